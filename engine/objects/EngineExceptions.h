@@ -1,0 +1,48 @@
+#pragma once
+// The engine's exception hierarchy. Engine code raises only these; every one carries a message
+// that callers may show or turn into an error code.
+#include <stdexcept>
+#include <string>
+
+namespace zenta {
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A file could not be opened or created (message "Error").
+class EFCreateError : public Exception {
+ public:
+  explicit EFCreateError(const std::string& message = "Error") : Exception(message) {}
+};
+
+// A stream read or write moved fewer bytes than asked for where all were needed.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EWriteError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A system call failed; the message carries the system's text.
+class EOSError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An index out of range where the caller had to keep it valid.
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A strict text-to-number conversion failed.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace zenta

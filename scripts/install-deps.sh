@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever the build, the program and the tests need and is not there yet.
+# Quick when everything is installed: it asks dpkg first and only then touches apt.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config clang libfuzzer-14-dev
+  zlib1g-dev nettle-dev libpugixml-dev libfontconfig-dev libharfbuzz-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fonts the program and its tests draw with
+  fonts-dejavu-core fonts-liberation2
+  # test oracles and fixture makers
+  qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

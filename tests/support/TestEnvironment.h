@@ -1,0 +1,63 @@
+#pragma once
+// Shared test helpers: where fixtures live, scratch folders, and the external PDF tools
+// (qpdf, poppler-utils, mupdf-tools, ghostscript) used as oracles.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+// True when running under CI (CI=true): a missing oracle or corpus is then a failure, not a skip.
+bool UnderCI();
+
+std::filesystem::path FixtureDir();
+std::filesystem::path CorpusDir();
+
+// A fresh folder under the system temporary folder, removed with everything in it on destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs argv without a shell; output is captured. exitCode is the program's status, or -1 when
+// it could not be started.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// True when the named program is on PATH.
+bool HaveTool(const std::string& program);
+
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace testenv
+
+// Skips the current test when the tool is missing, or fails it under CI. Use at the top of a test.
+#define REQUIRE_TOOL(program)                                                   \
+  do {                                                                          \
+    if (!::testenv::HaveTool(program)) {                                        \
+      if (::testenv::UnderCI()) FAIL() << "required tool missing: " << program; \
+      GTEST_SKIP() << "tool not installed: " << program;                       \
+    }                                                                           \
+  } while (0)
+
+// The same for the shared real-world corpus.
+#define REQUIRE_CORPUS()                                                                  \
+  do {                                                                                    \
+    if (!std::filesystem::is_directory(::testenv::CorpusDir())) {                         \
+      if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir();   \
+      GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                  \
+    }                                                                                     \
+  } while (0)
