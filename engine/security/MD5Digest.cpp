@@ -20,17 +20,17 @@ void MD5OfString(const std::string& S, TMD5Digest& Digest) {
 void MD5OfStream(TStream& Stream, std::string& Digest) {
   md5_ctx context;
   TScopedWipe wipeContext(context);
-  // Read in pieces so that a large stream never has to fit in memory at once.
-  uint8_t piece[64 * 1024];
-  TScopedWipe wipePiece(piece);
+  // Read in chunks so that a large stream never has to fit in memory at once.
+  uint8_t chunk[64 * 1024];
+  TScopedWipe wipeChunk(chunk);
 
   Stream.Seek(0, TSeekOrigin::soBeginning);
   md5_init(&context);
   bool any = false;
   for (;;) {
-    const int64_t got = std::min<int64_t>(Stream.Read(piece, sizeof piece), sizeof piece);
+    const int64_t got = std::min<int64_t>(Stream.Read(chunk, sizeof chunk), sizeof chunk);
     if (got <= 0) break;
-    md5_update(&context, static_cast<size_t>(got), piece);
+    md5_update(&context, static_cast<size_t>(got), chunk);
     any = true;
   }
   if (!any) return;  // an empty stream leaves Digest untouched

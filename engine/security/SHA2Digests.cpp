@@ -15,12 +15,12 @@ template <typename THash>
 void DigestOf(std::string_view Data, std::string& Digest) {
   THash hash;
   hash.Init();
-  // Update takes 32-bit sizes; feed larger buffers in pieces.
-  constexpr size_t kPiece = UINT32_MAX;
+  // Update takes 32-bit sizes; feed larger buffers in chunks.
+  constexpr size_t kChunk = UINT32_MAX;
   for (size_t done = 0; done < Data.size();) {
-    const size_t piece = std::min(kPiece, Data.size() - done);
-    hash.Update(Data.data() + done, static_cast<uint32_t>(piece));
-    done += piece;
+    const size_t chunk = std::min(kChunk, Data.size() - done);
+    hash.Update(Data.data() + done, static_cast<uint32_t>(chunk));
+    done += chunk;
   }
   std::string out(hash.DigestSize(), '\0');
   hash.Final(out.data());

@@ -44,12 +44,12 @@ std::string OneShot(const Algorithm& algorithm, const std::string& data) {
   return Hex(digest);
 }
 
-// Feeds Data in pieces whose sizes cycle through Pieces.
-std::string Pieced(const Algorithm& algorithm, const std::string& data, std::initializer_list<uint32_t> pieces) {
+// Feeds Data in chunks whose sizes cycle through Chunks.
+std::string Chunked(const Algorithm& algorithm, const std::string& data, std::initializer_list<uint32_t> chunks) {
   auto hash = algorithm.make();
   hash->Init();
   size_t done = 0;
-  for (auto it = pieces.begin(); done < data.size(); it = (it + 1 == pieces.end()) ? pieces.begin() : it + 1) {
+  for (auto it = chunks.begin(); done < data.size(); it = (it + 1 == chunks.end()) ? chunks.begin() : it + 1) {
     const uint32_t size = static_cast<uint32_t>(std::min<size_t>(*it, data.size() - done));
     hash->Update(data.data() + done, size);
     done += size;
@@ -95,8 +95,8 @@ TEST(SHA2DigestsTest, StandardVectors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.algorithm.name) + " of " + std::to_string(c.message.size()) + " bytes");
     EXPECT_EQ(OneShot(c.algorithm, c.message), c.hex);
-    // Odd piece sizes cross every block boundary at a different offset.
-    EXPECT_EQ(Pieced(c.algorithm, c.message, {1, 3, 7, 13, 31, 64, 127, 129, 4093}), c.hex);
+    // Odd chunk sizes cross every block boundary at a different offset.
+    EXPECT_EQ(Chunked(c.algorithm, c.message, {1, 3, 7, 13, 31, 64, 127, 129, 4093}), c.hex);
   }
 }
 
@@ -112,7 +112,7 @@ TEST(SHA2DigestsTest, MatchesOpensslAroundBlockEdges) {
           cryptotest::OpenSSL({"dgst", std::string("-") + algorithm.name, "-binary", "-out", "{out}", "{in}"}, data));
       ASSERT_EQ(expected.size(), 2 * algorithm.size);
       EXPECT_EQ(OneShot(algorithm, data), expected);
-      EXPECT_EQ(Pieced(algorithm, data, {5, 11, 2}), expected);
+      EXPECT_EQ(Chunked(algorithm, data, {5, 11, 2}), expected);
     }
   }
 }
