@@ -1,5 +1,7 @@
 #include "engine/objects/WideStringRoutines.h"
 
+#include "engine/objects/UnicodeConversion.h"
+
 #include <algorithm>
 
 namespace zenta {
@@ -83,11 +85,6 @@ WideString WideStringReplace(std::u16string_view S, std::u16string_view Old, std
   return result;
 }
 
-WideString WideFromBytes(std::string_view S) {
-  WideString result(S.size(), u'\0');
-  std::transform(S.begin(), S.end(), result.begin(),
-                 [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
-  return result;
-}
+WideString WideFromBytes(std::string_view S) { return WidenBytes(S); }
 
 }  // namespace zenta
