@@ -72,12 +72,6 @@ int OpenShared(const std::filesystem::path& Path, int Flags, unsigned Access, un
   return handle;
 }
 
-int CreateShared(const WideString& FileName, bool Truncate) {
-  std::filesystem::path path;
-  if (!PathFromName(FileName, path)) return -1;
-  return OpenShared(path, O_RDWR | O_CREAT, fsbRead | fsbWrite, 0, Truncate);
-}
-
 }  // namespace
 
 std::unique_ptr<TZentaPDFWideFileStream> OpenWideFileStream(const WideString& FileName, uint16_t Mode) {
@@ -96,7 +90,11 @@ int FileOpenW(const WideString& FileName, uint32_t Mode) {
   return OpenShared(path, kAccessFlags[access], kAccessBits[access], kShareBits[share], false);
 }
 
-int FileCreateW(const WideString& FileName) { return CreateShared(FileName, true); }
+int FileCreateW(const WideString& FileName) {
+  std::filesystem::path path;
+  if (!PathFromName(FileName, path)) return -1;
+  return OpenShared(path, O_RDWR | O_CREAT, fsbRead | fsbWrite, 0, true);
+}
 
 int FileCreateW(const WideString& FileName, uint32_t /*Rights*/) { return FileCreateW(FileName); }
 
@@ -122,7 +120,8 @@ bool CanOpenFile(const WideString& FileName, uint32_t Mode) {
     return true;
   }
   if (errno != EEXIST) return false;
-  const int handle = CreateShared(FileName, false);
+  // Without O_CREAT, so that a dangling link does not make its target.
+  const int handle = OpenShared(path, O_RDWR, fsbRead | fsbWrite, 0, false);
   return handle >= 0 && (FileCloseW(handle), true);
 }
 

@@ -43,6 +43,11 @@ TEST(WideFileRoutinesTest, CanOpenFileNeverEmptiesOrLeavesFiles) {
     EXPECT_EQ(testenv::ReadFile(existing), "keep me");
     EXPECT_FALSE(std::filesystem::exists(missing));
   }
+  // A link to nothing is not followed into a new file.
+  std::filesystem::create_symlink(dir / "target.pdf", dir / "dangling.pdf");
+  EXPECT_FALSE(CanOpenFile(Name(dir / "dangling.pdf"), 0xFF00));
+  EXPECT_FALSE(std::filesystem::exists(dir / "target.pdf"));
+
   // While the file is read, creating it is refused, reading it alongside is not.
   auto input = OpenWideFileStream(Name(existing), 0x20);
   EXPECT_FALSE(CanOpenFile(Name(existing), 0xFF00));
