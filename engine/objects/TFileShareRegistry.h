@@ -1,0 +1,44 @@
+#pragma once
+// Windows-style file sharing for the engine's own opens. Every file the engine opens through its
+// file routines is recorded here (per process, by device and inode) with the access it was opened
+// for and the sharing it grants; an open that the existing ones do not share, or that would not
+// share with them, is refused, and a file cannot be deleted while it is open. This keeps an
+// output from being created over an input that is still being read, as on Windows.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+namespace zenta {
+
+// Bits of an open's access and of the sharing it grants to other opens.
+enum TFileShareBits : unsigned { fsbRead = 1, fsbWrite = 2 };
+
+class TFileShareRegistry {
+ public:
+  static TFileShareRegistry& Instance();
+
+  // Records the open file Handle with its access and sharing. False, with nothing recorded, when
+  // the file cannot be identified or an open of the same file conflicts with it.
+  bool Register(int Handle, unsigned Access, unsigned Share);
+  // Forgets Handle; call it before the handle is closed.
+  void Unregister(int Handle);
+  // Removes the name Path unless it is a folder or its file is open here. True when removed.
+  bool UnlinkUnlessOpen(const std::filesystem::path& Path);
+
+ private:
+  struct TOpenFile {
+    dev_t Device;
+    ino_t Inode;
+    unsigned Access;
+    unsigned Share;
+  };
+
+  bool IsOpenLocked(dev_t Device, ino_t Inode) const;
+
+  std::mutex FLock;
+  std::unordered_map<int, TOpenFile> FOpens;  // by handle
+};
+
+}  // namespace zenta

@@ -1,0 +1,73 @@
+#include "engine/objects/TZentaPDFWideFileStream.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "engine/objects/EngineExceptions.h"
+#include "engine/objects/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+
+// Larger transfers are split; the system moves at most about 2 GB per call anyway.
+constexpr int64_t kMaxTransfer = int64_t{1} << 30;
+
+}  // namespace
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint16_t Mode) {
+  FHandle = (Mode & 0xFF00) == 0xFF00 ? FileCreateW(FileName) : FileOpenW(FileName, Mode);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint32_t /*Rights*/, uint16_t Mode)
+    : TZentaPDFWideFileStream(FileName, Mode) {}
+
+TZentaPDFWideFileStream::~TZentaPDFWideFileStream() {
+  if (FHandle != -1) FileCloseW(FHandle);
+}
+
+int64_t TZentaPDFWideFileStream::Read(void* Buffer, int64_t Count) {
+  char* target = static_cast<char*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::read(FHandle, target + done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file or failure
+    done += n;
+  }
+  return done;
+}
+
+int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
+  const char* source = static_cast<const char*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::write(FHandle, source + done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a full disk or another failure
+    done += n;
+  }
+  return done;
+}
+
+int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  return ::lseek(FHandle, Offset, whence);
+}
+
+void TZentaPDFWideFileStream::SetSize(int64_t NewSize) {
+  int result;
+  do {
+    result = ::ftruncate(FHandle, NewSize);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EOSError(std::generic_category().message(errno));
+  if (GetPosition() > NewSize) SetPosition(NewSize);
+}
+
+}  // namespace zenta
