@@ -58,7 +58,7 @@ std::string ASCII85Decode(std::string_view Data) {
     if (c == 'z') {
       for (int i = 0; i < 5; ++i) group.AddDigit(0);
     } else {
-      group.AddDigit(static_cast<unsigned>(c - '!'));  // a stray "~" counts as 93, as written
+      group.AddDigit(static_cast<unsigned>(c - '!'));  // a stray "~" counts as the digit 93
     }
   }
   group.Finish();
