@@ -45,4 +45,11 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// zlib refused to compress data (out of memory, or a library fault). Raised by DeflateString so
+// that a failure never passes for an empty compressed stream.
+class EZlibError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 }  // namespace zenta
