@@ -109,7 +109,7 @@ bool TPDFObjectParser::AtKeyword(std::string_view Keyword) const {
 }
 
 TPDFObject* TPDFObjectParser::ScanValue() {
-  if (FPosition >= FSource.size()) return nullptr;
+  if (FPosition >= FSource.size() || FTooDeep) return nullptr;
   const char c = FSource[FPosition];
   if (c == '<' && FSource.size() - FPosition >= 4 && FSource[FPosition + 1] == '<') return ScanDictionary();
   if (c == '[') return ScanArray();
@@ -133,7 +133,10 @@ TPDFObject* TPDFObjectParser::ScanValue() {
 }
 
 TPDFObject* TPDFObjectParser::ScanDictionary() {
-  if (FDepth >= PDFMaxNesting) return nullptr;
+  if (FDepth >= PDFMaxNesting) {
+    FTooDeep = true;
+    return nullptr;
+  }
   TDepthGuard depth(FDepth);
   FPosition += 2;
   TPDFDictionary* dictionary = FArena.NewDictionary();
@@ -173,7 +176,10 @@ void TPDFObjectParser::ReserveForReferences(TPDFArray& Array) const {
 }
 
 TPDFObject* TPDFObjectParser::ScanArray() {
-  if (FDepth >= PDFMaxNesting) return nullptr;
+  if (FDepth >= PDFMaxNesting) {
+    FTooDeep = true;
+    return nullptr;
+  }
   TDepthGuard depth(FDepth);
   FPosition += 1;
   TPDFArray* array = FArena.NewArray();

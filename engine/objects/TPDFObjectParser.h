@@ -1,7 +1,8 @@
 #pragma once
 // The scanner behind TPDFStructure::Decode: reads one PDF object from text into the arena.
-// Tolerant by design: malformed text yields what could be read; containers nested deeper than
-// PDFMaxNesting end as an unreadable item would end them.
+// Tolerant by design: malformed text yields what could be read. A container that would open past
+// PDFMaxNesting is unreadable, and stays so for every container around it: the scan ends there, as
+// it does at any unreadable item, so hostile nesting costs at most PDFMaxNesting objects.
 #include <cstddef>
 #include <string_view>
 
@@ -38,6 +39,7 @@ class TPDFObjectParser {
   std::string_view FSource;
   size_t FPosition = 0;
   int FDepth = 0;
+  bool FTooDeep = false;
 };
 
 }  // namespace zenta

@@ -19,13 +19,31 @@ namespace zenta {
 void TPDFStructure::Clear() {
   FObjects.clear();
   FRemoved.clear();
+  FRemovedInList = 0;
   FListedNames.clear();
   PDFPrecision = "0.0000";
   PDFPrecNum = 4;
   OldFormat = true;
 }
 
+void TPDFStructure::Compact() const {
+  if (FRemovedInList == 0) return;
+  FRemoved.reserve(FRemoved.size() + FRemovedInList);
+  size_t kept = 0;
+  for (size_t i = 0; i < FObjects.size(); ++i) {
+    if (!FObjects[i]->FLive)
+      FRemoved.push_back(std::move(FObjects[i]));
+    else if (i != kept)
+      FObjects[kept++] = std::move(FObjects[i]);
+    else
+      ++kept;
+  }
+  FObjects.resize(kept);
+  FRemovedInList = 0;
+}
+
 TPDFObject* TPDFStructure::GetObject(int Index) const {
+  Compact();
   return Index >= 0 && Index < ObjectCount() ? FObjects[static_cast<size_t>(Index)].get() : nullptr;
 }
 
@@ -59,19 +77,17 @@ void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   auto it = std::lower_bound(FObjects.begin(), FObjects.end(), Obj->FSerial,
                              [](const std::unique_ptr<TPDFObject>& item, uint64_t serial) { return item->FSerial < serial; });
   if (it == FObjects.end() || it->get() != Obj) return;
-  FRemoved.reserve(FRemoved.size() + 1);
   Obj->ReleaseParts();
   Obj->FLive = false;
+  ++FRemovedInList;
   if (name != nullptr) NameRemoved(*name);
-  FRemoved.push_back(std::move(*it));
-  FObjects.erase(it);
 }
 
 TPDFName* TPDFStructure::FindName(std::string_view Name) {
   if (!IsCommonListName(Name)) {
     for (const auto& object : FObjects) {
       auto* name = PDFCast<TPDFName>(object.get());
-      if (name != nullptr && name->Name() == Name) return name;
+      if (name != nullptr && name->IsLive() && name->Name() == Name) return name;
     }
     return nullptr;
   }
@@ -82,7 +98,7 @@ TPDFName* TPDFStructure::FindName(std::string_view Name) {
     slot.First = nullptr;
     for (const auto& object : FObjects) {
       auto* name = PDFCast<TPDFName>(object.get());
-      if (name != nullptr && name->Name() == Name) {
+      if (name != nullptr && name->IsLive() && name->Name() == Name) {
         slot.First = name;
         break;
       }
@@ -211,7 +227,8 @@ std::string TPDFStructure::KillWhitespace(std::string_view OrigS) { return TidyO
 
 void TPDFStructure::ShiftIndRef(int32_t Offset, bool ZeroGen) {
   for (const auto& object : FObjects) {
-    if (auto* reference = PDFCast<TPDFIndRef>(object.get())) {
+    auto* reference = PDFCast<TPDFIndRef>(object.get());
+    if (reference != nullptr && reference->IsLive()) {
       reference->ShiftIndRef(Offset);
       if (ZeroGen) reference->GenNum = 0;
     }

@@ -43,9 +43,9 @@ class TPDFStructure {
   // Frees every object (live and removed) and restores the settings; the events are kept.
   void Clear();
 
-  int ObjectCount() const { return static_cast<int>(FObjects.size()); }
+  int ObjectCount() const { return static_cast<int>(FObjects.size() - FRemovedInList); }
   // Free slots kept for growth.
-  int Reserved() const { return static_cast<int>(FObjects.capacity() - FObjects.size()); }
+  int Reserved() const { return static_cast<int>(FObjects.capacity()) - ObjectCount(); }
   // nil when Index is out of range.
   TPDFObject* GetObject(int Index) const;
   void ReserveObjects(int Count);
@@ -131,8 +131,14 @@ class TPDFStructure {
   void NameRemoved(TPDFName& Name);
   void NameTextChanged(TPDFName& Name, const std::string& OldText);
 
-  std::vector<std::unique_ptr<TPDFObject>> FObjects;  // live objects, in creation order
-  std::vector<std::unique_ptr<TPDFObject>> FRemoved;  // removed, freed with the arena
+  // Moves removed objects out of FObjects in one pass; removals only mark them, so that removing
+  // many objects costs one pass instead of one per object.
+  void Compact() const;
+
+  // Live objects in creation order, plus FRemovedInList removed ones not yet compacted away.
+  mutable std::vector<std::unique_ptr<TPDFObject>> FObjects;
+  mutable std::vector<std::unique_ptr<TPDFObject>> FRemoved;  // freed with the arena
+  mutable size_t FRemovedInList = 0;
   uint64_t FNextSerial = 0;
   std::unordered_map<std::string, TListedNameSlot, TTextHash, std::equal_to<>> FListedNames;
 };

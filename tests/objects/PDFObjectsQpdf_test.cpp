@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,6 +130,13 @@ std::string LowerHex(const std::string& bytes) {
   return hex;
 }
 
+// "N G R" as qpdf writes references in JSON.
+bool ReadReference(const std::string& text, int& objNum, int& genNum) {
+  char tail = 0;
+  char extra = 0;
+  return std::sscanf(text.c_str(), "%d %d %c%c", &objNum, &genNum, &tail, &extra) == 3 && tail == 'R';
+}
+
 // Compares an engine object with qpdf's JSON value of the same object.
 void ExpectSame(const TPDFObject* object, const Json& json, const std::string& where) {
   ASSERT_NE(object, nullptr) << where;
@@ -146,15 +152,15 @@ void ExpectSame(const TPDFObject* object, const Json& json, const std::string& w
       return;
     case Json::jString: {
       const std::string& text = json.text;
-      static const std::regex reference(R"((\d+) (\d+) R)");
-      std::smatch match;
+      int objNum = 0;
+      int genNum = 0;
       if (!text.empty() && text[0] == '/') {
         ASSERT_EQ(object->SpyType(), 'N') << where;
         EXPECT_EQ("/" + PDFCast<TPDFName>(object)->Name(), text) << where;
-      } else if (std::regex_match(text, match, reference)) {
+      } else if (ReadReference(text, objNum, genNum)) {
         ASSERT_EQ(object->SpyType(), 'I') << where;
-        EXPECT_EQ(PDFCast<TPDFIndRef>(object)->ObjNum, std::stoi(match[1])) << where;
-        EXPECT_EQ(PDFCast<TPDFIndRef>(object)->GenNum, std::stoi(match[2])) << where;
+        EXPECT_EQ(PDFCast<TPDFIndRef>(object)->ObjNum, objNum) << where;
+        EXPECT_EQ(PDFCast<TPDFIndRef>(object)->GenNum, genNum) << where;
       } else if (text.rfind("u:", 0) == 0) {
         ASSERT_EQ(object->SpyType(), 's') << where;
         EXPECT_EQ(PDFCast<TPDFString>(object)->AsString(), text.substr(2)) << where;
@@ -193,12 +199,18 @@ struct ParsedFile {
 // Splits a QDF file (one "N G obj" line per object) into engine objects.
 ParsedFile ParseQdf(TPDFStructure& arena, const std::string& text) {
   ParsedFile file;
-  std::map<int, std::string> streamData;
-  static const std::regex header(R"((^|\n)(\d+) 0 obj\n)");
   std::map<int, std::pair<TPDFObject*, size_t>> pendingStreams;  // number -> dictionary, data start
-  for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it) {
-    const int number = std::stoi((*it)[2]);
-    const size_t start = static_cast<size_t>(it->position() + it->length());
+  for (size_t line = 0, next = 0; line < text.size(); line = next) {
+    const size_t lineEnd = text.find('\n', line);
+    if (lineEnd == std::string::npos) break;
+    next = lineEnd + 1;
+    const std::string header = text.substr(line, lineEnd - line);
+    int number = 0;
+    int consumed = 0;
+    if (std::sscanf(header.c_str(), "%d 0 obj%n", &number, &consumed) != 1 ||
+        static_cast<size_t>(consumed) != header.size())
+      continue;
+    const size_t start = next;
     size_t length = 0;
     TPDFObject* object = arena.DecodeWithLength(std::string_view(text).substr(start), length);
     size_t after = start + length;

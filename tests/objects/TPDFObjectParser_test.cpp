@@ -1,6 +1,7 @@
 // Reading object text: kinds, values and consumed lengths, including the tolerant cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/objects/PDFObjects.h"
@@ -184,32 +185,38 @@ TEST(TPDFObjectParserTest, LargeDictionariesReplaceRepeatedKeysInPlace) {
   EXPECT_EQ(dictionary->FindValueByKeyName("k0", false)->Output(), "0");
 }
 
-TEST(TPDFObjectParserTest, DeepNestingIsBoundedAndLinear) {
-  for (const std::string opener : {"[", "<<", "[<< /A "}) {
+TEST(TPDFObjectParserTest, DeepNestingStopsAtTheLimit) {
+  // A container that would open past the limit ends the scan: everything around it is kept, and
+  // nothing after it is read, so hostile nesting costs a bounded number of objects.
+  for (const std::string opener : {"[", "<<", "[<< /A ", "<< /A ["}) {
     std::string source;
-    const int count = opener == "[" ? 200000 : 100000;
-    source.reserve(opener.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) source += opener;
+    for (int i = 0; i < 200000; ++i) source += opener;
     TPDFStructure arena;
     size_t length = 0;
     TPDFObject* object = arena.DecodeWithLength(source, length);
     ASSERT_NE(object, nullptr);
     EXPECT_NE(object->SpyType(), '0') << opener;
-    EXPECT_GT(length, 0u);
-    EXPECT_LE(arena.ObjectCount(), 3 * count + 1);
-    // Whatever was read is at most PDFMaxNesting containers deep, and written back in full.
+    EXPECT_LE(arena.ObjectCount(), 2 * PDFMaxNesting) << opener;
+    EXPECT_LE(length, opener.size() * PDFMaxNesting) << opener;
     const std::string text = object->Output();
     EXPECT_EQ(text.find("null"), std::string::npos) << opener;
   }
-  // An unbroken run of "[" is consumed whole, and the depth stops at the limit.
   TPDFStructure arena;
   size_t length = 0;
-  auto* outer = PDFCast<TPDFArray>(arena.DecodeWithLength(std::string(200000, '['), length));
+  auto* outer = PDFCast<TPDFArray>(arena.DecodeWithLength(std::string(200000, '[') + "]]", length));
   ASSERT_NE(outer, nullptr);
-  EXPECT_EQ(length, 200000u);
+  EXPECT_EQ(length, static_cast<size_t>(PDFMaxNesting));
   int depth = 1;
   for (TPDFArray* array = outer; array->Count() > 0; ++depth) array = PDFCast<TPDFArray>(array->GetItem(0));
   EXPECT_EQ(depth, PDFMaxNesting);
+  EXPECT_EQ(arena.ObjectCount(), PDFMaxNesting);
+
+  // Exactly at the limit everything is read.
+  const std::string atLimit = std::string(PDFMaxNesting, '[') + std::string(PDFMaxNesting, ']');
+  const std::string text = arena.DecodeWithLength(atLimit, length)->Output();
+  EXPECT_EQ(length, atLimit.size());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '['), PDFMaxNesting);
+  EXPECT_EQ(std::count(text.begin(), text.end(), ']'), PDFMaxNesting);
 }
 
 TEST(TPDFObjectParserTest, ReferenceArraysReserveOnlyTheirOwnSlots) {
