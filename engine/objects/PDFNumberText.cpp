@@ -1,6 +1,7 @@
 #include "engine/objects/PDFNumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,11 +17,16 @@ constexpr int kMaxExactDecimals = 22;
 // Decimals beyond this add nothing that a double holds.
 constexpr int kMaxFixedDecimals = 40;
 
-double PowerOfTen(int Exponent) {
-  double result = 1.0;
-  for (int i = 0; i < Exponent; ++i) result *= 10.0;
-  return result;
+constexpr std::array<double, kMaxExactDecimals + 1> MakePowersOfTen() {
+  std::array<double, kMaxExactDecimals + 1> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
 }
+constexpr std::array<double, kMaxExactDecimals + 1> kPowersOfTen = MakePowersOfTen();
 
 void AppendInteger(std::string& Out, int64_t Value) {
   char buffer[24];
@@ -86,7 +92,7 @@ void AppendPDFNumber(std::string& Out, double Value, int Decimals) {
       AppendFixed(Out, rounded, 0);
     return;
   }
-  const double scaled = Decimals <= kMaxExactDecimals ? std::nearbyint(std::fabs(Value) * PowerOfTen(Decimals))
+  const double scaled = Decimals <= kMaxExactDecimals ? std::nearbyint(std::fabs(Value) * kPowersOfTen[static_cast<size_t>(Decimals)])
                                                       : kTwoPow63;
   if (!(scaled < kTwoPow63)) {
     AppendFixed(Out, Value, Decimals);
