@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the object model in one include: the arena, the nine kinds and the rectangle view.
+#include "engine/objects/TPDFArray.h"
+#include "engine/objects/TPDFBoolean.h"
+#include "engine/objects/TPDFDictionary.h"
+#include "engine/objects/TPDFEntry.h"
+#include "engine/objects/TPDFIndRef.h"
+#include "engine/objects/TPDFName.h"
+#include "engine/objects/TPDFNull.h"
+#include "engine/objects/TPDFNumeric.h"
+#include "engine/objects/TPDFObject.h"
+#include "engine/objects/TPDFRectangle.h"
+#include "engine/objects/TPDFStream.h"
+#include "engine/objects/TPDFString.h"
+#include "engine/objects/TPDFStructure.h"

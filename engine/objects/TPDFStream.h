@@ -1,0 +1,46 @@
+#pragma once
+// A PDF stream: its dictionary and its encoded bytes. The stream holds its dictionary, so the
+// dictionary stays in the arena as long as the stream does.
+// Encoding and decoding the data (SetTo, ReadFromStream, GetDecodedStream...) belong with the
+// stream filters, which work through Stream() and SetStream().
+#include <string>
+
+#include "engine/objects/TPDFObject.h"
+
+namespace zenta {
+
+class TPDFDictionary;
+
+class TPDFStream : public TPDFObject {
+ public:
+  static constexpr char Kind = 'S';
+  TPDFStream(TPDFCreateKey, TPDFStructure* AOwner, std::string Content)
+      : TPDFObject(AOwner, Kind), FStream(std::move(Content)) {}
+
+  TPDFDictionary* Dictionary() const { return FDictionary; }
+  // The encoded bytes as they are written between "stream" and "endstream".
+  const std::string& Stream() const { return FStream; }
+  // Stores the bytes and sets /Length to their count (an existing number is updated in place).
+  void SetStream(std::string Value);
+  // Replaces the dictionary; the old one is offered to RemoveObject. Nil, the current dictionary
+  // or an object that is not a live dictionary of this arena changes nothing.
+  void SetDict(TPDFDictionary* NewDictionary);
+
+  // An opaque link for other parts of the engine; the stream neither owns nor reads it.
+  void* LinkedObject = nullptr;
+
+  bool HasChild(const TPDFObject* AObject) const override;
+
+ protected:
+  void WriteTo(std::string& Out, int Depth) const override;
+  void PurgeAt(int Depth) override;
+  void ShiftAt(int32_t Offset, int Depth) override;
+  void ReleaseParts() override;
+
+ private:
+  friend class TPDFStructure;
+  TPDFDictionary* FDictionary = nullptr;
+  std::string FStream;
+};
+
+}  // namespace zenta
