@@ -1,15 +1,15 @@
 #pragma once
 // A PDF stream: its dictionary and its encoded bytes. The stream holds its dictionary, so the
 // dictionary stays in the arena as long as the stream does.
-// Encoding and decoding the data (SetTo, ReadFromStream, GetDecodedStream...) belong with the
-// stream filters, which work through Stream() and SetStream().
 #include <string>
 
 #include "engine/objects/TPDFObject.h"
+#include "engine/objects/WideText.h"
 
 namespace zenta {
 
 class TPDFDictionary;
+class TStream;
 
 class TPDFStream : public TPDFObject {
  public:
@@ -25,6 +25,19 @@ class TPDFStream : public TPDFObject {
   // Replaces the dictionary; the old one is offered to RemoveObject. Nil, the current dictionary
   // or an object that is not a live dictionary of this arena changes nothing.
   void SetDict(TPDFDictionary* NewDictionary);
+
+  // The data after every filter of /Filter (with /DecodeParms or /DP); unknown filters pass the
+  // data through. Never raises.
+  std::string GetDecodedStream() const;
+  WideString GetDecodedTextStream() const;
+  // New data: compressed with Flate (/Filter /FlateDecode) or stored as it is (no /Filter). The
+  // old decode parameters go too, since they described the old encoding. Compression failure
+  // raises EZlibError.
+  void SetTo(std::string NewStream, bool Compress);
+  void SetToTextString(const WideString& NewStream, bool Compress);
+  // Reads all of Stream from its start as the new data, as SetTo does when it holds any bytes;
+  // /Length is set in every case.
+  void ReadFromStream(TStream& Stream, bool Deflate);
 
   // An opaque link for other parts of the engine; the stream neither owns nor reads it.
   void* LinkedObject = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/objects/TPDFString.h"
 
+#include "engine/objects/PDFTextString.h"
+
 namespace zenta {
 
 void TPDFString::WriteTo(std::string& Out, int Depth) const {
@@ -30,6 +32,17 @@ void TPDFString::WriteTo(std::string& Out, int Depth) const {
     }
   }
   Out += ')';
+}
+
+}  // namespace zenta
+
+namespace zenta {
+
+WideString TPDFString::AsTextString() const { return DecodeTextString(FValue); }
+
+void TPDFString::SetToTextString(const WideString& Value) {
+  FValue = EncodeTextString(Value);
+  StringMode = TPDFStringMode::smLiteral;
 }
 
 }  // namespace zenta

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/objects/TPDFObject.h"
+#include "engine/objects/WideText.h"
 
 namespace zenta {
 
@@ -18,7 +19,10 @@ class TPDFString : public TPDFObject {
   // New raw bytes; the mode is kept.
   void SetTo(std::string Value) { FValue = std::move(Value); }
 
-  // Text-string conversions (AsTextString, SetToTextString) belong with the text encodings.
+  // The bytes read as a PDF text string (PDFDocEncoding, or UTF-16 with a byte-order mark).
+  WideString AsTextString() const;
+  // Bytes := the text-string encoding of Value, written as a literal string.
+  void SetToTextString(const WideString& Value);
 
  protected:
   void WriteTo(std::string& Out, int Depth) const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/objects/HexCodec.h"
 #include "engine/objects/PDFCommonNames.h"
 #include "engine/objects/PDFSyntaxTools.h"
 #include "engine/objects/TPDFArray.h"
@@ -13,6 +14,7 @@
 #include "engine/objects/TPDFNumeric.h"
 #include "engine/objects/TPDFObjectParser.h"
 #include "engine/objects/TPDFStream.h"
+#include "engine/objects/TZentaPDFStringList.h"
 
 namespace zenta {
 
@@ -205,6 +207,37 @@ TPDFStream* TPDFStructure::NewStreamWithDict(std::string Value, TPDFDictionary* 
 }
 
 TPDFIndRef* TPDFStructure::NewIndirectRef(int32_t ObjNum, int32_t GenNum) { return Make<TPDFIndRef>(ObjNum, GenNum); }
+
+TPDFString* TPDFStructure::NewTextString(const WideString& Value) {
+  TPDFString* result = NewString(std::string());
+  result->SetToTextString(Value);
+  return result;
+}
+
+TPDFStream* TPDFStructure::NewStream(std::string Value, bool Compress) {
+  TPDFStream* result = NewStreamWithDict(std::string(), nullptr);
+  result->SetTo(std::move(Value), Compress);
+  return result;
+}
+
+TPDFStream* TPDFStructure::NewTextStream(const WideString& Value, bool Compress) {
+  TPDFStream* result = NewStreamWithDict(std::string(), nullptr);
+  result->SetToTextString(Value, Compress);
+  return result;
+}
+
+std::string TPDFStructure::DecodeHex(std::string_view Source) { return DecodeHexString(Source); }
+
+void TPDFStructure::ReplaceIndRef(const TZentaPDFStringList& AddedObjects, int32_t Offset) {
+  for (const auto& object : FObjects) {
+    auto* reference = PDFCast<TPDFIndRef>(object.get());
+    if (reference == nullptr || !reference->IsLive()) continue;
+    const int index = AddedObjects.IndexOf(reference->Output());
+    const int64_t number = index >= 0 ? int64_t{Offset} + index : 0;
+    reference->ObjNum = static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+    reference->GenNum = 0;
+  }
+}
 
 TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, size_t& ObjectLength) {
   ObjectLength = 0;

@@ -15,6 +15,7 @@
 
 #include "engine/objects/TPDFObject.h"
 #include "engine/objects/TPDFString.h"
+#include "engine/objects/WideText.h"
 
 namespace zenta {
 
@@ -26,6 +27,7 @@ class TPDFName;
 class TPDFNull;
 class TPDFNumeric;
 class TPDFStream;
+class TZentaPDFStringList;
 
 class TPDFStructure {
  public:
@@ -78,6 +80,11 @@ class TPDFStructure {
   // another arena is copied into this one.
   TPDFStream* NewStreamWithDict(std::string Value, TPDFDictionary* StreamDict);
   TPDFIndRef* NewIndirectRef(int32_t ObjNum, int32_t GenNum);
+  // A string set through TPDFString::SetToTextString.
+  TPDFString* NewTextString(const WideString& Value);
+  // A stream set through TPDFStream::SetTo / SetToTextString.
+  TPDFStream* NewStream(std::string Value, bool Compress);
+  TPDFStream* NewTextStream(const WideString& Value, bool Compress);
 
   // Parses the first object of Source into this arena; never raises for malformed text. ObjectLength
   // is the count of bytes consumed (leading whitespace and comments included). Nothing readable
@@ -89,11 +96,17 @@ class TPDFStructure {
   }
   // The bytes of a literal string given with its parentheses.
   static std::string DecodeString(std::string_view Source);
+  // The hexadecimal decoder of the stream filters ("<...>" to bytes).
+  static std::string DecodeHex(std::string_view Source);
   // Re-lays object text with one token group per line.
   static std::string KillWhitespace(std::string_view OrigS);
 
   // Every live reference of the arena: ObjNum += Offset (saturating), GenNum := 0 when ZeroGen.
   void ShiftIndRef(int32_t Offset, bool ZeroGen);
+
+  // Renumbers every live reference by the position of its text ("n g R") in AddedObjects:
+  // found at i gives Offset + i generation 0, not found gives 0 0.
+  void ReplaceIndRef(const TZentaPDFStringList& AddedObjects, int32_t Offset);
 
   // Fires OnNewIndObj; False when no handler is set.
   bool FireNewIndObj(void* Sender, TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum);

@@ -1,0 +1,36 @@
+#pragma once
+// Rebuilds the object table of a damaged file: scans the raw bytes for "n g obj" headers and
+// for the last trailer dictionary. Headers are reported in file order; the same number may occur
+// several times (older and newer copies of an updated object).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/objects/TStream.h"
+
+namespace zenta {
+
+class TVRXRawAnalyser {
+ public:
+  // Runs the whole scan from offset 0; call once per analyser.
+  void LoadFromStream(TStream& Input);
+
+  int32_t ObjectCount() const { return static_cast<int32_t>(FObjNumList.size()); }
+  // Each returns 0 for an index outside 0 .. ObjectCount - 1.
+  int32_t GetObjNum(int32_t Index) const;
+  int32_t GetGenNum(int32_t Index) const;
+  int64_t GetLocation(int32_t Index) const;
+  // The trailer dictionary text, or empty.
+  const std::string& Trailer() const { return FTrailer; }
+  // A diagnostic log of the scan.
+  const std::string& Debug() const { return FDebug; }
+
+ private:
+  std::string FDebug;
+  std::vector<int32_t> FObjNumList;
+  std::vector<int32_t> FGenNumList;
+  std::vector<int64_t> FLocationList;
+  std::string FTrailer;
+};
+
+}  // namespace zenta
