@@ -1,0 +1,80 @@
+#pragma once
+// Writes a new PDF file sequentially: the header, then indirect objects one by one as their text
+// is handed in (numbers in any order), then a classic cross-reference table, the trailer and the
+// end marker. It keeps only a small record per written object, never the objects, so files of
+// any size are written in constant memory per object. The split, the join and the decrypted copy
+// write all their output through it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/objects/TPDFBufferedOutput.h"
+
+namespace zenta {
+
+class TPDFDictionary;
+class TStream;
+
+class TDizazPDFWriter {
+ public:
+  // Object numbers above this get no one-subsection table with free entries (below): the classic
+  // table would need 20 bytes for every number up to the largest, which a hostile input could
+  // push to gigabytes. It is the largest object number the PDF standard lets readers expect.
+  static constexpr int32_t kMaxFreeListObjectNumber = 8388607;
+
+  // The output is not owned. Positions are absolute stream positions: the writer may start
+  // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
+  // when the stream refuses bytes; AddTrailer (or Flush) hands the last ones over, and a writer
+  // destroyed before that leaves them unwritten.
+  explicit TDizazPDFWriter(TStream& OutputStream);
+  ~TDizazPDFWriter() = default;
+  TDizazPDFWriter(const TDizazPDFWriter&) = delete;
+  TDizazPDFWriter& operator=(const TDizazPDFWriter&) = delete;
+
+  // "%PDF-" + Version + LF, then "%" and the bytes E2 E3 CF D3 + LF.
+  void New(std::string_view Version);
+  // "n g obj" LF, the data (LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
+  // EListError; a generation outside 0..65535 is written clamped, here and in the table alike.
+  void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
+  // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
+  // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
+  // largest number written) with free entries chained through the gaps and /Size := M + 1 in
+  // TrailerDict; false: one subsection per run of written numbers, the first from 0. A nil
+  // TrailerDict writes an empty dictionary. A position beyond ten digits raises EWriteError.
+  void AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bool AddFree);
+  void Flush() { FOut.Flush(); }
+
+  // Position (or bytes written) of the first write of ObjectNumber; 0 when never written.
+  int64_t GetObjectPosition(int32_t ObjectNumber) const;
+  int64_t GetObjectLength(int32_t ObjectNumber) const;
+  int WrittenCount() const { return static_cast<int>(FWritten.size()); }
+
+  // Stores the table: the output position (8 bytes, little-endian), the object count (4 bytes),
+  // then per object the low 32 bits of its position, its number and its generation (4 bytes
+  // each). A position that does not fit 32 bits raises EWriteError instead of being cut.
+  void Serialize(TStream& StoreStream);
+  // Reads that layout back, moves the output to the stored position and replaces positions,
+  // numbers and generations; lengths stay as they were (0 for records beyond the old count).
+  void Unserialize(TStream& StoreStream);
+
+ private:
+  struct TWrittenObject {
+    int64_t Position;
+    int64_t Length;
+    int32_t Number;
+    int32_t Generation;
+  };
+
+  const TWrittenObject* FirstWrite(int32_t ObjectNumber) const;
+  void RebuildIndex();
+  void AppendEntry(int64_t First, int32_t Second, char Kind);
+  void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
+
+  TPDFBufferedOutput FOut;
+  std::vector<TWrittenObject> FWritten;                 // in write order
+  std::unordered_map<int32_t, size_t> FFirstWriteIndex;  // number -> index of its first write
+};
+
+}  // namespace zenta
