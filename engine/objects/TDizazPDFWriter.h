@@ -19,10 +19,11 @@ class TStream;
 
 class TDizazPDFWriter {
  public:
-  // Object numbers above this get no one-subsection table with free entries (below): the classic
-  // table would need 20 bytes for every number up to the largest, which a hostile input could
-  // push to gigabytes. It is the largest object number the PDF standard lets readers expect.
-  static constexpr int32_t kMaxFreeListObjectNumber = 8388607;
+  // The one-subsection table with free entries (AddTrailer below) takes 20 bytes for every number
+  // up to the largest written, which one hostile object number could push to gigabytes. It is
+  // written while it has at most this many entries, or is no larger than the objects written;
+  // otherwise the table lists the written numbers only, as with AddFree false.
+  static constexpr int64_t kMinFreeListEntries = int64_t{1} << 20;
 
   // The output is not owned. Positions are absolute stream positions: the writer may start
   // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
@@ -40,8 +41,9 @@ class TDizazPDFWriter {
   void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
   // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
   // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
-  // largest number written) with free entries chained through the gaps and /Size := M + 1 in
-  // TrailerDict; false: one subsection per run of written numbers, the first from 0. A nil
+  // largest number written) with free entries chained through the gaps (within the bound above)
+  // and /Size := M + 1 in TrailerDict; false: one subsection per run of written numbers, the first
+  // from 0. A nil
   // TrailerDict writes an empty dictionary. A position beyond ten digits raises EWriteError.
   void AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bool AddFree);
   void Flush() { FOut.Flush(); }

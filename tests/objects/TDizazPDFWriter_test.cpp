@@ -136,22 +136,31 @@ TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
 }
 
 TEST(TDizazPDFWriter, HostileNumbersStayBounded) {
-  // A huge object number gets no table of two billion free entries.
-  TMemoryStream out;
-  TDizazPDFWriter writer(out);
-  writer.New("1.4");
-  writer.AddObject(2147483647, 70000, "null");
-  writer.AddObject(1, -4, "null");
-  TPDFStructure arena;
-  TPDFDictionary* trailer = arena.NewDictionary();
-  writer.AddTrailer(trailer, 0, true);
-  const std::string& bytes = out.DataString();
-  EXPECT_LT(bytes.size(), 1000u);
-  EXPECT_NE(bytes.find("\n2147483647 65535 obj\n"), std::string::npos);
-  EXPECT_NE(bytes.find("\n1 0 obj\n"), std::string::npos);
-  EXPECT_NE(bytes.find("2147483647 1\n" + Entry(FoundAt(bytes, 2147483647, 65535), 65535, 'n')), std::string::npos);
-  EXPECT_EQ(trailer->Output().find("/Size 2147483648") != std::string::npos, true) << trailer->Output();
-  EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
+  // A huge object number gets no table of two billion free entries: only written numbers are
+  // listed. Scattered numbers of ordinary size keep the one-subsection table.
+  struct Case {
+    int32_t large;
+    std::string expectedSubsection;
+  };
+  for (const Case& c : {Case{2147483647, "2147483647 1\n"}, Case{5000, "xref\n0 5001\n"}}) {
+    TMemoryStream out;
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    writer.AddObject(c.large, 70000, "null");
+    writer.AddObject(1, -4, "null");
+    TPDFStructure arena;
+    TPDFDictionary* trailer = arena.NewDictionary();
+    writer.AddTrailer(trailer, 0, true);
+    const std::string& bytes = out.DataString();
+    EXPECT_LT(bytes.size(), 200000u);
+    const int64_t at = FoundAt(bytes, c.large, 65535);  // generations are clamped
+    ASSERT_GT(at, 0);
+    EXPECT_GT(FoundAt(bytes, 1, 0), 0);
+    EXPECT_NE(bytes.find(c.expectedSubsection), std::string::npos) << c.large;
+    EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.large;
+    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{c.large} + 1) + "\n"), std::string::npos);
+    EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
+  }
 }
 
 TEST(TDizazPDFWriter, FullDiskRaises) {

@@ -1,0 +1,525 @@
+#include "engine/objects/TDizazPDFReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/objects/EngineExceptions.h"
+#include "engine/objects/PDFNumberText.h"
+#include "engine/objects/PDFObjects.h"
+#include "engine/objects/PositionedRead.h"
+#include "engine/objects/RandomTag.h"
+#include "engine/objects/TPDFXRefReader.h"
+#include "engine/security/MD5Digest.h"
+
+namespace zenta {
+
+namespace {
+
+constexpr int64_t kHeaderWindow = 1024;
+// An object's text is read in two steps when it is long: first this much, to check its header.
+constexpr int64_t kObjectHeadRead = 4096;
+// Nested fetches (a /Length or an object stream that needs another object) deeper than this are
+// damage, not structure.
+constexpr int kMaxFetchDepth = 16;
+// Decoded object streams held at once; beyond this the least recently used are let go (and
+// decoded again when needed).
+constexpr size_t kMaxHeldObjectStreamBytes = size_t{256} << 20;
+// Every stored entry must be paid for by the file: a classic entry takes 20 bytes, a stream entry
+// at least one decoded byte. Compressed cross-reference data could otherwise report hundreds of
+// millions of entries from a few kilobytes.
+constexpr size_t kMinEntryBudget = 1000000;
+
+bool IsBlankOrNul(char C) { return C == '\0' || C == '\t' || C == '\f' || C == ' '; }
+bool IsPDFWhite(char C) { return IsBlankOrNul(C) || C == '\r' || C == '\n'; }
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// True when Text starts with a well-formed "n g obj" header whose number is not Number. Text
+// of another shape is left to the tolerant cut at the first "obj".
+bool HeaderNamesAnotherNumber(std::string_view Text, int32_t Number) {
+  size_t i = 0;
+  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
+  const size_t numberStart = i;
+  int64_t value = 0;
+  while (i < Text.size() && IsDigit(Text[i]) && i - numberStart < 12) value = value * 10 + (Text[i++] - '0');
+  if (i == numberStart || i >= Text.size() || !IsPDFWhite(Text[i])) return false;
+  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
+  const size_t generationStart = i;
+  while (i < Text.size() && IsDigit(Text[i])) ++i;
+  if (i == generationStart || i >= Text.size() || !IsPDFWhite(Text[i])) return false;
+  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
+  if (Text.substr(i, 3) != "obj") return false;
+  return value != Number;
+}
+
+std::string LeadingVersionRun(std::string_view Text) {
+  size_t n = 0;
+  while (n < Text.size() && (IsDigit(Text[n]) || Text[n] == '.')) ++n;
+  return std::string(Text.substr(0, n));
+}
+
+std::string_view SafeSubstr(std::string_view Text, size_t Pos, size_t Count) {
+  return Pos >= Text.size() ? std::string_view() : Text.substr(Pos, Count);
+}
+
+}  // namespace
+
+// An object stream decoded once and held: its data and its header pairs (number, offset).
+struct TDizazPDFReader::TObjectStream {
+  bool Usable = false;
+  int32_t N = 0;
+  int64_t First = 0;
+  std::string Data;
+  std::vector<std::pair<int32_t, int64_t>> Pairs;
+  uint64_t LastUse = 0;
+};
+
+TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
+    : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()) {
+  FStructure->OnIndObjLookup = [this](TPDFIndRef&, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
+    Obj = GetCachedObject(ObjNum);
+  };
+  FStreamSize = std::max<int64_t>(0, FStream.GetSize());
+  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  ReadStructure();
+}
+
+TDizazPDFReader::~TDizazPDFReader() = default;
+
+std::string TDizazPDFReader::ReadAt(int64_t Position, int64_t Count) {
+  if (Position < 0 || Position >= FStreamSize || Count <= 0) return {};
+  Count = std::min(Count, FStreamSize - Position);
+  std::string bytes(static_cast<size_t>(Count), '\0');
+  bytes.resize(static_cast<size_t>(ReadStreamAt(FStream, Position, bytes.data(), Count)));
+  return bytes;
+}
+
+// ---- Opening ----
+
+void TDizazPDFReader::ReadStructure() {
+  if (!ReadHeader()) {
+    FErrorCode = TDizazPDFErrorCode::ecBadHeader;
+    return;
+  }
+  if (ReadXRefChain() && !FPreviousTrailers.empty())
+    FTrailerDict = FPreviousTrailers.front();
+  else
+    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+  FIsEncrypted = FTrailerDict != nullptr && FTrailerDict->FindIndexByKeyName("Encrypt") >= 0;
+}
+
+bool TDizazPDFReader::ReadHeader() {
+  const std::string head = ReadAt(0, kHeaderWindow);
+  const size_t pdf = head.find("%PDF-");
+  const size_t postScript = head.find("%!PS-Adobe-");
+  if (pdf == std::string::npos && postScript == std::string::npos) return false;
+  FHeaderPosition = pdf == std::string::npos ? 0 : static_cast<int>(pdf) + 1;
+  bool accepted = false;
+  if (pdf != std::string::npos) {
+    const std::string run = LeadingVersionRun(SafeSubstr(head, pdf + 5, 10));
+    if (IsNumericA(run)) {
+      FVersion = run;
+      accepted = true;
+    }
+  }
+  if (postScript != std::string::npos) {
+    const size_t after = postScript + 11;
+    const size_t found = SafeSubstr(head, after, 20).find("PDF-");
+    if (found != std::string_view::npos) {
+      const std::string run = LeadingVersionRun(SafeSubstr(head, after + found + 4, 10));
+      if (IsNumericA(run)) {
+        FVersion = run;
+        accepted = true;
+      }
+    }
+  }
+  return accepted;
+}
+
+bool TDizazPDFReader::ReadXRefChain() {
+  int64_t start = 0;
+  try {
+    TPDFXRefReader finder(FStream);
+    start = finder.FindXRefPos();
+  } catch (const Exception&) {
+    start = 0;
+  }
+  FLastXRefPos = start;
+  if (start <= 0) return false;
+
+  bool read = false;
+  try {
+    TPDFXRefReader reader(FStream);
+    reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
+    reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+    read = reader.ReadXRef(start);
+  } catch (const Exception&) {
+    read = false;
+  }
+  RepairShiftedTable();
+  CompactPositions();
+  return read;
+}
+
+void TDizazPDFReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
+  if (O < 0 || O > kMaxObjectNumber) return;
+  const bool fresh = O != 0 && !FEntries.contains(O);
+  if (fresh && FEntries.size() >= FEntryBudget) return;
+  FTableLength = std::max<int64_t>(FTableLength, int64_t{O} + 1);
+  // Offsets outside the file cannot end another object's text; the end of the file does that.
+  if (T == 'n' && N >= 0 && N < FStreamSize) {
+    FObjectPositions.push_back(N);
+    if (FObjectPositions.size() >= std::max<size_t>(FPositionsCompactAt * 2, size_t{1} << 20)) CompactPositions();
+  }
+  // The first report wins: the newest section is reported first, and a hybrid file's classic
+  // entries before those of its cross-reference stream.
+  if (fresh) FEntries.emplace(O, TDizazPDFXRefEntry{O, N, G, T});
+}
+
+void TDizazPDFReader::XRefTrailer(const std::string& Trailer) {
+  if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(Trailer))) FPreviousTrailers.push_back(dictionary);
+}
+
+void TDizazPDFReader::CompactPositions() {
+  std::sort(FObjectPositions.begin(), FObjectPositions.end());
+  FObjectPositions.erase(std::unique(FObjectPositions.begin(), FObjectPositions.end()), FObjectPositions.end());
+  FPositionsCompactAt = FObjectPositions.size();
+}
+
+// A table written as "xref" / "1 n" whose first entry is the free head belongs one number lower:
+// entry 1 holds the head, and entry 2 points at object 1.
+void TDizazPDFReader::RepairShiftedTable() {
+  if (FTableLength < 3) return;
+  auto first = FEntries.find(1);
+  if (first == FEntries.end() || first->second.N != 0 || first->second.G != 65535) return;
+  auto second = FEntries.find(2);
+  const int64_t secondOffset = second == FEntries.end() ? 0 : second->second.N;
+  if (ReadAt(secondOffset, 7) != "1 0 obj") return;
+
+  const auto last = static_cast<int32_t>(FTableLength - 1);
+  std::unordered_map<int32_t, TDizazPDFXRefEntry> shifted;
+  shifted.reserve(FEntries.size());
+  for (const auto& [number, entry] : FEntries) {
+    if (number < 1) continue;
+    TDizazPDFXRefEntry moved = entry;
+    moved.O = number - 1;
+    shifted[number - 1] = moved;
+  }
+  // The table keeps its length: its last place keeps the entry it held.
+  if (auto kept = FEntries.find(last); kept != FEntries.end())
+    shifted[last] = kept->second;
+  else
+    shifted.erase(last);
+  FEntries = std::move(shifted);
+}
+
+// ---- Table queries ----
+
+const TDizazPDFXRefEntry* TDizazPDFReader::Entry(int32_t ObjectNumber) const {
+  auto found = FEntries.find(ObjectNumber);
+  return found == FEntries.end() ? nullptr : &found->second;
+}
+
+std::vector<int32_t> TDizazPDFReader::UsedObjectNumbers() const {
+  std::vector<int32_t> numbers;
+  for (const auto& [number, entry] : FEntries)
+    if (number >= 1 && number <= ObjectCount() && (entry.T == 'n' || entry.T == 'c')) numbers.push_back(number);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+int32_t TDizazPDFReader::GetGenNum(int32_t ObjectNumber) const {
+  if (ObjectNumber < 1 || ObjectNumber > ObjectCount()) return 0;
+  const TDizazPDFXRefEntry* entry = Entry(ObjectNumber);
+  return entry == nullptr || entry->T == 'c' ? 0 : entry->G;
+}
+
+int64_t TDizazPDFReader::GetObjectPosition(int32_t ObjectNumber) const {
+  if (ObjectNumber < 1 || ObjectNumber > ObjectCount()) return -1;
+  const TDizazPDFXRefEntry* entry = Entry(ObjectNumber);
+  if (entry == nullptr) return 0;
+  return entry->T == 'c' ? -1 : entry->N;
+}
+
+bool TDizazPDFReader::IsCompact(int32_t ObjNum) const {
+  if (ObjNum < 1 || ObjNum > ObjectCount()) return false;
+  const TDizazPDFXRefEntry* entry = Entry(ObjNum);
+  return entry != nullptr && entry->T == 'c';
+}
+
+// ---- Object text ----
+
+std::string TDizazPDFReader::GetObjectSource(int32_t ObjectNumber) {
+  if (ObjectNumber < 1 || ObjectNumber > ObjectCount()) return {};
+  const TDizazPDFXRefEntry* entry = Entry(ObjectNumber);
+  if (entry == nullptr) return {};
+  if (entry->T == 'c') {
+    if (entry->N < 1 || entry->N > kMaxObjectNumber) return {};
+    return GetObjectSourceFromStream(static_cast<int32_t>(entry->N), ObjectNumber, entry->G);
+  }
+  if (entry->T != 'n' || entry->N < 0 || entry->N >= FStreamSize) return {};
+
+  // The text runs to the next larger offset of any in-use entry, or to the end of the file.
+  const int64_t start = entry->N;
+  auto next = std::upper_bound(FObjectPositions.begin(), FObjectPositions.end(), start);
+  const int64_t end = next == FObjectPositions.end() ? FStreamSize : std::min(*next, FStreamSize);
+  const int64_t extent = end - start;
+
+  std::string text = ReadAt(start, std::min(extent, kObjectHeadRead));
+  if (HeaderNamesAnotherNumber(text, ObjectNumber)) return {};
+  if (extent > kObjectHeadRead && static_cast<int64_t>(text.size()) == kObjectHeadRead) {
+    text.resize(static_cast<size_t>(extent));
+    const int64_t got =
+        ReadStreamAt(FStream, start + kObjectHeadRead, text.data() + kObjectHeadRead, extent - kObjectHeadRead);
+    text.resize(static_cast<size_t>(kObjectHeadRead + std::max<int64_t>(got, 0)));
+  }
+  const size_t keyword = text.find("obj");
+  if (keyword == std::string::npos) return {};
+  text.erase(0, keyword + 3);
+  return text;
+}
+
+std::string TDizazPDFReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
+  const TObjectStream* stream = LoadObjectStream(StreamObjectNum);
+  if (stream == nullptr || !stream->Usable || Index < 0 || Index >= stream->N) return {};
+  const auto& [number, offset] = stream->Pairs[static_cast<size_t>(Index)];
+  if (number != ObjNum) return {};
+  const auto size = static_cast<int64_t>(stream->Data.size());
+  const int64_t start = stream->First + offset;
+  const int64_t end = Index + 1 < stream->N ? stream->First + stream->Pairs[static_cast<size_t>(Index) + 1].second : size;
+  if (start < 0 || start >= size || end <= start) return {};
+  return stream->Data.substr(static_cast<size_t>(start), static_cast<size_t>(std::min(end, size) - start));
+}
+
+TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t StreamObjectNum) {
+  if (auto held = FObjectStreams.find(StreamObjectNum); held != FObjectStreams.end()) {
+    held->second->LastUse = ++FUseClock;
+    return held->second.get();
+  }
+  // An object stream that is itself needed to read its own text is a cycle.
+  if (!FLoadingObjectStreams.insert(StreamObjectNum).second) return nullptr;
+  struct TLoadingGuard {
+    std::unordered_set<int32_t>& Set;
+    int32_t Number;
+    ~TLoadingGuard() { Set.erase(Number); }
+  } guard{FLoadingObjectStreams, StreamObjectNum};
+
+  auto loaded = std::make_unique<TObjectStream>();
+  {
+    // Parsed into a scratch arena: only the decoded data and the header pairs are kept.
+    TPDFStructure scratch;
+    scratch.OnIndObjLookup = [this](TPDFIndRef&, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
+      Obj = GetCachedObject(ObjNum);
+    };
+    auto* stream = PDFCast<TPDFStream>(GetRawObject(StreamObjectNum, &scratch));
+    TPDFDictionary* dictionary = stream == nullptr ? nullptr : stream->Dictionary();
+    auto* count = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("N", false));
+    auto* first = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("First", false));
+    if (dictionary != nullptr && dictionary->DictType() == "ObjStm" && count != nullptr && first != nullptr) {
+      loaded->N = count->AsInteger();
+      loaded->First = first->AsInteger();
+      loaded->Data = stream->GetDecodedStream();
+      const size_t headerLength = static_cast<size_t>(std::clamp<int64_t>(loaded->First, 0, static_cast<int64_t>(loaded->Data.size())));
+      std::string header = "[ ";
+      header.append(loaded->Data, 0, headerLength);
+      header += " ]";
+      TPDFStructure headerArena;
+      auto* items = PDFCast<TPDFArray>(headerArena.Decode(header));
+      if (loaded->N > 0 && items != nullptr && int64_t{items->Count()} >= int64_t{loaded->N} * 2) {
+        loaded->Pairs.reserve(static_cast<size_t>(loaded->N));
+        auto integer = [items](int i) {
+          auto* number = PDFCast<TPDFNumeric>(items->GetItem(i));
+          return number == nullptr ? 0 : number->AsInteger();
+        };
+        for (int i = 0; i < loaded->N; ++i) loaded->Pairs.emplace_back(integer(2 * i), integer(2 * i + 1));
+        loaded->Usable = true;
+      }
+    }
+    if (!loaded->Usable) loaded->Data.clear();
+  }
+  loaded->Data.shrink_to_fit();
+  loaded->LastUse = ++FUseClock;
+  FHeldObjectStreamBytes += loaded->Data.size();
+  TObjectStream* result = loaded.get();
+  FObjectStreams[StreamObjectNum] = std::move(loaded);
+  TrimHeldObjectStreams(StreamObjectNum);
+  return result;
+}
+
+void TDizazPDFReader::TrimHeldObjectStreams(int32_t Keep) {
+  while (FHeldObjectStreamBytes > kMaxHeldObjectStreamBytes) {
+    auto oldest = FObjectStreams.end();
+    for (auto it = FObjectStreams.begin(); it != FObjectStreams.end(); ++it)
+      if (it->first != Keep && !it->second->Data.empty() &&
+          (oldest == FObjectStreams.end() || it->second->LastUse < oldest->second->LastUse))
+        oldest = it;
+    if (oldest == FObjectStreams.end()) return;
+    FHeldObjectStreamBytes -= oldest->second->Data.size();
+    FObjectStreams.erase(oldest);
+  }
+}
+
+// ---- Parsing ----
+
+TPDFObject* TDizazPDFReader::ResolveThroughCache(TPDFObject* Value) {
+  if (auto* reference = PDFCast<TPDFIndRef>(Value)) return GetCachedObject(reference->ObjNum);
+  return Value;
+}
+
+bool TDizazPDFReader::LocateStreamData(std::string_view Content, size_t DictEnd, const TPDFDictionary& Dict,
+                                       size_t& SStart, size_t& SLen) {
+  if (Content.size() <= DictEnd + 13) return false;
+  const size_t keyword = Content.find("stream", DictEnd);
+  if (keyword == std::string_view::npos) return false;
+  size_t p = keyword + 6;
+  while (p < Content.size() && IsBlankOrNul(Content[p])) ++p;
+  if (p < Content.size() && Content[p] == '\r') {
+    ++p;
+    if (p < Content.size() && Content[p] == '\n') ++p;
+  } else if (p < Content.size() && Content[p] == '\n') {
+    ++p;
+  } else {
+    return false;
+  }
+  SStart = p;
+
+  // The stated /Length holds when only white space stands between its end and "endstream".
+  auto* length = PDFCast<TPDFNumeric>(ResolveThroughCache(Dict.FindValueByKeyName("Length", false)));
+  if (length != nullptr) {
+    const double stated = std::round(length->AsDouble());
+    if (stated >= 0 && stated <= static_cast<double>(Content.size() - SStart)) {
+      size_t end = SStart + static_cast<size_t>(stated);
+      size_t q = end;
+      while (q < Content.size() && IsPDFWhite(Content[q])) ++q;
+      if (Content.substr(q, 9) == "endstream") {
+        SLen = end - SStart;
+        return true;
+      }
+    }
+  }
+  // Otherwise the data ends at the line end before the first "endstream" after its start.
+  const size_t endKeyword = Content.find("endstream", SStart);
+  if (endKeyword == std::string_view::npos) return false;
+  size_t end = endKeyword;
+  if (end > SStart && Content[end - 1] == '\n') --end;
+  if (end > SStart && Content[end - 1] == '\r') --end;
+  SLen = end - SStart;
+  return true;
+}
+
+bool TDizazPDFReader::IsStream(std::string_view Content, size_t& SStart, size_t& SLen) {
+  if (Content.find("stream") == std::string_view::npos) return false;
+  TPDFStructure scratch;
+  size_t parsed = 0;
+  auto* dictionary = PDFCast<TPDFDictionary>(scratch.DecodeWithLength(Content, parsed));
+  return dictionary != nullptr && LocateStreamData(Content, parsed, *dictionary, SStart, SLen);
+}
+
+TPDFObject* TDizazPDFReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  if (FFetchDepth >= kMaxFetchDepth) return nullptr;
+  struct TDepthGuard {
+    int& Depth;
+    explicit TDepthGuard(int& D) : Depth(D) { ++Depth; }
+    ~TDepthGuard() { --Depth; }
+  } depth(FFetchDepth);
+
+  const std::string text = GetObjectSource(ObjectNumber);
+  if (text.empty()) return nullptr;
+  TPDFStructure& arena = Structure != nullptr ? *Structure : *FStructure;
+  size_t parsed = 0;
+  TPDFObject* result = arena.DecodeWithLength(text, parsed);
+  if (auto* dictionary = PDFCast<TPDFDictionary>(result)) {
+    size_t start = 0;
+    size_t length = 0;
+    if (LocateStreamData(text, parsed, *dictionary, start, length)) {
+      TPDFStream* stream = arena.NewStreamWithDict(std::string(), dictionary);
+      stream->SetStream(text.substr(start, length));
+      result = stream;
+    }
+  }
+  if (result != nullptr) result->Own(ObjectNumber, GetGenNum(ObjectNumber));
+  return result;
+}
+
+TPDFObject* TDizazPDFReader::GetCachedObject(int32_t ObjectNumber) {
+  if (OnFindChangedObject)
+    if (TPDFObject* changed = OnFindChangedObject(ObjectNumber)) return changed;
+  if (auto hit = FCacheIndex.find(ObjectNumber); hit != FCacheIndex.end()) return hit->second;
+  // A number asked for again while it is being parsed (a /Length naming its own stream) is a cycle.
+  if (!FParsing.insert(ObjectNumber).second) return nullptr;
+  TPDFObject* parsed = nullptr;
+  try {
+    parsed = GetRawObject(ObjectNumber, nullptr);
+  } catch (...) {
+    FParsing.erase(ObjectNumber);
+    throw;
+  }
+  FParsing.erase(ObjectNumber);
+  if (parsed == nullptr) return nullptr;
+  if (FCacheOrder.size() >= kObjectCacheSize) {
+    FCacheIndex.erase(FCacheOrder.front().first);
+    FCacheOrder.pop_front();
+  }
+  FCacheOrder.emplace_back(ObjectNumber, parsed);
+  FCacheIndex[ObjectNumber] = parsed;
+  return parsed;
+}
+
+TPDFObject* TDizazPDFReader::GetObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  return Structure != nullptr ? GetRawObject(ObjectNumber, Structure) : GetCachedObject(ObjectNumber);
+}
+
+// ---- Trailers ----
+
+TPDFDictionary* TDizazPDFReader::FindDict(std::string_view Name) {
+  TPDFObject* value = nullptr;
+  if (FTrailerDict != nullptr) value = ResolveThroughCache(FTrailerDict->FindValueByKeyName(Name, false));
+  for (TPDFDictionary* trailer : FPreviousTrailers) {
+    if (value != nullptr) break;
+    if (trailer != FTrailerDict) value = ResolveThroughCache(trailer->FindValueByKeyName(Name, false));
+  }
+  return PDFCast<TPDFDictionary>(value);
+}
+
+TPDFIndRef* TDizazPDFReader::FindDictRef(std::string_view Name) {
+  if (FTrailerDict != nullptr && FTrailerDict->FindIndexByKeyName(Name) >= 0)
+    return PDFCast<TPDFIndRef>(FTrailerDict->FindValueByKeyName(Name, false));
+  for (TPDFDictionary* trailer : FPreviousTrailers)
+    if (trailer->FindIndexByKeyName(Name) >= 0) return PDFCast<TPDFIndRef>(trailer->FindValueByKeyName(Name, false));
+  return nullptr;
+}
+
+void TDizazPDFReader::FixTrailer() {
+  if (FTrailerDict == nullptr) return;
+  TPDFStructure& arena = *FStructure;
+  const double size = static_cast<double>(ObjectCount()) + 1;
+  if (auto* number = PDFCast<TPDFNumeric>(FTrailerDict->FindValueByKeyName("Size", false)))
+    number->SetTo(size);
+  else
+    FTrailerDict->Add("Size", arena.NewNumeric(size));
+
+  for (std::string_view key : {std::string_view("Info"), std::string_view("Root")}) {
+    if (FTrailerDict->FindIndexByKeyName(key) >= 0) continue;
+    if (TPDFIndRef* older = FindDictRef(key)) FTrailerDict->Add(key, arena.NewIndirectRef(older->ObjNum, older->GenNum));
+  }
+
+  TMD5Digest digest{};
+  MD5OfString(NewRandomTag(), digest);
+  const std::string identifier = MD5DigestToString(digest);
+  if (FTrailerDict->FindIndexByKeyName("ID") >= 0) {
+    auto* pair = PDFCast<TPDFArray>(ResolveThroughCache(FTrailerDict->FindValueByKeyName("ID", false)));
+    if (pair != nullptr && pair->Count() >= 2)
+      if (auto* second = PDFCast<TPDFString>(pair->GetItem(1))) {
+        second->SetTo(identifier);
+        second->StringMode = TPDFStringMode::smHex;
+      }
+  } else {
+    FTrailerDict->Add("ID", arena.NewArray({arena.NewString(identifier, TPDFStringMode::smHex),
+                                            arena.NewString(identifier, TPDFStringMode::smHex)}));
+    if (OnIDChange) OnIDChange(*this);
+  }
+
+  for (std::string_view key : {"Prev", "DecodeParms", "Filter", "Length", "Type", "W", "Index", "XRefStm"})
+    FTrailerDict->DeleteEntryByKeyName(key);
+}
+
+}  // namespace zenta
