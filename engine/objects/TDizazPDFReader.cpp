@@ -70,6 +70,7 @@ struct TDizazPDFReader::TObjectStream {
   int64_t First = 0;
   std::string Data;
   std::vector<std::pair<int32_t, int64_t>> Pairs;
+  std::unordered_map<int32_t, int32_t> IndexByNumber;  // built when an index proves wrong
   uint64_t LastUse = 0;
 };
 
@@ -157,6 +158,7 @@ bool TDizazPDFReader::ReadXRefChain() {
   }
   RepairShiftedTable();
   CompactPositions();
+  AdjustForLeadingJunk();
   return read;
 }
 
@@ -210,6 +212,31 @@ void TDizazPDFReader::RepairShiftedTable() {
   else
     shifted.erase(last);
   FEntries = std::move(shifted);
+}
+
+// Bytes before "%PDF-" (a mail or web header saved with the file): writers that added them later
+// left every offset counting from the header. The offsets are moved when objects are found at
+// offset + junk and not at the offsets as written.
+void TDizazPDFReader::AdjustForLeadingJunk() {
+  const int64_t junk = FHeaderPosition - 1;
+  if (junk <= 0) return;
+  std::vector<const TDizazPDFXRefEntry*> probes;
+  for (const auto& [number, entry] : FEntries)
+    if (entry.T == 'n' && number >= 1) probes.push_back(&entry);
+  std::sort(probes.begin(), probes.end(), [](auto* a, auto* b) { return a->O < b->O; });
+  if (probes.size() > 8) probes.resize(8);
+  int asWritten = 0;
+  int moved = 0;
+  for (const TDizazPDFXRefEntry* entry : probes) {
+    const std::string header = std::to_string(entry->O) + " " + std::to_string(entry->G) + " obj";
+    if (ReadAt(entry->N, static_cast<int64_t>(header.size())) == header) ++asWritten;
+    if (ReadAt(entry->N + junk, static_cast<int64_t>(header.size())) == header) ++moved;
+  }
+  if (asWritten > 0 || moved == 0) return;
+  for (auto& [number, entry] : FEntries)
+    if (entry.T == 'n') entry.N += junk;
+  for (int64_t& position : FObjectPositions) position += junk;
+  std::erase_if(FObjectPositions, [this](int64_t Position) { return Position >= FStreamSize; });
 }
 
 // ---- Table queries ----
@@ -279,10 +306,19 @@ std::string TDizazPDFReader::GetObjectSource(int32_t ObjectNumber) {
 }
 
 std::string TDizazPDFReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
-  const TObjectStream* stream = LoadObjectStream(StreamObjectNum);
+  TObjectStream* stream = LoadObjectStream(StreamObjectNum);
   if (stream == nullptr || !stream->Usable || Index < 0 || Index >= stream->N) return {};
-  const auto& [number, offset] = stream->Pairs[static_cast<size_t>(Index)];
-  if (number != ObjNum) return {};
+  if (stream->Pairs[static_cast<size_t>(Index)].first != ObjNum) {
+    // The index names another object: the object is taken where the stream's own header lists
+    // its number, never the other object in its place.
+    if (stream->IndexByNumber.empty())
+      for (size_t i = 0; i < stream->Pairs.size(); ++i)
+        stream->IndexByNumber.try_emplace(stream->Pairs[i].first, static_cast<int32_t>(i));
+    auto found = stream->IndexByNumber.find(ObjNum);
+    if (found == stream->IndexByNumber.end()) return {};
+    Index = found->second;
+  }
+  const int64_t offset = stream->Pairs[static_cast<size_t>(Index)].second;
   const auto size = static_cast<int64_t>(stream->Data.size());
   const int64_t start = stream->First + offset;
   const int64_t end = Index + 1 < stream->N ? stream->First + stream->Pairs[static_cast<size_t>(Index) + 1].second : size;
@@ -370,6 +406,10 @@ bool TDizazPDFReader::LocateStreamData(std::string_view Content, size_t DictEnd,
   if (Content.size() <= DictEnd + 13) return false;
   const size_t keyword = Content.find("stream", DictEnd);
   if (keyword == std::string_view::npos) return false;
+  // A "stream" after the object's "endobj" belongs to a later object (an object whose text runs
+  // on because the next offset is missing or wrong).
+  const size_t objectEnd = Content.find("endobj", DictEnd);
+  if (objectEnd != std::string_view::npos && objectEnd < keyword) return false;
   size_t p = keyword + 6;
   while (p < Content.size() && IsBlankOrNul(Content[p])) ++p;
   if (p < Content.size() && Content[p] == '\r') {

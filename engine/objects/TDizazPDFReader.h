@@ -118,6 +118,7 @@ class TDizazPDFReader {
   bool ReadHeader();
   bool ReadXRefChain();
   void RepairShiftedTable();
+  void AdjustForLeadingJunk();
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
   void XRefTrailer(const std::string& Trailer);
   void CompactPositions();

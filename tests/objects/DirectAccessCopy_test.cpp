@@ -4,6 +4,7 @@
 // like the source's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,15 +81,25 @@ std::string UpdatedFile(const std::string& base) {
   return pdf.bytes;
 }
 
-// Reads every object and writes it under its own number, as the split does.
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool& sawCompressed) {
+struct CopyResult {
+  TDizazPDFErrorCode error = TDizazPDFErrorCode::ecNone;
+  std::string securityInfo;
+  int32_t pageCount = 0;
+  bool sawCompressed = false;
+};
+
+// Reads every object and writes it under its own number, as the split does (a protected file is
+// copied as stored).
+CopyResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  CopyResult result;
   TZentaPDFWideFileStream input(WideFromPath(from), 0x20);
   TDizazPDFReader reader(input);
-  ASSERT_EQ(reader.ErrorCode(), TDizazPDFErrorCode::ecNone) << from;
+  result.error = reader.ErrorCode();
+  if (result.error != TDizazPDFErrorCode::ecNone) return result;
   TDizazPDFInfo info(reader, "", false);
-  ASSERT_EQ(info.SecurityInfo(0), "0");
+  result.securityInfo = info.SecurityInfo(0);
   info.GetBasic();
-  ASSERT_GT(info.PageCount(), 0) << from;
+  result.pageCount = info.PageCount();
   reader.FixTrailer();
 
   TZentaPDFWideFileStream output(WideFromPath(to), 0xFF00);
@@ -98,7 +109,7 @@ void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
   int parsed = 0;
   for (int32_t number : reader.UsedObjectNumbers()) {
     if (++parsed % 100 == 0) scratch = std::make_unique<TPDFStructure>();
-    sawCompressed = sawCompressed || reader.IsCompact(number);
+    result.sawCompressed = result.sawCompressed || reader.IsCompact(number);
     TPDFObject* object = reader.GetObject(number, scratch.get());
     std::string text = object == nullptr ? "null" : object->Output();
     // Cross-reference and object streams mean nothing in a file with a classic table.
@@ -109,6 +120,7 @@ void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
     writer.AddObject(number, reader.GetGenNum(number), text);
   }
   writer.AddTrailer(reader.TrailerDict(), 0, true);
+  return result;
 }
 
 std::string PdfText(const std::filesystem::path& file) {
@@ -155,9 +167,11 @@ TEST(DirectAccessCopy, EveryObjectOfRealFilesCopies) {
       ASSERT_EQ(testenv::RunCommand(command).exitCode, 0) << v.name;
     }
     const auto copy = dir / ("copy-" + v.name);
-    bool sawCompressed = false;
-    CopyFile(file, copy, sawCompressed);
-    EXPECT_EQ(sawCompressed, v.compressed) << v.name;
+    const CopyResult copied = CopyFile(file, copy);
+    ASSERT_EQ(copied.error, TDizazPDFErrorCode::ecNone) << v.name;
+    EXPECT_EQ(copied.securityInfo, "0") << v.name;
+    EXPECT_GT(copied.pageCount, 0) << v.name;
+    EXPECT_EQ(copied.sawCompressed, v.compressed) << v.name;
     const auto check = testenv::RunCommand({"qpdf", "--check", copy.string()});
     EXPECT_EQ(check.exitCode, 0) << v.name << "\n" << check.output;
     const std::string text = PdfText(copy);
@@ -168,6 +182,34 @@ TEST(DirectAccessCopy, EveryObjectOfRealFilesCopies) {
         << v.name << pages;
   }
   EXPECT_NE(PdfText(dir / "copy-updated.pdf").find("Updated page 2"), std::string::npos);
+}
+
+// Every file of the real-world corpus is opened and copied whole without a crash; where qpdf reads
+// the source cleanly and it is not protected, the copy passes qpdf's check with the same pages.
+TEST(DirectAccessCopy, CorpusCopiesPassQpdf) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_CORPUS();
+  // Files whose cross-reference data only a repair scan can read (the direct-access reader has
+  // none; the document loader repairs): entries that are not 20 bytes wide.
+  const std::vector<std::string> needRepair = {"bad-xref.pdf"};
+  testenv::ScratchDir dir;
+  int compared = 0;
+  for (const auto& item : std::filesystem::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
+    if (item.path().extension() != ".pdf") continue;
+    const std::string name = item.path().filename().string();
+    const auto copy = dir / name;
+    const CopyResult copied = CopyFile(item.path(), copy);
+    if (copied.error != TDizazPDFErrorCode::ecNone || copied.securityInfo != "0") continue;
+    if (std::find(needRepair.begin(), needRepair.end(), name) != needRepair.end()) continue;
+    if (testenv::RunCommand({"qpdf", "--check", item.path().string()}).exitCode != 0) continue;
+    ++compared;
+    const auto check = testenv::RunCommand({"qpdf", "--check", copy.string()});
+    EXPECT_EQ(check.exitCode, 0) << name << "\n" << check.output.substr(0, 2000);
+    EXPECT_EQ(testenv::RunCommand({"qpdf", "--show-npages", copy.string()}).output,
+              testenv::RunCommand({"qpdf", "--show-npages", item.path().string()}).output)
+        << name;
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ TEST(TDizazPDFReader, HeaderForms) {
   }
 }
 
+// Junk saved in front of "%PDF-" with every offset counting from the header: the objects are
+// found where the header puts them. Offsets that already count from the file start stay.
+TEST(TDizazPDFReader, LeadingJunkBeforeTheHeader) {
+  const std::string junk = "leading junk\n\n";
+  for (bool offsetsFromHeader : {true, false}) {
+    TestPdf pdf(offsetsFromHeader ? "%PDF-1.4\n" : junk + "%PDF-1.4\n");
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Object(3, "<< /Length 3 >>\nstream\nabc\nendstream");
+    pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
+    Opened file(offsetsFromHeader ? junk + pdf.bytes : pdf.bytes);
+    ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone) << offsetsFromHeader;
+    EXPECT_EQ(file->HeaderPosition(), static_cast<int>(junk.size()) + 1);
+    EXPECT_NE(Text(file->GetObject(1, nullptr)).find("/Catalog"), std::string::npos) << offsetsFromHeader;
+    EXPECT_EQ(Text(file->GetObject(2, nullptr)).find("/Catalog"), std::string::npos) << offsetsFromHeader;
+    auto* stream = PDFCast<TPDFStream>(file->GetObject(3, nullptr));
+    ASSERT_NE(stream, nullptr) << offsetsFromHeader;
+    EXPECT_EQ(stream->Stream(), "abc");
+  }
+}
+
 TEST(TDizazPDFReader, BrokenChainsAreBadTrailers) {
   const std::string good = SimpleFile("%PDF-1.4\n");
   const size_t xref = good.find("xref\n");
@@ -148,9 +169,12 @@ TEST(TDizazPDFReader, ObjectHeadersAndExtents) {
   pdf.Object(3, "<< /A 1 >>");
   // The last object runs to the end of the file, over the table and trailer, and still parses.
   pdf.Object(4, "<< /Length 5 >>\nstream\nHELLO\nendstream");
-  std::vector<XRefRow> rows = {{0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, wrong, 0, 'n'},
-                               {3, pdf.offsets[3], 0, 'n'}, {4, pdf.offsets[4], 0, 'n'}};
-  pdf.StartXRef(pdf.ClassicSection(rows, "/Size 5 /Root 1 0 R"));
+  // Object 5's text runs on over an object missing from the table: that one's stream is not 5's.
+  pdf.Object(5, "<< /B 2 >>");
+  pdf.Object(6, "<< /Length 4 >>\nstream\nDATA\nendstream");
+  std::vector<XRefRow> rows = {{0, 0, 65535, 'f'},         {1, pdf.offsets[1], 0, 'n'}, {2, wrong, 0, 'n'},
+                               {3, pdf.offsets[3], 0, 'n'}, {4, pdf.offsets[4], 0, 'n'}, {5, pdf.offsets[5], 0, 'n'}};
+  pdf.StartXRef(pdf.ClassicSection(rows, "/Size 6 /Root 1 0 R"));
   Opened file(pdf.bytes);
   ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
   EXPECT_EQ(file->GetObjectSource(2), "");  // its header names 9
@@ -160,7 +184,10 @@ TEST(TDizazPDFReader, ObjectHeadersAndExtents) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->Stream(), "HELLO");
   EXPECT_EQ(last->IndObjNum(), 4);
-  for (int32_t outside : {0, -1, 5, 2147483647}) {
+  auto* runOn = PDFCast<TPDFDictionary>(file->GetObject(5, nullptr));
+  ASSERT_NE(runOn, nullptr);
+  EXPECT_EQ(runOn->IntValue("B", 0), 2);
+  for (int32_t outside : {0, -1, 6, 2147483647}) {
     EXPECT_EQ(file->GetObjectSource(outside), "") << outside;
     EXPECT_EQ(file->GetObjectPosition(outside), -1) << outside;
   }
@@ -239,8 +266,8 @@ TEST(TDizazPDFReader, CompressedObjects) {
       {0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, 10, 0, 'c'}, {3, 10, 1, 'c'}, {4, 10, 1, 'c'},
       {5, 11, 0, 'c'},    {6, 12, 0, 'c'},             {7, 12, 1, 'c'}, {8, 13, 0, 'c'}, {9, 99, 0, 'c'},
       {10, pdf.offsets[10], 0, 'n'}, {11, pdf.offsets[11], 0, 'n'}, {12, pdf.offsets[12], 0, 'n'},
-      {13, 14, 0, 'c'},   {14, 13, 0, 'c'}};
-  const int64_t at = pdf.XRefStream(15, rows, "/Size 16 /Root 1 0 R");
+      {13, 14, 0, 'c'},   {14, 13, 0, 'c'},            {16, 10, 2, 'c'}};
+  const int64_t at = pdf.XRefStream(15, rows, "/Size 17 /Root 1 0 R");
   pdf.StartXRef(at);
   Opened file(pdf.bytes);
   ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
@@ -249,7 +276,11 @@ TEST(TDizazPDFReader, CompressedObjects) {
   EXPECT_TRUE(file->IsCompact(3));
   EXPECT_EQ(file->GetGenNum(3), 0);
   EXPECT_EQ(file->GetObjectPosition(3), -1);
-  EXPECT_EQ(file->GetObject(4, nullptr), nullptr);  // index 1 names object 3
+  // Index 1 names object 3: object 4 is taken where the stream lists it, object 16 is not there.
+  auto* four = PDFCast<TPDFArray>(file->GetObject(4, nullptr));
+  ASSERT_NE(four, nullptr);
+  EXPECT_EQ(four->Count(), 2);
+  EXPECT_EQ(file->GetObject(16, nullptr), nullptr);
   EXPECT_EQ(file->GetObject(5, nullptr), nullptr);  // wrong /Type
   EXPECT_EQ(Text(file->GetObject(6, nullptr)), "(six)");
   EXPECT_EQ(file->GetObject(7, nullptr), nullptr);  // /N too small
@@ -263,7 +294,7 @@ TEST(TDizazPDFReader, CompressedObjects) {
   TPDFDictionary* trailer = file->TrailerDict();
   for (const char* key : {"Type", "W", "Index", "Filter", "Length", "DecodeParms", "Prev", "XRefStm"})
     EXPECT_EQ(trailer->FindIndexByKeyName(key), -1) << key;
-  EXPECT_EQ(trailer->IntValue("Size", 0), 15);
+  EXPECT_EQ(trailer->IntValue("Size", 0), 17);
   EXPECT_EQ(Text(trailer->FindValueByKeyName("Root", false)), "1 0 R");
 }
 
