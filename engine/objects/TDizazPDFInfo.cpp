@@ -59,8 +59,13 @@ constexpr int kMaxFieldDepth = 256;
 }  // namespace
 
 TDizazPDFInfo::TDizazPDFInfo(TDizazPDFReader& Reader, std::string_view InitialPassword, bool NoBasic)
-    : FReader(Reader), FVersion(Reader.Version()), FInitialPassword(InitialPassword) {
-  FReader.OnIDChange = [this](TDizazPDFReader&) { ReaderIDChange(); };
+    : FReader(Reader),
+      FHookTarget(std::make_shared<TDizazPDFInfo*>(this)),
+      FVersion(Reader.Version()),
+      FInitialPassword(InitialPassword) {
+  FReader.OnIDChange = [target = std::weak_ptr<TDizazPDFInfo*>(FHookTarget)](TDizazPDFReader&) {
+    if (auto view = target.lock()) (*view)->ReaderIDChange();
+  };
   ReadEncryption();
   FFileID = GetFileID();
   // Reading the basics of a protected file waits for a password check by the security handler.
@@ -70,7 +75,7 @@ TDizazPDFInfo::TDizazPDFInfo(TDizazPDFReader& Reader, std::string_view InitialPa
   }
 }
 
-TDizazPDFInfo::~TDizazPDFInfo() { FReader.OnIDChange = nullptr; }
+TDizazPDFInfo::~TDizazPDFInfo() = default;
 
 TPDFObject* TDizazPDFInfo::Resolve(TPDFObject* Value) const {
   if (auto* reference = PDFCast<TPDFIndRef>(Value)) return FReader.GetCachedObject(reference->ObjNum);

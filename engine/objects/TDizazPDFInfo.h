@@ -11,6 +11,7 @@
 // bytes, the basics are read only for files without /Encrypt when NoBasic asks for them, and
 // SecurityInfo answers item 0 for a protected file.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ class TDizazPDFInfo {
   // Hooks the reader's OnIDChange (replacing an earlier handler) and reads the security state.
   // NoBasic true also reads the basics at once when the file has no /Encrypt dictionary.
   TDizazPDFInfo(TDizazPDFReader& Reader, std::string_view InitialPassword, bool NoBasic);
-  // Unhooks the reader's OnIDChange.
+  // The reader's OnIDChange stops reaching this view (a later view's handler is left alone).
   ~TDizazPDFInfo();
   TDizazPDFInfo(const TDizazPDFInfo&) = delete;
   TDizazPDFInfo& operator=(const TDizazPDFInfo&) = delete;
@@ -92,6 +93,8 @@ class TDizazPDFInfo {
   TPDFObject* Resolve(TPDFObject* Value) const;
 
   TDizazPDFReader& FReader;
+  // The hooked handler reaches the view only while this lives.
+  std::shared_ptr<TDizazPDFInfo*> FHookTarget;
   std::string FVersion;
   std::string FInitialPassword;
   std::string FFileID;

@@ -347,6 +347,8 @@ TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t Stream
       Obj = GetCachedObject(ObjNum);
     };
     auto* stream = PDFCast<TPDFStream>(GetRawObject(StreamObjectNum, &scratch));
+    // The security handler's hook belongs here: an encrypted file's object stream is decrypted
+    // in place before it is decoded (objects inside it are not decrypted one by one).
     TPDFDictionary* dictionary = stream == nullptr ? nullptr : stream->Dictionary();
     auto* count = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("N", false));
     auto* first = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("First", false));

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,10 +147,11 @@ TEST(TDizazPDFInfo, CorpusEncryptedFilesSayProtected) {
       EXPECT_TRUE(info.Encryption().U.empty()) << name;
       continue;
     }
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(shown.output, match, std::regex("R = (\\d+)\\s+P = (-?\\d+)"))) << shown.output;
-    EXPECT_EQ(info.Encryption().R, std::stoi(match[1])) << name;
-    EXPECT_EQ(static_cast<int32_t>(info.Encryption().P), std::stoi(match[2])) << name;
+    const size_t r = shown.output.find("R = ");
+    const size_t p = shown.output.find("P = ");
+    ASSERT_TRUE(r != std::string::npos && p != std::string::npos) << shown.output;
+    EXPECT_EQ(info.Encryption().R, std::stoi(shown.output.substr(r + 4))) << name;
+    EXPECT_EQ(static_cast<int32_t>(info.Encryption().P), std::stoi(shown.output.substr(p + 4))) << name;
     EXPECT_FALSE(info.Encryption().U.empty()) << name;
     const bool aes = shown.output.find("method: AESv") != std::string::npos;
     EXPECT_EQ(info.Encryption().Algorithm == TDizazPDFEncryptionAlgorithm::eaAES, aes) << name;
@@ -239,10 +239,15 @@ TEST(TDizazPDFInfo, FileIdentifierFollowsTheRewriteTrailer) {
     auto* ids = PDFCast<TPDFArray>(file.reader->TrailerDict()->FindValueByKeyName("ID", false));
     EXPECT_EQ(info.FileID(), PDFCast<TPDFString>(ids->GetItem(0))->AsString());
   }
-  // The view is gone: the reader no longer calls it.
+  // A newer view takes the event over; the older one, gone, is never called (the sanitizer
+  // build would see a call into freed memory).
+  auto older = std::make_unique<TDizazPDFInfo>(*file.reader, "", false);
+  TDizazPDFInfo newer(*file.reader, "", false);
+  older.reset();
   file.reader->TrailerDict()->DeleteEntryByKeyName("ID");
   file.reader->FixTrailer();
-  EXPECT_FALSE(file.reader->OnIDChange);
+  auto* ids = PDFCast<TPDFArray>(file.reader->TrailerDict()->FindValueByKeyName("ID", false));
+  EXPECT_EQ(newer.FileID(), PDFCast<TPDFString>(ids->GetItem(0))->AsString());
 }
 
 TEST(TDizazPDFInfo, HostileCounts) {

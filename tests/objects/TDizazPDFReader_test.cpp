@@ -407,6 +407,19 @@ TEST(TDizazPDFReader, HostileNumbersAndCounts) {
     EXPECT_EQ(Text(file->TrailerDict()->FindValueByKeyName("Size", false)), "1073741824");
   }
   {
+    // Each stream's /Length names the next stream, thousands deep: the chain is cut, every stream
+    // still finds its data by its "endstream".
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog >>");
+    for (int n = 2; n < 5000; ++n)
+      pdf.Object(n, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nxyz\nendstream");
+    pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5000 /Root 1 0 R"));
+    Opened file(pdf.bytes);
+    auto* first = PDFCast<TPDFStream>(file->GetObject(2, nullptr));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Stream(), "xyz");
+  }
+  {
     // A cross-reference stream that claims two billion entries in /Index and /Size.
     TestPdf pdf("%PDF-1.5\n");
     pdf.Object(1, "<< /Type /Catalog >>");
