@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "engine/objects/UnicodeCodec.h"
 #include <utility>
 #include <vector>
 
@@ -95,23 +97,6 @@ class JsonReader {
     pos_ += 4;
     return code;
   }
-  static void PutUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
   std::string ReadString() {
     Expect('"');
     std::string out;
@@ -134,7 +119,7 @@ class JsonReader {
             pos_ += 2;
             code = 0x10000 + ((code - 0xD800) << 10) + (ReadHex4() - 0xDC00);
           }
-          PutUtf8(out, code);
+          zenta::AppendUTF8(out, code);
           break;
         }
         default: out += c;
