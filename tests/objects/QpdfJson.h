@@ -9,14 +9,13 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-
-#include "engine/objects/UnicodeCodec.h"
 #include <utility>
 #include <vector>
 
 #include "engine/objects/PDFNumberText.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/PDFTextString.h"
+#include "engine/objects/UnicodeCodec.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace qpdfjson {
