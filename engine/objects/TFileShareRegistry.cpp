@@ -53,4 +53,23 @@ bool TFileShareRegistry::UnlinkUnlessOpen(const std::filesystem::path& Path) {
   return ::unlink(Path.c_str()) == 0;
 }
 
+bool TFileShareRegistry::IsOpen(const std::filesystem::path& Path) {
+  std::lock_guard<std::mutex> guard(FLock);
+  struct stat info {};
+  return ::stat(Path.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
+}
+
+bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To) {
+  std::lock_guard<std::mutex> guard(FLock);
+  struct stat info {};
+  if (::lstat(To.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return false;
+    // The name itself and, for a link, the file it leads to.
+    if (IsOpenLocked(info.st_dev, info.st_ino)) return false;
+    if (S_ISLNK(info.st_mode) && ::stat(To.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino))
+      return false;
+  }
+  return ::rename(From.c_str(), To.c_str()) == 0;
+}
+
 }  // namespace zenta

@@ -26,6 +26,11 @@ class TFileShareRegistry {
   void Unregister(int Handle);
   // Removes the name Path unless it is a folder or its file is open here. True when removed.
   bool UnlinkUnlessOpen(const std::filesystem::path& Path);
+  // True when the file Path leads to (links followed) is open here.
+  bool IsOpen(const std::filesystem::path& Path);
+  // Renames From over To unless To is a folder or its file is open here; as with a delete, no
+  // open grants that. True when renamed. Under the lock, so no open of To slips in between.
+  bool RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To);
 
  private:
   struct TOpenFile {

@@ -3,6 +3,23 @@
 // classic tables, cross-reference streams, hybrid files (/XRefStm) and the chain of older
 // sections through /Prev. It builds nothing itself: every entry and every trailer it meets goes
 // to its owner through events, newest section first. Only small windows of the file are read.
+//
+// Event order per section: OnXRefRead(start), the section's entries, its trailer (or stream
+// dictionary); then, for a hybrid file, the /XRefStm stream as a section of its own; then the
+// /Prev section. A failed section fires OnXRefRead(-start), and so does every newer section whose
+// /Prev chain failed (a failed /XRefStm stream does not count against its classic section).
+//
+// Hybrid files: the usual layout marks every object kept in an object stream as free in the
+// classic table. Owners keep the first entry they get per object number, so a free classic entry
+// whose number the section's /XRefStm stream gives as in use (type 1 or 2) is not reported; the
+// stream's entry, reported right after the classic trailer, stands for it. Every other classic
+// entry is reported in table order, before the stream's entries.
+//
+// Bounds: a section already read (a /Prev or /XRefStm cycle, or two starts that lead to the same
+// keyword) counts as read and is not read again; /Prev is followed in a loop, not by recursion;
+// counts from the file never reach past the bytes actually read; and one ReadXRef call reads at
+// most 256 MiB plus eight times the file size in all (a section that would need more fails), so
+// hostile chains of overlapping sections end in bounded time.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,7 +29,8 @@
 namespace zenta {
 
 // O object number; N offset ("n"), next free number ("f") or object-stream number ("c");
-// G generation ("n", "f") or index inside the object stream ("c"); T the entry kind.
+// G generation ("n", "f") or index inside the object stream ("c"); T the entry kind: for a classic
+// table the character in the entry's kind column, for a stream entry of an unknown type a blank.
 using TPDFXRefItemEvent = std::function<void(int32_t O, int64_t N, int32_t G, char T)>;
 // The trailer (or cross-reference stream dictionary) written back as PDF text.
 using TPDFXRefTrailerEvent = std::function<void(const std::string& Trailer)>;
@@ -30,6 +48,7 @@ class TPDFXRefReader {
   // whole /Prev chain were read.
   bool ReadXRef(int64_t Start);
 
+  // True once a classic trailer carried a numeric /XRefStm.
   bool Hybrid() const { return FHybrid; }
 
   TPDFXRefItemEvent OnXRefItem;

@@ -28,6 +28,11 @@ TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uin
 TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint32_t /*Rights*/, uint16_t Mode)
     : TZentaPDFWideFileStream(FileName, Mode) {}
 
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile) {
+  FHandle = FileCreateNewW(FileName);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
 TZentaPDFWideFileStream::~TZentaPDFWideFileStream() {
   if (FHandle != -1) FileCloseW(FHandle);
 }
@@ -59,6 +64,14 @@ int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
 int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
   return ::lseek(FHandle, Offset, whence);
+}
+
+void TZentaPDFWideFileStream::FlushToDisk() {
+  int result;
+  do {
+    result = ::fsync(FHandle);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EWriteError(std::generic_category().message(errno));
 }
 
 void TZentaPDFWideFileStream::SetSize(int64_t NewSize) {

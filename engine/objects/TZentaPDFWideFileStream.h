@@ -9,11 +9,15 @@
 
 namespace zenta {
 
+// Asks for a file that must not exist yet (FileCreateNewW).
+struct TCreateNewFile {};
+
 class TZentaPDFWideFileStream : public TStream {
  public:
   TZentaPDFWideFileStream(const WideString& FileName, uint16_t Mode);
   // Rights is not used.
   TZentaPDFWideFileStream(const WideString& FileName, uint32_t Rights, uint16_t Mode);
+  TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile);
   ~TZentaPDFWideFileStream() override;
 
   // Move as many bytes as they can (retrying short transfers); 0 when nothing moved. A write
@@ -25,6 +29,10 @@ class TZentaPDFWideFileStream : public TStream {
   // Cuts or extends the file to NewSize; a position past the new end moves to it. Raises
   // EOSError when the system refuses (for example on a file opened for reading only).
   void SetSize(int64_t NewSize) override;
+
+  // Waits until the file's data is on the disk; raises EWriteError when the system reports that
+  // it could not be written.
+  void FlushToDisk();
 
   int Handle() const { return FHandle; }
 

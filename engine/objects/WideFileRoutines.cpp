@@ -78,6 +78,10 @@ std::unique_ptr<TZentaPDFWideFileStream> OpenWideFileStream(const WideString& Fi
   return std::make_unique<TZentaPDFWideFileStream>(FileName, Mode);
 }
 
+std::unique_ptr<TZentaPDFWideFileStream> CreateNewWideFileStream(const WideString& FileName) {
+  return std::make_unique<TZentaPDFWideFileStream>(FileName, TCreateNewFile{});
+}
+
 int FileOpenW(const WideString& FileName, uint32_t Mode) {
   static constexpr int kAccessFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   static constexpr unsigned kAccessBits[] = {fsbRead, fsbWrite, fsbRead | fsbWrite};
@@ -97,6 +101,24 @@ int FileCreateW(const WideString& FileName) {
 }
 
 int FileCreateW(const WideString& FileName, uint32_t /*Rights*/) { return FileCreateW(FileName); }
+
+int FileCreateNewW(const WideString& FileName) {
+  std::filesystem::path path;
+  if (!PathFromName(FileName, path)) return -1;
+  const int handle = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
+  if (handle < 0) return -1;
+  // The file is ours from here: when it cannot be set up, it goes again.
+  const int statusFlags = ::fcntl(handle, F_GETFL);
+  if (statusFlags < 0 || ::fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0 ||
+      !TFileShareRegistry::Instance().Register(handle, fsbRead | fsbWrite, 0)) {
+    CloseQuietly(handle);
+    const int saved = errno;
+    ::unlink(path.c_str());
+    errno = saved;
+    return -1;
+  }
+  return handle;
+}
 
 bool FileCloseW(int Handle) {
   if (Handle < 0) return false;

@@ -20,6 +20,9 @@ class TZentaPDFWideFileStream;
 // A new stream on FileName; raises EFCreateError "Error" when the file cannot be opened or
 // created.
 std::unique_ptr<TZentaPDFWideFileStream> OpenWideFileStream(const WideString& FileName, uint16_t Mode);
+// A new stream on a file that FileCreateNewW makes; raises EFCreateError "Error" when the name is
+// taken or the file cannot be made.
+std::unique_ptr<TZentaPDFWideFileStream> CreateNewWideFileStream(const WideString& FileName);
 
 // The handle of an existing file (access and sharing from Mode), -1 on failure. Folders, pipes
 // and sockets are refused.
@@ -29,7 +32,11 @@ int FileOpenW(const WideString& FileName, uint32_t Mode);
 // Rights is not used.
 int FileCreateW(const WideString& FileName);
 int FileCreateW(const WideString& FileName, uint32_t Rights);
-// Closes a handle of FileOpenW or FileCreateW and ends its sharing record.
+// Creates FileName, which must not exist yet (a link in its place counts as existing and is not
+// followed); read and write access, no sharing; -1 on failure (errno EEXIST when the name is
+// taken).
+int FileCreateNewW(const WideString& FileName);
+// Closes a handle of FileOpenW, FileCreateW or FileCreateNewW and ends its sharing record.
 bool FileCloseW(int Handle);
 
 // True when FileName could be opened with Mode: below $FF00 it is opened and closed; otherwise

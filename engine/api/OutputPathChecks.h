@@ -1,0 +1,25 @@
+#pragma once
+// Checks an operation makes before it writes an output, so that no output ever replaces one of
+// its inputs or a file that is in use.
+#include <vector>
+
+#include "engine/objects/WideText.h"
+
+namespace zenta {
+
+// True when OutputFileName names one of InputFileNames: the same file reached under another
+// name, through a symbolic link or a hard link (same device and inode), or, when the files
+// cannot both be examined (the output does not exist yet), the same name once the folders
+// leading to it are resolved. Empty names name nothing.
+bool OutputNamesInput(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames);
+
+// True when OutputFileName may be written: nothing is there yet, or what is there is no folder,
+// is not open in this process, and its folder lets its entry be replaced.
+bool OutputCanBeReplaced(const WideString& OutputFileName);
+
+// The file an output under OutputFileName ends up as: for an existing symbolic link the file it
+// leads to (so the output goes where the link points), else the name made absolute. Empty for
+// a name no file can have.
+WideString OutputTargetName(const WideString& OutputFileName);
+
+}  // namespace zenta

@@ -1,0 +1,95 @@
+#pragma once
+// The engine's single entry point. Operations take and return UTF-16 strings and integers: 1 or
+// 0 for actions, a handle or a count otherwise, with the reason of a failure left in
+// LastErrorCode (ZentaPDFErrorCodes.h). Documents, fonts and images are handed out as integer
+// handles. The object is not thread-safe: one thread uses it at a time.
+//
+// The methods live in one file per family: TZentaPDF.cpp (object, handles),
+// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/api/TEngineHandleTable.h"
+#include "engine/api/TZentaPDFNamedFileLists.h"
+#include "engine/api/ZentaPDFErrorCodes.h"
+#include "engine/objects/WideText.h"
+
+namespace zenta {
+
+class TPDFDocument;
+class TPDFFont;
+class TPDFImage;
+
+// Receives the percentage (0..100) of the running job.
+using TZentaPDFProgressEvent = std::function<void(int32_t Percent)>;
+
+// Whether TrueType kerning pairs are loaded and used.
+enum TKernSupport { ksLoadNoUse, ksLoadAndUse, ksNoLoad };
+
+class TZentaPDF {
+ public:
+  using THandleTable = TEngineHandleTable<TPDFDocument, TPDFFont, TPDFImage>;
+  using THandleObject = THandleTable::TEntry;
+
+  TZentaPDF();
+  ~TZentaPDF();
+  TZentaPDF(const TZentaPDF&) = delete;
+  TZentaPDF& operator=(const TZentaPDF&) = delete;
+
+  int32_t LastErrorCode() const { return FLastErrorCode; }
+
+  // Handles: 0 for none; otherwise 0x58000000 + the object's fixed index in the handle table.
+  int32_t MakeHandle(THandleObject Object) { return FIntCasts.MakeHandle(Object); }
+  THandleObject ObjectFromHandle(int32_t Handle) const { return FIntCasts.ObjectFromHandle(Handle); }
+
+  // Named file lists for merging. The list name is taken in the ANSI code page; file names are
+  // kept exactly (as UTF-8). AddToFileList returns 1; ClearFileList 1 when the list existed.
+  int32_t AddToFileList(const WideString& ListName, const WideString& FileName);
+  int32_t ClearFileList(const WideString& ListName);
+
+  // Copies Source to Target through a file written aside (TZentaPDFStagedOutput): true when the
+  // target now holds the whole source. False, with Target as it was, when the source is missing,
+  // Target names the source, Target cannot be replaced, or anything fails.
+  bool CopyFileChecked(const WideString& Source, const WideString& Target);
+
+  // 1 when a probe file can be made in the temporary folder, written and read back; the probe
+  // is gone afterwards in every case.
+  int32_t TestTempPath();
+  // The temporary folder, ending in "/"; the system's at construction.
+  const WideString& TempPath() const { return FTempPath; }
+  void SetTempPath(const WideString& Path);
+
+  // Progress of a job: ReportProgress maps a step 0..100 of the current sub-task onto the whole
+  // job (scale, offset, piece of count) and calls the handler when the percentage changed;
+  // ReportProgressDone calls it with 100. Nothing happens without a handler.
+  void SetOnProgress(TZentaPDFProgressEvent Handler) { FOnProgress = std::move(Handler); }
+  void ReportProgress(int32_t Step);
+  void ReportProgressDone();
+  void SetSubProgress(double Scale, int32_t Offset);
+  // Piece is 1-based; a Count below 1 counts as 1.
+  void SetProgressPiece(int32_t Piece, int32_t Count);
+  // Piece 1 of 1, scale 1.0, offset 0.
+  void ResetProgress();
+
+ protected:
+  // For an owner about to free Object: its handle names nothing from now on.
+  void ForgetHandleObject(THandleObject Object) { FIntCasts.Forget(Object); }
+  // The file names of the list ListName, in order; false when there is no such list.
+  bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
+
+  int32_t FLastErrorCode = zecNone;
+  TZentaPDFNamedFileLists FFileLists;
+  WideString FTempPath;
+  TZentaPDFProgressEvent FOnProgress;
+  double FSubProgressScale = 1.0;
+  int32_t FSubProgressOffset = 0;
+  int32_t FSubProgressPiece = 1;
+  int32_t FSubProgressCount = 1;
+  int32_t FLastProgress = 0;
+  int32_t FJPEGQuality = 75;
+  TKernSupport FKernSupport = ksLoadNoUse;
+  THandleTable FIntCasts;  // owns nothing
+};
+
+}  // namespace zenta

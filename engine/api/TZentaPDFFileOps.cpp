@@ -1,0 +1,73 @@
+#include <memory>
+
+#include "engine/api/OutputPathChecks.h"
+#include "engine/api/TZentaPDF.h"
+#include "engine/api/TZentaPDFStagedOutput.h"
+#include "engine/objects/EngineExceptions.h"
+#include "engine/objects/RandomSource.h"
+#include "engine/objects/RandomTag.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
+constexpr uint16_t kOpenRead = 0x00;
+
+// A probe name is drawn again when it is taken: the probe never touches a file it did not make.
+constexpr int kProbeNameAttempts = 8;
+
+}  // namespace
+
+bool TZentaPDF::CopyFileChecked(const WideString& Source, const WideString& Target) {
+  try {
+    if (!WideFileExists(Source)) return false;
+    // Replacing the source by its own copy would lose it if anything went wrong.
+    if (OutputNamesInput(Target, {Source}) || !OutputCanBeReplaced(Target)) return false;
+    const auto input = OpenWideFileStream(Source, kOpenInput);
+    const int64_t size = input->GetSize();
+    TZentaPDFStagedOutput output(Target);
+    output.Stream().CopyFrom(*input, 0);
+    if (output.Stream().GetSize() != size) return false;
+    output.Commit();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int32_t TZentaPDF::TestTempPath() {
+  if (!WideDirectoryExists(FTempPath)) return 0;
+  WideString probe;
+  std::unique_ptr<TZentaPDFWideFileStream> writer;
+  for (int attempt = 0; attempt < kProbeNameAttempts && !writer; ++attempt) {
+    probe = FTempPath + WideFromUtf8(NewRandomTag() + ".dat");
+    try {
+      writer = CreateNewWideFileStream(probe);
+    } catch (const Exception&) {
+    }
+  }
+  if (!writer) return 0;
+  int32_t result = 0;
+  try {
+    const auto value = static_cast<uint16_t>(RandomBelow(65534) + 1);
+    writer->WriteBuffer(&value, sizeof value);
+    writer.reset();
+    uint16_t readBack = 0;
+    OpenWideFileStream(probe, kOpenRead)->ReadBuffer(&readBack, sizeof readBack);
+    result = readBack == value ? 1 : 0;
+  } catch (...) {
+    result = 0;
+  }
+  writer.reset();
+  DeleteWideFile(probe);
+  return result;
+}
+
+void TZentaPDF::SetTempPath(const WideString& Path) {
+  FTempPath = Path;
+  if (!FTempPath.empty() && FTempPath.back() != u'/') FTempPath += u'/';
+}
+
+}  // namespace zenta

@@ -1,0 +1,80 @@
+#include "engine/api/TZentaPDFStagedOutput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/api/OutputPathChecks.h"
+#include "engine/objects/EngineExceptions.h"
+#include "engine/objects/FileNameRoutines.h"
+#include "engine/objects/RandomTag.h"
+#include "engine/objects/TFileShareRegistry.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+// A name is drawn again when it is taken; a folder that refuses new files fails every attempt.
+constexpr int kNameAttempts = 8;
+
+// Makes a renamed entry of Folder durable. Some file systems cannot sync a folder; the rename
+// has happened by then, so this is done as well as the system allows.
+void SyncFolder(const WideString& Folder) {
+  const int handle = ::open(PathFromWide(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  while (::fsync(handle) != 0 && errno == EINTR) {
+  }
+  ::close(handle);
+}
+
+}  // namespace
+
+TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk)
+    : FTargetName(OutputTargetName(TargetFileName)), FSyncToDisk(SyncToDisk) {
+  if (FTargetName.empty()) throw EFCreateError("Error");
+  const WideString folder = ExtractFilePathW(FTargetName);
+  for (int attempt = 0; attempt < kNameAttempts && !FStream; ++attempt) {
+    const WideString name = folder + WideFromUtf8(".ZentaPDFOut" + NewRandomTag() + NewRandomTag() + ".tmp");
+    try {
+      FStream = CreateNewWideFileStream(name);
+      FTemporaryName = name;
+    } catch (const EFCreateError&) {
+    }
+  }
+  if (!FStream) throw EFCreateError("Error");
+  struct stat info {};
+  if (::stat(PathFromWide(FTargetName).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    ::fchmod(FStream->Handle(), info.st_mode & 07777);
+}
+
+TZentaPDFStagedOutput::~TZentaPDFStagedOutput() { Discard(); }
+
+TStream& TZentaPDFStagedOutput::Stream() {
+  if (!FStream) throw EWriteError("Stream write error");
+  return *FStream;
+}
+
+void TZentaPDFStagedOutput::Commit() {
+  if (!FStream) throw EWriteError("Stream write error");
+  if (FSyncToDisk) FStream->FlushToDisk();
+  FStream.reset();
+  if (!TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(FTemporaryName), PathFromWide(FTargetName))) {
+    Discard();
+    throw EFCreateError("Error");
+  }
+  FCommitted = true;
+  if (FSyncToDisk) SyncFolder(ExtractFilePathW(FTargetName));
+}
+
+void TZentaPDFStagedOutput::Discard() noexcept {
+  FStream.reset();
+  if (!FCommitted && !FTemporaryName.empty()) {
+    DeleteWideFile(FTemporaryName);
+    FTemporaryName.clear();
+  }
+}
+
+}  // namespace zenta

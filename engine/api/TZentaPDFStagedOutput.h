@@ -1,0 +1,55 @@
+#pragma once
+// An output file written aside and put in place only when complete. The bytes go to a new hidden
+// file with a unique name in the target's folder (created exclusively, through the engine's file
+// stream and its sharing rules); Commit makes them durable and renames the file over the target.
+// Until then the target is neither emptied nor deleted, and an output that is discarded (or
+// destroyed without Commit, as when an exception ends the job) leaves nothing behind.
+//
+//   TZentaPDFStagedOutput output(TargetName);   // raises EFCreateError when it cannot be made
+//   write to output.Stream() ...
+//   output.Commit();                            // raises; the target is then untouched
+#include <memory>
+
+#include "engine/objects/TStream.h"
+#include "engine/objects/WideText.h"
+
+namespace zenta {
+
+class TZentaPDFWideFileStream;
+
+class TZentaPDFStagedOutput {
+ public:
+  // The output goes to OutputTargetName(TargetFileName): through a symbolic link to the file it
+  // leads to. An existing target lends its permission bits to the new file. SyncToDisk false
+  // leaves out the waits for the disk in Commit (about half a millisecond per file here): the
+  // replacement is still atomic for every reader, but a power loss right after it may leave
+  // the target empty.
+  explicit TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk = true);
+  ~TZentaPDFStagedOutput();
+  TZentaPDFStagedOutput(const TZentaPDFStagedOutput&) = delete;
+  TZentaPDFStagedOutput& operator=(const TZentaPDFStagedOutput&) = delete;
+
+  // The stream on the file aside; only until Commit or Discard.
+  TStream& Stream();
+
+  // Waits until the data is on the disk, closes the file, renames it over the target and makes
+  // the folder's new entry durable (without SyncToDisk: closes and renames). Raises EWriteError when the data cannot be made durable and
+  // EFCreateError when the target cannot be replaced (a folder, a file open in this process, a
+  // refused rename); the file aside is then removed and the target is as it was.
+  void Commit();
+  // Closes and removes the file aside; nothing once committed.
+  void Discard() noexcept;
+
+  bool Committed() const { return FCommitted; }
+  const WideString& TargetFileName() const { return FTargetName; }
+  const WideString& TemporaryFileName() const { return FTemporaryName; }
+
+ private:
+  WideString FTargetName;
+  WideString FTemporaryName;
+  std::unique_ptr<TZentaPDFWideFileStream> FStream;
+  bool FSyncToDisk;
+  bool FCommitted = false;
+};
+
+}  // namespace zenta

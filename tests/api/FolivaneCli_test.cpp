@@ -1,0 +1,49 @@
+// The command-line tool: it runs an API operation and prints its result and error code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Built beside the test programs: <build>/tools/folivane-cli next to <build>/tests.
+fs::path CliPath() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli"; }
+
+TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
+  const fs::path cli = CliPath();
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "a.pdf", "contents");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"copy", (dir / "a.pdf").string(), (dir / "b.pdf").string()}, 0, "result 1\nLastErrorCode 0\n"},
+      {{"copy", (dir / "a.pdf").string(), (dir / "a.pdf").string()}, 1, "result 0\nLastErrorCode 0\n"},
+      {{"testtemp", dir.Path().string()}, 0, "result 1\nLastErrorCode 0\n"},
+      {{"testtemp", (dir / "missing").string()}, 1, "result 0\nLastErrorCode 0\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{cli.string()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = testenv::RunCommand(argv);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[0];
+    EXPECT_EQ(run.output, c.output) << c.arguments[0];
+  }
+  EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "contents");
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"nonsense"}, {"copy", "only-one"}, {}}) {
+    std::vector<std::string> argv{cli.string()};
+    argv.insert(argv.end(), wrong.begin(), wrong.end());
+    EXPECT_EQ(testenv::RunCommand(argv).exitCode, 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The layer that keeps outputs from destroying files: the check that an output names an input,
+// and the output written aside and renamed over its target only when complete.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/api/OutputPathChecks.h"
+#include "engine/api/TZentaPDFStagedOutput.h"
+#include "engine/objects/EngineExceptions.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
+#include "tests/api/ApiTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::FolderNames;
+using apitest::W;
+
+constexpr uint16_t kOpenInput = 0x20;
+
+TEST(OutputPathChecksTest, OutputNamesInputThroughAnyName) {
+  testenv::ScratchDir dir;
+  const fs::path in = dir / "in.pdf";
+  testenv::WriteFile(in, "input");
+  testenv::WriteFile(dir / "other.pdf", "other");
+  fs::create_directory(dir / "sub");
+  fs::create_symlink(in, dir / "link.pdf");
+  fs::create_hard_link(in, dir / "hard.pdf");
+  fs::create_directory_symlink(dir.Path(), dir / "folder-link");
+  const fs::path relative = fs::relative(in, fs::current_path());
+  ASSERT_TRUE(relative.is_relative());
+  struct Case {
+    fs::path output;
+    std::vector<fs::path> inputs;
+    bool names;
+  };
+  const Case cases[] = {
+      {in, {in}, true},
+      {relative, {in}, true},
+      {in, {relative}, true},
+      {dir / "sub" / ".." / "in.pdf", {in}, true},
+      {dir / "." / "in.pdf", {in}, true},
+      {dir / "link.pdf", {in}, true},
+      {in, {dir / "link.pdf"}, true},
+      {dir / "hard.pdf", {in}, true},
+      {dir / "folder-link" / "in.pdf", {in}, true},
+      {dir / "other.pdf", {dir / "a-missing.pdf", in}, false},
+      {in, {dir / "other.pdf", in}, true},  // any input of several
+      {dir / "missing.pdf", {in}, false},   // a new output beside the input
+      {dir / "folder-link" / "missing.pdf", {dir / "missing.pdf"}, true},  // neither exists yet
+      {dir / "sub" / "in.pdf", {in}, false},
+      {"", {in}, false},
+      {in, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<WideString> inputs;
+    for (const auto& input : c.inputs) inputs.push_back(W(input));
+    EXPECT_EQ(OutputNamesInput(W(c.output), inputs), c.names) << c.output;
+  }
+}
+
+TEST(OutputPathChecksTest, OutputCanBeReplacedUnlessFolderOrOpen) {
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "closed.pdf", "x");
+  testenv::WriteFile(dir / "open.pdf", "x");
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "open.pdf", dir / "link-to-open.pdf");
+  fs::create_directory_symlink(dir / "folder", dir / "link-to-folder");
+  const auto input = OpenWideFileStream(W(dir / "open.pdf"), kOpenInput);
+  EXPECT_TRUE(OutputCanBeReplaced(W(dir / "missing.pdf")));
+  EXPECT_TRUE(OutputCanBeReplaced(W(dir / "closed.pdf")));
+  EXPECT_FALSE(OutputCanBeReplaced(W(dir / "open.pdf")));
+  EXPECT_FALSE(OutputCanBeReplaced(W(dir / "link-to-open.pdf")));
+  EXPECT_FALSE(OutputCanBeReplaced(W(dir / "folder")));
+  EXPECT_FALSE(OutputCanBeReplaced(W(dir / "link-to-folder")));
+  // Permissions do not bind the superuser, so only others see a read-only file refused.
+  testenv::WriteFile(dir / "read-only.pdf", "x");
+  fs::permissions(dir / "read-only.pdf", fs::perms::owner_read);
+  EXPECT_EQ(OutputCanBeReplaced(W(dir / "read-only.pdf")), ::geteuid() == 0);
+}
+
+TEST(StagedOutputTest, CommitReplacesTheTargetOnlyWhenComplete) {
+  for (bool syncToDisk : {true, false}) {
+    SCOPED_TRACE(syncToDisk);
+    testenv::ScratchDir dir;
+    const fs::path target = dir / "out.pdf";
+    testenv::WriteFile(target, "old contents");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A reader that had the old file open keeps reading the old file whole: it was never emptied.
+    const int oldReader = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(oldReader, 0);
+    {
+      TZentaPDFStagedOutput output(W(target), syncToDisk);
+      output.Stream().WriteString("new contents, longer than before");
+      EXPECT_EQ(testenv::ReadFile(target), "old contents");
+      const fs::path aside = PathFromWide(output.TemporaryFileName());
+      EXPECT_EQ(aside.parent_path(), dir.Path());
+      EXPECT_EQ(aside.filename().string()[0], '.');  // hidden
+      EXPECT_TRUE(fs::exists(aside));
+      output.Commit();
+      EXPECT_TRUE(output.Committed());
+    }
+    EXPECT_EQ(testenv::ReadFile(target), "new contents, longer than before");
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"out.pdf"}));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    char buffer[64] = {};
+    EXPECT_EQ(::pread(oldReader, buffer, sizeof buffer, 0), 12);
+    EXPECT_EQ(std::string(buffer), "old contents");
+    ::close(oldReader);
+  }
+}
+
+TEST(StagedOutputTest, NoCommitLeavesTheTargetAndNoTemporaryFile) {
+  for (bool targetExists : {true, false}) {
+    testenv::ScratchDir dir;
+    const fs::path target = dir / "out.pdf";
+    if (targetExists) testenv::WriteFile(target, "old contents");
+    try {
+      TZentaPDFStagedOutput output(W(target));
+      output.Stream().WriteString("half of the new file");
+      throw std::runtime_error("the job fails half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fs::exists(target), targetExists);
+    if (targetExists) {
+      EXPECT_EQ(testenv::ReadFile(target), "old contents");
+    }
+    EXPECT_EQ(FolderNames(dir.Path()).size(), targetExists ? 1u : 0u);
+  }
+}
+
+TEST(StagedOutputTest, CommitOverAFileInUseIsRefused) {
+  testenv::ScratchDir dir;
+  const fs::path target = dir / "in-use.pdf";
+  testenv::WriteFile(target, "being read");
+  const auto input = OpenWideFileStream(W(target), kOpenInput);
+  TZentaPDFStagedOutput output(W(target));
+  output.Stream().WriteString("replacement");
+  EXPECT_THROW(output.Commit(), EFCreateError);
+  EXPECT_FALSE(output.Committed());
+  EXPECT_EQ(testenv::ReadFile(target), "being read");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"in-use.pdf"}));
+}
+
+TEST(StagedOutputTest, ALinkedTargetIsReplacedWhereTheLinkLeads) {
+  testenv::ScratchDir dir;
+  fs::create_directory(dir / "real");
+  testenv::WriteFile(dir / "real" / "out.pdf", "old");
+  fs::create_symlink(dir / "real" / "out.pdf", dir / "link.pdf");
+  {
+    TZentaPDFStagedOutput output(W(dir / "link.pdf"));
+    EXPECT_EQ(PathFromWide(output.TemporaryFileName()).parent_path(), fs::canonical(dir / "real"));
+    output.Stream().WriteString("new");
+    output.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(testenv::ReadFile(dir / "real" / "out.pdf"), "new");
+  EXPECT_EQ(FolderNames(dir / "real"), (std::set<std::string>{"out.pdf"}));
+}
+
+TEST(StagedOutputTest, MissingFolderFailsBeforeAnythingIsWritten) {
+  testenv::ScratchDir dir;
+  EXPECT_THROW(TZentaPDFStagedOutput(W(dir / "no-folder" / "out.pdf")), EFCreateError);
+  EXPECT_THROW(TZentaPDFStagedOutput(u""), EFCreateError);
+  EXPECT_TRUE(FolderNames(dir.Path()).empty());
+}
+
+}  // namespace
+}  // namespace zenta

@@ -1,0 +1,74 @@
+// A thin command line over the engine API for tests and benchmarks. Each subcommand calls one
+// API operation and prints its result and the last error code:
+//   folivane-cli copy SOURCE TARGET
+//   folivane-cli testtemp [FOLDER]
+// Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
+// error. To add a subcommand, add a row to kCommands.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/api/TZentaPDF.h"
+#include "engine/objects/WideText.h"
+
+namespace {
+
+using zenta::TZentaPDF;
+using zenta::WideString;
+using TArguments = std::span<const WideString>;
+
+struct TCommand {
+  std::string_view Name;
+  std::string_view Usage;  // the arguments
+  size_t MinArguments;
+  size_t MaxArguments;  // kAny for no limit
+  int32_t (*Run)(TZentaPDF& Pdf, TArguments Arguments);
+};
+
+constexpr size_t kAny = SIZE_MAX;
+
+const TCommand kCommands[] = {
+    {"copy", "SOURCE TARGET", 2, 2,
+     [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.CopyFileChecked(a[0], a[1]) ? 1 : 0; }},
+    {"testtemp", "[FOLDER]", 0, 1,
+     [](TZentaPDF& pdf, TArguments a) -> int32_t {
+       if (!a.empty()) pdf.SetTempPath(a[0]);
+       return pdf.TestTempPath();
+     }},
+};
+
+int Usage() {
+  std::fputs("usage:\n", stderr);
+  for (const TCommand& command : kCommands)
+    std::fprintf(stderr, "  folivane-cli %.*s %.*s\n", static_cast<int>(command.Name.size()), command.Name.data(),
+                 static_cast<int>(command.Usage.size()), command.Usage.data());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string_view name = argv[1];
+  const TCommand* command = nullptr;
+  for (const TCommand& candidate : kCommands) {
+    if (candidate.Name == name) command = &candidate;
+  }
+  const size_t count = static_cast<size_t>(argc - 2);
+  if (command == nullptr || count < command->MinArguments || count > command->MaxArguments) return Usage();
+  std::vector<WideString> arguments;
+  for (int i = 2; i < argc; ++i) arguments.push_back(zenta::WideFromUtf8(argv[i]));
+  try {
+    TZentaPDF pdf;
+    const int32_t result = command->Run(pdf, arguments);
+    const int32_t code = pdf.LastErrorCode();
+    std::printf("result %d\nLastErrorCode %d\n", static_cast<int>(result), static_cast<int>(code));
+    return result != 0 && code == 0 ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "folivane-cli: %s\n", error.what());
+    return 1;
+  }
+}
