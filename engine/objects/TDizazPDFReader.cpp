@@ -6,6 +6,7 @@
 #include "engine/objects/EngineExceptions.h"
 #include "engine/objects/PDFNumberText.h"
 #include "engine/objects/PDFObjects.h"
+#include "engine/objects/PDFStreamDataBounds.h"
 #include "engine/objects/PositionedRead.h"
 #include "engine/objects/RandomTag.h"
 #include "engine/objects/TPDFXRefReader.h"
@@ -405,24 +406,10 @@ TPDFObject* TDizazPDFReader::ResolveThroughCache(TPDFObject* Value) {
 
 bool TDizazPDFReader::LocateStreamData(std::string_view Content, size_t DictEnd, const TPDFDictionary& Dict,
                                        size_t& SStart, size_t& SLen) {
-  if (Content.size() <= DictEnd + 13) return false;
-  const size_t keyword = Content.find("stream", DictEnd);
-  if (keyword == std::string_view::npos) return false;
-  // A "stream" after the object's "endobj" belongs to a later object (an object whose text runs
-  // on because the next offset is missing or wrong).
-  const size_t objectEnd = Content.find("endobj", DictEnd);
-  if (objectEnd != std::string_view::npos && objectEnd < keyword) return false;
-  size_t p = keyword + 6;
-  while (p < Content.size() && IsBlankOrNul(Content[p])) ++p;
-  if (p < Content.size() && Content[p] == '\r') {
-    ++p;
-    if (p < Content.size() && Content[p] == '\n') ++p;
-  } else if (p < Content.size() && Content[p] == '\n') {
-    ++p;
-  } else {
-    return false;
-  }
-  SStart = p;
+  // "stream" before this object's "endobj", blanks, one end of line (shared with the loader).
+  const size_t dataStart = FindStreamDataStart(Content, DictEnd);
+  if (dataStart == std::string_view::npos) return false;
+  SStart = dataStart;
 
   // The stated /Length holds when only white space stands between its end and "endstream".
   auto* length = PDFCast<TPDFNumeric>(ResolveThroughCache(Dict.FindValueByKeyName("Length", false)));
