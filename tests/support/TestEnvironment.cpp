@@ -37,7 +37,7 @@ ScratchDir::~ScratchDir() {
 CommandResult RunCommand(const std::vector<std::string>& argv) {
   CommandResult result;
   int pipeFds[2];
-  if (argv.empty() || pipe(pipeFds) != 0) return result;
+  if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
