@@ -335,10 +335,20 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
       if (!stack.empty()) stack.back().Pages += below;
       continue;
     }
-    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(frame.Next++));
-    if (ref == nullptr) continue;
+    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(frame.Next));
     TPDFObject* kid = FindObject(ref);
-    switch (ClassifyKid(kid)) {
+    const TKidKind kind = ref == nullptr ? TKidKind::kkNone : ClassifyKid(kid);
+    if (kind == TKidKind::kkNone) {
+      // A kid that is neither a page nor a node by reference shows nothing: it leaves the list,
+      // which then agrees with the node's count.
+      frame.Kids->Delete(frame.Next);
+      MarkChanged(PDFCast<TPDFIndRef>(frame.Node->FindValueByKeyName("Kids", false)) != nullptr
+                      ? static_cast<TPDFObject*>(frame.Kids)
+                      : frame.Node);
+      continue;
+    }
+    ++frame.Next;
+    switch (kind) {
       case TKidKind::kkPage: {
         auto* page = PDFCast<TPDFDictionary>(kid);
         ++frame.Pages;

@@ -107,8 +107,9 @@ class TDizazPDFDocument {
   // Visits every page of the tree in order, depth first. Nodes are entered once (a kid that leads
   // back into the tree is damage: false). On the way the tree is mended: a node whose /Count is
   // not the number of pages below it gets that number, a node or page whose /Parent is not the
-  // node it hangs under gets that node, and the root loses a /Parent; each mended object is
-  // recorded. Pages is the number of pages visited. False also without a root node.
+  // node it hangs under gets that node, a kid that is no page or node by reference leaves its
+  // /Kids, and the root loses a /Parent; each mended object is recorded. Pages is the number of
+  // pages visited. False also without a root node.
   bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
 
   // ---- Extraction (the split) ----
