@@ -36,7 +36,7 @@ void TDizazPDFDocument::AddAcroForm() {
 bool TDizazPDFDocument::FixPages() {
   TPDFStructure& arena = ReaderStructure();
   TPDFArray* defaultBox = nullptr;
-  auto inherited = [this](const std::vector<TPDFDictionary*>& Ancestors, std::string_view Key) -> TPDFObject* {
+  auto inherited = [](const std::vector<TPDFDictionary*>& Ancestors, std::string_view Key) -> TPDFObject* {
     for (size_t i = Ancestors.size(); i-- > 0;)
       if (Ancestors[i]->FindIndexByKeyName(Key) >= 0) return Ancestors[i]->FindValueByKeyName(Key, false);
     return nullptr;

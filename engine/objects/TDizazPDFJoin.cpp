@@ -264,10 +264,14 @@ void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Pr
 }
 
 void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress) {
-  WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
+  const int32_t written = WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
+  // The view's range ends with an object, so that a file read back has the object count the next
+  // view's offset was taken from: a join of joins numbers like one join of all.
+  const int32_t top = FOffset + Appended.ObjectCount();
+  if (written < top) Writer.AddObject(top, 0, "null");
 }
 
-void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
                               TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
   // The view's own objects name numbers 1..its count. Its changed objects may also name objects
   // of the other files of the join (stored already moved the other way), anywhere in the output.
@@ -284,6 +288,7 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
 
   auto scratch = std::make_unique<TPDFStructure>();
   int parsed = 0;
+  int32_t largestWritten = 0;
   const auto count = static_cast<int64_t>(all.size());
   for (int64_t i = 0; i < count; ++i) {
     if (Progress) Progress(static_cast<int32_t>(i * 100 / count));
@@ -305,13 +310,13 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
       text = object->Output();
     }
     Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
-    FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
+    largestWritten = number + ViewOffset;
   }
   if (Progress) Progress(100);
+  return largestWritten;
 }
 
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
-  if (FLargestWritten < FObjectCount) Writer.AddObject(FObjectCount, 0, "null");
   if (Trailer != nullptr) {
     const double size = static_cast<double>(FObjectCount) + 1;
     if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))

@@ -62,10 +62,10 @@ class TDizazPDFJoin {
 
   // Writes the first view's objects under their own numbers.
   void WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress);
-  // Writes the objects of the view appended last, moved by its offset.
+  // Writes the objects of the view appended last, moved by its offset. Its range of numbers ends
+  // with an object (a null object stands in for a missing last number).
   void WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress);
-  // /Size := ObjectCount() + 1 in Trailer, then the table (one subsection per run of numbers; the
-  // table always reaches ObjectCount(), a null object standing in for a missing last number) and
+  // /Size := ObjectCount() + 1 in Trailer, then the table (one subsection per run of numbers) and
   // the trailer.
   void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);
 
@@ -74,13 +74,13 @@ class TDizazPDFJoin {
   void RenameTopLevelFields(TDizazPDFDocument& Next);
   std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
   void RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed);
-  void WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+  // Answers the largest number written.
+  int32_t WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
                  TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
 
   TDizazPDFDocument& FFirst;
   int32_t FOffset = 0;
   int32_t FObjectCount = 0;
-  int32_t FLargestWritten = 0;
   std::unordered_set<WideString> FFieldNames;  // top-level field names of the output's form
   std::unordered_set<std::string> FFontNames;  // /DR /Font names of the output's form
   std::unique_ptr<TDizazPDFNamedDestinations> FAppendedDestinations;

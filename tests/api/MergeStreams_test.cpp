@@ -108,6 +108,25 @@ TEST(MergeStreamsTest, TheSecondFileMovesAboveTheFirstAndHangsUnderItsRoot) {
   EXPECT_NE(joined.Get(0).find("/Info 9 0 R"), std::string::npos) << joined.Get(0);
 }
 
+// The second file's table ends with free numbers: the joined file still ends its range with an
+// object, so that read back (as the first file of a further join) its object count is the count
+// this join gave it, and a join of joins numbers its objects like one join of all.
+TEST(MergeStreamsTest, AJoinedFileReadsBackWithTheObjectCountItWasGiven) {
+  testfiles::TestPdf second;
+  for (const auto& [number, body] : SecondFile()) second.Object(number, body);
+  std::vector<testfiles::XRefRow> rows = second.InUseRows();
+  rows.push_back({9, 10, 1, 'f'});
+  rows.push_back({10, 0, 1, 'f'});
+  second.StartXRef(second.ClassicSection(rows, "/Size 11 /Root 1 0 R"));
+  const Joined joined = Join(FileOf(FirstFile()), second.bytes);
+  ASSERT_EQ(joined.result, 1);
+  EXPECT_EQ(joined.Get(21), "null");
+  EXPECT_NE(joined.Get(0).find("/Size 22"), std::string::npos) << joined.Get(0);
+  TMemoryStream back(joined.written);
+  TDizazPDFReader reader(back);
+  EXPECT_EQ(reader.ObjectCount(), 21);
+}
+
 // What the second file's pages write into themselves so that the first file's root passes nothing
 // on to them.
 TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
