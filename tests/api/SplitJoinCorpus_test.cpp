@@ -16,7 +16,8 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "tests/api/ApiTestSupport.h"
-#include "tests/api/SplitJoinTestSupport.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace zenta {
 namespace {
@@ -46,18 +47,27 @@ struct Sweep {
   }
 };
 
+// qpdf's count, -1 when it cannot read the file.
+int PageCount(const fs::path& file) {
+  try {
+    return pdforacle::PageCount(file);
+  } catch (const pdforacle::OracleError&) {
+    return -1;
+  }
+}
+
 void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, int pages) {
-  const auto check = splitjoin::QpdfCheck(output);
-  if (check.exitCode != 0) sweep.Fail(what + ": qpdf --check: " + check.output.substr(0, 600));
-  const int found = splitjoin::PageCount(output);
+  const auto check = pdforacle::QpdfCheck(output);
+  if (!check.ok) sweep.Fail(what + ": qpdf --check: " + check.output.substr(0, 600));
+  const int found = PageCount(output);
   if (found != pages) sweep.Fail(what + ": " + std::to_string(found) + " pages, not " + std::to_string(pages));
 }
 
 void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   const std::string name = file.filename().string();
-  if (testenv::RunCommand({"qpdf", "--check", file.string()}).exitCode != 0) return;
-  if (testenv::RunCommand({"qpdf", "--show-encryption", file.string()}).output.find("not encrypted") == std::string::npos) return;
-  const int pages = splitjoin::PageCount(file);
+  if (!pdforacle::QpdfCheck(file).ok) return;
+  if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") == std::string::npos) return;
+  const int pages = PageCount(file);
   if (pages < 0) return;
   ++sweep.checked;
   std::vector<int> sample;

@@ -11,8 +11,9 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "tests/api/ApiTestSupport.h"
-#include "tests/api/SplitJoinTestSupport.h"
 #include "tests/objects/DirectAccessTestFiles.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace zenta {
 namespace {
@@ -29,12 +30,24 @@ std::string FileOf(const std::map<int32_t, std::string>& objects, const std::str
   return pdf.bytes;
 }
 
-std::string FivePages() {
-  splitjoin::DocumentSpec spec;
-  spec.label = "Five";
-  spec.pages = 5;
-  return splitjoin::DocumentFile(spec);
+// Pages of 200 x 200 points, each with a content stream of about 2 KB.
+std::string LabelledPages(int pages) {
+  std::map<int32_t, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                            {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
+  std::string kids;
+  for (int p = 1; p <= pages; ++p) {
+    const int32_t page = 2 + 2 * p;
+    kids += std::to_string(page) + " 0 R ";
+    const std::string text = "BT /F1 12 Tf 20 100 Td (page " + std::to_string(p) + ") Tj ET\n" + std::string(2000, ' ');
+    objects[page] = "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R >>";
+    objects[page + 1] = "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+  }
+  objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+               " /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> >>";
+  return FileOf(objects);
 }
+
+std::string FivePages() { return LabelledPages(5); }
 
 std::string Protected() {
   return FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
@@ -120,9 +133,7 @@ TEST(SplitJoinEdgesTest, NoOutputEverReplacesAnInput) {
 TEST(SplitJoinEdgesTest, AFailedWriteKeepsTheOldTargetAndLeavesNothingBehind) {
   testenv::ScratchDir dir;
   // Pages large enough that the output cannot be written below the cap.
-  splitjoin::DocumentSpec spec;
-  spec.pages = 60;
-  testenv::WriteFile(dir / "big.pdf", splitjoin::DocumentFile(spec));
+  testenv::WriteFile(dir / "big.pdf", LabelledPages(60));
   testenv::WriteFile(dir / "out.pdf", "the old target");
   const auto before = FolderNames(dir.Path());
   TZentaPDF pdf;
@@ -227,13 +238,13 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
     EXPECT_EQ(join.result, c.join.result) << c.name;
     EXPECT_EQ(join.code, c.join.code) << c.name;
     if (split.code == zecNone) {
-      const auto check = splitjoin::QpdfCheck(dir / "split.pdf");
-      EXPECT_EQ(check.exitCode, 0) << c.name << "\n" << check.output;
+      const auto check = pdforacle::QpdfCheck(dir / "split.pdf");
+      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
     }
     if (join.result == 1) {
-      const auto check = splitjoin::QpdfCheck(dir / "join.pdf");
-      EXPECT_EQ(check.exitCode, 0) << c.name << "\n" << check.output;
-      EXPECT_EQ(splitjoin::PageCount(dir / "join.pdf"), c.joinedPages) << c.name;
+      const auto check = pdforacle::QpdfCheck(dir / "join.pdf");
+      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
+      EXPECT_EQ(pdforacle::PageCount(dir / "join.pdf"), c.joinedPages) << c.name;
     }
     fs::remove(dir / "split.pdf");
     fs::remove(dir / "join.pdf");
