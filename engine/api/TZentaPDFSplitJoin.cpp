@@ -103,7 +103,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         }
         TPDFObject* object = view.GetObject(number, scratch.get());
         // Object and cross-reference streams mean nothing in a file with a classic table.
-        writer.AddObject(number, view.GetGenNum(number), object == nullptr || IsDeadStream(object) ? "null" : object->Output());
+        writer.AddObject(number, view.GetGenNum(number),
+                         object == nullptr || IsDeadStream(object) ? "null" : object->Output());
       }
       ReportProgressDone();
     }

@@ -61,7 +61,9 @@ void Walk(TPDFObject* Root, TEnter&& Enter, TReference&& OnReference) {
 }  // namespace
 
 void CollectReferenceNumbers(const TPDFObject* Object, std::vector<int32_t>& Numbers) {
-  Walk(const_cast<TPDFObject*>(Object), [](TPDFObject&) {}, [&Numbers](TPDFIndRef& Ref) { Numbers.push_back(Ref.ObjNum); });
+  Walk(
+      const_cast<TPDFObject*>(Object), [](TPDFObject&) {},
+      [&Numbers](TPDFIndRef& Ref) { Numbers.push_back(Ref.ObjNum); });
 }
 
 void ForEachContainer(TPDFObject* Object, const std::function<void(TPDFObject& Container)>& Visit) {

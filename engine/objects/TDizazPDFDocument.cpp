@@ -271,8 +271,10 @@ TPDFIndRef* TDizazPDFDocument::FindPageRef(int32_t Page) {
 
 TPDFIndRef* TDizazPDFDocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   auto* previous = PDFCast<TPDFDictionary>(FindObject(PrevRef));
-  auto* parent = previous == nullptr ? nullptr
-                                     : PDFCast<TPDFDictionary>(Resolve(PDFCast<TPDFIndRef>(previous->FindValueByKeyName("Parent", false))));
+  auto* parent =
+      previous == nullptr
+          ? nullptr
+          : PDFCast<TPDFDictionary>(Resolve(PDFCast<TPDFIndRef>(previous->FindValueByKeyName("Parent", false))));
   auto* kids = parent == nullptr ? nullptr : PDFCast<TPDFArray>(Resolve(parent->FindValueByKeyName("Kids", false)));
   if (kids != nullptr) {
     for (int i = 0; i + 1 < kids->Count(); ++i) {
@@ -298,7 +300,9 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
     int Next;
     int64_t Pages;
   };
-  auto kidsOf = [this](TPDFDictionary* Node) { return PDFCast<TPDFArray>(Resolve(Node->FindValueByKeyName("Kids", false))); };
+  auto kidsOf = [this](TPDFDictionary* Node) {
+    return PDFCast<TPDFArray>(Resolve(Node->FindValueByKeyName("Kids", false)));
+  };
   // Every node the walk passes through is made to name its parent; the root names none.
   auto mendParent = [&](TPDFDictionary& Dict, const TFrame* Parent) {
     auto* stated = PDFCast<TPDFIndRef>(Dict.FindValueByKeyName("Parent", false));
@@ -390,7 +394,8 @@ void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
       if (node->FindIndexByKeyName(key) < 0) continue;
       if (i == 0) break;
       TPDFObject* value = node->FindValueByKeyName(key, false);
-      if (auto* reference = PDFCast<TPDFIndRef>(value)) value = arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
+      if (auto* reference = PDFCast<TPDFIndRef>(value))
+        value = arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
       page.Add(key, value);
       changed = true;
       break;
@@ -405,7 +410,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   TPDFStructure& arena = ReaderStructure();
   const auto n = static_cast<int64_t>(PageList.size());
 
-  // The pages first: nothing is changed until every listed page is found.
+  // The pages first: the tree and the catalog change only once every listed page is found.
   std::vector<std::pair<int32_t, int32_t>> placed;  // number, generation
   std::unordered_set<int32_t> kept;
   std::unordered_set<int32_t> pinned;
@@ -484,7 +489,8 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std:
       object = FReader.GetObject(number, scratch.get());
     }
     if (object == nullptr) continue;
-    if (auto* dict = PDFCast<TPDFDictionary>(object); dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))
+    if (auto* dict = PDFCast<TPDFDictionary>(object);
+        dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))
       continue;
     references.clear();
     CollectReferenceNumbers(object, references);

@@ -118,8 +118,8 @@ class TDizazPDFDocument {
   // ExtractList the numbers of every object a file of those pages needs: the /Encrypt dictionary,
   // then everything reachable from the changed catalog, then from the information dictionary. A
   // page keeps what it inherited from a node between it and the root (/Resources, /MediaBox,
-  // /CropBox, /Rotate). With IgnoreOutlines the catalog loses /Outlines. False, with nothing
-  // changed in the tree, when a listed page cannot be found.
+  // /CropBox, /Rotate). With IgnoreOutlines the catalog loses /Outlines. False, with the tree and
+  // the catalog as they were, when a listed page cannot be found.
   bool ExtractObjects(const TZentaPDFPageList& PageList, bool IgnoreOutlines);
   int ExtractObjectCount() const { return FExtractList.Count(); }
   // The ExtractIndex-th (1-based) collected number; 0 out of range.

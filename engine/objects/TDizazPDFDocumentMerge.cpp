@@ -71,7 +71,8 @@ bool TDizazPDFDocument::FixPages() {
     if (Page.FindIndexByKeyName("CropBox") < 0) {
       TPDFObject* value = inherited(Ancestors, "CropBox");
       Page.Add("CropBox", PDFCast<TPDFArray>(Resolve(value)) != nullptr ? asPageValue(value)
-                                                                         : PDFCast<TPDFIndRef>(box) != nullptr ? asPageValue(box) : box);
+                          : PDFCast<TPDFIndRef>(box) != nullptr         ? asPageValue(box)
+                                                                        : box);
       changed = true;
     }
     if (Page.FindIndexByKeyName("Rotate") < 0) {
@@ -140,7 +141,8 @@ void TDizazPDFDocument::AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, 
   MarkChanged(FAcroFormDict);
   // An array held in an object of its own is that object, changed.
   if (PDFCast<TPDFIndRef>(FAcroFormDict->FindValueByKeyName("Fields", false)) != nullptr) MarkChanged(target);
-  if (order != nullptr && PDFCast<TPDFIndRef>(FAcroFormDict->FindValueByKeyName("CO", false)) != nullptr) MarkChanged(order);
+  if (order != nullptr && PDFCast<TPDFIndRef>(FAcroFormDict->FindValueByKeyName("CO", false)) != nullptr)
+    MarkChanged(order);
 }
 
 // ---- Outlines ----
@@ -219,14 +221,16 @@ void TDizazPDFDocument::AppendOutline(TDizazPDFDocument& Source, int32_t Offset)
   }
 
   TPDFDictionary* sourceRoot = Source.GetOutlineDict();
-  auto* sourceCount = sourceRoot == nullptr ? nullptr : PDFCast<TPDFNumeric>(sourceRoot->FindValueByKeyName("Count", false));
+  auto* sourceCount =
+      sourceRoot == nullptr ? nullptr : PDFCast<TPDFNumeric>(sourceRoot->FindValueByKeyName("Count", false));
   const double added = sourceCount == nullptr ? 0.0 : sourceCount->AsDouble();
   if (auto* count = PDFCast<TPDFNumeric>(root->FindValueByKeyName("Count", false)))
     count->SetTo(count->AsDouble() + added);
   else
     root->Add("Count", arena.NewNumeric(added));
   TPDFIndRef* sourceLast = Source.GetNamedOutlineRef("Last");
-  if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false)); last != nullptr && sourceLast != nullptr) {
+  if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false));
+      last != nullptr && sourceLast != nullptr) {
     last->ObjNum = sourceLast->ObjNum + Offset;
     last->GenNum = sourceLast->GenNum;
   }

@@ -85,7 +85,8 @@ bool IsNameDelimiter(char C) {
 }
 
 // Appearance text (such as "/Helv 0 Tf 0 g") with its font names renamed.
-std::string RenameFontsInAppearance(const std::string& Text, const std::unordered_map<std::string, std::string>& Renamed) {
+std::string RenameFontsInAppearance(const std::string& Text,
+                                    const std::unordered_map<std::string, std::string>& Renamed) {
   std::string result;
   result.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {
@@ -113,7 +114,8 @@ TDizazPDFJoin::~TDizazPDFJoin() = default;
 bool TDizazPDFJoin::Start() {
   FFirst.AddAcroForm();
   int32_t pages = 0;
-  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr) return false;
+  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
+    return false;
   FObjectCount = FFirst.ObjectCount();
   if (TPDFArray* fields = FFirst.FieldsArray())
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(FFirst, field));
@@ -186,9 +188,11 @@ void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
 std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset) {
   std::unordered_map<std::string, std::string> renamed;
   TPDFDictionary* nextForm = Next.AcroFormDict();
-  auto* nextResources = nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
-  auto* nextFonts = nextResources == nullptr ? nullptr
-                                             : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
+  auto* nextResources =
+      nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
+  auto* nextFonts = nextResources == nullptr
+                        ? nullptr
+                        : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
   TPDFDictionary* form = FFirst.AcroFormDict();
   if (nextFonts == nullptr || nextFonts->Count() == 0 || form == nullptr) return renamed;
   const std::vector<TPDFEntry> entries = nextFonts->Entries();
@@ -218,12 +222,14 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
 
 // /DA texts of the appended view's fields and widgets follow renamed fonts, and its form-level
 // /DA goes to its top-level fields that lack one.
-void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed) {
+void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next,
+                                       const std::unordered_map<std::string, std::string>& Renamed) {
   TPDFDictionary* form = Next.AcroFormDict();
   TPDFArray* fields = Next.FieldsArray();
   if (form == nullptr || fields == nullptr) return;
   auto* formAppearance = PDFCast<TPDFString>(Next.Resolve(form->FindValueByKeyName("DA", false)));
-  const std::string formText = formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
+  const std::string formText =
+      formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
 
   std::unordered_set<int32_t> visited;
   std::vector<std::pair<TPDFIndRef*, bool>> pending;  // reference, top level
@@ -263,7 +269,8 @@ void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Pr
   WriteView(Writer, FFirst, 0, nullptr, Progress);
 }
 
-void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress) {
+void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended,
+                                  const TProgressEvent& Progress) {
   const int32_t written = WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
   // The view's range ends with an object, so that a file read back has the object count the next
   // view's offset was taken from: a join of joins numbers like one join of all.
@@ -272,7 +279,7 @@ void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Ap
 }
 
 int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                              TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
+                                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
   // The view's own objects name numbers 1..its count. Its changed objects may also name objects
   // of the other files of the join (stored already moved the other way), anywhere in the output.
   const int32_t largest = View.ObjectCount();
@@ -301,7 +308,8 @@ int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& Vie
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
     TPDFObject* changed = View.ChangedObject(number);
-    TPDFObject* object = changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
+    TPDFObject* object =
+        changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
     std::string text = "null";
     if (object != nullptr && !IsDeadStream(object)) {
       if (Destinations != nullptr) Destinations->MakeExplicit(object);

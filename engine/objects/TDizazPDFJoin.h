@@ -76,7 +76,7 @@ class TDizazPDFJoin {
   void RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed);
   // Answers the largest number written.
   int32_t WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
+                    TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
 
   TDizazPDFDocument& FFirst;
   int32_t FOffset = 0;

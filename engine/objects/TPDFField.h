@@ -17,7 +17,16 @@ class TPDFObject;
 class TPDFStructure;
 class TZentaPDFStringList;
 
-enum class TPDFFieldType { ftUnknown, ftText, ftPushButton, ftCheckbox, ftRadioButton, ftChoice, ftSignature, ftParent };
+enum class TPDFFieldType {
+  ftUnknown,
+  ftText,
+  ftPushButton,
+  ftCheckbox,
+  ftRadioButton,
+  ftChoice,
+  ftSignature,
+  ftParent
+};
 
 // Resolves a reference for a holder that does not own the objects' reader.
 using TPDFFindObjectEvent = std::function<TPDFObject*(TPDFIndRef& Ref)>;

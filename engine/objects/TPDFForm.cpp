@@ -131,7 +131,8 @@ void TPDFForm::DeleteField(int FieldIndex) {
         break;
       }
   }
-  std::erase_if(FPDFFields, [&removed](const std::unique_ptr<TPDFField>& item) { return removed.contains(item.get()); });
+  std::erase_if(FPDFFields,
+                [&removed](const std::unique_ptr<TPDFField>& item) { return removed.contains(item.get()); });
 }
 
 }  // namespace zenta

@@ -20,7 +20,8 @@ using Objects = std::map<int32_t, std::string>;
 std::string FileOf(const Objects& objects, const std::string& trailer = "/Root 1 0 R") {
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
@@ -80,7 +81,8 @@ Objects FirstFile(const std::string& rootExtra = "", const std::string& catalogE
           {10, "(spare)"}};
 }
 
-Objects SecondFile(const std::string& rootExtra = "", const std::string& pageExtra = "", const std::string& catalogExtra = "") {
+Objects SecondFile(const std::string& rootExtra = "", const std::string& pageExtra = "",
+                   const std::string& catalogExtra = "") {
   return {{1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
           {2, "<< /Kids [3 0 R 4 0 R] /Count 2 " + rootExtra + " >>"},
           {3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R " + pageExtra + " >>"},
@@ -133,12 +135,12 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
   struct Case {
     const char* name;
     std::string firstRoot, secondRoot, secondPage;
-    std::string expectedPage;        // object 14, B's page 1
-    std::string expectedOtherCrop;   // the crop box of object 15, B's page 2, which has its own box
+    std::string expectedPage;       // object 14, B's page 1
+    std::string expectedOtherCrop;  // the crop box of object 15, B's page 2, which has its own box
   };
   const Case cases[] = {
-      {"own boxes, no rotation anywhere, under a turned first root", "/Rotate 90",
-       "", "/MediaBox [0 0 300 300] /CropBox [0 0 200 200]",
+      {"own boxes, no rotation anywhere, under a turned first root", "/Rotate 90", "",
+       "/MediaBox [0 0 300 300] /CropBox [0 0 200 200]",
        "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] /Rotate 0 >>",
        "[ 0 0 100 200 ]"},
       {"rotation from its own root", "", "/Rotate 90 /MediaBox [0 0 50 60]", "",
@@ -160,8 +162,9 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
     ASSERT_EQ(joined.result, 1) << c.name;
     EXPECT_EQ(joined.Get(14), c.expectedPage) << c.name;
     // A page with its own box and rotation takes its crop box from its tree, else its own box.
-    EXPECT_EQ(joined.Get(15), "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
-                                  c.expectedOtherCrop + " >>")
+    EXPECT_EQ(joined.Get(15),
+              "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
+                  c.expectedOtherCrop + " >>")
         << c.name;
   }
 }
@@ -180,23 +183,27 @@ TEST(MergeStreamsTest, FieldsAndOutlinesOfTheSecondFileAreLinkedIn) {
   const Objects firstOutline = {{11, "<< /Type /Outlines /First 12 0 R /Last 12 0 R /Count 1 >>"},
                                 {12, "<< /Title (a-one) /Parent 11 0 R /Dest [3 0 R /Fit] >>"}};
   const Case cases[] = {
-      {"fields into a new form, appearances needed", "",
+      {"fields into a new form, appearances needed",
+       "",
        "/AcroForm << /Fields [7 0 R 8 0 R] /CO [8 0 R] /NeedAppearances true >>",
        {},
        secondForm,
        // B's direct form became its object 9 (number 20 once moved); the offset is 11.
        {{11, "<< /Fields [ 18 0 R 19 0 R ] /CO [ 19 0 R ] /NeedAppearances true >>"}}},
-      {"fields into the first file's form, which keeps its flag", "/AcroForm 11 0 R",
+      {"fields into the first file's form, which keeps its flag",
+       "/AcroForm 11 0 R",
        "/AcroForm << /Fields [7 0 R 8 0 R] /NeedAppearances false >>",
        {{11, "<< /Fields [] /NeedAppearances true >>"}},
        secondForm,
        {{11, "<< /Fields [ 18 0 R 19 0 R ] /NeedAppearances true /CO [ ] /DR << >> >>"}}},
-      {"outline made the first file's", "",
+      {"outline made the first file's",
+       "",
        "/Outlines 7 0 R",
        {},
        secondOutline,
        {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R /Outlines 18 0 R >>"}}},
-      {"outlines appended", "/Outlines 11 0 R",
+      {"outlines appended",
+       "/Outlines 11 0 R",
        "/Outlines 7 0 R",
        firstOutline,
        secondOutline,
@@ -213,17 +220,43 @@ TEST(MergeStreamsTest, FieldsAndOutlinesOfTheSecondFileAreLinkedIn) {
     for (const auto& [number, body] : c.secondExtra) second[number] = body;
     const Joined joined = Join(FileOf(first), FileOf(second));
     ASSERT_EQ(joined.result, 1) << c.name;
-    for (const auto& [number, text] : c.expected) EXPECT_EQ(joined.Get(number), text) << c.name << ", object " << number;
+    for (const auto& [number, text] : c.expected)
+      EXPECT_EQ(joined.Get(number), text) << c.name << ", object " << number;
   }
+}
+
+// Two forms with a field and a font of the same name: the second file's field takes a free name,
+// its font goes into the first form's resources under a free name, and its appearance texts
+// follow the font, also where the form-level one is handed to a field that had none.
+TEST(MergeStreamsTest, TheSecondFormKeepsItsNamesFontsAndAppearances) {
+  Objects first = FirstFile("", "/AcroForm 11 0 R");
+  first[11] = "<< /Fields [12 0 R] /DR << /Font << /Helv 13 0 R >> >> /DA (/Helv 0 Tf 0 g) >>";
+  first[12] = "<< /FT /Tx /T (a) /V (first) >>";
+  first[13] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  Objects second = SecondFile("", "", "/AcroForm 9 0 R");
+  second[7] = "<< /FT /Tx /T (a) /V (second) /DA (/Helv 12 Tf 0 g) >>";
+  second[8] = "<< /FT /Tx /T (a_2) /Kids [10 0 R] >>";
+  second[9] = "<< /Fields [7 0 R 8 0 R] /DR << /Font << /Helv 11 0 R /Cour 12 0 R >> >> /DA (/Cour 10 Tf 0 g) >>";
+  second[10] = "<< /Parent 8 0 R /DA (/Helv 8 Tf) /V (kid) >>";
+  second[11] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+  second[12] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  const Joined joined = Join(FileOf(first), FileOf(second));
+  ASSERT_EQ(joined.result, 1);
+  // The first file holds 13 objects: the offset is 13.
+  EXPECT_EQ(joined.Get(11),
+            "<< /Fields [ 12 0 R 20 0 R 21 0 R ] /DR << /Font << /Helv 13 0 R /Helv_2 24 0 R /Cour 25 0 R >> >> "
+            "/DA (/Helv 0 Tf 0 g) /CO [ ] >>");
+  EXPECT_EQ(joined.Get(20), "<< /FT /Tx /T (a_3) /V (second) /DA (/Helv_2 12 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(21), "<< /FT /Tx /T (a_2) /Kids [ 23 0 R ] /DA (/Cour 10 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(23), "<< /Parent 21 0 R /DA (/Helv_2 8 Tf) /V (kid) >>");
 }
 
 TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {
   const std::string plain = FileOf(FirstFile());
-  const std::string encrypted =
-      FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-              {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
-              {3, "<< /Filter /Standard /V 2 /R 3 /O <00> /U <00> /P -4 >>"}},
-             "/Root 1 0 R /Encrypt 3 0 R /ID [<01> <01>]");
+  const std::string encrypted = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {3, "<< /Filter /Standard /V 2 /R 3 /O <00> /U <00> /P -4 >>"}},
+                                       "/Root 1 0 R /Encrypt 3 0 R /ID [<01> <01>]");
   const std::string cycle = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                     {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                                     {3, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}});

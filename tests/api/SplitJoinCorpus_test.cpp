@@ -66,7 +66,8 @@ void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, 
 void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   const std::string name = file.filename().string();
   if (!pdforacle::QpdfCheck(file).ok) return;
-  if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") == std::string::npos) return;
+  if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") == std::string::npos)
+    return;
   const int pages = PageCount(file);
   if (pages < 0) return;
   ++sweep.checked;
@@ -106,7 +107,8 @@ TEST(SplitJoinCorpusTest, EveryReadableFileSplitsAndJoinsCleanly) {
   for (const auto& item : fs::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
     const std::string name = item.path().filename().string();
     if (item.path().extension() != ".pdf") continue;
-    if (std::find(std::begin(kKnownDifferences), std::end(kKnownDifferences), name) != std::end(kKnownDifferences)) continue;
+    if (std::find(std::begin(kKnownDifferences), std::end(kKnownDifferences), name) != std::end(kKnownDifferences))
+      continue;
     files.push_back(item.path());
   }
   std::sort(files.begin(), files.end());

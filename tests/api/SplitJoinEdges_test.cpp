@@ -26,7 +26,8 @@ using apitest::W;
 std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
@@ -112,9 +113,12 @@ TEST(SplitJoinEdgesTest, NoOutputEverReplacesAnInput) {
     fs::path output;
   };
   const Case cases[] = {
-      {"the first input", dir / "a.pdf"},        {"the first input through a link", dir / "link.pdf"},
-      {"the second input", dir / "b.pdf"},       {"the second input under another name", dir / "hard.pdf"},
-      {"the first input, spelt longer", dir / "folder" / ".." / "a.pdf"}, {"a folder", dir / "folder"},
+      {"the first input", dir / "a.pdf"},
+      {"the first input through a link", dir / "link.pdf"},
+      {"the second input", dir / "b.pdf"},
+      {"the second input under another name", dir / "hard.pdf"},
+      {"the first input, spelt longer", dir / "folder" / ".." / "a.pdf"},
+      {"a folder", dir / "folder"},
   };
   for (const Case& c : cases) {
     TZentaPDF pdf;
@@ -156,7 +160,8 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   testenv::WriteFile(dir / "plain.pdf", FivePages());
   testenv::WriteFile(dir / "protected.pdf", Protected());
   testenv::WriteFile(dir / "out.pdf", "the old target");
-  for (const auto& [first, second] : {std::pair{"plain.pdf", "protected.pdf"}, std::pair{"protected.pdf", "plain.pdf"}}) {
+  for (const auto& [first, second] :
+       {std::pair{"plain.pdf", "protected.pdf"}, std::pair{"protected.pdf", "plain.pdf"}}) {
     TZentaPDF pdf;
     EXPECT_EQ(pdf.MergeFiles(W(dir / first), W(dir / second), W(dir / "out.pdf")), 0) << first;
     EXPECT_EQ(pdf.LastErrorCode(), zecInputEncrypted) << first;
@@ -205,13 +210,18 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
        {1, zecNone},
        6},
       {"count that lies",
-       {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 7 >>"}, {10, page}, {11, page}},
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 7 >>"},
+        {10, page},
+        {11, page}},
        u"1-7",
        {1, zecInputDamaged},
        {1, zecNone},
        7},
       {"count of 2^31",
-       {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483648 >>"}, {10, page}},
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483648 >>"},
+        {10, page}},
        u"1-2147483647",
        {1, zecNoPagesListed},
        {1, zecNone},
@@ -230,8 +240,10 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
     testenv::WriteFile(dir / "hostile.pdf", FileOf(c.objects));
     const auto start = std::chrono::steady_clock::now();
     TZentaPDF pdf;
-    const Outcome split{pdf.ExtractFilePages(W(dir / "hostile.pdf"), u"", W(dir / "split.pdf"), c.range), pdf.LastErrorCode()};
-    const Outcome join{pdf.MergeFiles(W(dir / "five.pdf"), W(dir / "hostile.pdf"), W(dir / "join.pdf")), pdf.LastErrorCode()};
+    const Outcome split{pdf.ExtractFilePages(W(dir / "hostile.pdf"), u"", W(dir / "split.pdf"), c.range),
+                        pdf.LastErrorCode()};
+    const Outcome join{pdf.MergeFiles(W(dir / "five.pdf"), W(dir / "hostile.pdf"), W(dir / "join.pdf")),
+                       pdf.LastErrorCode()};
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
     EXPECT_EQ(split.result, c.split.result) << c.name;
     EXPECT_EQ(split.code, c.split.code) << c.name;

@@ -24,10 +24,10 @@ using apitest::W;
 using pdffixture::PdfOptions;
 using pdffixture::Variant;
 
-#define REQUIRE_READERS()      \
-  REQUIRE_FIXTURE_TOOLS();     \
-  REQUIRE_TOOL("pdftotext");   \
-  REQUIRE_TOOL("pdfinfo");     \
+#define REQUIRE_READERS()    \
+  REQUIRE_FIXTURE_TOOLS();   \
+  REQUIRE_TOOL("pdftotext"); \
+  REQUIRE_TOOL("pdfinfo");   \
   REQUIRE_TOOL("pdftoppm")
 
 // Damage the file-level reader reads through: bytes before the header (offsets counting from the
@@ -44,7 +44,8 @@ void DamagedCopy(const fs::path& source, const fs::path& out) {
 }
 
 // Every page of Output against the source page it was made from.
-void ExpectSamePages(const fs::path& output, const std::vector<std::pair<fs::path, int>>& sources, const std::string& what) {
+void ExpectSamePages(const fs::path& output, const std::vector<std::pair<fs::path, int>>& sources,
+                     const std::string& what) {
   ASSERT_EQ(pdforacle::PageCount(output), static_cast<int>(sources.size())) << what;
   const auto texts = pdforacle::PageTexts(output);
   const auto geometries = pdforacle::PageGeometries(output);
@@ -83,7 +84,8 @@ TEST(SplitTest, ChosenPagesLookExactlyLikeTheirSourcePages) {
     pdffixture::WritePdf(options, source);
     std::vector<std::pair<std::string, fs::path>> inputs = {{"plain", source}};
     for (Variant variant : {Variant::ObjectStreams, Variant::Hybrid, Variant::Linearized}) {
-      inputs.emplace_back(pdffixture::VariantName(variant), dir / (options.name + "-" + pdffixture::VariantName(variant) + ".pdf"));
+      inputs.emplace_back(pdffixture::VariantName(variant),
+                          dir / (options.name + "-" + pdffixture::VariantName(variant) + ".pdf"));
       pdffixture::MakeVariant(source, variant, inputs.back().second);
     }
     inputs.emplace_back("damaged", dir / (options.name + "-damaged.pdf"));
@@ -102,7 +104,8 @@ TEST(SplitTest, ChosenPagesLookExactlyLikeTheirSourcePages) {
         ExpectSamePages(output, expected, what);
         // Outlines stay out of split files; the document's other data comes along.
         EXPECT_TRUE(pdforacle::OutlineTargets(output).empty()) << what;
-        EXPECT_NE(testenv::RunCommand({"pdfinfo", output.string()}).output.find(options.title), std::string::npos) << what;
+        EXPECT_NE(testenv::RunCommand({"pdfinfo", output.string()}).output.find(options.title), std::string::npos)
+            << what;
       }
     }
   }
@@ -120,7 +123,8 @@ TEST(SplitTest, FilesThatNeedARepairAreRefused) {
     TZentaPDF pdf;
     EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(dir / "split.pdf"), u"1-2"), 0) << pdffixture::VariantName(variant);
     EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged) << pdffixture::VariantName(variant);
-    EXPECT_EQ(pdf.MergeFiles(W(dir / "source.pdf"), W(input), W(dir / "joined.pdf")), 0) << pdffixture::VariantName(variant);
+    EXPECT_EQ(pdf.MergeFiles(W(dir / "source.pdf"), W(input), W(dir / "joined.pdf")), 0)
+        << pdffixture::VariantName(variant);
     EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged) << pdffixture::VariantName(variant);
     EXPECT_FALSE(fs::exists(dir / "split.pdf"));
     EXPECT_FALSE(fs::exists(dir / "joined.pdf"));
@@ -150,8 +154,10 @@ std::vector<std::string> OutlineLinkProblems(const fs::path& file) {
         break;
       }
       const auto* dict = view.Object(item);
-      if (reference(dict, "/Parent") != parent) problems.push_back(item + " names parent " + reference(dict, "/Parent"));
-      if (reference(dict, "/Prev") != previous) problems.push_back(item + " names previous " + reference(dict, "/Prev"));
+      if (reference(dict, "/Parent") != parent)
+        problems.push_back(item + " names parent " + reference(dict, "/Parent"));
+      if (reference(dict, "/Prev") != previous)
+        problems.push_back(item + " names previous " + reference(dict, "/Prev"));
       if (!reference(dict, "/First").empty()) parents.push_back(item);
       previous = item;
     }
@@ -172,7 +178,8 @@ std::vector<pdforacle::OutlineTarget> Joined(std::vector<pdforacle::OutlineTarge
   return first;
 }
 
-std::vector<std::vector<int>> Joined(std::vector<std::vector<int>> first, std::vector<std::vector<int>> second, int firstPages) {
+std::vector<std::vector<int>> Joined(std::vector<std::vector<int>> first, std::vector<std::vector<int>> second,
+                                     int firstPages) {
   for (auto& page : second)
     for (int& target : page) target = Moved(target, firstPages);
   first.insert(first.end(), second.begin(), second.end());
@@ -181,8 +188,8 @@ std::vector<std::vector<int>> Joined(std::vector<std::vector<int>> first, std::v
 
 // The second file's fields after the first file's: a top-level field whose name the first file
 // holds takes the first free name_2, name_3, ...; pages move.
-std::vector<pdforacle::FormField> Joined(std::vector<pdforacle::FormField> first, const std::vector<pdforacle::FormField>& second,
-                                         int firstPages) {
+std::vector<pdforacle::FormField> Joined(std::vector<pdforacle::FormField> first,
+                                         const std::vector<pdforacle::FormField>& second, int firstPages) {
   auto top = [](const std::string& name) { return name.substr(0, name.find('.')); };
   std::set<std::string> firstTops, taken;
   for (const auto& field : first) firstTops.insert(top(field.fullName));
@@ -215,7 +222,9 @@ TEST(JoinTest, PagesBookmarksLinksAndFieldsOfBothFilesSurvive) {
   const Pair pairs[] = {
       // Two filled copies of one form: each keeps its values under its own names.
       {"same-name fields",
-       {.name = "FormA", .pages = 2, .fields = {{"name", "Ann", 1}, {"email", "ann at a", 2}, {"addr.city", "Paris", 1}}},
+       {.name = "FormA",
+        .pages = 2,
+        .fields = {{"name", "Ann", 1}, {"email", "ann at a", 2}, {"addr.city", "Paris", 1}}},
        {.name = "FormB",
         .pages = 3,
         .fields = {{"name", "Bob", 2}, {"addr.city", "Rome", 3}, {"addr.zip", "00100", 3}, {"name_2", "taken", 1}}}},
@@ -262,7 +271,8 @@ TEST(JoinTest, PagesBookmarksLinksAndFieldsOfBothFilesSurvive) {
     EXPECT_EQ(pdforacle::LinkTargets(output),
               Joined(pdforacle::LinkTargets(firstSource), pdforacle::LinkTargets(secondSource), firstPages))
         << pair.name;
-    EXPECT_EQ(pdforacle::FormFields(output), Joined(pdforacle::FormFields(firstSource), pdforacle::FormFields(secondSource), firstPages))
+    EXPECT_EQ(pdforacle::FormFields(output),
+              Joined(pdforacle::FormFields(firstSource), pdforacle::FormFields(secondSource), firstPages))
         << pair.name;
   }
 }

@@ -1,16 +1,16 @@
 // The direct-access document view: finding pages, the extraction of chosen pages with everything
 // they need, one identity per object number, and page trees that lie or loop.
+#include "engine/objects/TDizazPDFDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/objects/PDFObjects.h"
-#include "engine/objects/TDizazPDFDocument.h"
 #include "engine/objects/TDizazPDFInfo.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TStream.h"
@@ -24,7 +24,8 @@ using testfiles::TestPdf;
 std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
   TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
@@ -63,9 +64,12 @@ std::string Text(TPDFObject* object) {
 std::map<int32_t, std::string> FivePages() {
   std::map<int32_t, std::string> objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R /PageLabels << /Nums [0 << /S /r >>] >> >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> >>"},
-      {3, "<< /Type /Pages /Parent 2 0 R /Kids [20 0 R 21 0 R 22 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 "
-          "/Resources << /Font << /F1 6 0 R >> >> >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+       ">>"},
+      {3,
+       "<< /Type /Pages /Parent 2 0 R /Kids [20 0 R 21 0 R 22 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 "
+       "/Resources << /Font << /F1 6 0 R >> >> >>"},
       {4, "<< /Type /Pages /Parent 2 0 R /Kids [23 0 R 24 0 R] /Count 2 >>"},
       {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
       {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
@@ -75,7 +79,8 @@ std::map<int32_t, std::string> FivePages() {
   };
   for (int p = 0; p < 5; ++p) {
     const int parent = p < 3 ? 3 : 4;
-    std::string page = "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(30 + p) + " 0 R";
+    std::string page =
+        "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(30 + p) + " 0 R";
     if (p == 2) page += " /Annots [7 0 R] /Rotate 0";
     objects[20 + p] = page + " >>";
     objects[30 + p] = "<< /Length 2 >>\nstream\nq \nendstream";
@@ -108,14 +113,10 @@ TEST(TDizazPDFDocumentTest, ExtractedPagesHangFlatUnderTheRootWithWhatTheyInheri
   EXPECT_EQ(page4->FindIndexByKeyName("MediaBox"), -1);
   EXPECT_EQ(page4->FindIndexByKeyName("Resources"), -1);
 
-  // The closure: the catalog's own data, the kept pages with contents and fonts, page 5 named by
-  // the link (but not its contents), the information dictionary; no intermediate node, no outline.
-  const std::vector<int32_t> numbers = Extracted(file.view);
-  const std::set<int32_t> found(numbers.begin(), numbers.end());
-  EXPECT_EQ(numbers.size(), found.size());
-  EXPECT_EQ(numbers.front(), 1);
-  EXPECT_EQ(numbers.back(), 9);
-  EXPECT_EQ(found, (std::set<int32_t>{1, 2, 5, 6, 7, 9, 21, 22, 23, 24, 31, 32, 33}));
+  // The closure, depth first in text order: the catalog's own data, the kept pages with contents
+  // and fonts, page 5 named by the link (but not its contents), the information dictionary; no
+  // intermediate node, no outline.
+  EXPECT_EQ(Extracted(file.view), (std::vector<int32_t>{1, 2, 22, 32, 7, 24, 6, 23, 33, 21, 31, 5, 9}));
   EXPECT_EQ(file.view.RootDict()->FindIndexByKeyName("Outlines"), -1);
   EXPECT_EQ(progress, (std::vector<int32_t>{0, 11, 22, 33, 33, 44, 55, 88, 100}));
 }
@@ -218,7 +219,9 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
         {4, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"}},
        4},
       {"count far beyond the pages",
-       {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483647 >>"}, {10, page}},
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483647 >>"},
+        {10, page}},
        2000000000},
       {"parent loop",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},

@@ -1,5 +1,7 @@
 // The form holders: the field tree loaded flat, field types, boxes, inherited values, deleting a
 // field, and the form-level entries.
+#include "engine/objects/TPDFForm.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,7 +9,6 @@
 
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/TPDFAnnots.h"
-#include "engine/objects/TPDFForm.h"
 
 namespace zenta {
 namespace {
@@ -56,8 +57,8 @@ TEST(TPDFFormTest, LoadsTheFieldTreeDepthFirst) {
     int parent;  // index in the list, -1 for none
   };
   const Expected expected[] = {
-      {u"name", TPDFFieldType::ftText, -1},      {u"first", TPDFFieldType::ftText, 0},
-      {u"last", TPDFFieldType::ftText, 0},       {u"choice", TPDFFieldType::ftRadioButton, -1},
+      {u"name", TPDFFieldType::ftText, -1},       {u"first", TPDFFieldType::ftText, 0},
+      {u"last", TPDFFieldType::ftText, 0},        {u"choice", TPDFFieldType::ftRadioButton, -1},
       {u"push", TPDFFieldType::ftPushButton, -1}, {u"group", TPDFFieldType::ftParent, -1},
       {u"box", TPDFFieldType::ftCheckbox, 5},
   };
