@@ -2,6 +2,8 @@
 // API operation and prints its result and the last error code:
 //   folivane-cli copy SOURCE TARGET
 //   folivane-cli testtemp [FOLDER]
+//   folivane-cli extract IN PASSWORD OUT RANGES
+//   folivane-cli merge FIRST SECOND OUT
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
@@ -38,6 +40,10 @@ const TCommand kCommands[] = {
        if (!a.empty()) pdf.SetTempPath(a[0]);
        return pdf.TestTempPath();
      }},
+    {"extract", "IN PASSWORD OUT RANGES", 4, 4,
+     [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.ExtractFilePages(a[0], a[1], a[2], a[3]); }},
+    {"merge", "FIRST SECOND OUT", 3, 3,
+     [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.MergeFiles(a[0], a[1], a[2]); }},
 };
 
 int Usage() {

@@ -5,7 +5,7 @@
 // handles. The object is not thread-safe: one thread uses it at a time.
 //
 // The methods live in one file per family: TZentaPDF.cpp (object, handles),
-// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp.
+// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,6 +20,7 @@ namespace zenta {
 class TPDFDocument;
 class TPDFFont;
 class TPDFImage;
+class TStream;
 
 // Receives the percentage (0..100) of the running job.
 using TZentaPDFProgressEvent = std::function<void(int32_t Percent)>;
@@ -47,6 +48,25 @@ class TZentaPDF {
   // kept exactly (as UTF-8). AddToFileList returns 1; ClearFileList 1 when the list existed.
   int32_t AddToFileList(const WideString& ListName, const WideString& FileName);
   int32_t ClearFileList(const WideString& ListName);
+
+  // Writes the pages RangeList names ("1-3,7,9-5": in that order; a page named twice is placed
+  // twice) of InputFileName into a new file OutputFileName, with everything they need and the
+  // document-wide data of the catalog, outlines left out. 1 once the input was opened and
+  // accepted, else 0 (401 input cannot be opened, 402 output names the input or cannot be
+  // replaced, 403 output cannot be made, 409 input damaged). After acceptance the code tells the
+  // outcome with the result 1: 0 done, 412 the list names no page (the output is a file without
+  // pages), 409 a listed page cannot be found in the page tree and 403 writing failed (no output
+  // then: the target keeps what it held). A protected input is copied as stored until the
+  // security handler can open it.
+  int32_t ExtractFilePages(const WideString& InputFileName, const WideString& Password,
+                           const WideString& OutputFileName, const WideString& RangeList);
+  // Joins SecondFileName after FirstFileName into OutputFileName: 1 when joined; else 0 with 401,
+  // 402, 403, 409 or 410 (a protected input). The output is put in place only when complete.
+  int32_t MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName, const WideString& OutputFileName);
+  // The join on streams: 1 when joined; 0 with 410 (a protected input) or 409 (an input whose
+  // reader failed, or whose page tree cannot be joined), in which case nothing has been written.
+  // Exceptions (a failing output) pass to the caller.
+  int32_t MergeStreams(TStream& FirstStream, TStream& SecondStream, TStream& OutputStream);
 
   // Copies Source to Target through a file written aside (TZentaPDFStagedOutput): true when the
   // target now holds the whole source. False, with Target as it was, when the source is missing,

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "tests/objects/DirectAccessTestFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -20,6 +21,12 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   }
   testenv::ScratchDir dir;
   testenv::WriteFile(dir / "a.pdf", "contents");
+  zenta::testfiles::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
+  testenv::WriteFile(dir / "one.pdf", pdf.bytes);
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -30,6 +37,18 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
       {{"copy", (dir / "a.pdf").string(), (dir / "a.pdf").string()}, 1, "result 0\nLastErrorCode 0\n"},
       {{"testtemp", dir.Path().string()}, 0, "result 1\nLastErrorCode 0\n"},
       {{"testtemp", (dir / "missing").string()}, 1, "result 0\nLastErrorCode 0\n"},
+      {{"extract", (dir / "one.pdf").string(), "", (dir / "split.pdf").string(), "1"},
+       0,
+       "result 1\nLastErrorCode 0\n"},
+      {{"extract", (dir / "a.pdf").string(), "", (dir / "split.pdf").string(), "1"},
+       1,
+       "result 0\nLastErrorCode 409\n"},
+      {{"merge", (dir / "one.pdf").string(), (dir / "one.pdf").string(), (dir / "joined.pdf").string()},
+       0,
+       "result 1\nLastErrorCode 0\n"},
+      {{"merge", (dir / "one.pdf").string(), (dir / "missing.pdf").string(), (dir / "joined.pdf").string()},
+       1,
+       "result 0\nLastErrorCode 401\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{cli.string()};

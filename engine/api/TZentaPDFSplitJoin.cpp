@@ -1,0 +1,182 @@
+// The file-to-file jobs of the split and the join. Inputs are opened first (401), then the output
+// is checked (402: it never replaces an input) and written aside (403), and it takes the target's
+// place only when complete.
+#include <memory>
+
+#include "engine/api/OutputPathChecks.h"
+#include "engine/api/TZentaPDF.h"
+#include "engine/api/TZentaPDFStagedOutput.h"
+#include "engine/objects/AnsiCodePage.h"
+#include "engine/objects/PDFObjects.h"
+#include "engine/objects/PageRangeList.h"
+#include "engine/objects/TDizazPDFDocument.h"
+#include "engine/objects/TDizazPDFInfo.h"
+#include "engine/objects/TDizazPDFJoin.h"
+#include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
+// Objects are parsed for writing into a scratch arena renewed after this many.
+constexpr int kScratchObjects = 100;
+constexpr const char* kOutputVersion = "1.4";
+
+// An output that replaces an existing file is made durable before it takes the file's place, so
+// that a power loss cannot leave the old contents lost and the new ones unwritten. A new file has
+// no contents to lose, and the waits for the disk would cost more than the rest of a small split.
+bool ReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
+
+bool IsDeadStream(const TPDFObject* Object) {
+  const auto* stream = PDFCast<TPDFStream>(Object);
+  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
+  const std::string type = stream->Dictionary()->DictType();
+  return type == "ObjStm" || type == "XRef";
+}
+
+}  // namespace
+
+int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideString& Password,
+                                    const WideString& OutputFileName, const WideString& RangeList) {
+  int32_t result = 0;
+  FLastErrorCode = zecNone;
+  std::unique_ptr<TZentaPDFWideFileStream> input;
+  try {
+    input = OpenWideFileStream(InputFileName, kOpenInput);
+  } catch (...) {
+    FLastErrorCode = zecInputNotLoaded;
+    return result;
+  }
+  if (OutputNamesInput(OutputFileName, {InputFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+    FLastErrorCode = zecOutputNotReplaceable;
+    return result;
+  }
+  std::unique_ptr<TZentaPDFStagedOutput> output;
+  try {
+    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, ReplacesAFile(OutputFileName));
+  } catch (...) {
+    FLastErrorCode = zecOutputNotWritten;
+    return result;
+  }
+  // From here on the staged output is discarded unless committed.
+  try {
+    TDizazPDFReader reader(*input);
+    if (reader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
+      FLastErrorCode = zecInputDamaged;
+      return result;
+    }
+    // The password opens a protected input once the security handler is there; until then a
+    // protected input is copied as stored.
+    TDizazPDFInfo info(reader, AnsiFromWide(Password), false);
+    if (info.Encrypted() == TDizazPDFEncrypted::spDecrypted) info.GetBasic();
+    result = 1;
+    reader.FixTrailer();
+
+    TDizazPDFWriter writer(output->Stream());
+    writer.New(kOutputVersion);
+    TDizazPDFDocument view(reader);
+    view.DizazInfo = &info;
+    TZentaPDFPageList pages;
+    ParsePageRangeList(AnsiFromWide(RangeList), 1, view.PageCount(), false, false, false, true, false, pages);
+    if (pages.empty()) {
+      FLastErrorCode = zecNoPagesListed;
+    } else {
+      SetSubProgress(0.5, 0);
+      view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
+      if (!view.ExtractObjects(pages, true)) {
+        FLastErrorCode = zecInputDamaged;
+        return result;
+      }
+      SetSubProgress(0.5, 50);
+      auto scratch = std::make_unique<TPDFStructure>();
+      int parsed = 0;
+      const int count = view.ExtractObjectCount();
+      for (int i = 1; i <= count; ++i) {
+        ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
+        const int32_t number = view.GetExtractObjectNumber(i);
+        if (++parsed > kScratchObjects) {
+          scratch = std::make_unique<TPDFStructure>();
+          parsed = 1;
+        }
+        TPDFObject* object = view.GetObject(number, scratch.get());
+        // Object and cross-reference streams mean nothing in a file with a classic table.
+        writer.AddObject(number, view.GetGenNum(number),
+                         object == nullptr || IsDeadStream(object) ? "null" : object->Output());
+      }
+      ReportProgressDone();
+    }
+    writer.AddTrailer(reader.TrailerDict(), 0, true);
+    output->Commit();
+  } catch (...) {
+    FLastErrorCode = zecOutputNotWritten;
+  }
+  return result;
+}
+
+int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName,
+                              const WideString& OutputFileName) {
+  FLastErrorCode = zecNone;
+  std::unique_ptr<TZentaPDFWideFileStream> first;
+  std::unique_ptr<TZentaPDFWideFileStream> second;
+  try {
+    first = OpenWideFileStream(FirstFileName, kOpenInput);
+    second = OpenWideFileStream(SecondFileName, kOpenInput);
+  } catch (...) {
+    FLastErrorCode = zecInputNotLoaded;
+    return 0;
+  }
+  if (OutputNamesInput(OutputFileName, {FirstFileName, SecondFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+    FLastErrorCode = zecOutputNotReplaceable;
+    return 0;
+  }
+  try {
+    TZentaPDFStagedOutput output(OutputFileName, ReplacesAFile(OutputFileName));
+    const int32_t result = MergeStreams(*first, *second, output.Stream());
+    if (result == 1) output.Commit();
+    return result;
+  } catch (...) {
+    FLastErrorCode = zecOutputNotWritten;
+    return 0;
+  }
+}
+
+int32_t TZentaPDF::MergeStreams(TStream& FirstStream, TStream& SecondStream, TStream& OutputStream) {
+  TDizazPDFReader firstReader(FirstStream);
+  TDizazPDFDocument firstView(firstReader);
+  TDizazPDFInfo firstInfo(firstReader, "", false);
+  TDizazPDFReader secondReader(SecondStream);
+  TDizazPDFDocument secondView(secondReader);
+  TDizazPDFInfo secondInfo(secondReader, "", false);
+  if (firstInfo.SecurityInfo(0) != "0" || secondInfo.SecurityInfo(0) != "0") {
+    FLastErrorCode = zecInputEncrypted;
+    return 0;
+  }
+  if (firstReader.ErrorCode() != TDizazPDFErrorCode::ecNone || secondReader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
+    FLastErrorCode = zecInputDamaged;
+    return 0;
+  }
+  firstReader.FixTrailer();
+  secondReader.FixTrailer();
+
+  // Everything is linked before the first byte is written: a join that cannot be made writes
+  // nothing.
+  TDizazPDFJoin join(firstView);
+  if (!join.Start() || !join.Append(secondView)) {
+    FLastErrorCode = zecInputDamaged;
+    return 0;
+  }
+  TDizazPDFWriter writer(OutputStream);
+  writer.New(kOutputVersion);
+  auto progress = [this](int32_t Step) { ReportProgress(Step); };
+  SetSubProgress(0.75, 0);
+  join.WriteFirst(writer, progress);
+  SetSubProgress(0.25, 75);
+  join.WriteAppended(writer, secondView, progress);
+  join.Finish(writer, firstReader.TrailerDict());
+  return 1;
+}
+
+}  // namespace zenta

@@ -1,0 +1,50 @@
+// Opens arbitrary bytes as a PDF file for the split and the join: the document view extracts a
+// few pages (one listed twice) and writes them, and the file is joined with itself. Nothing may
+// crash, hang or overrun, whatever the page tree, form or outline hold.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "engine/api/TZentaPDF.h"
+#include "engine/objects/PDFObjects.h"
+#include "engine/objects/TDizazPDFDocument.h"
+#include "engine/objects/TDizazPDFInfo.h"
+#include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TStream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    zenta::TMemoryStream input(bytes);
+    zenta::TDizazPDFReader reader(input);
+    zenta::TDizazPDFInfo info(reader, "", false);
+    reader.FixTrailer();
+    zenta::TDizazPDFDocument view(reader);
+    view.DizazInfo = &info;
+    if (view.ExtractObjects({2, 1, 1, view.PageCount()}, true)) {
+      zenta::TMemoryStream output;
+      zenta::TDizazPDFWriter writer(output);
+      writer.New("1.4");
+      auto scratch = std::make_unique<zenta::TPDFStructure>();
+      for (int i = 1; i <= view.ExtractObjectCount() && i <= 5000; ++i) {
+        if (i % 100 == 0) scratch = std::make_unique<zenta::TPDFStructure>();
+        const int32_t number = view.GetExtractObjectNumber(i);
+        zenta::TPDFObject* object = view.GetObject(number, scratch.get());
+        writer.AddObject(number, view.GetGenNum(number), object == nullptr ? "null" : object->Output());
+      }
+      writer.AddTrailer(reader.TrailerDict(), 0, true);
+    }
+  }
+  zenta::TMemoryStream first(bytes);
+  zenta::TMemoryStream second(bytes);
+  zenta::TMemoryStream joined;
+  zenta::TZentaPDF pdf;
+  try {
+    pdf.MergeStreams(first, second, joined);
+  } catch (const std::exception&) {
+    // A failing output stream is the caller's to report; a memory stream does not fail.
+  }
+  return 0;
+}

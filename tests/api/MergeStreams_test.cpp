@@ -1,0 +1,286 @@
+// The join on streams, read back object by object: where the second file's objects go, how its
+// page tree, fields and outline are linked into the first's, what its pages keep, and which
+// inputs refuse the join.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/api/TZentaPDF.h"
+#include "engine/objects/PDFObjects.h"
+#include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TStream.h"
+#include "tests/objects/DirectAccessTestFiles.h"
+
+namespace zenta {
+namespace {
+
+using Objects = std::map<int32_t, std::string>;
+
+std::string FileOf(const Objects& objects, const std::string& trailer = "/Root 1 0 R") {
+  testfiles::TestPdf pdf;
+  for (const auto& [number, body] : objects) pdf.Object(number, body);
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  return pdf.bytes;
+}
+
+std::string Squeezed(std::string text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The joined file as its objects' text by number, with the trailer under 0.
+struct Joined {
+  int32_t result = 0;
+  int32_t code = 0;
+  std::map<int32_t, std::string> objects;
+  std::string written;
+  std::string Get(int32_t number) const {
+    auto found = objects.find(number);
+    return found == objects.end() ? "missing" : found->second;
+  }
+};
+
+Joined Join(const std::string& first, const std::string& second) {
+  TMemoryStream a(first);
+  TMemoryStream b(second);
+  TMemoryStream out;
+  TZentaPDF pdf;
+  Joined joined;
+  joined.result = pdf.MergeStreams(a, b, out);
+  joined.code = pdf.LastErrorCode();
+  joined.written = out.DataString();
+  if (joined.result != 1) return joined;
+  TMemoryStream back(joined.written);
+  TDizazPDFReader reader(back);
+  EXPECT_EQ(reader.ErrorCode(), TDizazPDFErrorCode::ecNone);
+  for (int32_t number : reader.UsedObjectNumbers())
+    if (TPDFObject* object = reader.GetCachedObject(number)) joined.objects[number] = Squeezed(object->Output());
+  if (reader.TrailerDict() != nullptr) joined.objects[0] = Squeezed(reader.TrailerDict()->Output());
+  return joined;
+}
+
+// A: three pages in objects 1..10, no form. B: two pages in objects 1..8, its root without /Type.
+Objects FirstFile(const std::string& rootExtra = "", const std::string& catalogExtra = "") {
+  return {{1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] " + rootExtra + " >>"},
+          {3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>"},
+          {4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>"},
+          {5, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>"},
+          {6, "<< /Length 0 >>\nstream\n\nendstream"},
+          {7, "<< /Length 0 >>\nstream\n\nendstream"},
+          {8, "<< /Length 0 >>\nstream\n\nendstream"},
+          {9, "<< /Producer (first) >>"},
+          {10, "(spare)"}};
+}
+
+Objects SecondFile(const std::string& rootExtra = "", const std::string& pageExtra = "",
+                   const std::string& catalogExtra = "") {
+  return {{1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
+          {2, "<< /Kids [3 0 R 4 0 R] /Count 2 " + rootExtra + " >>"},
+          {3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R " + pageExtra + " >>"},
+          {4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /MediaBox [0 0 100 200] /Rotate 180 >>"},
+          {5, "<< /Length 0 >>\nstream\n\nendstream"},
+          {6, "<< /Length 0 >>\nstream\n\nendstream"},
+          {7, "(seven)"},
+          {8, "(eight)"}};
+}
+
+TEST(MergeStreamsTest, TheSecondFileMovesAboveTheFirstAndHangsUnderItsRoot) {
+  const Joined joined = Join(FileOf(FirstFile(), "/Root 1 0 R /Info 9 0 R"), FileOf(SecondFile()));
+  ASSERT_EQ(joined.result, 1);
+  // The first file's new form is object 11, so the offset is 11: B's objects are 12..19.
+  EXPECT_EQ(joined.Get(11), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
+  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R >>");
+  EXPECT_EQ(joined.Get(2), "<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R 13 0 R ] /Count 5 /MediaBox [ 0 0 612 792 ] >>");
+  EXPECT_EQ(joined.Get(13), "<< /Kids [ 14 0 R 15 0 R ] /Count 2 /Parent 2 0 R /Type /Pages >>");
+  EXPECT_EQ(joined.Get(18), "(seven)");
+  EXPECT_EQ(joined.Get(19), "(eight)");
+  EXPECT_EQ(joined.Get(12), "<< /Type /Catalog /Pages 13 0 R >>");
+  for (int32_t number = 1; number <= 19; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
+  EXPECT_EQ(joined.Get(20), "missing");
+  EXPECT_NE(joined.Get(0).find("/Size 20"), std::string::npos) << joined.Get(0);
+  EXPECT_NE(joined.Get(0).find("/Info 9 0 R"), std::string::npos) << joined.Get(0);
+}
+
+// The second file's table ends with free numbers: the joined file still ends its range with an
+// object, so that read back (as the first file of a further join) its object count is the count
+// this join gave it, and a join of joins numbers its objects like one join of all.
+TEST(MergeStreamsTest, AJoinedFileReadsBackWithTheObjectCountItWasGiven) {
+  testfiles::TestPdf second;
+  for (const auto& [number, body] : SecondFile()) second.Object(number, body);
+  std::vector<testfiles::XRefRow> rows = second.InUseRows();
+  rows.push_back({9, 10, 1, 'f'});
+  rows.push_back({10, 0, 1, 'f'});
+  second.StartXRef(second.ClassicSection(rows, "/Size 11 /Root 1 0 R"));
+  const Joined joined = Join(FileOf(FirstFile()), second.bytes);
+  ASSERT_EQ(joined.result, 1);
+  EXPECT_EQ(joined.Get(21), "null");
+  EXPECT_NE(joined.Get(0).find("/Size 22"), std::string::npos) << joined.Get(0);
+  TMemoryStream back(joined.written);
+  TDizazPDFReader reader(back);
+  EXPECT_EQ(reader.ObjectCount(), 21);
+}
+
+// What the second file's pages write into themselves so that the first file's root passes nothing
+// on to them.
+TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
+  struct Case {
+    const char* name;
+    std::string firstRoot, secondRoot, secondPage;
+    std::string expectedPage;       // object 14, B's page 1
+    std::string expectedOtherCrop;  // the crop box of object 15, B's page 2, which has its own box
+  };
+  const Case cases[] = {
+      {"own boxes, no rotation anywhere, under a turned first root", "/Rotate 90", "",
+       "/MediaBox [0 0 300 300] /CropBox [0 0 200 200]",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] /Rotate 0 >>",
+       "[ 0 0 100 200 ]"},
+      {"rotation from its own root", "", "/Rotate 90 /MediaBox [0 0 50 60]", "",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 50 60 ] /CropBox [ 0 0 50 60 ] /Rotate 90 >>",
+       "[ 0 0 100 200 ]"},
+      {"no box anywhere", "/CropBox [0 0 10 10]", "", "",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] /Rotate 0 >>",
+       "[ 0 0 100 200 ]"},
+      {"crop box inherited by reference", "", "/CropBox 7 0 R", "/MediaBox 8 0 R",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox 19 0 R /CropBox 18 0 R /Rotate 0 >>", "18 0 R"},
+  };
+  for (const Case& c : cases) {
+    Objects second = SecondFile(c.secondRoot, c.secondPage);
+    if (std::string(c.name).find("reference") != std::string::npos) {
+      second[7] = "[0 0 40 40]";
+      second[8] = "[0 0 80 80]";
+    }
+    const Joined joined = Join(FileOf(FirstFile(c.firstRoot)), FileOf(second));
+    ASSERT_EQ(joined.result, 1) << c.name;
+    EXPECT_EQ(joined.Get(14), c.expectedPage) << c.name;
+    // A page with its own box and rotation takes its crop box from its tree, else its own box.
+    EXPECT_EQ(joined.Get(15),
+              "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
+                  c.expectedOtherCrop + " >>")
+        << c.name;
+  }
+}
+
+TEST(MergeStreamsTest, FieldsAndOutlinesOfTheSecondFileAreLinkedIn) {
+  struct Case {
+    const char* name;
+    std::string firstCatalog, secondCatalog;
+    Objects firstExtra, secondExtra;
+    std::map<int32_t, std::string> expected;
+  };
+  const Objects secondForm = {{7, "<< /FT /Tx /T (b1) >>"}, {8, "<< /FT /Tx /T (b2) >>"}};
+  const Objects secondOutline = {{7, "<< /Type /Outlines /First 8 0 R /Last 9 0 R /Count 2 >>"},
+                                 {8, "<< /Title (b-one) /Parent 7 0 R /Next 9 0 R /Dest [3 0 R /Fit] >>"},
+                                 {9, "<< /Title (b-two) /Parent 7 0 R /Prev 8 0 R /Dest [4 0 R /Fit] >>"}};
+  const Objects firstOutline = {{11, "<< /Type /Outlines /First 12 0 R /Last 12 0 R /Count 1 >>"},
+                                {12, "<< /Title (a-one) /Parent 11 0 R /Dest [3 0 R /Fit] >>"}};
+  const Case cases[] = {
+      {"fields into a new form, appearances needed",
+       "",
+       "/AcroForm << /Fields [7 0 R 8 0 R] /CO [8 0 R] /NeedAppearances true >>",
+       {},
+       secondForm,
+       // B's direct form became its object 9 (number 20 once moved); the offset is 11.
+       {{11, "<< /Fields [ 18 0 R 19 0 R ] /CO [ 19 0 R ] /NeedAppearances true >>"}}},
+      {"fields into the first file's form, which keeps its flag",
+       "/AcroForm 11 0 R",
+       "/AcroForm << /Fields [7 0 R 8 0 R] /NeedAppearances false >>",
+       {{11, "<< /Fields [] /NeedAppearances true >>"}},
+       secondForm,
+       {{11, "<< /Fields [ 18 0 R 19 0 R ] /NeedAppearances true /CO [ ] /DR << >> >>"}}},
+      {"outline made the first file's",
+       "",
+       "/Outlines 7 0 R",
+       {},
+       secondOutline,
+       {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R /Outlines 18 0 R >>"}}},
+      {"outlines appended",
+       "/Outlines 11 0 R",
+       "/Outlines 7 0 R",
+       firstOutline,
+       secondOutline,
+       // The first file holds 12 objects and gets its form as 13: the offset is 13.
+       {{11, "<< /Type /Outlines /First 12 0 R /Last 22 0 R /Count 3 >>"},
+        {12, "<< /Title (a-one) /Parent 11 0 R /Dest [ 3 0 R /Fit ] /Next 21 0 R >>"},
+        {21, "<< /Title (b-one) /Parent 11 0 R /Next 22 0 R /Dest [ 16 0 R /Fit ] /Prev 12 0 R >>"},
+        {22, "<< /Title (b-two) /Parent 11 0 R /Prev 21 0 R /Dest [ 17 0 R /Fit ] >>"}}},
+  };
+  for (const Case& c : cases) {
+    Objects first = FirstFile("", c.firstCatalog);
+    for (const auto& [number, body] : c.firstExtra) first[number] = body;
+    Objects second = SecondFile("", "", c.secondCatalog);
+    for (const auto& [number, body] : c.secondExtra) second[number] = body;
+    const Joined joined = Join(FileOf(first), FileOf(second));
+    ASSERT_EQ(joined.result, 1) << c.name;
+    for (const auto& [number, text] : c.expected)
+      EXPECT_EQ(joined.Get(number), text) << c.name << ", object " << number;
+  }
+}
+
+// Two forms with a field and a font of the same name: the second file's field takes a free name,
+// its font goes into the first form's resources under a free name, and its appearance texts
+// follow the font, also where the form-level one is handed to a field that had none.
+TEST(MergeStreamsTest, TheSecondFormKeepsItsNamesFontsAndAppearances) {
+  Objects first = FirstFile("", "/AcroForm 11 0 R");
+  first[11] = "<< /Fields [12 0 R] /DR << /Font << /Helv 13 0 R >> >> /DA (/Helv 0 Tf 0 g) >>";
+  first[12] = "<< /FT /Tx /T (a) /V (first) >>";
+  first[13] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  Objects second = SecondFile("", "", "/AcroForm 9 0 R");
+  second[7] = "<< /FT /Tx /T (a) /V (second) /DA (/Helv 12 Tf 0 g) >>";
+  second[8] = "<< /FT /Tx /T (a_2) /Kids [10 0 R] >>";
+  second[9] = "<< /Fields [7 0 R 8 0 R] /DR << /Font << /Helv 11 0 R /Cour 12 0 R >> >> /DA (/Cour 10 Tf 0 g) >>";
+  second[10] = "<< /Parent 8 0 R /DA (/Helv 8 Tf) /V (kid) >>";
+  second[11] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+  second[12] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  const Joined joined = Join(FileOf(first), FileOf(second));
+  ASSERT_EQ(joined.result, 1);
+  // The first file holds 13 objects: the offset is 13.
+  EXPECT_EQ(joined.Get(11),
+            "<< /Fields [ 12 0 R 20 0 R 21 0 R ] /DR << /Font << /Helv 13 0 R /Helv_2 24 0 R /Cour 25 0 R >> >> "
+            "/DA (/Helv 0 Tf 0 g) /CO [ ] >>");
+  EXPECT_EQ(joined.Get(20), "<< /FT /Tx /T (a_3) /V (second) /DA (/Helv_2 12 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(21), "<< /FT /Tx /T (a_2) /Kids [ 23 0 R ] /DA (/Cour 10 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(23), "<< /Parent 21 0 R /DA (/Helv_2 8 Tf) /V (kid) >>");
+}
+
+TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {
+  const std::string plain = FileOf(FirstFile());
+  const std::string encrypted = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {3, "<< /Filter /Standard /V 2 /R 3 /O <00> /U <00> /P -4 >>"}},
+                                       "/Root 1 0 R /Encrypt 3 0 R /ID [<01> <01>]");
+  const std::string cycle = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                    {3, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}});
+  const std::string noTree = FileOf({{1, "<< /Type /Catalog >>"}});
+  struct Case {
+    const char* name;
+    std::string first, second;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"protected second input", plain, encrypted, zecInputEncrypted},
+      {"protected first input", encrypted, plain, zecInputEncrypted},
+      {"not a PDF file", plain, "no header here", zecInputDamaged},
+      {"kids cycle in the second", plain, cycle, zecInputDamaged},
+      {"kids cycle in the first", cycle, plain, zecInputDamaged},
+      {"no page tree", plain, noTree, zecInputDamaged},
+  };
+  for (const Case& c : cases) {
+    const Joined joined = Join(c.first, c.second);
+    EXPECT_EQ(joined.result, 0) << c.name;
+    EXPECT_EQ(joined.code, c.code) << c.name;
+    EXPECT_EQ(joined.written, "") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zenta

@@ -1,0 +1,267 @@
+// The results and codes of the split and the join at their edges, the safety of the user's files
+// (no output replaces an input, a failed write leaves the old target and no stray file), and
+// hostile page trees that must end quickly with a code.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/api/TZentaPDF.h"
+#include "tests/api/ApiTestSupport.h"
+#include "tests/objects/DirectAccessTestFiles.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::FileSizeCap;
+using apitest::FolderNames;
+using apitest::W;
+
+std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
+  testfiles::TestPdf pdf;
+  for (const auto& [number, body] : objects) pdf.Object(number, body);
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  return pdf.bytes;
+}
+
+// Pages of 200 x 200 points, each with a content stream of about 2 KB.
+std::string LabelledPages(int pages) {
+  std::map<int32_t, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                            {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
+  std::string kids;
+  for (int p = 1; p <= pages; ++p) {
+    const int32_t page = 2 + 2 * p;
+    kids += std::to_string(page) + " 0 R ";
+    const std::string text = "BT /F1 12 Tf 20 100 Td (page " + std::to_string(p) + ") Tj ET\n" + std::string(2000, ' ');
+    objects[page] = "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R >>";
+    objects[page + 1] = "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+  }
+  objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+               " /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> >>";
+  return FileOf(objects);
+}
+
+std::string FivePages() { return LabelledPages(5); }
+
+std::string Protected() {
+  return FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+                 {4, "<< /Filter /Standard /V 2 /R 3 /Length 128 /O <00> /U <00> /P -4 >>"}},
+                "/Root 1 0 R /Encrypt 4 0 R /ID [<0102> <0102>]");
+}
+
+struct Outcome {
+  int32_t result;
+  int32_t code;
+};
+
+TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "five.pdf", FivePages());
+  testenv::WriteFile(dir / "text.pdf", "just text, no PDF");
+  struct Case {
+    const char* name;
+    fs::path input;
+    const char16_t* range;
+    Outcome expected;
+    bool outputWritten;
+  };
+  const Case cases[] = {
+      {"page 0", dir / "five.pdf", u"0", {1, zecNoPagesListed}, true},
+      {"beyond the last page", dir / "five.pdf", u"7-9", {1, zecNoPagesListed}, true},
+      {"nothing readable", dir / "five.pdf", u"a-b", {1, zecNoPagesListed}, true},
+      {"pages out of order", dir / "five.pdf", u"3-1", {1, zecNone}, true},
+      {"missing input", dir / "missing.pdf", u"1", {0, zecInputNotLoaded}, false},
+      {"not a PDF file", dir / "text.pdf", u"1", {0, zecInputDamaged}, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path output = dir / "out.pdf";
+    fs::remove(output);
+    TZentaPDF pdf;
+    EXPECT_EQ(pdf.ExtractFilePages(W(c.input), u"", W(output), c.range), c.expected.result) << c.name;
+    EXPECT_EQ(pdf.LastErrorCode(), c.expected.code) << c.name;
+    EXPECT_EQ(fs::exists(output), c.outputWritten) << c.name;
+    EXPECT_EQ(FolderNames(dir.Path()).size(), c.outputWritten ? 3u : 2u) << c.name;
+  }
+  // An empty page list still gives a complete file: header, table and trailer.
+  TZentaPDF pdf;
+  pdf.ExtractFilePages(W(dir / "five.pdf"), u"", W(dir / "out.pdf"), u"0");
+  const std::string empty = testenv::ReadFile(dir / "out.pdf");
+  EXPECT_EQ(empty.rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_NE(empty.find("%%EOF"), std::string::npos);
+}
+
+TEST(SplitJoinEdgesTest, NoOutputEverReplacesAnInput) {
+  testenv::ScratchDir dir;
+  const std::string five = FivePages();
+  testenv::WriteFile(dir / "a.pdf", five);
+  testenv::WriteFile(dir / "b.pdf", five);
+  fs::create_symlink(dir / "a.pdf", dir / "link.pdf");
+  fs::create_hard_link(dir / "b.pdf", dir / "hard.pdf");
+  fs::create_directory(dir / "folder");
+  const auto before = FolderNames(dir.Path());
+  struct Case {
+    const char* name;
+    fs::path output;
+  };
+  const Case cases[] = {
+      {"the first input", dir / "a.pdf"},
+      {"the first input through a link", dir / "link.pdf"},
+      {"the second input", dir / "b.pdf"},
+      {"the second input under another name", dir / "hard.pdf"},
+      {"the first input, spelt longer", dir / "folder" / ".." / "a.pdf"},
+      {"a folder", dir / "folder"},
+  };
+  for (const Case& c : cases) {
+    TZentaPDF pdf;
+    EXPECT_EQ(pdf.MergeFiles(W(dir / "a.pdf"), W(dir / "b.pdf"), W(c.output)), 0) << c.name;
+    EXPECT_EQ(pdf.LastErrorCode(), zecOutputNotReplaceable) << c.name;
+    const fs::path input = std::string(c.name).find("first") != std::string::npos ? dir / "a.pdf" : dir / "b.pdf";
+    EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(c.output), u"1"), 0) << c.name;
+    EXPECT_EQ(pdf.LastErrorCode(), zecOutputNotReplaceable) << c.name;
+  }
+  EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), five);
+  EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), five);
+  EXPECT_EQ(FolderNames(dir.Path()), before);
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST(SplitJoinEdgesTest, AFailedWriteKeepsTheOldTargetAndLeavesNothingBehind) {
+  testenv::ScratchDir dir;
+  // Pages large enough that the output cannot be written below the cap.
+  testenv::WriteFile(dir / "big.pdf", LabelledPages(60));
+  testenv::WriteFile(dir / "out.pdf", "the old target");
+  const auto before = FolderNames(dir.Path());
+  TZentaPDF pdf;
+  Outcome split{}, join{};
+  {
+    FileSizeCap cap(4000);
+    split = {pdf.ExtractFilePages(W(dir / "big.pdf"), u"", W(dir / "out.pdf"), u"1-60"), pdf.LastErrorCode()};
+    join = {pdf.MergeFiles(W(dir / "big.pdf"), W(dir / "big.pdf"), W(dir / "out.pdf")), pdf.LastErrorCode()};
+  }
+  EXPECT_EQ(split.result, 1);
+  EXPECT_EQ(split.code, zecOutputNotWritten);
+  EXPECT_EQ(join.result, 0);
+  EXPECT_EQ(join.code, zecOutputNotWritten);
+  EXPECT_EQ(testenv::ReadFile(dir / "out.pdf"), "the old target");
+  EXPECT_EQ(FolderNames(dir.Path()), before);
+}
+
+TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "plain.pdf", FivePages());
+  testenv::WriteFile(dir / "protected.pdf", Protected());
+  testenv::WriteFile(dir / "out.pdf", "the old target");
+  for (const auto& [first, second] :
+       {std::pair{"plain.pdf", "protected.pdf"}, std::pair{"protected.pdf", "plain.pdf"}}) {
+    TZentaPDF pdf;
+    EXPECT_EQ(pdf.MergeFiles(W(dir / first), W(dir / second), W(dir / "out.pdf")), 0) << first;
+    EXPECT_EQ(pdf.LastErrorCode(), zecInputEncrypted) << first;
+  }
+  EXPECT_EQ(testenv::ReadFile(dir / "out.pdf"), "the old target");
+  EXPECT_EQ(FolderNames(dir.Path()).size(), 3u);
+  // The split copies a protected file as stored: its encryption and identifier come along.
+  TZentaPDF pdf;
+  EXPECT_EQ(pdf.ExtractFilePages(W(dir / "protected.pdf"), u"", W(dir / "split.pdf"), u"1"), 1);
+  EXPECT_EQ(pdf.LastErrorCode(), zecNone);
+  const std::string split = testenv::ReadFile(dir / "split.pdf");
+  EXPECT_NE(split.find("/Encrypt 4 0 R"), std::string::npos);
+  EXPECT_NE(split.find("/Filter /Standard"), std::string::npos);
+}
+
+// Page trees that loop or lie: every operation ends at once; the split refuses to leave pages out
+// (409) and the join refuses a tree it cannot walk, or mends counts and parents it can.
+TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>";
+  struct Case {
+    const char* name;
+    std::map<int32_t, std::string> objects;
+    const char16_t* range;
+    Outcome split, join;
+    int joinedPages;  // of the join with a five-page file, when it succeeds
+  };
+  const Case cases[] = {
+      {"kids cycle",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 3 0 R] /Count 3 >>"},
+        {3, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>"},
+        {10, page}},
+       u"1-3",
+       {1, zecInputDamaged},
+       {0, zecInputDamaged},
+       0},
+      {"parent loop",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>"},
+        {3, "<< /Type /Pages /Kids [10 0 R] /Count 1 /Parent 3 0 R >>"},
+        {10, "<< /Type /Page /Parent 10 0 R /MediaBox [0 0 100 100] >>"}},
+       u"1",
+       {1, zecNone},
+       {1, zecNone},
+       6},
+      {"count that lies",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 7 >>"},
+        {10, page},
+        {11, page}},
+       u"1-7",
+       {1, zecInputDamaged},
+       {1, zecNone},
+       7},
+      {"count of 2^31",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483648 >>"},
+        {10, page}},
+       u"1-2147483647",
+       {1, zecNoPagesListed},
+       {1, zecNone},
+       6},
+      {"object number of 2^31",
+       {{1, "<< /Type /Catalog /Pages 2 0 R /Extra 2147483648 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 2147483647 0 R] /Count 1 >>"},
+        {10, "<< /Type /Page /Parent 2 0 R /Contents 2147483647 0 R >>"}},
+       u"1",
+       {1, zecNone},
+       {1, zecNone},
+       6},
+  };
+  testenv::WriteFile(dir / "five.pdf", FivePages());
+  for (const Case& c : cases) {
+    testenv::WriteFile(dir / "hostile.pdf", FileOf(c.objects));
+    const auto start = std::chrono::steady_clock::now();
+    TZentaPDF pdf;
+    const Outcome split{pdf.ExtractFilePages(W(dir / "hostile.pdf"), u"", W(dir / "split.pdf"), c.range),
+                        pdf.LastErrorCode()};
+    const Outcome join{pdf.MergeFiles(W(dir / "five.pdf"), W(dir / "hostile.pdf"), W(dir / "join.pdf")),
+                       pdf.LastErrorCode()};
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    EXPECT_EQ(split.result, c.split.result) << c.name;
+    EXPECT_EQ(split.code, c.split.code) << c.name;
+    EXPECT_EQ(join.result, c.join.result) << c.name;
+    EXPECT_EQ(join.code, c.join.code) << c.name;
+    if (split.code == zecNone) {
+      const auto check = pdforacle::QpdfCheck(dir / "split.pdf");
+      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
+    }
+    if (join.result == 1) {
+      const auto check = pdforacle::QpdfCheck(dir / "join.pdf");
+      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
+      EXPECT_EQ(pdforacle::PageCount(dir / "join.pdf"), c.joinedPages) << c.name;
+    }
+    fs::remove(dir / "split.pdf");
+    fs::remove(dir / "join.pdf");
+  }
+}
+
+}  // namespace
+}  // namespace zenta
