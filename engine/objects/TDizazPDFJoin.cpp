@@ -138,7 +138,9 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
   if (!FFirst.AddPages(nextRoot->ObjNum + offset, nextRoot->GenNum, Next.PageCount())) return false;
   if (Next.HasFields()) JoinForm(Next, offset);
   if (Next.HasOutline()) {
-    if (FFirst.HasOutline())
+    if (OnJoinOutline)
+      OnJoinOutline(Next, offset);
+    else if (FFirst.HasOutline())
       FFirst.AppendOutline(Next, offset);
     else
       FFirst.SetOutline(Next.GetOutlineRef(), offset);
@@ -156,8 +158,10 @@ void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset) {
   RewriteAppearances(Next, CarryFonts(Next, NextOffset));
   TPDFArray* fields = Next.FieldsArray();
   FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.FormNeedAppearances());
+  // Only references joined the output's /Fields.
   if (fields != nullptr)
-    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(Next, field));
+    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
+      if (PDFCast<TPDFIndRef>(field) != nullptr) FFieldNames.insert(FieldName(Next, field));
 }
 
 void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
@@ -304,14 +308,21 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
                                   : MoveReferences(object, ViewOffset, 1, largest);
       text = object->Output();
     }
-    Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
+    if (!OnHoldObject || !OnHoldObject(number + ViewOffset, View.GetGenNum(number), text))
+      Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
     FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
   }
   if (Progress) Progress(100);
 }
 
+void TDizazPDFJoin::CloseNumbers(TDizazPDFWriter& Writer) {
+  if (FLargestWritten >= FObjectCount) return;
+  Writer.AddObject(FObjectCount, 0, "null");
+  FLargestWritten = FObjectCount;
+}
+
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
-  if (FLargestWritten < FObjectCount) Writer.AddObject(FObjectCount, 0, "null");
+  CloseNumbers(Writer);
   if (Trailer != nullptr) {
     const double size = static_cast<double>(FObjectCount) + 1;
     if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
