@@ -70,7 +70,8 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
   try {
     result = JoinFileList(files, OutputFileName);
   } catch (...) {
-    // Writing failed: the output was never put in place.
+    // The output could not be made, finished or put in place: nothing is written, and no file
+    // counts as joined.
     FLastErrorCode = zecOutputNotWritten;
     result = 0;
   }
@@ -114,20 +115,26 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
       FLastErrorCode = zecInputDamaged;
       return JoinedBefore(index);
     }
-    if (firstStep) first->Reader.FixTrailer();
-    next->Reader.FixTrailer();
-    if ((firstStep && !join.Start()) || !join.Append(next->View)) {
-      FLastErrorCode = zecInputDamaged;
+    try {
+      if (firstStep) first->Reader.FixTrailer();
+      next->Reader.FixTrailer();
+      if ((firstStep && !join.Start()) || !join.Append(next->View)) {
+        FLastErrorCode = zecInputDamaged;
+        return JoinedBefore(index);
+      }
+      if (firstStep) {
+        SetSubProgress(0.75, 0);
+        join.WriteFirst(progress);
+        SetSubProgress(0.25, 75);
+      } else {
+        SetSubProgress(1.0, 0);
+      }
+      join.WriteAppended(next->View, progress);
+    } catch (...) {
+      // Reading this file or writing failed: the step that joins it fails.
+      FLastErrorCode = zecOutputNotWritten;
       return JoinedBefore(index);
     }
-    if (firstStep) {
-      SetSubProgress(0.75, 0);
-      join.WriteFirst(progress);
-      SetSubProgress(0.25, 75);
-    } else {
-      SetSubProgress(1.0, 0);
-    }
-    join.WriteAppended(next->View, progress);
   }
   join.Finish(first->Reader.TrailerDict());
   output.Commit();

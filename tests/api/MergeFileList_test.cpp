@@ -335,6 +335,7 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
     int32_t result;
     int32_t code;
     Output written;
+    rlim_t sizeCap = 0;  // writes beyond this many bytes fail (as on a full disk); 0 for none
   };
   const fs::path out = dir / "out.pdf";
   const Case cases[] = {
@@ -349,6 +350,7 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
       {"the output is an input", {a, b}, b, false, 0, zecOutputNotReplaceable, Output::None},
       {"the output leads to an input", {a, b}, dir / "link-to-b.pdf", false, 0, zecOutputNotReplaceable, Output::None},
       {"the only file is the output", {a}, a, false, 0, zecOutputNotReplaceable, Output::None},
+      {"writing fails", {a, b, a}, out, false, 0, zecOutputNotWritten, Output::None, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,7 +361,11 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
     std::vector<int32_t> progress;
     pdf.SetOnProgress([&progress](int32_t Percent) { progress.push_back(Percent); });
     for (const fs::path& file : c.files) pdf.AddToFileList(W(kList), W(file));
-    EXPECT_EQ(pdf.MergeFileList(W(kList), W(c.output)), c.result);
+    {
+      std::unique_ptr<apitest::FileSizeCap> cap;
+      if (c.sizeCap > 0) cap = std::make_unique<apitest::FileSizeCap>(c.sizeCap);
+      EXPECT_EQ(pdf.MergeFileList(W(kList), W(c.output)), c.result);
+    }
     EXPECT_EQ(pdf.LastErrorCode(), c.code);
 
     // Inputs intact, nothing left in the temporary folder or beside the output.
@@ -384,6 +390,38 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
       EXPECT_LT(progress.front(), 50);
       EXPECT_EQ(progress.back(), 100);
     }
+  }
+}
+
+// ---- The command line ----
+
+TEST(MergeFileListCliTest, MergelistAndSplitpages) {
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftotext");
+  const fs::path cli = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  testenv::ScratchDir dir;
+  pdffixture::WritePdf({.name = "A", .pages = 3}, dir / "a.pdf");
+  pdffixture::WritePdf({.name = "B", .pages = 2}, dir / "b.pdf");
+  const auto merge = testenv::RunCommand({cli.string(), "mergelist", (dir / "ab.pdf").string(), (dir / "a.pdf").string(),
+                                          (dir / "b.pdf").string(), (dir / "a.pdf").string()});
+  EXPECT_EQ(merge.exitCode, 0) << merge.output;
+  EXPECT_EQ(merge.output, "result 3\nLastErrorCode 0\n");
+  EXPECT_EQ(pdforacle::PageTexts(dir / "ab.pdf").size(), 8u);
+
+  fs::create_directory(dir / "pages");
+  const auto split = testenv::RunCommand({cli.string(), "splitpages", (dir / "ab.pdf").string(), (dir / "pages" / "p%d.pdf").string()});
+  EXPECT_EQ(split.exitCode, 0) << split.output;
+  EXPECT_EQ(split.output, "result 8\nLastErrorCode 0\n");
+  const std::vector<std::string> texts = pdforacle::PageTexts(dir / "ab.pdf");
+  for (int k = 1; k <= 8; ++k) {
+    const fs::path page = dir / "pages" / ("p" + std::to_string(k) + ".pdf");
+    ASSERT_EQ(pdforacle::PageCount(page), 1) << k;
+    EXPECT_EQ(pdforacle::PageText(page, 1), texts[k - 1]) << k;
   }
 }
 
