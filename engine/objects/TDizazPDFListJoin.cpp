@@ -242,7 +242,9 @@ void TDizazPDFListJoin::KeepFirstObjects() {
     FFirst.MarkChanged(live);
     FFirstKept.emplace(number, std::move(text));
   }
-  if (form != nullptr) {
+  // The view completes the form it reads in place, unrecorded; a view reading the first step's
+  // output does the same to the form written there.
+  if (form != nullptr && FFirstKept.contains(form->IndObjNum())) {
     TPDFStructure& arena = FFirst.ReaderStructure();
     if (form->FindIndexByKeyName("Fields") < 0) form->Add("Fields", arena.NewArray());
     if (form->FindIndexByKeyName("CO") < 0) form->Add("CO", arena.NewArray());
