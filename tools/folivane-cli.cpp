@@ -4,16 +4,25 @@
 //   folivane-cli testtemp [FOLDER]
 //   folivane-cli extract IN PASSWORD OUT RANGES
 //   folivane-cli merge FIRST SECOND OUT
+//   folivane-cli mergelist OUT IN...          (the files joined through a file list)
+//   folivane-cli splitpages IN OUTPATTERN     (one file per page, as the split window makes
+//                                             them: "%d" in OUTPATTERN becomes the page number;
+//                                             the result is the number of files written)
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
+#include "engine/objects/TDizazPDFInfo.h"
+#include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
 #include "engine/objects/WideText.h"
 
 namespace {
@@ -32,6 +41,41 @@ struct TCommand {
 
 constexpr size_t kAny = SIZE_MAX;
 
+// The page count as the split window learns it: from the file's information view.
+int32_t FilePageCount(const WideString& FileName) {
+  const auto stream = zenta::OpenWideFileStream(FileName, 0x20);
+  zenta::TDizazPDFReader reader(*stream);
+  zenta::TDizazPDFInfo info(reader, "", false);
+  info.GetBasic();
+  return info.PageCount();
+}
+
+// ExtractFilePages once per page. The result counts the files written; the error code is the
+// first failure's.
+int32_t SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
+  const WideString& pattern = Arguments[1];
+  const size_t slot = pattern.find(u"%d");
+  if (slot == WideString::npos) return 0;
+  int32_t pages = 0;
+  try {
+    pages = FilePageCount(Arguments[0]);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  int32_t written = 0;
+  int32_t firstError = 0;
+  for (int32_t page = 1; page <= pages; ++page) {
+    const WideString number = zenta::WideFromUtf8(std::to_string(page));
+    WideString output = pattern;
+    output.replace(slot, 2, number);
+    if (Pdf.ExtractFilePages(Arguments[0], u"", output, number) == 1 && Pdf.LastErrorCode() == 0)
+      ++written;
+    else if (firstError == 0)
+      firstError = Pdf.LastErrorCode() != 0 ? Pdf.LastErrorCode() : -1;
+  }
+  return firstError == 0 ? written : 0;
+}
+
 const TCommand kCommands[] = {
     {"copy", "SOURCE TARGET", 2, 2,
      [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.CopyFileChecked(a[0], a[1]) ? 1 : 0; }},
@@ -44,6 +88,13 @@ const TCommand kCommands[] = {
      [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.ExtractFilePages(a[0], a[1], a[2], a[3]); }},
     {"merge", "FIRST SECOND OUT", 3, 3,
      [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.MergeFiles(a[0], a[1], a[2]); }},
+    {"mergelist", "OUT IN...", 1, kAny,
+     [](TZentaPDF& pdf, TArguments a) -> int32_t {
+       const WideString list = u"folivane-cli";
+       for (const WideString& file : a.subspan(1)) pdf.AddToFileList(list, file);
+       return pdf.MergeFileList(list, a[0]);
+     }},
+    {"splitpages", "IN OUTPATTERN", 2, 2, SplitPages},
 };
 
 int Usage() {

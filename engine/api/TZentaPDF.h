@@ -5,7 +5,8 @@
 // handles. The object is not thread-safe: one thread uses it at a time.
 //
 // The methods live in one file per family: TZentaPDF.cpp (object, handles),
-// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp.
+// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp,
+// TZentaPDFMergeList.cpp.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -68,6 +69,15 @@ class TZentaPDF {
   // Exceptions (a failing output) pass to the caller.
   int32_t MergeStreams(TStream& FirstStream, TStream& SecondStream, TStream& OutputStream);
 
+  // Joins the files of the list ListName, in order, into OutputFileName in one pass (the same
+  // objects under the same numbers as joining them pairwise, file after file). The result is the
+  // number of files joined: 0 when the temporary folder fails its probe (TestTempPath), for a
+  // missing or empty list, and for an output that names one of the files (402); one file is
+  // copied byte for byte. When a file cannot be joined (401, 409, 410) the result is the number
+  // joined before it (0 when it is the first or second) and no output is written; nor is one
+  // when writing fails (0 with 403).
+  int32_t MergeFileList(const WideString& ListName, const WideString& OutputFileName);
+
   // Copies Source to Target through a file written aside (TZentaPDFStagedOutput): true when the
   // target now holds the whole source. False, with Target as it was, when the source is missing,
   // Target names the source, Target cannot be replaced, or anything fails.
@@ -97,6 +107,8 @@ class TZentaPDF {
   void ForgetHandleObject(THandleObject Object) { FIntCasts.Forget(Object); }
   // The file names of the list ListName, in order; false when there is no such list.
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
+  // The join of two or more files for MergeFileList; exceptions are the caller's.
+  int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName);
 
   int32_t FLastErrorCode = zecNone;
   TZentaPDFNamedFileLists FFileLists;

@@ -76,6 +76,7 @@ void TDizazPDFDocument::MarkChanged(TPDFObject* Obj) {
   if (Obj == nullptr || Obj->IndObjNum() < 1) return;
   FChanged[Obj->IndObjNum()] = Obj;
   FLargestChanged = std::max(FLargestChanged, Obj->IndObjNum());
+  if (OnChanged) OnChanged(Obj->IndObjNum());
 }
 
 TPDFObject* TDizazPDFDocument::ChangedObject(int32_t ObjectNumber) const {

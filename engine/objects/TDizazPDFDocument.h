@@ -63,6 +63,8 @@ class TDizazPDFDocument {
   // The information view of the same reader (not owned); set before ExtractObjects.
   TDizazPDFInfo* DizazInfo = nullptr;
   TProgressEvent OnProgress;
+  // Told the number of each object recorded as changed, after it is recorded.
+  std::function<void(int32_t ObjectNumber)> OnChanged;
 
   // ---- The changed table ----
   // Records Obj (an object of the reader's arena) under its object number; a later record of the

@@ -85,8 +85,7 @@ bool IsNameDelimiter(char C) {
 }
 
 // Appearance text (such as "/Helv 0 Tf 0 g") with its font names renamed.
-std::string RenameFontsInAppearance(const std::string& Text,
-                                    const std::unordered_map<std::string, std::string>& Renamed) {
+std::string RenameFontsInAppearance(const std::string& Text, const std::unordered_map<std::string, std::string>& Renamed) {
   std::string result;
   result.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {
@@ -114,8 +113,7 @@ TDizazPDFJoin::~TDizazPDFJoin() = default;
 bool TDizazPDFJoin::Start() {
   FFirst.AddAcroForm();
   int32_t pages = 0;
-  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
-    return false;
+  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr) return false;
   FObjectCount = FFirst.ObjectCount();
   if (TPDFArray* fields = FFirst.FieldsArray())
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(FFirst, field));
@@ -140,7 +138,9 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
   if (!FFirst.AddPages(nextRoot->ObjNum + offset, nextRoot->GenNum, Next.PageCount())) return false;
   if (Next.HasFields()) JoinForm(Next, offset);
   if (Next.HasOutline()) {
-    if (FFirst.HasOutline())
+    if (OnJoinOutline)
+      OnJoinOutline(Next, offset);
+    else if (FFirst.HasOutline())
       FFirst.AppendOutline(Next, offset);
     else
       FFirst.SetOutline(Next.GetOutlineRef(), offset);
@@ -158,8 +158,10 @@ void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset) {
   RewriteAppearances(Next, CarryFonts(Next, NextOffset));
   TPDFArray* fields = Next.FieldsArray();
   FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.FormNeedAppearances());
+  // Only references joined the output's /Fields.
   if (fields != nullptr)
-    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(Next, field));
+    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
+      if (PDFCast<TPDFIndRef>(field) != nullptr) FFieldNames.insert(FieldName(Next, field));
 }
 
 void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
@@ -188,11 +190,9 @@ void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
 std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset) {
   std::unordered_map<std::string, std::string> renamed;
   TPDFDictionary* nextForm = Next.AcroFormDict();
-  auto* nextResources =
-      nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
-  auto* nextFonts = nextResources == nullptr
-                        ? nullptr
-                        : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
+  auto* nextResources = nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
+  auto* nextFonts = nextResources == nullptr ? nullptr
+                                             : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
   TPDFDictionary* form = FFirst.AcroFormDict();
   if (nextFonts == nullptr || nextFonts->Count() == 0 || form == nullptr) return renamed;
   const std::vector<TPDFEntry> entries = nextFonts->Entries();
@@ -222,14 +222,12 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
 
 // /DA texts of the appended view's fields and widgets follow renamed fonts, and its form-level
 // /DA goes to its top-level fields that lack one.
-void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next,
-                                       const std::unordered_map<std::string, std::string>& Renamed) {
+void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed) {
   TPDFDictionary* form = Next.AcroFormDict();
   TPDFArray* fields = Next.FieldsArray();
   if (form == nullptr || fields == nullptr) return;
   auto* formAppearance = PDFCast<TPDFString>(Next.Resolve(form->FindValueByKeyName("DA", false)));
-  const std::string formText =
-      formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
+  const std::string formText = formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
 
   std::unordered_set<int32_t> visited;
   std::vector<std::pair<TPDFIndRef*, bool>> pending;  // reference, top level
@@ -269,17 +267,15 @@ void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Pr
   WriteView(Writer, FFirst, 0, nullptr, Progress);
 }
 
-void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended,
-                                  const TProgressEvent& Progress) {
-  const int32_t written = WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
+void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress) {
+  WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
   // The view's range ends with an object, so that a file read back has the object count the next
   // view's offset was taken from: a join of joins numbers like one join of all.
-  const int32_t top = FOffset + Appended.ObjectCount();
-  if (written < top) Writer.AddObject(top, 0, "null");
+  CloseNumbers(Writer);
 }
 
-int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
+void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+                              TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
   // The view's own objects name numbers 1..its count. Its changed objects may also name objects
   // of the other files of the join (stored already moved the other way), anywhere in the output.
   const int32_t largest = View.ObjectCount();
@@ -295,7 +291,6 @@ int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& Vie
 
   auto scratch = std::make_unique<TPDFStructure>();
   int parsed = 0;
-  int32_t largestWritten = 0;
   const auto count = static_cast<int64_t>(all.size());
   for (int64_t i = 0; i < count; ++i) {
     if (Progress) Progress(static_cast<int32_t>(i * 100 / count));
@@ -308,8 +303,7 @@ int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& Vie
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
     TPDFObject* changed = View.ChangedObject(number);
-    TPDFObject* object =
-        changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
+    TPDFObject* object = changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
     std::string text = "null";
     if (object != nullptr && !IsDeadStream(object)) {
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
@@ -317,14 +311,21 @@ int32_t TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& Vie
                                   : MoveReferences(object, ViewOffset, 1, largest);
       text = object->Output();
     }
-    Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
-    largestWritten = number + ViewOffset;
+    if (!OnHoldObject || !OnHoldObject(number + ViewOffset, View.GetGenNum(number), text))
+      Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
+    FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
   }
   if (Progress) Progress(100);
-  return largestWritten;
+}
+
+void TDizazPDFJoin::CloseNumbers(TDizazPDFWriter& Writer) {
+  if (FLargestWritten >= FObjectCount) return;
+  Writer.AddObject(FObjectCount, 0, "null");
+  FLargestWritten = FObjectCount;
 }
 
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
+  CloseNumbers(Writer);
   if (Trailer != nullptr) {
     const double size = static_cast<double>(FObjectCount) + 1;
     if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))

@@ -62,25 +62,39 @@ class TDizazPDFJoin {
 
   // Writes the first view's objects under their own numbers.
   void WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress);
-  // Writes the objects of the view appended last, moved by its offset. Its range of numbers ends
-  // with an object (a null object stands in for a missing last number).
+  // Writes the objects of the view appended last, moved by its offset.
   void WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress);
-  // /Size := ObjectCount() + 1 in Trailer, then the table (one subsection per run of numbers) and
+  // Writes null under ObjectCount() when no object was written there, so that the output's
+  // numbers reach its count (what a file written by this join and read again holds).
+  void CloseNumbers(TDizazPDFWriter& Writer);
+  // /Size := ObjectCount() + 1 in Trailer, then the table (one subsection per run of numbers; the
+  // table always reaches ObjectCount(), a null object standing in for a missing last number) and
   // the trailer.
   void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);
+
+  // For a join that keeps a running output over many views (TDizazPDFListJoin), where the
+  // output's outline may live in views written already:
+  // links an appended view's outline (asked only when it has one) in place of the built-in step,
+  // which works on the first view's outline.
+  using TOutlineEvent = std::function<void(TDizazPDFDocument& Next, int32_t NextOffset)>;
+  TOutlineEvent OnJoinOutline;
+  // Asked with each object's output number, generation and text before it is written: true when
+  // the caller keeps it to write it itself before Finish (it counts as written).
+  using THoldEvent = std::function<bool(int32_t OutputNumber, int32_t GenNum, const std::string& Text)>;
+  THoldEvent OnHoldObject;
 
  private:
   void JoinForm(TDizazPDFDocument& Next, int32_t NextOffset);
   void RenameTopLevelFields(TDizazPDFDocument& Next);
   std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
   void RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed);
-  // Answers the largest number written.
-  int32_t WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                    TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
+  void WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
 
   TDizazPDFDocument& FFirst;
   int32_t FOffset = 0;
   int32_t FObjectCount = 0;
+  int32_t FLargestWritten = 0;
   std::unordered_set<WideString> FFieldNames;  // top-level field names of the output's form
   std::unordered_set<std::string> FFontNames;  // /DR /Font names of the output's form
   std::unique_ptr<TDizazPDFNamedDestinations> FAppendedDestinations;

@@ -13,24 +13,27 @@ void TPDFName::SetTo(std::string Value) {
 
 void TPDFName::WriteTo(std::string& Out, int Depth) const {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  Out += '/';
-  for (unsigned char c : FValue) {
-    bool escape = c <= 32 || c >= 127;
+  auto escaped = [](unsigned char c) {
     switch (c) {
       case '/': case '(': case ')': case '#': case '%': case '[': case ']': case '{': case '}': case '<': case '>':
-        escape = true;
-        break;
+        return true;
       default:
-        break;
+        return c <= 32 || c >= 127;
     }
-    if (escape) {
-      Out += '#';
-      Out += kHex[c >> 4];
-      Out += kHex[c & 15];
-    } else {
-      Out += static_cast<char>(c);
-    }
+  };
+  Out += '/';
+  // Runs of plain characters are appended whole.
+  size_t plain = 0;
+  for (size_t i = 0; i < FValue.size(); ++i) {
+    const auto c = static_cast<unsigned char>(FValue[i]);
+    if (!escaped(c)) continue;
+    Out.append(FValue, plain, i - plain);
+    Out += '#';
+    Out += kHex[c >> 4];
+    Out += kHex[c & 15];
+    plain = i + 1;
   }
+  Out.append(FValue, plain, FValue.size() - plain);
 }
 
 }  // namespace zenta

@@ -113,15 +113,16 @@ TPDFObject* TPDFObjectParser::ScanValue() {
   const char c = FSource[FPosition];
   if (c == '<' && FSource.size() - FPosition >= 4 && FSource[FPosition + 1] == '<') return ScanDictionary();
   if (c == '[') return ScanArray();
-  if (AtKeyword("true")) {
+  // The keywords are looked for only where their first letter stands.
+  if (c == 't' && AtKeyword("true")) {
     FPosition += 4;
     return FArena.NewBoolean(true);
   }
-  if (AtKeyword("false")) {
+  if (c == 'f' && AtKeyword("false")) {
     FPosition += 5;
     return FArena.NewBoolean(false);
   }
-  if (AtKeyword("null")) {
+  if (c == 'n' && AtKeyword("null")) {
     FPosition += 4;
     return FArena.NewNull();
   }

@@ -61,6 +61,22 @@ size_t XRefFirstEntryLength(std::string_view Text) {
   return end;
 }
 
+namespace {
+
+// A field of an entry: plain digits as written by every writer, read here directly; anything
+// else through the general conversion.
+int64_t EntryField(std::string_view Field) {
+  if (Field.empty() || Field.size() > 10) return StrToInt64DefA(Field, 0);
+  int64_t value = 0;
+  for (char c : Field) {
+    if (c < '0' || c > '9') return StrToInt64DefA(Field, 0);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
 size_t ReadXRefTableEntries(std::string_view Text, size_t TableBytes, const TXRefSubsectionHeader& Header,
                             const TXRefEntryVisitor& Visit) {
   size_t pos = 0;
@@ -70,8 +86,8 @@ size_t ReadXRefTableEntries(std::string_view Text, size_t TableBytes, const TXRe
     if (number > kMaxObjectNumber) break;
     TXRefEntry entry;
     entry.O = static_cast<int32_t>(number);
-    entry.N = StrToInt64DefA(Slice(Text, pos, 10), 0);
-    entry.G = StrToIntDefA(Slice(Text, pos + 11, 5), 0);
+    entry.N = EntryField(Slice(Text, pos, 10));
+    entry.G = static_cast<int32_t>(EntryField(Slice(Text, pos + 11, 5)));
     entry.T = pos + 17 < Text.size() ? Text[pos + 17] : ' ';
     Visit(entry);
     pos += 18;

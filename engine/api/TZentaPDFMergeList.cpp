@@ -1,0 +1,144 @@
+// The join of a whole file list. Joining pairwise, each step reading the result of the step before
+// from a temporary file, reads and writes the growing result again for every file; this join
+// makes one pass over the list instead (TDizazPDFListJoin) and writes the same objects under the
+// same numbers, with the same results: the number of files joined, and when an input fails, the
+// number joined before it and no output.
+#include <memory>
+
+#include "engine/api/OutputPathChecks.h"
+#include "engine/api/TZentaPDF.h"
+#include "engine/api/TZentaPDFStagedOutput.h"
+#include "engine/objects/TDizazPDFDocument.h"
+#include "engine/objects/TDizazPDFInfo.h"
+#include "engine/objects/TDizazPDFListJoin.h"
+#include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TZentaPDFWideFileStream.h"
+#include "engine/objects/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
+constexpr const char* kOutputVersion = "1.4";
+
+// One input of the join with its reader and views, in the order the join makes them.
+struct TJoinInput {
+  explicit TJoinInput(const WideString& FileName)
+      : Stream(OpenWideFileStream(FileName, kOpenInput)), Reader(*Stream), View(Reader), Info(Reader, "", false) {}
+  bool Encrypted() { return Info.SecurityInfo(0) != "0"; }
+  bool Damaged() const { return Reader.ErrorCode() != TDizazPDFErrorCode::ecNone; }
+
+  std::unique_ptr<TZentaPDFWideFileStream> Stream;
+  TDizazPDFReader Reader;
+  TDizazPDFDocument View;
+  TDizazPDFInfo Info;
+};
+
+// The result when file Index (counted from 1) fails: the files joined before it; a join that
+// fails in its first step has joined none.
+int32_t JoinedBefore(size_t Index) { return Index >= 3 ? static_cast<int32_t>(Index - 1) : 0; }
+
+}  // namespace
+
+int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& OutputFileName) {
+  FLastErrorCode = zecNone;
+  if (TestTempPath() != 1) return 0;
+  std::vector<WideString> files;
+  if (!FileListNames(ListName, files) || files.empty()) return 0;
+  if (OutputNamesInput(OutputFileName, files) || !OutputCanBeReplaced(OutputFileName)) {
+    FLastErrorCode = zecOutputNotReplaceable;
+    return 0;
+  }
+  if (files.size() == 1) {
+    try {
+      OpenWideFileStream(files[0], kOpenInput);
+    } catch (...) {
+      FLastErrorCode = zecInputNotLoaded;
+      return 0;
+    }
+    if (!CopyFileChecked(files[0], OutputFileName)) {
+      FLastErrorCode = zecOutputNotWritten;
+      return 0;
+    }
+    ResetProgress();
+    ReportProgress(100);
+    return 1;
+  }
+
+  int32_t result = 0;
+  try {
+    result = JoinFileList(files, OutputFileName);
+  } catch (...) {
+    // The output could not be made, finished or put in place: nothing is written, and no file
+    // counts as joined.
+    FLastErrorCode = zecOutputNotWritten;
+    result = 0;
+  }
+  ResetProgress();
+  ReportProgress(100);
+  return result;
+}
+
+int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName) {
+  const auto pieces = static_cast<int32_t>(Files.size() - 1);
+  SetProgressPiece(1, pieces);
+  std::unique_ptr<TJoinInput> first;
+  try {
+    first = std::make_unique<TJoinInput>(Files[0]);
+  } catch (...) {
+    FLastErrorCode = zecInputNotLoaded;
+    return 0;
+  }
+  // An output that replaces an existing file is made durable before it takes the file's place.
+  TZentaPDFStagedOutput output(OutputFileName, WideFileExists(OutputTargetName(OutputFileName)));
+  TDizazPDFWriter writer(output.Stream());
+  writer.New(kOutputVersion);
+  TDizazPDFListJoin join(first->View, writer);
+  auto progress = [this](int32_t Step) { ReportProgress(Step); };
+
+  for (size_t index = 2; index <= Files.size(); ++index) {
+    SetProgressPiece(static_cast<int32_t>(index - 1), pieces);
+    std::unique_ptr<TJoinInput> next;
+    try {
+      next = std::make_unique<TJoinInput>(Files[index - 1]);
+    } catch (...) {
+      FLastErrorCode = zecInputNotLoaded;
+      return JoinedBefore(index);
+    }
+    const bool firstStep = index == 2;
+    if ((firstStep && first->Encrypted()) || next->Encrypted()) {
+      FLastErrorCode = zecInputEncrypted;
+      return JoinedBefore(index);
+    }
+    if ((firstStep && first->Damaged()) || next->Damaged()) {
+      FLastErrorCode = zecInputDamaged;
+      return JoinedBefore(index);
+    }
+    try {
+      if (firstStep) first->Reader.FixTrailer();
+      next->Reader.FixTrailer();
+      if ((firstStep && !join.Start()) || !join.Append(next->View)) {
+        FLastErrorCode = zecInputDamaged;
+        return JoinedBefore(index);
+      }
+      if (firstStep) {
+        SetSubProgress(0.75, 0);
+        join.WriteFirst(progress);
+        SetSubProgress(0.25, 75);
+      } else {
+        SetSubProgress(1.0, 0);
+      }
+      join.WriteAppended(next->View, progress);
+    } catch (...) {
+      // Reading this file or writing failed: the step that joins it fails.
+      FLastErrorCode = zecOutputNotWritten;
+      return JoinedBefore(index);
+    }
+  }
+  join.Finish(first->Reader.TrailerDict());
+  output.Commit();
+  return static_cast<int32_t>(Files.size());
+}
+
+}  // namespace zenta
