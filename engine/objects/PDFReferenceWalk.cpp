@@ -66,6 +66,11 @@ void CollectReferenceNumbers(const TPDFObject* Object, std::vector<int32_t>& Num
       [&Numbers](TPDFIndRef& Ref) { Numbers.push_back(Ref.ObjNum); });
 }
 
+void CollectReferences(TPDFObject* Object, std::vector<TPDFIndRef*>& References) {
+  Walk(
+      Object, [](TPDFObject&) {}, [&References](TPDFIndRef& Ref) { References.push_back(&Ref); });
+}
+
 void ForEachContainer(TPDFObject* Object, const std::function<void(TPDFObject& Container)>& Visit) {
   Walk(Object, Visit, [](TPDFIndRef&) {});
 }

@@ -7,10 +7,13 @@
 
 namespace zenta {
 
+class TPDFIndRef;
 class TPDFObject;
 
 // Appends the object number of every reference inside Object, in text order.
 void CollectReferenceNumbers(const TPDFObject* Object, std::vector<int32_t>& Numbers);
+// Appends every reference inside Object (Object itself when it is one), in text order.
+void CollectReferences(TPDFObject* Object, std::vector<TPDFIndRef*>& References);
 
 // Calls Visit for every container inside Object (Object itself first, then depth first in text
 // order): dictionaries, arrays and stream dictionaries. Visit may change the container's own

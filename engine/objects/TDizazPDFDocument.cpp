@@ -99,6 +99,14 @@ TPDFIndRef* TDizazPDFDocument::AddLocalObject(TPDFObject* Obj) {
   return ReaderStructure().NewIndirectRef(number, 0);
 }
 
+// ---- Links of a join ----
+
+void TDizazPDFDocument::MarkLink(const TPDFIndRef* Ref) {
+  if (Ref != nullptr) FLinks.insert(Ref);
+}
+
+bool TDizazPDFDocument::OwnsNumber(const TPDFIndRef& Ref) const { return Ref.ObjNum >= 1 && Ref.ObjNum <= ObjectCount(); }
+
 // ---- Objects ----
 
 TPDFObject* TDizazPDFDocument::GetObject(int32_t ObjectNumber, TPDFStructure* Structure) {

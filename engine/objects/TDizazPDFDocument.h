@@ -78,6 +78,17 @@ class TDizazPDFDocument {
   // returns a new reference to it.
   TPDFIndRef* AddLocalObject(TPDFObject* Obj);
 
+  // ---- Links of a join ----
+  // A reference that a merge wrote into one of this view's objects to name an object of another
+  // file of the join, stored moved by that file's offset (TDizazPDFDocumentMerge.cpp). A join
+  // moves it with the view's own references, while any other reference beyond the view's numbers
+  // names nothing in its file and is written as null: moved, it would name another file's object.
+  // Kept by identity; the arena never frees an object, so the address stays the reference's.
+  void MarkLink(const TPDFIndRef* Ref);
+  const std::unordered_set<const TPDFIndRef*>& Links() const { return FLinks; }
+  // Ref names one of the view's numbers (1..ObjectCount()).
+  bool OwnsNumber(const TPDFIndRef& Ref) const;
+
   // ---- Objects ----
   // The recorded object, else the reader's: a fresh parse into Structure, or the cached one when
   // Structure is nil.
@@ -128,6 +139,7 @@ class TDizazPDFDocument {
   int32_t GetExtractObjectNumber(int ExtractIndex) const { return FExtractList.GetValue(ExtractIndex - 1); }
 
   // ---- Merging (TDizazPDFDocumentMerge.cpp) ----
+  // Every reference these operations write to an object of the other file is recorded as a link.
   // A view without a form gets /AcroForm << /Fields [ ] /CO [ ] /NeedAppearances false >> as a new
   // object.
   void AddAcroForm();
@@ -135,7 +147,7 @@ class TDizazPDFDocument {
   // [0 0 612 792] and 0 where nothing is inherited), mending the tree as WalkPageTree does. False
   // when the tree cannot be walked.
   bool FixPages();
-  // The root node's /Parent := ObjNum GenNum, and /Type /Pages.
+  // The root node's /Parent := ObjNum GenNum (the other file's root node), and /Type /Pages.
   void SetPagesParent(int32_t ObjNum, int32_t GenNum);
   // Appends ObjNum GenNum to the root's /Kids and adds Count to its /Count; false without a root
   // /Kids array.
@@ -146,18 +158,31 @@ class TDizazPDFDocument {
   TPDFArray* FieldsArray();
   TPDFArray* COArray();
   bool FormNeedAppearances();
-  // Appends SourceFields' and SourceCO's references raised by Offset to this form's arrays.
-  void AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, int32_t Offset, bool NeedAppearances);
+  // Appends SourceFields' and SourceCO's references raised by Offset to this form's arrays; a
+  // reference that names none of the source's numbers (1..SourceObjectCount) names no field.
+  void AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, int32_t Offset, int32_t SourceObjectCount,
+                 bool NeedAppearances);
+  // A view has an outline when its outline root's /First names a dictionary.
   bool HasOutline();
   TPDFIndRef* GetOutlineRef();
   TPDFDictionary* GetOutlineDict();
   TPDFIndRef* GetNamedOutlineRef(std::string_view Key);
   TPDFDictionary* GetNamedOutlineDict(std::string_view Key);
-  // The references of the top-level outline items in chain order (a chain that loops ends at the
-  // first item met again).
+  // The references of the top-level outline items in chain order: the chain ends at a reference
+  // that names no dictionary, and at the first item met again.
   void GetTopLevelOutlines(std::vector<TPDFIndRef*>& List);
+  // The last top-level item: the outline root's /Last when it names one of the view's numbers,
+  // else the last of Items (the view's top-level items); nil when neither.
+  const TPDFIndRef* LastOutlineItem(const std::vector<TPDFIndRef*>& Items);
+  // The /Parent of each listed item (a reference of its own) := NewParentObjNum NewParentGenNum,
+  // the other file's outline root.
   void SetOutlineParent(const std::vector<TPDFIndRef*>& List, int32_t NewParentObjNum, int32_t NewParentGenNum);
+  // The catalog's /Outlines := OutlineRef raised by Offset.
   void SetOutline(TPDFIndRef* OutlineRef, int32_t Offset);
+  // Source's top-level items follow this view's in one chain under this view's root: their
+  // /Parent and the first one's /Prev name this view's objects, the last item's /Next the first
+  // of Source, the root's /Last the last of Source (its root's /Last when that names an object of
+  // Source, else the end of its chain), and the root's /Count grows by Source's.
   void AppendOutline(TDizazPDFDocument& Source, int32_t Offset);
 
  private:
@@ -195,6 +220,7 @@ class TDizazPDFDocument {
   std::unique_ptr<TPDFForm> FAcroForm;
 
   std::unordered_map<int32_t, TPDFObject*> FChanged;
+  std::unordered_set<const TPDFIndRef*> FLinks;
   int32_t FLargestChanged = 0;
   // Pages below each node met by the page lookups, by the node's number (a page counts 1).
   std::unordered_map<int32_t, int64_t> FKidPageCounts;

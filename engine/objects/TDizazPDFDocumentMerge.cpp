@@ -1,7 +1,9 @@
 // The merging operations of the direct-access view: they hang a second file's page tree, form
 // fields and outline under a first file's. References that a merge writes into one file and that
 // point into the other are stored already moved by the offset that the second file's numbers get
-// when written (raised in the first file, lowered in the second).
+// when written (raised in the first file, lowered in the second), and recorded as links of the
+// file they are written into: written out, a link is moved like the file's own references, where
+// a stray reference of the file that happens to carry the same number becomes null.
 #include <unordered_set>
 
 #include "engine/objects/PDFObjects.h"
@@ -12,8 +14,18 @@
 namespace zenta {
 namespace {
 
-TPDFIndRef* ShiftedRef(TPDFStructure& Arena, const TPDFIndRef& Ref, int64_t Offset) {
-  return Arena.NewIndirectRef(static_cast<int32_t>(Ref.ObjNum + Offset), Ref.GenNum);
+// A new reference to Ref's object raised by Offset, recorded as a link of View.
+TPDFIndRef* LinkTo(TDizazPDFDocument& View, const TPDFIndRef& Ref, int64_t Offset) {
+  TPDFIndRef* link = View.ReaderStructure().NewIndirectRef(static_cast<int32_t>(Ref.ObjNum + Offset), Ref.GenNum);
+  View.MarkLink(link);
+  return link;
+}
+
+// A new reference to ObjNum GenNum, recorded as a link of View.
+TPDFIndRef* LinkTo(TDizazPDFDocument& View, int32_t ObjNum, int32_t GenNum) {
+  TPDFIndRef* link = View.ReaderStructure().NewIndirectRef(ObjNum, GenNum);
+  View.MarkLink(link);
+  return link;
 }
 
 }  // namespace
@@ -88,7 +100,7 @@ bool TDizazPDFDocument::FixPages() {
 
 void TDizazPDFDocument::SetPagesParent(int32_t ObjNum, int32_t GenNum) {
   if (FPagesDict == nullptr) return;
-  FPagesDict->Add("Parent", ReaderStructure().NewIndirectRef(ObjNum, GenNum));
+  FPagesDict->Add("Parent", LinkTo(*this, ObjNum, GenNum));
   if (FPagesDict->DictType() != "Pages") FPagesDict->Add("Type", ReaderStructure().NewName("Pages"));
   MarkChanged(FPagesDict);
 }
@@ -96,10 +108,9 @@ void TDizazPDFDocument::SetPagesParent(int32_t ObjNum, int32_t GenNum) {
 bool TDizazPDFDocument::AddPages(int32_t ObjNum, int32_t GenNum, int32_t Count) {
   TPDFArray* kids = PageKids();
   if (kids == nullptr) return false;
-  TPDFStructure& arena = ReaderStructure();
-  kids->Add(arena.NewIndirectRef(ObjNum, GenNum));
+  kids->Add(LinkTo(*this, ObjNum, GenNum));
   const double total = static_cast<double>(PageCount()) + Count;
-  FPagesDict->Add("Count", arena.NewNumeric(total));
+  FPagesDict->Add("Count", ReaderStructure().NewNumeric(total));
   MarkChanged(FPagesDict);
   return true;
 }
@@ -127,17 +138,20 @@ bool TDizazPDFDocument::FormNeedAppearances() {
   return flag != nullptr && flag->AsBoolean();
 }
 
-void TDizazPDFDocument::AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, int32_t Offset, bool NeedAppearances) {
+void TDizazPDFDocument::AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, int32_t Offset,
+                                  int32_t SourceObjectCount, bool NeedAppearances) {
   TPDFArray* target = FieldsArray();
   if (target == nullptr || SourceFields == nullptr) return;
-  TPDFStructure& arena = ReaderStructure();
-  for (TPDFObject* item : SourceFields->Items())
-    if (auto* reference = PDFCast<TPDFIndRef>(item)) target->Add(ShiftedRef(arena, *reference, Offset));
+  auto appendLinks = [&](TPDFArray& Target, const TPDFArray& Source) {
+    for (TPDFObject* item : Source.Items())
+      if (auto* reference = PDFCast<TPDFIndRef>(item); reference != nullptr && reference->ObjNum >= 1 &&
+                                                        reference->ObjNum <= SourceObjectCount)
+        Target.Add(LinkTo(*this, *reference, Offset));
+  };
+  appendLinks(*target, *SourceFields);
   TPDFArray* order = COArray();
-  if (order != nullptr && SourceCO != nullptr)
-    for (TPDFObject* item : SourceCO->Items())
-      if (auto* reference = PDFCast<TPDFIndRef>(item)) order->Add(ShiftedRef(arena, *reference, Offset));
-  if (NeedAppearances) FAcroFormDict->Add("NeedAppearances", arena.NewBoolean(true));
+  if (order != nullptr && SourceCO != nullptr) appendLinks(*order, *SourceCO);
+  if (NeedAppearances) FAcroFormDict->Add("NeedAppearances", ReaderStructure().NewBoolean(true));
   MarkChanged(FAcroFormDict);
   // An array held in an object of its own is that object, changed.
   if (PDFCast<TPDFIndRef>(FAcroFormDict->FindValueByKeyName("Fields", false)) != nullptr) MarkChanged(target);
@@ -153,10 +167,7 @@ TPDFIndRef* TDizazPDFDocument::GetOutlineRef() {
 
 TPDFDictionary* TDizazPDFDocument::GetOutlineDict() { return PDFCast<TPDFDictionary>(FindObject(GetOutlineRef())); }
 
-bool TDizazPDFDocument::HasOutline() {
-  TPDFDictionary* root = GetOutlineDict();
-  return root != nullptr && PDFCast<TPDFIndRef>(root->FindValueByKeyName("First", false)) != nullptr;
-}
+bool TDizazPDFDocument::HasOutline() { return GetNamedOutlineDict("First") != nullptr; }
 
 TPDFIndRef* TDizazPDFDocument::GetNamedOutlineRef(std::string_view Key) {
   TPDFDictionary* root = GetOutlineDict();
@@ -171,10 +182,16 @@ void TDizazPDFDocument::GetTopLevelOutlines(std::vector<TPDFIndRef*>& List) {
   std::unordered_set<int32_t> visited;
   TPDFIndRef* item = GetNamedOutlineRef("First");
   while (item != nullptr && visited.insert(item->ObjNum).second) {
-    List.push_back(item);
     auto* dict = PDFCast<TPDFDictionary>(FindObject(item));
-    item = dict == nullptr ? nullptr : PDFCast<TPDFIndRef>(dict->FindValueByKeyName("Next", false));
+    if (dict == nullptr) break;
+    List.push_back(item);
+    item = PDFCast<TPDFIndRef>(dict->FindValueByKeyName("Next", false));
   }
+}
+
+const TPDFIndRef* TDizazPDFDocument::LastOutlineItem(const std::vector<TPDFIndRef*>& Items) {
+  if (TPDFIndRef* last = GetNamedOutlineRef("Last"); last != nullptr && OwnsNumber(*last)) return last;
+  return Items.empty() ? nullptr : Items.back();
 }
 
 void TDizazPDFDocument::SetOutlineParent(const std::vector<TPDFIndRef*>& List, int32_t NewParentObjNum,
@@ -185,13 +202,14 @@ void TDizazPDFDocument::SetOutlineParent(const std::vector<TPDFIndRef*>& List, i
     if (parent == nullptr) continue;
     parent->ObjNum = NewParentObjNum;
     parent->GenNum = NewParentGenNum;
+    MarkLink(parent);
     MarkChanged(dict);
   }
 }
 
 void TDizazPDFDocument::SetOutline(TPDFIndRef* OutlineRef, int32_t Offset) {
   if (FRootDict == nullptr || OutlineRef == nullptr) return;
-  FRootDict->Add("Outlines", ShiftedRef(ReaderStructure(), *OutlineRef, Offset));
+  FRootDict->Add("Outlines", LinkTo(*this, *OutlineRef, Offset));
   MarkChanged(FRootDict);
 }
 
@@ -205,17 +223,17 @@ void TDizazPDFDocument::AppendOutline(TDizazPDFDocument& Source, int32_t Offset)
   Source.GetTopLevelOutlines(sourceItems);
   Source.SetOutlineParent(sourceItems, rootRef->ObjNum - Offset, rootRef->GenNum);
 
-  TPDFIndRef* sourceFirst = Source.GetNamedOutlineRef("First");
   std::vector<TPDFIndRef*> items;
   GetTopLevelOutlines(items);
-  if (!items.empty() && sourceFirst != nullptr) {
+  if (!items.empty() && !sourceItems.empty()) {
     const TPDFIndRef& last = *items.back();
-    if (auto* first = PDFCast<TPDFDictionary>(Source.FindObject(sourceFirst))) {
-      first->Add("Prev", Source.ReaderStructure().NewIndirectRef(last.ObjNum - Offset, last.GenNum));
+    const TPDFIndRef& sourceFirst = *sourceItems.front();
+    if (auto* first = PDFCast<TPDFDictionary>(Source.FindObject(sourceItems.front()))) {
+      first->Add("Prev", LinkTo(Source, last.ObjNum - Offset, last.GenNum));
       Source.MarkChanged(first);
     }
     if (auto* lastDict = PDFCast<TPDFDictionary>(FindObject(items.back()))) {
-      lastDict->Add("Next", ShiftedRef(arena, *sourceFirst, Offset));
+      lastDict->Add("Next", LinkTo(*this, sourceFirst, Offset));
       MarkChanged(lastDict);
     }
   }
@@ -228,11 +246,12 @@ void TDizazPDFDocument::AppendOutline(TDizazPDFDocument& Source, int32_t Offset)
     count->SetTo(count->AsDouble() + added);
   else
     root->Add("Count", arena.NewNumeric(added));
-  TPDFIndRef* sourceLast = Source.GetNamedOutlineRef("Last");
+  const TPDFIndRef* sourceLast = Source.LastOutlineItem(sourceItems);
   if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false));
       last != nullptr && sourceLast != nullptr) {
     last->ObjNum = sourceLast->ObjNum + Offset;
     last->GenNum = sourceLast->GenNum;
+    MarkLink(last);
   }
   MarkChanged(root);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/objects/PDFObjects.h"
+#include "engine/objects/PDFReferenceMove.h"
 #include "engine/objects/PDFReferenceWalk.h"
 #include "engine/objects/TDizazPDFDocument.h"
 #include "engine/objects/TDizazPDFNamedDestinations.h"
@@ -30,30 +31,6 @@ TPDFObject* CopyInto(TPDFStructure& Arena, const TPDFObject& Object) {
   if (const auto* stream = PDFCast<TPDFStream>(&Object))
     return Arena.NewStreamWithDict(stream->Stream(), stream->Dictionary());
   return Arena.Decode(Object.Output());
-}
-
-// Every reference inside Object to a number Lowest..Largest moves by Offset; any other reference
-// names nothing in its file and becomes null (moved, it would name another file's object).
-TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Lowest, int64_t Largest) {
-  TPDFStructure& arena = *Object->Owner();
-  auto moved = [&](TPDFIndRef& Ref) {
-    if (Ref.ObjNum < Lowest || Ref.ObjNum > Largest) return false;
-    Ref.ObjNum += Offset;
-    return true;
-  };
-  if (auto* reference = PDFCast<TPDFIndRef>(Object)) return moved(*reference) ? Object : arena.NewNull();
-  ForEachContainer(Object, [&](TPDFObject& Container) {
-    if (auto* dict = PDFCast<TPDFDictionary>(&Container)) {
-      for (const TPDFEntry& entry : std::vector<TPDFEntry>(dict->Entries()))
-        if (auto* reference = PDFCast<TPDFIndRef>(entry.Value); reference != nullptr && !moved(*reference))
-          dict->AddEntry({entry.Key, arena.NewNull()});
-    } else if (auto* array = PDFCast<TPDFArray>(&Container)) {
-      for (int i = 0; i < array->Count(); ++i)
-        if (auto* reference = PDFCast<TPDFIndRef>(array->GetItem(i)); reference != nullptr && !moved(*reference))
-          array->ReplaceNoKill(i, arena.NewNull());
-    }
-  });
-  return Object;
 }
 
 WideString FieldName(TDizazPDFDocument& View, TPDFObject* Field) {
@@ -157,11 +134,12 @@ void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset) {
   RenameTopLevelFields(Next);
   RewriteAppearances(Next, CarryFonts(Next, NextOffset));
   TPDFArray* fields = Next.FieldsArray();
-  FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.FormNeedAppearances());
-  // Only references joined the output's /Fields.
+  FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.ObjectCount(), Next.FormNeedAppearances());
+  // Only references to objects of Next joined the output's /Fields.
   if (fields != nullptr)
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
-      if (PDFCast<TPDFIndRef>(field) != nullptr) FFieldNames.insert(FieldName(Next, field));
+      if (auto* reference = PDFCast<TPDFIndRef>(field); reference != nullptr && Next.OwnsNumber(*reference))
+        FFieldNames.insert(FieldName(Next, field));
 }
 
 void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
@@ -214,7 +192,12 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
       renamed[name] = candidate;
       name = candidate;
     }
-    fonts->Add(name, MoveReferences(CopyInto(arena, *entry.Value), NextOffset, 1, Next.ObjectCount()));
+    // The copy lives in the first view and names Next's objects: its references are links.
+    TPDFObject* font = MoveReferences(CopyInto(arena, *entry.Value), NextOffset, Next.ObjectCount(), nullptr);
+    std::vector<TPDFIndRef*> links;
+    CollectReferences(font, links);
+    for (const TPDFIndRef* link : links) FFirst.MarkLink(link);
+    fonts->Add(name, font);
     FFontNames.insert(name);
   }
   return renamed;
@@ -276,11 +259,10 @@ void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Ap
 
 void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
                               TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
-  // The view's own objects name numbers 1..its count. Its changed objects may also name objects
-  // of the other files of the join (stored already moved the other way), anywhere in the output.
+  // The view's own objects name numbers 1..its count. Its changed objects may also hold links to
+  // objects of the other files of the join (stored already moved the other way); any other
+  // reference names nothing.
   const int32_t largest = View.ObjectCount();
-  const int64_t changedLowest = int64_t{1} - ViewOffset;
-  const int64_t changedLargest = int64_t{FObjectCount} - ViewOffset;
   std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
   const std::vector<int32_t> changed = View.ChangedObjectNumbers();
   std::vector<int32_t> all;
@@ -306,9 +288,10 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
     TPDFObject* object = changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
     std::string text = "null";
     if (object != nullptr && !IsDeadStream(object)) {
+      // The copy's references that stand for the view's links (found before anything is replaced).
+      const TReferenceSet links = changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
-      object = changed != nullptr ? MoveReferences(object, ViewOffset, changedLowest, changedLargest)
-                                  : MoveReferences(object, ViewOffset, 1, largest);
+      object = MoveReferences(object, ViewOffset, largest, &links);
       text = object->Output();
     }
     if (!OnHoldObject || !OnHoldObject(number + ViewOffset, View.GetGenNum(number), text))
@@ -327,6 +310,8 @@ void TDizazPDFJoin::CloseNumbers(TDizazPDFWriter& Writer) {
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
   CloseNumbers(Writer);
   if (Trailer != nullptr) {
+    // The first view's trailer: a reference beyond its numbers would name an appended object.
+    MoveReferences(Trailer, 0, FFirst.ObjectCount(), nullptr);
     const double size = static_cast<double>(FObjectCount) + 1;
     if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
       number->SetTo(size);

@@ -21,7 +21,9 @@
 // - Object and cross-reference streams are written as null: the output has a classic table, and
 //   every object they held is written as a plain object.
 // - A reference to a number the view does not have (0, negative, beyond its count) is written as
-//   null: moved, it would name another file's object.
+//   null: moved, it would name another file's object. Only the links that the merge wrote on
+//   purpose (TDizazPDFDocument::MarkLink) name objects of the other files; that holds for the
+//   first view too, whose strays beyond its count would otherwise name appended objects.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,7 +69,8 @@ class TDizazPDFJoin {
   // Writes null under ObjectCount() when no object was written there, so that the output's
   // numbers reach its count (what a file written by this join and read again holds).
   void CloseNumbers(TDizazPDFWriter& Writer);
-  // /Size := ObjectCount() + 1 in Trailer, then the table (one subsection per run of numbers; the
+  // /Size := ObjectCount() + 1 in Trailer (the first view's; a reference there that names none of
+  // its numbers becomes null), then the table (one subsection per run of numbers; the
   // table always reaches ObjectCount(), a null object standing in for a missing last number) and
   // the trailer.
   void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);

@@ -4,39 +4,12 @@
 
 #include "engine/objects/EngineExceptions.h"
 #include "engine/objects/PDFObjects.h"
-#include "engine/objects/PDFReferenceWalk.h"
+#include "engine/objects/PDFReferenceMove.h"
 #include "engine/objects/TDizazPDFDocument.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TDizazPDFWriter.h"
 
 namespace zenta {
-namespace {
-
-bool InRange(int64_t Number, int64_t Largest) { return Number >= 1 && Number <= Largest; }
-
-// Every reference inside Object (a dictionary or an array) to a number outside 1..Largest becomes
-// null, as it does when the object is written and read back.
-void NullForeignReferences(TPDFObject* Object, int64_t Largest) {
-  ForEachContainer(Object, [&](TPDFObject& Container) {
-    if (auto* dict = PDFCast<TPDFDictionary>(&Container)) {
-      for (const TPDFEntry& entry : std::vector<TPDFEntry>(dict->Entries()))
-        if (auto* reference = PDFCast<TPDFIndRef>(entry.Value); reference != nullptr && !InRange(reference->ObjNum, Largest))
-          dict->AddEntry({entry.Key, dict->Owner()->NewNull()});
-    } else if (auto* array = PDFCast<TPDFArray>(&Container)) {
-      for (int i = 0; i < array->Count(); ++i)
-        if (auto* reference = PDFCast<TPDFIndRef>(array->GetItem(i)); reference != nullptr && !InRange(reference->ObjNum, Largest))
-          array->ReplaceNoKill(i, array->Owner()->NewNull());
-    }
-  });
-}
-
-// A reference to Number Gen in Arena, or null when it names nothing in an output of Largest objects.
-TPDFObject* ReferenceOrNull(TPDFStructure& Arena, int64_t Number, int32_t Gen, int64_t Largest) {
-  if (!InRange(Number, Largest)) return Arena.NewNull();
-  return Arena.NewIndirectRef(static_cast<int32_t>(Number), Gen);
-}
-
-}  // namespace
 
 // The outline objects one step works on: those of the first view through its reader (changes
 // recorded there), kept ones parsed from their text into a scratch arena and stored back as text.
@@ -88,46 +61,27 @@ bool TDizazPDFListJoin::Start() {
   return true;
 }
 
-TPDFArray* TDizazPDFListJoin::FormArray(const char* Key) const {
-  TPDFDictionary* form = FFirst.AcroFormDict();
-  return form == nullptr ? nullptr : PDFCast<TPDFArray>(FFirst.Resolve(form->FindValueByKeyName(Key, false)));
-}
-
 bool TDizazPDFListJoin::Append(TDizazPDFDocument& Next) {
-  // The form's arrays are looked at without making them: the join makes them only for a view
-  // with a form.
-  const TPDFArray* fields = FormArray("Fields");
-  const TPDFArray* order = FormArray("CO");
-  const int fieldsBefore = fields == nullptr ? 0 : fields->Count();
-  const int orderBefore = order == nullptr ? 0 : order->Count();
   FCapture.clear();
   if (!FJoin.Append(Next)) return false;
   // Every object of the first view that a step may change is kept back; one written already
   // cannot take a change any more.
   if (FFirstChangedAfterWrite) throw EListError("A join changed an object written already");
-  if (FFirstWritten) {
-    // Field references of Next that named nothing in it name nothing in the output either.
-    auto nullForeignItems = [this](TPDFArray* Array, const TPDFArray* Before, int BeforeCount) {
-      if (Array == nullptr) return;
-      for (int i = Array == Before ? BeforeCount : 0; i < Array->Count(); ++i)
-        if (auto* reference = PDFCast<TPDFIndRef>(Array->GetItem(i)); reference != nullptr && !InRange(reference->ObjNum, ObjectCount()))
-          Array->ReplaceNoKill(i, Array->Owner()->NewNull());
-    };
-    nullForeignItems(FormArray("Fields"), fields, fieldsBefore);
-    nullForeignItems(FormArray("CO"), order, orderBefore);
-  }
   return true;
 }
 
 // The outline step of the join, with the output's outline root and last top-level item wherever
 // they live. Each change is the one the join makes to the first view's outline.
 void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
-  const int64_t largest = int64_t{Offset} + Next.ObjectCount();
   TOutlineObjects objects(FFirst, FHeld);
   std::vector<TPDFIndRef*> sourceItems;
   Next.GetTopLevelOutlines(sourceItems);
   TPDFDictionary* root = objects.Find(FOutlineRoot);
-  const bool outputHasOutline = root != nullptr && PDFCast<TPDFIndRef>(root->FindValueByKeyName("First", false)) != nullptr;
+  // A kept root took its /First from a view that had an outline; the first view's root is asked
+  // as the view asks it.
+  const bool outputHasOutline =
+      root != nullptr && (FOutlineRoot.InFirst ? FFirst.HasOutline()
+                                               : PDFCast<TPDFIndRef>(root->FindValueByKeyName("First", false)) != nullptr);
 
   if (!outputHasOutline) {
     // Next's outline becomes the output's.
@@ -144,20 +98,22 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
   }
 
   Next.SetOutlineParent(sourceItems, FOutlineRoot.Number - Offset, FOutlineRoot.Gen);
-  TPDFIndRef* sourceFirst = Next.GetNamedOutlineRef("First");
-  if (sourceFirst != nullptr && FOutlineLast.Known) {
-    if (auto* first = PDFCast<TPDFDictionary>(Next.FindObject(sourceFirst))) {
-      first->Add("Prev", Next.ReaderStructure().NewIndirectRef(FOutlineLast.Number - Offset, FOutlineLast.Gen));
+  if (!sourceItems.empty() && FOutlineLast.Known) {
+    const TPDFIndRef& sourceFirst = *sourceItems.front();
+    if (auto* first = PDFCast<TPDFDictionary>(Next.FindObject(sourceItems.front()))) {
+      TPDFIndRef* prev = Next.ReaderStructure().NewIndirectRef(FOutlineLast.Number - Offset, FOutlineLast.Gen);
+      Next.MarkLink(prev);
+      first->Add("Prev", prev);
       Next.MarkChanged(first);
     }
     if (TPDFDictionary* last = objects.Find(FOutlineLast)) {
-      last->Add("Next", ReferenceOrNull(*last->Owner(), int64_t{sourceFirst->ObjNum} + Offset, sourceFirst->GenNum, largest));
+      TPDFIndRef* next = last->Owner()->NewIndirectRef(sourceFirst.ObjNum + Offset, sourceFirst.GenNum);
+      if (FOutlineLast.InFirst) FFirst.MarkLink(next);
+      last->Add("Next", next);
       objects.Save(FOutlineLast, *last);
       // The output's chain now runs on through Next's items.
-      if (!sourceItems.empty()) {
-        FOutlineLast = {true, false, sourceItems.back()->ObjNum + Offset, sourceItems.back()->GenNum};
-        FCapture.insert(FOutlineLast.Number);
-      }
+      FOutlineLast = {true, false, sourceItems.back()->ObjNum + Offset, sourceItems.back()->GenNum};
+      FCapture.insert(FOutlineLast.Number);
     }
   }
 
@@ -168,14 +124,11 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
     count->SetTo(count->AsDouble() + added);
   else
     root->Add("Count", root->Owner()->NewNumeric(added));
-  TPDFIndRef* sourceLast = Next.GetNamedOutlineRef("Last");
+  const TPDFIndRef* sourceLast = Next.LastOutlineItem(sourceItems);
   if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false)); last != nullptr && sourceLast != nullptr) {
-    if (InRange(int64_t{sourceLast->ObjNum} + Offset, largest)) {
-      last->ObjNum = sourceLast->ObjNum + Offset;
-      last->GenNum = sourceLast->GenNum;
-    } else {
-      root->Add("Last", root->Owner()->NewNull());
-    }
+    last->ObjNum = sourceLast->ObjNum + Offset;
+    last->GenNum = sourceLast->GenNum;
+    if (FOutlineRoot.InFirst) FFirst.MarkLink(last);
   }
   objects.Save(FOutlineRoot, *root);
 }
@@ -222,7 +175,7 @@ void TDizazPDFListJoin::KeepFirstObjects() {
   FFirstKept.clear();
   for (const TCandidate& candidate : candidates) {
     const int32_t number = candidate.Number;
-    if (!InRange(number, ownLargest) || FFirstKept.contains(number)) continue;
+    if (number < 1 || number > ownLargest || FFirstKept.contains(number)) continue;
     TPDFObject* changed = FFirst.ChangedObject(number);
     TPDFObject* live = changed != nullptr ? changed : candidate.Live != nullptr ? candidate.Live : FFirst.GetObject(number, nullptr);
     if (live == nullptr || live->IndObjNum() != number ||
@@ -230,14 +183,14 @@ void TDizazPDFListJoin::KeepFirstObjects() {
       continue;
     std::string text;
     if (changed != nullptr) {
-      NullForeignReferences(live, ObjectCount());
+      MoveReferences(live, 0, ownLargest, &FFirst.Links());
       text = live->Output();
     } else {
       // Unchanged, the first step wrote the file's object.
       TPDFObject* stored = FFirst.Reader().GetObject(number, &scratch);
-      if (stored != nullptr) NullForeignReferences(stored, ownLargest);
+      if (stored != nullptr) MoveReferences(stored, 0, ownLargest, nullptr);
       text = stored == nullptr || PDFCast<TPDFIndRef>(stored) != nullptr ? "null" : stored->Output();
-      NullForeignReferences(live, ownLargest);
+      MoveReferences(live, 0, ownLargest, nullptr);
     }
     FFirst.MarkChanged(live);
     FFirstKept.emplace(number, std::move(text));
@@ -297,6 +250,8 @@ void TDizazPDFListJoin::WriteAppended(TDizazPDFDocument& Next, const TProgressEv
 void TDizazPDFListJoin::Finish(TPDFDictionary* Trailer) {
   for (const auto& [number, text] : FFirstKept) {
     TPDFObject* object = FFirstTouched.contains(number) ? FFirst.ChangedObject(number) : nullptr;
+    // The rule the join writes the first view's changed objects by: its own numbers and links.
+    if (object != nullptr) MoveReferences(object, 0, FFirst.ObjectCount(), &FFirst.Links());
     FWriter.AddObject(number, FFirst.GetGenNum(number), object != nullptr ? object->Output() : text);
   }
   WriteHeld(true);

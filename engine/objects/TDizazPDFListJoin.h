@@ -17,8 +17,9 @@
 // the number of files.
 //
 // The pairwise steps read back what the previous step wrote, where a reference that named no
-// object of its file had become null; references that a step adds to objects of earlier files
-// are checked the same way here (against the output's count after that step).
+// object of its file had become null. The first view's kept objects are written by the same rule
+// as the first step writes them: a reference names one of the view's numbers or is a link that a
+// merge wrote (every later step adds links only), else it becomes null.
 //
 //   TDizazPDFListJoin join(firstView, writer);   // writer.New(...) called already
 //   join.Start();
@@ -37,7 +38,6 @@ namespace zenta {
 
 class TDizazPDFDocument;
 class TDizazPDFWriter;
-class TPDFArray;
 class TPDFDictionary;
 class TPDFStructure;
 
@@ -81,7 +81,6 @@ class TDizazPDFListJoin {
 
   void JoinOutline(TDizazPDFDocument& Next, int32_t Offset);
   bool Hold(int32_t OutputNumber, int32_t GenNum, const std::string& Text);
-  TPDFArray* FormArray(const char* Key) const;
   void KeepFirstObjects();
   void WriteHeld(bool All);
 

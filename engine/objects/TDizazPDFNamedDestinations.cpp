@@ -83,15 +83,17 @@ bool TDizazPDFNamedDestinations::ReplaceInDictionary(TPDFDictionary& Dict, const
     text = Lookup(name->Name(), true);
   else if (auto* string = PDFCast<TPDFString>(named))
     text = Lookup(string->AsString(), false);
-  if (text.empty()) return false;
-  TPDFObject* explicitDestination = Dict.Owner()->Decode(text);
-  if (PDFCast<TPDFArray>(explicitDestination) == nullptr) return false;
+  else
+    return false;
+  // A name the view does not hold led nowhere; left as it is, the output's catalog (another
+  // file's) would lead it to a page of that file.
+  TPDFObject* explicitDestination = text.empty() ? nullptr : Dict.Owner()->Decode(text);
+  if (PDFCast<TPDFArray>(explicitDestination) == nullptr) explicitDestination = Dict.Owner()->NewNull();
   Dict.Add(Key, explicitDestination);
   return true;
 }
 
 bool TDizazPDFNamedDestinations::MakeExplicit(TPDFObject* Object) {
-  if (Empty()) return false;
   bool replaced = false;
   ForEachContainer(Object, [&](TPDFObject& Container) {
     auto* dict = PDFCast<TPDFDictionary>(&Container);

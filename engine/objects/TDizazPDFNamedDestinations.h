@@ -26,8 +26,8 @@ class TDizazPDFNamedDestinations {
 
   // Replaces, inside Object and everything it contains, a /Dest of a dictionary and the /D of a
   // GoTo action that give a name (or refer to a name or string object of the view) by the
-  // explicit destination it names, parsed into Object's arena. Unknown names stay. True when
-  // something was replaced.
+  // explicit destination it names, parsed into Object's arena; a name the view does not hold
+  // becomes null (the output's names are another file's). True when something was replaced.
   bool MakeExplicit(TPDFObject* Object);
 
  private:

@@ -16,6 +16,7 @@
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
+#include "tests/api/JoinComparison.h"
 #include "tests/objects/DirectAccessTestFiles.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -27,90 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using apitest::FolderNames;
 using apitest::W;
-
-constexpr const char* kList = "join";
-
-// Joins Files pairwise as the join of a list did before: the first two into a file, that file
-// with the third into another, and so on. The result counts the files joined (0 when the first
-// step fails); Out is written only when every step worked.
-int32_t JoinPairwise(const std::vector<fs::path>& Files, const fs::path& Out, const fs::path& Scratch) {
-  TZentaPDF pdf;
-  fs::path joined = Files.at(0);
-  int32_t count = 1;
-  for (size_t i = 1; i < Files.size(); ++i) {
-    const fs::path step = Scratch / ("step" + std::to_string(i) + ".pdf");
-    if (pdf.MergeFiles(W(joined), W(Files[i]), W(step)) != 1) return count >= 2 ? count : 0;
-    joined = step;
-    ++count;
-  }
-  fs::copy_file(joined, Out, fs::copy_options::overwrite_existing);
-  return count;
-}
-
-int32_t JoinList(TZentaPDF& Pdf, const std::vector<fs::path>& Files, const fs::path& Out) {
-  Pdf.ClearFileList(W(kList));
-  for (const fs::path& file : Files) Pdf.AddToFileList(W(kList), W(file));
-  return Pdf.MergeFileList(W(kList), W(Out));
-}
-
-// A file as the objects its cross-reference table lists: number -> "gen|text", and the trailer
-// without /ID (whose second item is new in every join).
-struct ObjectTexts {
-  std::map<int32_t, std::string> objects;
-  std::string trailer;
-  std::string firstId;
-};
-
-ObjectTexts ReadObjectTexts(const fs::path& File) {
-  ObjectTexts texts;
-  const auto stream = OpenWideFileStream(W(File), 0x20);
-  TDizazPDFReader reader(*stream);
-  EXPECT_EQ(reader.ErrorCode(), TDizazPDFErrorCode::ecNone) << File;
-  for (int32_t number : reader.UsedObjectNumbers()) {
-    // The text runs to the next object in the file, or for the last one to the end: it is cut
-    // after its own "endobj", the last in it.
-    std::string text = reader.GetObjectSource(number);
-    const size_t end = text.rfind("endobj");
-    EXPECT_NE(end, std::string::npos) << File << " object " << number;
-    text.resize(std::min(end, text.size()));
-    texts.objects[number] = std::to_string(reader.GetGenNum(number)) + "|" + text;
-  }
-  if (TPDFDictionary* trailer = reader.TrailerDict()) {
-    if (auto* id = PDFCast<TPDFArray>(trailer->FindValueByKeyName("ID", false)); id != nullptr && id->Count() > 0)
-      texts.firstId = id->GetItem(0)->Output();
-    trailer->DeleteEntryByKeyName("ID");
-    texts.trailer = trailer->Output();
-  }
-  return texts;
-}
-
-// Object by object; the failure names the first objects that differ.
-::testing::AssertionResult SameObjects(const fs::path& Expected, const fs::path& Actual) {
-  const ObjectTexts expected = ReadObjectTexts(Expected);
-  const ObjectTexts actual = ReadObjectTexts(Actual);
-  if (expected.objects.empty()) return ::testing::AssertionFailure() << Expected << " lists no objects";
-  auto failure = ::testing::AssertionFailure();
-  int differences = 0;
-  std::set<int32_t> numbers;
-  for (const auto& [number, text] : expected.objects) numbers.insert(number);
-  for (const auto& [number, text] : actual.objects) numbers.insert(number);
-  for (int32_t number : numbers) {
-    auto a = expected.objects.find(number);
-    auto b = actual.objects.find(number);
-    const std::string left = a == expected.objects.end() ? "(missing)" : a->second.substr(0, 300);
-    const std::string right = b == actual.objects.end() ? "(missing)" : b->second.substr(0, 300);
-    if (left == right) continue;
-    if (++differences <= 3) failure << "\nobject " << number << ":\n  pairwise: " << left << "\n  one pass: " << right;
-  }
-  if (expected.trailer != actual.trailer) {
-    ++differences;
-    failure << "\ntrailer:\n  pairwise: " << expected.trailer << "\n  one pass: " << actual.trailer;
-  }
-  if (differences > 0) return failure << "\n" << differences << " differences";
-  return ::testing::AssertionSuccess();
-}
-
-std::string FirstId(const fs::path& File) { return ReadObjectTexts(File).firstId; }
+using jointest::FirstId;
+using jointest::JoinList;
+using jointest::JoinPairwise;
+using jointest::kList;
+using jointest::SameObjects;
 
 // ---- Files of many producers, made once for the suite ----
 
