@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/objects/IntegerText.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TZentaPDFStringList.h"
@@ -183,7 +184,7 @@ std::string TDizazPDFInfo::SecurityInfo(int Item) {
       answer = Item == 0 ? 1 : 11;
       break;
   }
-  return std::to_string(answer);
+  return IntToStrA(answer);
 }
 
 WideString TDizazPDFInfo::ReadTextValue(TPDFObject* Value, int32_t KeyObject) {
@@ -258,7 +259,7 @@ void TDizazPDFInfo::GetBlankSignatureNames(TZentaPDFStringList& SL) {
       ++found;
     }
   }
-  SL.Put(countAt, std::to_string(found));
+  SL.Put(countAt, IntToStrA(found));
 }
 
 bool TDizazPDFInfo::ContainsUsageRights() {

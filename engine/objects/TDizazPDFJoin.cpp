@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/objects/IntegerText.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/PDFReferenceMove.h"
 #include "engine/objects/PDFReferenceWalk.h"
@@ -154,7 +155,7 @@ void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
     auto* dict = PDFCast<TPDFDictionary>(Next.Resolve(item));
     WideString renamed;
     for (int suffix = 2;; ++suffix) {
-      renamed = name + WideFromUtf8("_" + std::to_string(suffix));
+      renamed = name + WideFromUtf8("_" + IntToStrA(suffix));
       if (!taken.contains(renamed)) break;
     }
     taken.insert(renamed);
@@ -186,7 +187,7 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
     if (FFontNames.contains(name)) {
       std::string candidate;
       for (int suffix = 2;; ++suffix) {
-        candidate = name + "_" + std::to_string(suffix);
+        candidate = name + "_" + IntToStrA(suffix);
         if (!FFontNames.contains(candidate) && !nextNames.contains(candidate)) break;
       }
       renamed[name] = candidate;

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "engine/objects/EngineExceptions.h"
+#include "engine/objects/IntegerText.h"
 
 namespace zenta {
 namespace {
 
 [[noreturn]] void RaiseIndexError(int Index) {
-  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  throw EListError("List index out of bounds (" + IntToStrA(Index) + ")");
 }
 
 }  // namespace

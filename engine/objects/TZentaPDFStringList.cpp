@@ -7,6 +7,7 @@
 
 #include "engine/objects/AnsiStringCompare.h"
 #include "engine/objects/EngineExceptions.h"
+#include "engine/objects/IntegerText.h"
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
 
@@ -65,7 +66,7 @@ void TZentaPDFStringList::Clear() {
 }
 
 const std::string& TZentaPDFStringList::Get(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStrA(Index) + ")");
   return FList[static_cast<size_t>(Index)].FString;
 }
 
