@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/objects/EngineExceptions.h"
 #include "engine/objects/PDFNumberText.h"
@@ -9,6 +10,8 @@
 #include "engine/objects/PDFStreamDataBounds.h"
 #include "engine/objects/PositionedRead.h"
 #include "engine/objects/RandomTag.h"
+#include "engine/objects/StreamSearch.h"
+#include "engine/objects/TPDFRepairScan.h"
 #include "engine/objects/TPDFXRefReader.h"
 #include "engine/security/MD5Digest.h"
 
@@ -102,18 +105,120 @@ void TDizazPDFReader::ReadStructure() {
     FErrorCode = TDizazPDFErrorCode::ecBadHeader;
     return;
   }
-  if (ReadXRefChain() && !FPreviousTrailers.empty())
-    FTrailerDict = FPreviousTrailers.front();
-  else
-    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+  const bool chainRead = ReadXRefChain() && !FPreviousTrailers.empty();
+  if (chainRead) FTrailerDict = FPreviousTrailers.front();
   FIsEncrypted = FTrailerDict != nullptr && FTrailerDict->FindIndexByKeyName("Encrypt") >= 0;
+  // Damaged cross-reference data: the file is read as the document loader reads it. Data that
+  // reads well but leads to no page tree is kept when the scan finds none either.
+  if ((!chainRead || !LeadsToPageTree()) && !RebuildFromScan(chainRead) && !chainRead) {
+    FTrailerDict = nullptr;
+    FIsEncrypted = false;
+    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+  }
+}
+
+bool TDizazPDFReader::LeadsToPageTree() {
+  TPDFStructure scratch;
+  bool unseen = false;
+  const auto dictionaryOf = [&](TPDFObject* Value) -> TPDFDictionary* {
+    if (auto* reference = PDFCast<TPDFIndRef>(Value)) {
+      if (FIsEncrypted && IsCompact(reference->ObjNum)) {
+        unseen = true;
+        return nullptr;
+      }
+      Value = GetRawObject(reference->ObjNum, &scratch);
+    }
+    return PDFCast<TPDFDictionary>(Value);
+  };
+  // The catalog as FixTrailer finds it: the first trailer that names one.
+  TPDFObject* rootValue = nullptr;
+  if (FTrailerDict != nullptr) rootValue = FTrailerDict->FindValueByKeyName("Root", false);
+  for (size_t i = 0; rootValue == nullptr && i < FPreviousTrailers.size(); ++i)
+    rootValue = FPreviousTrailers[i]->FindValueByKeyName("Root", false);
+  TPDFDictionary* catalog = dictionaryOf(rootValue);
+  if (catalog == nullptr) return unseen;
+  return dictionaryOf(catalog->FindValueByKeyName("Pages", false)) != nullptr || unseen;
+}
+
+bool TDizazPDFReader::RebuildFromScan(bool KeepOnFailure) {
+  // What the cross-reference data gave, put back when the scan does no better.
+  auto entries = std::move(FEntries);
+  auto positions = std::move(FObjectPositions);
+  auto trailers = std::move(FPreviousTrailers);
+  const int64_t tableLength = FTableLength;
+  const size_t positionsCompactAt = FPositionsCompactAt;
+  TPDFDictionary* const trailerDict = FTrailerDict;
+  const bool wasEncrypted = FIsEncrypted;
+  // Nothing read so far may outlive the table it was read through.
+  const auto forgetReadObjects = [this] {
+    FCacheOrder.clear();
+    FCacheIndex.clear();
+    FObjectStreams.clear();
+    FHeldObjectStreamBytes = 0;
+  };
+  const auto fail = [&] {
+    if (KeepOnFailure) {
+      FEntries = std::move(entries);
+      FObjectPositions = std::move(positions);
+      FPreviousTrailers = std::move(trailers);
+      FTableLength = tableLength;
+      FPositionsCompactAt = positionsCompactAt;
+      FTrailerDict = trailerDict;
+      FIsEncrypted = wasEncrypted;
+    }
+    forgetReadObjects();
+    return false;
+  };
+  FEntries.clear();
+  FObjectPositions.clear();
+  FPreviousTrailers.clear();
+  FTableLength = 0;
+  FPositionsCompactAt = 0;
+  forgetReadObjects();
+
+  try {
+    TPDFRepairScan scan(FStream);
+    // Every header ends the object before it; the last copy of a number is the one read.
+    const std::vector<TPDFRepairEntry>& headers = scan.Headers();
+    for (size_t i = 0; i < headers.size(); ++i) {
+      const TPDFRepairEntry& header = headers[i];
+      if (header.Position >= 0 && header.Position < FStreamSize) FObjectPositions.push_back(header.Position);
+      if (scan.Counts(i)) StoreEntry({header.ObjNum, header.Position, header.GenNum, 'n'});
+    }
+    for (const TPDFRepairEntry& compact : scan.Compact())
+      StoreEntry({compact.ObjNum, compact.ObjStrNum, compact.ObjStrIndex, 'c'});
+    CompactPositions();
+
+    // The scan's trailer, else the first one the cross-reference data gave, else one made from
+    // the objects, as the document loader finds it.
+    TPDFDictionary* trailer = nullptr;
+    if (!scan.Trailer().empty()) trailer = PDFCast<TPDFDictionary>(FStructure->Decode(scan.Trailer()));
+    if (trailer == nullptr && !trailers.empty()) trailer = trailers.front();
+    if (trailer == nullptr) {
+      std::string made = scan.TrailerFromCrossReferenceStream();
+      // A file without any trailer is read from its catalog only when it ends with a whole
+      // object: one cut inside an object has lost data, and a split of it would lose it silently.
+      if (made.empty() && scan.EndsWithWholeObject()) made = scan.TrailerNamingCatalog();
+      if (!made.empty()) trailer = PDFCast<TPDFDictionary>(FStructure->Decode(made));
+    }
+    if (trailer == nullptr) return fail();
+    FTrailerDict = trailer;
+    FPreviousTrailers.push_back(trailer);
+    FIsEncrypted = trailer->FindIndexByKeyName("Encrypt") >= 0;
+    if (!LeadsToPageTree()) return fail();
+  } catch (const Exception&) {
+    // The input could not be read to its end.
+    return fail();
+  }
+  FRepaired = true;
+  return true;
 }
 
 bool TDizazPDFReader::ReadHeader() {
   const std::string head = ReadAt(0, kHeaderWindow);
   const size_t pdf = head.find("%PDF-");
   const size_t postScript = head.find("%!PS-Adobe-");
-  if (pdf == std::string::npos && postScript == std::string::npos) return false;
+  if (pdf == std::string::npos && postScript == std::string::npos) return ReadLateHeader();
   FHeaderPosition = pdf == std::string::npos ? 0 : static_cast<int>(pdf) + 1;
   bool accepted = false;
   if (pdf != std::string::npos) {
@@ -135,6 +240,19 @@ bool TDizazPDFReader::ReadHeader() {
     }
   }
   return accepted;
+}
+
+// A long mail or web header saved before the file: the document loader finds "%PDF-" wherever it
+// stands, and so does the reader.
+bool TDizazPDFReader::ReadLateHeader() {
+  const int64_t end = std::min<int64_t>(FStreamSize, std::numeric_limits<int>::max() - 16);
+  const int64_t pdf = FindFirstInStream(FStream, "%PDF-", 0, end);
+  if (pdf < 0) return false;
+  const std::string run = LeadingVersionRun(ReadAt(pdf + 5, 10));
+  if (!IsNumericA(run)) return false;
+  FHeaderPosition = static_cast<int>(pdf) + 1;
+  FVersion = run;
+  return true;
 }
 
 bool TDizazPDFReader::ReadXRefChain() {
@@ -165,9 +283,7 @@ bool TDizazPDFReader::ReadXRefChain() {
 
 void TDizazPDFReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   if (O < 0 || O > kMaxObjectNumber) return;
-  const bool fresh = O != 0 && !FEntries.contains(O);
-  if (fresh && FEntries.size() >= FEntryBudget) return;
-  FTableLength = std::max<int64_t>(FTableLength, int64_t{O} + 1);
+  if (O != 0 && !FEntries.contains(O) && FEntries.size() >= FEntryBudget) return;
   // Offsets outside the file cannot end another object's text; the end of the file does that.
   if (T == 'n' && N >= 0 && N < FStreamSize) {
     FObjectPositions.push_back(N);
@@ -175,7 +291,16 @@ void TDizazPDFReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   }
   // The first report wins: the newest section is reported first, and a hybrid file's classic
   // entries before those of its cross-reference stream.
-  if (fresh) FEntries.emplace(O, TDizazPDFXRefEntry{O, N, G, T});
+  StoreEntry({O, N, G, T});
+}
+
+void TDizazPDFReader::StoreEntry(const TDizazPDFXRefEntry& Entry) {
+  const int32_t number = Entry.O;
+  if (number < 0 || number > kMaxObjectNumber) return;
+  const bool fresh = number != 0 && !FEntries.contains(number);
+  if (fresh && FEntries.size() >= FEntryBudget) return;
+  FTableLength = std::max<int64_t>(FTableLength, int64_t{number} + 1);
+  if (fresh) FEntries.emplace(number, Entry);
 }
 
 void TDizazPDFReader::XRefTrailer(const std::string& Trailer) {

@@ -6,6 +6,10 @@
 // the trailer for a rewrite of the file (FixTrailer). The split, the join and the decrypted copy
 // read every object through it.
 //
+// A file whose cross-reference data cannot be read, or leads to no catalog with a page tree, is
+// read through the repair scan the document loader uses (TPDFRepairScan): the entry table and the
+// trailer are rebuilt from the objects found in the file, and Repaired() tells so.
+//
 // Robustness: the entry table is a hash map (a hostile object number allocates nothing large),
 // object numbers above kMaxObjectNumber and entries beyond a budget set by the file's size are
 // dropped as damage, nested fetches (a stream /Length or an object stream that leads back to
@@ -52,9 +56,12 @@ class TDizazPDFReader {
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
 
   TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
+  // The entry table and the trailer were rebuilt by the repair scan.
+  bool Repaired() const { return FRepaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
   const std::string& Version() const { return FVersion; }
-  // 1-based position of "%PDF-" in the first 1024 bytes; 0 when only "%!PS-Adobe-" was found.
+  // 1-based position of "%PDF-": in the first 1024 bytes, else the first in the file; 0 when only
+  // "%!PS-Adobe-" was found.
   int HeaderPosition() const { return FHeaderPosition; }
   int64_t LastXRefPos() const { return FLastXRefPos; }
   bool HasXRefStream() const { return false; }
@@ -116,10 +123,20 @@ class TDizazPDFReader {
 
   void ReadStructure();
   bool ReadHeader();
+  bool ReadLateHeader();
   bool ReadXRefChain();
+  // Rebuilds the table and the trailer from the repair scan; false when the result still leads
+  // to no page tree, and then, with KeepOnFailure, the table read before stays.
+  bool RebuildFromScan(bool KeepOnFailure);
+  // The trailer's catalog is a dictionary whose /Pages is one. An encrypted file's objects inside
+  // object streams cannot be read yet: they pass unseen.
+  bool LeadsToPageTree();
   void RepairShiftedTable();
   void AdjustForLeadingJunk();
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  // Stores an entry unless its number is out of range, already filled or over the budget (entry 0
+  // only counts towards the length).
+  void StoreEntry(const TDizazPDFXRefEntry& Entry);
   void XRefTrailer(const std::string& Trailer);
   void CompactPositions();
 
@@ -139,6 +156,7 @@ class TDizazPDFReader {
   TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
   int64_t FLastXRefPos = 0;
   bool FIsEncrypted = false;
+  bool FRepaired = false;
   TPDFDictionary* FTrailerDict = nullptr;
   std::vector<TPDFDictionary*> FPreviousTrailers;
 
