@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/objects/TDizazPDFErrorCode.h"
+#include "engine/objects/TDizazPDFReaderState.h"
 #include "engine/objects/TDizazPDFXRefEntry.h"
 
 namespace zenta {
@@ -51,19 +52,25 @@ class TDizazPDFReader {
   // The stream is not owned and must stay open and unchanged while the reader lives. Opening never
   // raises for a bad file: see ErrorCode.
   explicit TDizazPDFReader(TStream& InputStream);
+  // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
+  // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
+  // text. The caller vouches that the file is the same.
+  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State);
   ~TDizazPDFReader();
   TDizazPDFReader(const TDizazPDFReader&) = delete;
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
 
   TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
+  // What opening learnt, for a later reader of the same file; nil unless opening succeeded.
+  std::shared_ptr<const TDizazPDFReaderState> State() const;
   // The entry table and the trailer were rebuilt by the repair scan.
-  bool Repaired() const { return FRepaired; }
+  bool Repaired() const { return FState->Repaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
-  const std::string& Version() const { return FVersion; }
+  const std::string& Version() const { return FState->Version; }
   // 1-based position of "%PDF-": in the first 1024 bytes, else the first in the file; 0 when only
   // "%!PS-Adobe-" was found.
-  int HeaderPosition() const { return FHeaderPosition; }
-  int64_t LastXRefPos() const { return FLastXRefPos; }
+  int HeaderPosition() const { return FState->HeaderPosition; }
+  int64_t LastXRefPos() const { return FState->LastXRefPos; }
   bool HasXRefStream() const { return false; }
   bool IsEncrypted() const { return FIsEncrypted; }
   TPDFStructure& ReaderStructure() const { return *FStructure; }
@@ -74,7 +81,7 @@ class TDizazPDFReader {
   // Every trailer in the order read, newest section first.
   const std::vector<TPDFDictionary*>& PreviousTrailers() const { return FPreviousTrailers; }
   // The largest object number the cross-reference data reported (-1 when it reported none).
-  int32_t ObjectCount() const { return static_cast<int32_t>(FTableLength - 1); }
+  int32_t ObjectCount() const { return static_cast<int32_t>(FState->TableLength - 1); }
 
   // The entry of ObjectNumber when one was stored for it; nil otherwise.
   const TDizazPDFXRefEntry* Entry(int32_t ObjectNumber) const;
@@ -121,6 +128,7 @@ class TDizazPDFReader {
  private:
   struct TObjectStream;
 
+  void HookStructure();
   void ReadStructure();
   bool ReadHeader();
   bool ReadLateHeader();
@@ -151,21 +159,17 @@ class TDizazPDFReader {
   TStream& FStream;
   int64_t FStreamSize = 0;
   std::unique_ptr<TPDFStructure> FStructure;
-  std::string FVersion;
-  int FHeaderPosition = 0;
   TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
-  int64_t FLastXRefPos = 0;
   bool FIsEncrypted = false;
-  bool FRepaired = false;
   TPDFDictionary* FTrailerDict = nullptr;
   std::vector<TPDFDictionary*> FPreviousTrailers;
 
-  // The cross-reference table: only filled entries are stored.
-  std::unordered_map<int32_t, TDizazPDFXRefEntry> FEntries;
-  int64_t FTableLength = 0;  // largest reported number + 1
-  size_t FEntryBudget = 0;   // entries the file's size allows
-  // Offsets of the in-use entries inside the file; sorted and unique after reading.
-  std::vector<int64_t> FObjectPositions;
+  // The header, the cross-reference table (only filled entries) and the offsets that end object
+  // texts; never changed once opened, and shared with later readers of the same file.
+  std::shared_ptr<const TDizazPDFReaderState> FState;
+  // The same state while opening fills it; nil afterwards.
+  TDizazPDFReaderState* FBuild = nullptr;
+  size_t FEntryBudget = 0;  // entries the file's size allows
   size_t FPositionsCompactAt = 0;
 
   std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;

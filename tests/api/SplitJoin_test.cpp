@@ -169,6 +169,48 @@ TEST(SplitTest, DamagedFilesSplitAndJoinThroughTheRepairScan) {
   EXPECT_FALSE(fs::exists(dir / "joined.pdf"));
 }
 
+// A split window calls ExtractFilePages once per output of one file. The API object keeps what it
+// read of the file for the next call while the file stays the same, and reads it anew when the file
+// changed: rewritten in place with its modification time set back, or replaced by another file.
+// The outputs of a file of many objects list only the numbers they hold.
+TEST(SplitTest, RepeatedSplitsOfOneFileSeeEveryChange) {
+  REQUIRE_READERS();
+  testenv::ScratchDir dir;
+  pdffixture::LabelledPages(dir / "a.pdf", 600, "AA");
+  pdffixture::LabelledPages(dir / "b.pdf", 600, "BB");
+  pdffixture::LabelledPages(dir / "c.pdf", 600, "CC");
+  // The first two of the same size (a comment after the end pads the shorter), their objects at
+  // other offsets: a split that kept reading the first file's table would show wrong pages.
+  std::string a = testenv::ReadFile(dir / "a.pdf");
+  std::string b = testenv::ReadFile(dir / "b.pdf");
+  std::string& shorter = a.size() < b.size() ? a : b;
+  if (a.size() != b.size()) shorter += "%" + std::string(std::max(a.size(), b.size()) - shorter.size() - 1, ' ');
+  testenv::WriteFile(dir / "a.pdf", a);
+  testenv::WriteFile(dir / "b.pdf", b);
+  const fs::path input = dir / "input.pdf";
+  fs::copy_file(dir / "a.pdf", input);
+  TZentaPDF pdf;
+  const auto split = [&](int page, const fs::path& source, const std::string& what) {
+    const fs::path output = dir / ("page" + std::to_string(page) + ".pdf");
+    ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(output), WideFromUtf8(std::to_string(page))), 1) << what;
+    ASSERT_EQ(pdf.LastErrorCode(), 0) << what;
+    const auto check = pdforacle::QpdfCheck(output);
+    EXPECT_TRUE(check.ok) << what << "\n" << check.output;
+    EXPECT_EQ(testenv::ReadFile(output).find(" 00001 f"), std::string::npos) << what << ": a table of free entries";
+    ExpectSamePages(output, {{source, page}}, what);
+  };
+  for (int page : {1, 250, 600}) split(page, dir / "a.pdf", "first file, page " + std::to_string(page));
+
+  const auto written = fs::last_write_time(input);
+  testenv::WriteFile(input, testenv::ReadFile(dir / "b.pdf"));
+  fs::last_write_time(input, written);
+  for (int page : {250, 3}) split(page, dir / "b.pdf", "rewritten in place, page " + std::to_string(page));
+
+  fs::rename(dir / "c.pdf", input);
+  split(599, input, "replaced");
+  EXPECT_EQ(pdforacle::PageText(dir / "page599.pdf", 1), "CC p599");
+}
+
 // What is wrong with the links between outline items (every level): each item must name its
 // parent and its previous sibling, and be reached through its parent's /First ... /Last chain.
 std::vector<std::string> OutlineLinkProblems(const fs::path& file) {
