@@ -9,16 +9,19 @@
 // TZentaPDFMergeList.cpp.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/api/TEngineHandleTable.h"
 #include "engine/api/TZentaPDFNamedFileLists.h"
 #include "engine/api/ZentaPDFErrorCodes.h"
+#include "engine/objects/TFileIdentity.h"
 #include "engine/objects/WideText.h"
 
 namespace zenta {
 
 class TPDFDocument;
+struct TDizazPDFReaderState;
 class TPDFFont;
 class TPDFImage;
 class TStream;
@@ -111,6 +114,11 @@ class TZentaPDF {
   int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName);
 
   int32_t FLastErrorCode = zecNone;
+  // The split's last input as its reader opened it, and the file's identity then: a split window
+  // calls ExtractFilePages once per output of one file, and while the file stays the same its
+  // cross-reference data is not read again. One input only, so memory stays bounded.
+  std::shared_ptr<const TDizazPDFReaderState> FSplitInputState;
+  TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;
   TZentaPDFProgressEvent FOnProgress;

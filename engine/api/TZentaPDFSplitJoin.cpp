@@ -2,6 +2,7 @@
 // is checked (402: it never replaces an input) and written aside (403), and it takes the target's
 // place only when complete.
 #include <memory>
+#include <optional>
 
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
@@ -9,10 +10,12 @@
 #include "engine/objects/AnsiCodePage.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/PageRangeList.h"
+#include "engine/objects/TFileIdentity.h"
 #include "engine/objects/TDizazPDFDocument.h"
 #include "engine/objects/TDizazPDFInfo.h"
 #include "engine/objects/TDizazPDFJoin.h"
 #include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TDizazPDFReaderState.h"
 #include "engine/objects/TDizazPDFWriter.h"
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
@@ -54,6 +57,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     FLastErrorCode = zecOutputNotReplaceable;
     return result;
   }
+  // The input as an earlier call opened it, while it is the same file unchanged.
+  TFileIdentity identity;
+  const bool identified = FileIdentityOf(*input, identity);
+  std::shared_ptr<const TDizazPDFReaderState> known;
+  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) known = FSplitInputState;
+  FSplitInputState.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, ReplacesAFile(OutputFileName));
@@ -63,10 +72,19 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   }
   // From here on the staged output is discarded unless committed.
   try {
-    TDizazPDFReader reader(*input);
+    std::optional<TDizazPDFReader> opened;
+    if (known != nullptr)
+      opened.emplace(*input, std::move(known));
+    else
+      opened.emplace(*input);
+    TDizazPDFReader& reader = *opened;
     if (reader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
       FLastErrorCode = zecInputDamaged;
       return result;
+    }
+    if (identified) {
+      FSplitInputState = reader.State();
+      FSplitInputIdentity = identity;
     }
     // The password opens a protected input once the security handler is there; until then a
     // protected input is copied as stored.

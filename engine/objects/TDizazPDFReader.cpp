@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/objects/EngineExceptions.h"
 #include "engine/objects/PDFNumberText.h"
@@ -9,6 +10,8 @@
 #include "engine/objects/PDFStreamDataBounds.h"
 #include "engine/objects/PositionedRead.h"
 #include "engine/objects/RandomTag.h"
+#include "engine/objects/StreamSearch.h"
+#include "engine/objects/TPDFRepairScan.h"
 #include "engine/objects/TPDFXRefReader.h"
 #include "engine/security/MD5Digest.h"
 
@@ -77,12 +80,40 @@ struct TDizazPDFReader::TObjectStream {
 
 TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()) {
+  HookStructure();
+  FStreamSize = std::max<int64_t>(0, FStream.GetSize());
+  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  auto building = std::make_shared<TDizazPDFReaderState>();
+  building->StreamSize = FStreamSize;
+  FBuild = building.get();
+  FState = building;
+  ReadStructure();
+  FBuild = nullptr;
+}
+
+TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State)
+    : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
+  HookStructure();
+  FStreamSize = FState->StreamSize;
+  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  for (const std::string& text : FState->Trailers)
+    if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text))) FPreviousTrailers.push_back(dictionary);
+  FTrailerDict = FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();
+  if (FTrailerDict == nullptr) {
+    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+    return;
+  }
+  FIsEncrypted = FTrailerDict->FindIndexByKeyName("Encrypt") >= 0;
+}
+
+void TDizazPDFReader::HookStructure() {
   FStructure->OnIndObjLookup = [this](TPDFIndRef&, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
     Obj = GetCachedObject(ObjNum);
   };
-  FStreamSize = std::max<int64_t>(0, FStream.GetSize());
-  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
-  ReadStructure();
+}
+
+std::shared_ptr<const TDizazPDFReaderState> TDizazPDFReader::State() const {
+  return FErrorCode == TDizazPDFErrorCode::ecNone ? FState : nullptr;
 }
 
 TDizazPDFReader::~TDizazPDFReader() = default;
@@ -102,24 +133,134 @@ void TDizazPDFReader::ReadStructure() {
     FErrorCode = TDizazPDFErrorCode::ecBadHeader;
     return;
   }
-  if (ReadXRefChain() && !FPreviousTrailers.empty())
-    FTrailerDict = FPreviousTrailers.front();
-  else
-    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+  const bool chainRead = ReadXRefChain() && !FPreviousTrailers.empty();
+  if (chainRead) FTrailerDict = FPreviousTrailers.front();
   FIsEncrypted = FTrailerDict != nullptr && FTrailerDict->FindIndexByKeyName("Encrypt") >= 0;
+  // Damaged cross-reference data: the file is read as the document loader reads it. Data that
+  // reads well but leads to no page tree is kept when the scan finds none either.
+  if ((!chainRead || !LeadsToPageTree()) && !RebuildFromScan(chainRead) && !chainRead) {
+    FTrailerDict = nullptr;
+    FIsEncrypted = false;
+    FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
+  }
+}
+
+bool TDizazPDFReader::LeadsToPageTree() {
+  TPDFStructure scratch;
+  bool unseen = false;
+  const auto dictionaryOf = [&](TPDFObject* Value) -> TPDFDictionary* {
+    if (auto* reference = PDFCast<TPDFIndRef>(Value)) {
+      if (FIsEncrypted && IsCompact(reference->ObjNum)) {
+        unseen = true;
+        return nullptr;
+      }
+      Value = GetRawObject(reference->ObjNum, &scratch);
+    }
+    return PDFCast<TPDFDictionary>(Value);
+  };
+  // The catalog as FixTrailer finds it: the first trailer that names one.
+  TPDFObject* rootValue = nullptr;
+  if (FTrailerDict != nullptr) rootValue = FTrailerDict->FindValueByKeyName("Root", false);
+  for (size_t i = 0; rootValue == nullptr && i < FPreviousTrailers.size(); ++i)
+    rootValue = FPreviousTrailers[i]->FindValueByKeyName("Root", false);
+  TPDFDictionary* catalog = dictionaryOf(rootValue);
+  if (catalog == nullptr) return unseen;
+  return dictionaryOf(catalog->FindValueByKeyName("Pages", false)) != nullptr || unseen;
+}
+
+bool TDizazPDFReader::RebuildFromScan(bool KeepOnFailure) {
+  // What the cross-reference data gave, put back when the scan does no better.
+  auto entries = std::move(FBuild->Entries);
+  auto positions = std::move(FBuild->ObjectPositions);
+  auto trailerTexts = std::move(FBuild->Trailers);
+  auto trailers = std::move(FPreviousTrailers);
+  const int64_t tableLength = FBuild->TableLength;
+  const size_t positionsCompactAt = FPositionsCompactAt;
+  TPDFDictionary* const trailerDict = FTrailerDict;
+  const bool wasEncrypted = FIsEncrypted;
+  // Nothing read so far may outlive the table it was read through.
+  const auto forgetReadObjects = [this] {
+    FCacheOrder.clear();
+    FCacheIndex.clear();
+    FObjectStreams.clear();
+    FHeldObjectStreamBytes = 0;
+  };
+  const auto fail = [&] {
+    if (KeepOnFailure) {
+      FBuild->Entries = std::move(entries);
+      FBuild->ObjectPositions = std::move(positions);
+      FBuild->Trailers = std::move(trailerTexts);
+      FPreviousTrailers = std::move(trailers);
+      FBuild->TableLength = tableLength;
+      FPositionsCompactAt = positionsCompactAt;
+      FTrailerDict = trailerDict;
+      FIsEncrypted = wasEncrypted;
+    }
+    forgetReadObjects();
+    return false;
+  };
+  FBuild->Entries.clear();
+  FBuild->ObjectPositions.clear();
+  FBuild->Trailers.clear();
+  FPreviousTrailers.clear();
+  FBuild->TableLength = 0;
+  FPositionsCompactAt = 0;
+  forgetReadObjects();
+
+  try {
+    TPDFRepairScan scan(FStream);
+    // Every header ends the object before it; the last copy of a number is the one read.
+    const std::vector<TPDFRepairEntry>& headers = scan.Headers();
+    for (size_t i = 0; i < headers.size(); ++i) {
+      const TPDFRepairEntry& header = headers[i];
+      if (header.Position >= 0 && header.Position < FStreamSize) FBuild->ObjectPositions.push_back(header.Position);
+      if (scan.Counts(i)) StoreEntry({header.ObjNum, header.Position, header.GenNum, 'n'});
+    }
+    for (const TPDFRepairEntry& compact : scan.Compact())
+      StoreEntry({compact.ObjNum, compact.ObjStrNum, compact.ObjStrIndex, 'c'});
+    CompactPositions();
+
+    // The scan's trailer, else the first one the cross-reference data gave, else one made from
+    // the objects, as the document loader finds it.
+    TPDFDictionary* trailer = nullptr;
+    std::string text = scan.Trailer();
+    if (!text.empty()) trailer = PDFCast<TPDFDictionary>(FStructure->Decode(text));
+    if (trailer == nullptr && !trailers.empty()) {
+      trailer = trailers.front();
+      text = trailerTexts.front();
+    }
+    if (trailer == nullptr) {
+      text = scan.TrailerFromCrossReferenceStream();
+      // A file without any trailer is read from its catalog only when it ends with a whole
+      // object: one cut inside an object has lost data, and a split of it would lose it silently.
+      if (text.empty() && scan.EndsWithWholeObject()) text = scan.TrailerNamingCatalog();
+      if (!text.empty()) trailer = PDFCast<TPDFDictionary>(FStructure->Decode(text));
+    }
+    if (trailer == nullptr) return fail();
+    FTrailerDict = trailer;
+    FPreviousTrailers.push_back(trailer);
+    FBuild->Trailers.push_back(std::move(text));
+    FIsEncrypted = trailer->FindIndexByKeyName("Encrypt") >= 0;
+    if (!LeadsToPageTree()) return fail();
+  } catch (const Exception&) {
+    // The input could not be read to its end.
+    return fail();
+  }
+  FBuild->Repaired = true;
+  return true;
 }
 
 bool TDizazPDFReader::ReadHeader() {
   const std::string head = ReadAt(0, kHeaderWindow);
   const size_t pdf = head.find("%PDF-");
   const size_t postScript = head.find("%!PS-Adobe-");
-  if (pdf == std::string::npos && postScript == std::string::npos) return false;
-  FHeaderPosition = pdf == std::string::npos ? 0 : static_cast<int>(pdf) + 1;
+  if (pdf == std::string::npos && postScript == std::string::npos) return ReadLateHeader();
+  FBuild->HeaderPosition = pdf == std::string::npos ? 0 : static_cast<int>(pdf) + 1;
   bool accepted = false;
   if (pdf != std::string::npos) {
     const std::string run = LeadingVersionRun(SafeSubstr(head, pdf + 5, 10));
     if (IsNumericA(run)) {
-      FVersion = run;
+      FBuild->Version = run;
       accepted = true;
     }
   }
@@ -129,12 +270,25 @@ bool TDizazPDFReader::ReadHeader() {
     if (found != std::string_view::npos) {
       const std::string run = LeadingVersionRun(SafeSubstr(head, after + found + 4, 10));
       if (IsNumericA(run)) {
-        FVersion = run;
+        FBuild->Version = run;
         accepted = true;
       }
     }
   }
   return accepted;
+}
+
+// A long mail or web header saved before the file: the document loader finds "%PDF-" wherever it
+// stands, and so does the reader.
+bool TDizazPDFReader::ReadLateHeader() {
+  const int64_t end = std::min<int64_t>(FStreamSize, std::numeric_limits<int>::max() - 16);
+  const int64_t pdf = FindFirstInStream(FStream, "%PDF-", 0, end);
+  if (pdf < 0) return false;
+  const std::string run = LeadingVersionRun(ReadAt(pdf + 5, 10));
+  if (!IsNumericA(run)) return false;
+  FBuild->HeaderPosition = static_cast<int>(pdf) + 1;
+  FBuild->Version = run;
+  return true;
 }
 
 bool TDizazPDFReader::ReadXRefChain() {
@@ -145,84 +299,113 @@ bool TDizazPDFReader::ReadXRefChain() {
   } catch (const Exception&) {
     start = 0;
   }
-  FLastXRefPos = start;
+  FBuild->LastXRefPos = start;
   if (start <= 0) return false;
 
   bool read = false;
+  // The start of every section read well ends the object before it too, so that the last object
+  // of a file does not run on over its table (the document loader cuts objects there as well).
+  std::vector<int64_t> sectionStarts;
   try {
     TPDFXRefReader reader(FStream);
     reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
     reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+    reader.OnXRefRead = [&sectionStarts](int64_t Pos) {
+      if (Pos >= 0)
+        sectionStarts.push_back(Pos);
+      else
+        std::erase(sectionStarts, -Pos);
+    };
     read = reader.ReadXRef(start);
   } catch (const Exception&) {
     read = false;
   }
+
   RepairShiftedTable();
   CompactPositions();
   AdjustForLeadingJunk();
+  // Only a table found where the chain said it starts counts; a start the reader had to search
+  // for is not known exactly.
+  bool boundsAdded = false;
+  for (int64_t position : sectionStarts)
+    if (position > 0 && ReadAt(position, 4) == "xref") {
+      FBuild->ObjectPositions.push_back(position);
+      boundsAdded = true;
+    }
+  if (boundsAdded) CompactPositions();
   return read;
 }
 
 void TDizazPDFReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   if (O < 0 || O > kMaxObjectNumber) return;
-  const bool fresh = O != 0 && !FEntries.contains(O);
-  if (fresh && FEntries.size() >= FEntryBudget) return;
-  FTableLength = std::max<int64_t>(FTableLength, int64_t{O} + 1);
+  if (O != 0 && !FBuild->Entries.contains(O) && FBuild->Entries.size() >= FEntryBudget) return;
   // Offsets outside the file cannot end another object's text; the end of the file does that.
   if (T == 'n' && N >= 0 && N < FStreamSize) {
-    FObjectPositions.push_back(N);
-    if (FObjectPositions.size() >= std::max<size_t>(FPositionsCompactAt * 2, size_t{1} << 20)) CompactPositions();
+    FBuild->ObjectPositions.push_back(N);
+    if (FBuild->ObjectPositions.size() >= std::max<size_t>(FPositionsCompactAt * 2, size_t{1} << 20)) CompactPositions();
   }
   // The first report wins: the newest section is reported first, and a hybrid file's classic
   // entries before those of its cross-reference stream.
-  if (fresh) FEntries.emplace(O, TDizazPDFXRefEntry{O, N, G, T});
+  StoreEntry({O, N, G, T});
+}
+
+void TDizazPDFReader::StoreEntry(const TDizazPDFXRefEntry& Entry) {
+  const int32_t number = Entry.O;
+  if (number < 0 || number > kMaxObjectNumber) return;
+  const bool fresh = number != 0 && !FBuild->Entries.contains(number);
+  if (fresh && FBuild->Entries.size() >= FEntryBudget) return;
+  FBuild->TableLength = std::max<int64_t>(FBuild->TableLength, int64_t{number} + 1);
+  if (fresh) FBuild->Entries.emplace(number, Entry);
 }
 
 void TDizazPDFReader::XRefTrailer(const std::string& Trailer) {
-  if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(Trailer))) FPreviousTrailers.push_back(dictionary);
+  if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(Trailer))) {
+    FPreviousTrailers.push_back(dictionary);
+    FBuild->Trailers.push_back(Trailer);
+  }
 }
 
 void TDizazPDFReader::CompactPositions() {
-  std::sort(FObjectPositions.begin(), FObjectPositions.end());
-  FObjectPositions.erase(std::unique(FObjectPositions.begin(), FObjectPositions.end()), FObjectPositions.end());
-  FPositionsCompactAt = FObjectPositions.size();
+  std::sort(FBuild->ObjectPositions.begin(), FBuild->ObjectPositions.end());
+  FBuild->ObjectPositions.erase(std::unique(FBuild->ObjectPositions.begin(), FBuild->ObjectPositions.end()), FBuild->ObjectPositions.end());
+  FPositionsCompactAt = FBuild->ObjectPositions.size();
 }
 
 // A table written as "xref" / "1 n" whose first entry is the free head belongs one number lower:
 // entry 1 holds the head, and entry 2 points at object 1.
 void TDizazPDFReader::RepairShiftedTable() {
-  if (FTableLength < 3) return;
-  auto first = FEntries.find(1);
-  if (first == FEntries.end() || first->second.N != 0 || first->second.G != 65535) return;
-  auto second = FEntries.find(2);
-  const int64_t secondOffset = second == FEntries.end() ? 0 : second->second.N;
+  if (FBuild->TableLength < 3) return;
+  auto first = FBuild->Entries.find(1);
+  if (first == FBuild->Entries.end() || first->second.N != 0 || first->second.G != 65535) return;
+  auto second = FBuild->Entries.find(2);
+  const int64_t secondOffset = second == FBuild->Entries.end() ? 0 : second->second.N;
   if (ReadAt(secondOffset, 7) != "1 0 obj") return;
 
-  const auto last = static_cast<int32_t>(FTableLength - 1);
+  const auto last = static_cast<int32_t>(FBuild->TableLength - 1);
   std::unordered_map<int32_t, TDizazPDFXRefEntry> shifted;
-  shifted.reserve(FEntries.size());
-  for (const auto& [number, entry] : FEntries) {
+  shifted.reserve(FBuild->Entries.size());
+  for (const auto& [number, entry] : FBuild->Entries) {
     if (number < 1) continue;
     TDizazPDFXRefEntry moved = entry;
     moved.O = number - 1;
     shifted[number - 1] = moved;
   }
   // The table keeps its length: its last place keeps the entry it held.
-  if (auto kept = FEntries.find(last); kept != FEntries.end())
+  if (auto kept = FBuild->Entries.find(last); kept != FBuild->Entries.end())
     shifted[last] = kept->second;
   else
     shifted.erase(last);
-  FEntries = std::move(shifted);
+  FBuild->Entries = std::move(shifted);
 }
 
 // Bytes before "%PDF-" (a mail or web header saved with the file): writers that added them later
 // left every offset counting from the header. The offsets are moved when objects are found at
 // offset + junk and not at the offsets as written.
 void TDizazPDFReader::AdjustForLeadingJunk() {
-  const int64_t junk = FHeaderPosition - 1;
+  const int64_t junk = FBuild->HeaderPosition - 1;
   if (junk <= 0) return;
   std::vector<const TDizazPDFXRefEntry*> probes;
-  for (const auto& [number, entry] : FEntries)
+  for (const auto& [number, entry] : FBuild->Entries)
     if (entry.T == 'n' && number >= 1) probes.push_back(&entry);
   std::sort(probes.begin(), probes.end(), [](auto* a, auto* b) { return a->O < b->O; });
   if (probes.size() > 8) probes.resize(8);
@@ -234,22 +417,22 @@ void TDizazPDFReader::AdjustForLeadingJunk() {
     if (ReadAt(entry->N + junk, static_cast<int64_t>(header.size())) == header) ++moved;
   }
   if (asWritten > 0 || moved == 0) return;
-  for (auto& [number, entry] : FEntries)
+  for (auto& [number, entry] : FBuild->Entries)
     if (entry.T == 'n') entry.N += junk;
-  for (int64_t& position : FObjectPositions) position += junk;
-  std::erase_if(FObjectPositions, [this](int64_t Position) { return Position >= FStreamSize; });
+  for (int64_t& position : FBuild->ObjectPositions) position += junk;
+  std::erase_if(FBuild->ObjectPositions, [this](int64_t Position) { return Position >= FStreamSize; });
 }
 
 // ---- Table queries ----
 
 const TDizazPDFXRefEntry* TDizazPDFReader::Entry(int32_t ObjectNumber) const {
-  auto found = FEntries.find(ObjectNumber);
-  return found == FEntries.end() ? nullptr : &found->second;
+  auto found = FState->Entries.find(ObjectNumber);
+  return found == FState->Entries.end() ? nullptr : &found->second;
 }
 
 std::vector<int32_t> TDizazPDFReader::UsedObjectNumbers() const {
   std::vector<int32_t> numbers;
-  for (const auto& [number, entry] : FEntries)
+  for (const auto& [number, entry] : FState->Entries)
     if (number >= 1 && number <= ObjectCount() && (entry.T == 'n' || entry.T == 'c')) numbers.push_back(number);
   std::sort(numbers.begin(), numbers.end());
   return numbers;
@@ -288,8 +471,8 @@ std::string TDizazPDFReader::GetObjectSource(int32_t ObjectNumber) {
 
   // The text runs to the next larger offset of any in-use entry, or to the end of the file.
   const int64_t start = entry->N;
-  auto next = std::upper_bound(FObjectPositions.begin(), FObjectPositions.end(), start);
-  const int64_t end = next == FObjectPositions.end() ? FStreamSize : std::min(*next, FStreamSize);
+  auto next = std::upper_bound(FState->ObjectPositions.begin(), FState->ObjectPositions.end(), start);
+  const int64_t end = next == FState->ObjectPositions.end() ? FStreamSize : std::min(*next, FStreamSize);
   const int64_t extent = end - start;
 
   std::string text = ReadAt(start, std::min(extent, kObjectHeadRead));

@@ -6,6 +6,10 @@
 // the trailer for a rewrite of the file (FixTrailer). The split, the join and the decrypted copy
 // read every object through it.
 //
+// A file whose cross-reference data cannot be read, or leads to no catalog with a page tree, is
+// read through the repair scan the document loader uses (TPDFRepairScan): the entry table and the
+// trailer are rebuilt from the objects found in the file, and Repaired() tells so.
+//
 // Robustness: the entry table is a hash map (a hostile object number allocates nothing large),
 // object numbers above kMaxObjectNumber and entries beyond a budget set by the file's size are
 // dropped as damage, nested fetches (a stream /Length or an object stream that leads back to
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "engine/objects/TDizazPDFErrorCode.h"
+#include "engine/objects/TDizazPDFReaderState.h"
 #include "engine/objects/TDizazPDFXRefEntry.h"
 
 namespace zenta {
@@ -47,16 +52,25 @@ class TDizazPDFReader {
   // The stream is not owned and must stay open and unchanged while the reader lives. Opening never
   // raises for a bad file: see ErrorCode.
   explicit TDizazPDFReader(TStream& InputStream);
+  // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
+  // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
+  // text. The caller vouches that the file is the same.
+  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State);
   ~TDizazPDFReader();
   TDizazPDFReader(const TDizazPDFReader&) = delete;
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
 
   TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
+  // What opening learnt, for a later reader of the same file; nil unless opening succeeded.
+  std::shared_ptr<const TDizazPDFReaderState> State() const;
+  // The entry table and the trailer were rebuilt by the repair scan.
+  bool Repaired() const { return FState->Repaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
-  const std::string& Version() const { return FVersion; }
-  // 1-based position of "%PDF-" in the first 1024 bytes; 0 when only "%!PS-Adobe-" was found.
-  int HeaderPosition() const { return FHeaderPosition; }
-  int64_t LastXRefPos() const { return FLastXRefPos; }
+  const std::string& Version() const { return FState->Version; }
+  // 1-based position of "%PDF-": in the first 1024 bytes, else the first in the file; 0 when only
+  // "%!PS-Adobe-" was found.
+  int HeaderPosition() const { return FState->HeaderPosition; }
+  int64_t LastXRefPos() const { return FState->LastXRefPos; }
   bool HasXRefStream() const { return false; }
   bool IsEncrypted() const { return FIsEncrypted; }
   TPDFStructure& ReaderStructure() const { return *FStructure; }
@@ -67,7 +81,7 @@ class TDizazPDFReader {
   // Every trailer in the order read, newest section first.
   const std::vector<TPDFDictionary*>& PreviousTrailers() const { return FPreviousTrailers; }
   // The largest object number the cross-reference data reported (-1 when it reported none).
-  int32_t ObjectCount() const { return static_cast<int32_t>(FTableLength - 1); }
+  int32_t ObjectCount() const { return static_cast<int32_t>(FState->TableLength - 1); }
 
   // The entry of ObjectNumber when one was stored for it; nil otherwise.
   const TDizazPDFXRefEntry* Entry(int32_t ObjectNumber) const;
@@ -114,12 +128,23 @@ class TDizazPDFReader {
  private:
   struct TObjectStream;
 
+  void HookStructure();
   void ReadStructure();
   bool ReadHeader();
+  bool ReadLateHeader();
   bool ReadXRefChain();
+  // Rebuilds the table and the trailer from the repair scan; false when the result still leads
+  // to no page tree, and then, with KeepOnFailure, the table read before stays.
+  bool RebuildFromScan(bool KeepOnFailure);
+  // The trailer's catalog is a dictionary whose /Pages is one. An encrypted file's objects inside
+  // object streams cannot be read yet: they pass unseen.
+  bool LeadsToPageTree();
   void RepairShiftedTable();
   void AdjustForLeadingJunk();
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  // Stores an entry unless its number is out of range, already filled or over the budget (entry 0
+  // only counts towards the length).
+  void StoreEntry(const TDizazPDFXRefEntry& Entry);
   void XRefTrailer(const std::string& Trailer);
   void CompactPositions();
 
@@ -134,20 +159,17 @@ class TDizazPDFReader {
   TStream& FStream;
   int64_t FStreamSize = 0;
   std::unique_ptr<TPDFStructure> FStructure;
-  std::string FVersion;
-  int FHeaderPosition = 0;
   TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
-  int64_t FLastXRefPos = 0;
   bool FIsEncrypted = false;
   TPDFDictionary* FTrailerDict = nullptr;
   std::vector<TPDFDictionary*> FPreviousTrailers;
 
-  // The cross-reference table: only filled entries are stored.
-  std::unordered_map<int32_t, TDizazPDFXRefEntry> FEntries;
-  int64_t FTableLength = 0;  // largest reported number + 1
-  size_t FEntryBudget = 0;   // entries the file's size allows
-  // Offsets of the in-use entries inside the file; sorted and unique after reading.
-  std::vector<int64_t> FObjectPositions;
+  // The header, the cross-reference table (only filled entries) and the offsets that end object
+  // texts; never changed once opened, and shared with later readers of the same file.
+  std::shared_ptr<const TDizazPDFReaderState> FState;
+  // The same state while opening fills it; nil afterwards.
+  TDizazPDFReaderState* FBuild = nullptr;
+  size_t FEntryBudget = 0;  // entries the file's size allows
   size_t FPositionsCompactAt = 0;
 
   std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;

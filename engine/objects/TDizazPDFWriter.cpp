@@ -100,8 +100,8 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
   for (const auto& [number, index] : FFirstWriteIndex) largest = std::max(largest, number);
 
   const int64_t entries = int64_t{largest} + 1;
-  const int64_t bodyBytes = FWritten.empty() ? 0 : FOut.Position() - FWritten.front().Position;
-  if (AddFree && (entries <= kMinFreeListEntries || entries * 20 <= bodyBytes)) {
+  const auto objects = static_cast<int64_t>(FFirstWriteIndex.size());
+  if (AddFree && entries <= std::max(kMinFreeListEntries, kFreeListEntriesPerObject * objects)) {
     // One subsection; every gap is a free entry pointing at the next gap, the last back to 0.
     std::vector<bool> written(static_cast<size_t>(largest) + 1, false);
     for (const auto& [number, index] : FFirstWriteIndex) written[static_cast<size_t>(number)] = true;

@@ -20,10 +20,13 @@ class TStream;
 class TDizazPDFWriter {
  public:
   // The one-subsection table with free entries (AddTrailer below) takes 20 bytes for every number
-  // up to the largest written, which one hostile object number could push to gigabytes. It is
-  // written while it has at most this many entries, or is no larger than the objects written;
-  // otherwise the table lists the written numbers only, as with AddFree false.
-  static constexpr int64_t kMinFreeListEntries = int64_t{1} << 20;
+  // up to the largest written: a split of a file of N objects into P single pages would write
+  // P x N x 20 bytes of tables (gigabytes for a file of 10,000 pages), and one hostile object
+  // number a table of gigabytes. The rule: that table is written only while it has at most
+  // max(kMinFreeListEntries, kFreeListEntriesPerObject x the objects written) entries; otherwise
+  // the table lists the written numbers only, as with AddFree false (/Size is still set).
+  static constexpr int64_t kMinFreeListEntries = 1024;
+  static constexpr int64_t kFreeListEntriesPerObject = 8;
 
   // The output is not owned. Positions are absolute stream positions: the writer may start
   // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
@@ -41,10 +44,9 @@ class TDizazPDFWriter {
   void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
   // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
   // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
-  // largest number written) with free entries chained through the gaps (within the bound above)
+  // largest number written) with free entries chained through the gaps (within the rule above)
   // and /Size := M + 1 in TrailerDict; false: one subsection per run of written numbers, the first
-  // from 0. A nil
-  // TrailerDict writes an empty dictionary. A position beyond ten digits raises EWriteError.
+  // from 0. A nil TrailerDict writes an empty dictionary. A position beyond ten digits raises EWriteError.
   void AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bool AddFree);
   void Flush() { FOut.Flush(); }
 

@@ -124,8 +124,6 @@ class TPDFDocument {
   bool ReadCrossReferences(bool Repair);
   void RenumberShiftedTable();
   void RepairFromScan();
-  void AddObjectStreamContents();
-  void TrailerFromObjects();
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
   void XRefTrailer(const std::string& Trailer);
   void XRefRead(int64_t Pos);

@@ -5,17 +5,14 @@
 
 #include "engine/objects/IntegerText.h"
 #include "engine/objects/ShellSort.h"
-#include "engine/objects/TPDFArray.h"
 #include "engine/objects/TPDFDictionary.h"
 #include "engine/objects/TPDFDocument.h"
 #include "engine/objects/TPDFIndObj.h"
-#include "engine/objects/TPDFIndRef.h"
 #include "engine/objects/TPDFNumeric.h"
 #include "engine/objects/TPDFObjectStream.h"
-#include "engine/objects/TPDFStream.h"
+#include "engine/objects/TPDFRepairScan.h"
 #include "engine/objects/TPDFXRefReader.h"
 #include "engine/objects/TStringViewStream.h"
-#include "engine/objects/TVRXRawAnalyser.h"
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
 
@@ -168,82 +165,39 @@ void TPDFDocument::RenumberShiftedTable() {
 
 void TPDFDocument::RepairFromScan() {
   TStringViewStream stream(FSource);
-  TVRXRawAnalyser analyser;
-  analyser.LoadFromStream(stream);
+  // The starts of the sections read on the way still end the objects before them.
+  TPDFRepairScan scan(stream, XRefPosList);
   XRefTable.clear();
-  XRefTable.reserve(static_cast<size_t>(analyser.ObjectCount()));
-  for (int32_t i = 0; i < analyser.ObjectCount(); ++i) {
+  XRefTable.reserve(scan.Headers().size() + scan.Compact().size());
+  for (const TPDFRepairEntry& header : scan.Headers()) {
     TPDFXRefEntry entry;
-    entry.ObjNum = analyser.GetObjNum(i);
-    entry.GenNum = analyser.GetGenNum(i);
-    entry.ObjPos = analyser.GetLocation(i);
+    entry.ObjNum = header.ObjNum;
+    entry.GenNum = header.GenNum;
+    entry.ObjPos = header.Position;
     entry.InUse = true;
     XRefTable.push_back(entry);
   }
-  if (!analyser.Trailer().empty()) {
-    if (auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(analyser.Trailer()))) {
+  for (const TPDFRepairEntry& compact : scan.Compact()) {
+    TPDFXRefEntry entry;
+    entry.ObjNum = compact.ObjNum;
+    entry.InUse = true;
+    entry.Compact = true;
+    entry.ObjStrNum = compact.ObjStrNum;
+    entry.ObjStrIndex = compact.ObjStrIndex;
+    XRefTable.push_back(entry);
+  }
+  // The scan's trailer, else the one the cross-reference data gave before it failed, else one made
+  // from the objects.
+  std::string trailerText = scan.Trailer();
+  if (trailerText.empty() && FTrailer == nullptr) trailerText = scan.TrailerFromCrossReferenceStream();
+  if (trailerText.empty() && FTrailer == nullptr) trailerText = scan.TrailerNamingCatalog();
+  if (!trailerText.empty()) {
+    if (auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(trailerText))) {
       StripSectionKeys(*trailer);
       FTrailer = trailer;
     }
   }
   FRepaired = true;
-  BuildObjectList();
-  AddObjectStreamContents();
-  if (FTrailer == nullptr) TrailerFromObjects();
-}
-
-void TPDFDocument::TrailerFromObjects() {
-  // Files with cross-reference streams only have no "trailer" keyword: the last cross-reference
-  // stream's dictionary serves, and without one a trailer naming the last catalog.
-  for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
-    std::string storage;
-    if ((*it)->SourceView(storage).find("/XRef") == std::string_view::npos) continue;
-    const auto* stream = PDFCast<TPDFStream>((*it)->Obj());
-    if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "XRef") continue;
-    FTrailer = FStructure.NewDictionary();
-    FTrailer->Assign(stream->Dictionary());
-    StripSectionKeys(*FTrailer);
-    return;
-  }
-  for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
-    std::string storage;
-    if ((*it)->SourceView(storage).find("/Catalog") == std::string_view::npos) continue;
-    const auto* catalog = PDFCast<TPDFDictionary>((*it)->Obj());
-    if (catalog == nullptr || catalog->DictType() != "Catalog") continue;
-    FTrailer = FStructure.NewDictionary();
-    FTrailer->Add("Root", FStructure.NewIndirectRef((*it)->ObjNum(), (*it)->GenNum()));
-    return;
-  }
-}
-
-void TPDFDocument::AddObjectStreamContents() {
-  // The scan sees only objects with a header of their own; those inside object streams are listed
-  // in the streams' headers. A number found with a header of its own keeps that object, and among
-  // object streams the last in the file wins.
-  std::vector<TPDFXRefEntry> compact;
-  for (const auto& indirect : FIndObjList) {
-    std::string storage;
-    if (indirect->SourceView(storage).find("/ObjStm") == std::string_view::npos) continue;
-    const TPDFObjectStream* objectStream = ObjectStreamOf(indirect->ObjNum());
-    if (objectStream == nullptr || objectStream->IndexArray == nullptr) continue;
-    const int64_t pairs = std::min<int64_t>(objectStream->N, objectStream->IndexArray->Count() / 2);
-    for (int32_t index = 0; index < pairs; ++index) {
-      const auto* number = PDFCast<TPDFNumeric>(objectStream->IndexArray->GetItem(2 * index));
-      if (number == nullptr || number->AsDouble() < 1 || number->AsDouble() > std::numeric_limits<int32_t>::max()) continue;
-      TPDFXRefEntry entry;
-      entry.ObjNum = number->AsInteger();
-      entry.InUse = true;
-      entry.Compact = true;
-      entry.ObjStrNum = indirect->ObjNum();
-      entry.ObjStrIndex = index;
-      if (FindObj(entry.ObjNum) == nullptr) compact.push_back(entry);
-    }
-  }
-  if (compact.empty()) return;
-  // The table is rebuilt, so the objects parsed on the way are parsed again when asked for.
-  for (const auto& indirect : FIndObjList) indirect->ReleaseObject();
-  FObjectStreams.clear();
-  XRefTable.insert(XRefTable.end(), compact.begin(), compact.end());
   BuildObjectList();
 }
 

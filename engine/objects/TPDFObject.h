@@ -2,6 +2,7 @@
 // The base of every PDF value. Objects are made only by a TPDFStructure (its factories or its
 // parser) and owned by it; a pointer to an object stays valid until that arena is cleared or
 // destroyed, even after the arena has removed the object from its live list.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,10 @@ constexpr int PDFMaxNesting = 512;
 class TPDFObject {
  public:
   virtual ~TPDFObject() = default;
+  // Objects of up to 256 bytes come from a small pool of freed blocks kept per thread: parsing a
+  // page tree makes and frees thousands of small objects for every file read.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Block, size_t Size) noexcept;
   TPDFObject(const TPDFObject&) = delete;
   TPDFObject& operator=(const TPDFObject&) = delete;
 

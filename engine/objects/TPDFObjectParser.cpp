@@ -1,7 +1,7 @@
 #include "engine/objects/TPDFObjectParser.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -47,9 +47,14 @@ int HexValue(char c) {
 // "0" added in front of a leading "." and after a trailing ".".
 double TokenValue(std::string_view Token, bool HasDot) {
   if (!HasDot && Token.size() < 9) {
+    // An optional minus and at most eight digits (the tokens ReadNumberToken makes): no overflow.
+    const bool negative = !Token.empty() && Token.front() == '-';
     int32_t value = 0;
-    auto [end, ec] = std::from_chars(Token.data(), Token.data() + Token.size(), value);
-    return ec == std::errc() && end == Token.data() + Token.size() ? value : 0;
+    for (size_t i = negative ? 1 : 0; i < Token.size(); ++i) {
+      if (!Is(Token[i], kDigit)) return 0;
+      value = value * 10 + (Token[i] - '0');
+    }
+    return negative ? -value : value;
   }
   std::string text(Token);
   if (!text.empty() && text.front() == '.') text.insert(0, 1, '0');
@@ -165,15 +170,12 @@ TPDFObject* TPDFObjectParser::ScanDictionary() {
 }
 
 void TPDFObjectParser::ReserveForReferences(TPDFArray& Array) const {
-  // One slot per "R" before the array's "]". Counting also stops at a nested "[", so that nested
-  // arrays never count (and reserve for) the same bytes twice.
-  int count = 0;
-  for (size_t i = FPosition; i < FSource.size(); ++i) {
-    const char c = FSource[i];
-    if (c == ']' || c == '[') break;
-    if (c == 'R' && count < std::numeric_limits<int>::max()) ++count;
-  }
-  Array.ReserveItems(count);
+  // Room for the references before the array's "]" (or a nested "["): each takes at least five
+  // bytes ("1 0 R") and a separator, so the bytes give a bound without reading them one by one.
+  std::string_view items = FSource.substr(FPosition);
+  items = items.substr(0, items.find(']'));
+  items = items.substr(0, items.find('['));
+  Array.ReserveItems(static_cast<int>(std::min<size_t>(items.size() / 6 + 1, std::numeric_limits<int>::max())));
 }
 
 TPDFObject* TPDFObjectParser::ScanArray() {
@@ -200,6 +202,44 @@ TPDFObject* TPDFObjectParser::ScanArray() {
   return array;
 }
 
+// The forms that fill page trees and arrays, "n g R" and a plain integer, each number a run of at
+// most eight digits, read in one pass. Anything else (a sign, a dot, a longer run, a comment
+// between the parts) is left to the general path: nil, and nothing consumed.
+TPDFObject* TPDFObjectParser::ScanCommonNumberOrReference() {
+  const char* const begin = FSource.data();
+  const char* const end = begin + FSource.size();
+  const char* p = begin + FPosition;
+  // A run of one to eight digits, not followed by another digit or a dot.
+  const auto digits = [end](const char*& At, int32_t& Value) {
+    const char* const from = At;
+    const char* const limit = end - At > 9 ? At + 9 : end;
+    int32_t value = 0;
+    while (At < limit && static_cast<unsigned char>(*At - '0') < 10) value = value * 10 + (*At++ - '0');
+    Value = value;
+    return At != from && At - from < 9 && (At == end || (static_cast<unsigned char>(*At - '0') >= 10 && *At != '.'));
+  };
+  // White space; false when a comment follows it.
+  const auto white = [end](const char*& At) {
+    while (At < end && Is(*At, kWhite)) ++At;
+    return At == end || *At != '%';
+  };
+  int32_t number = 0;
+  if (!digits(p, number)) return nullptr;
+  const char* const afterNumber = p;
+  if (!white(p)) return nullptr;
+  if (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+    int32_t generation = 0;
+    if (!digits(p, generation) || !white(p)) return nullptr;
+    if (p < end && *p == 'R') {
+      FPosition = static_cast<size_t>(p + 1 - begin);
+      return FArena.NewIndirectRef(number, generation);
+    }
+  }
+  const size_t start = FPosition;
+  FPosition = static_cast<size_t>(afterNumber - begin);
+  return FArena.NewParsedNumeric(number, FSource.substr(start, FPosition - start));
+}
+
 std::string_view TPDFObjectParser::ReadNumberToken(bool& HasDot) {
   const size_t start = FPosition;
   HasDot = FSource[FPosition] == '.';
@@ -219,6 +259,7 @@ std::string_view TPDFObjectParser::ReadNumberToken(bool& HasDot) {
 }
 
 TPDFObject* TPDFObjectParser::ScanNumberOrReference() {
+  if (TPDFObject* common = ScanCommonNumberOrReference()) return common;
   bool hasDot = false;
   const std::string_view token = ReadNumberToken(hasDot);
   const double value = TokenValue(token, hasDot);

@@ -27,6 +27,7 @@ class TPDFObjectParser {
   TPDFObject* ScanDictionary();
   TPDFObject* ScanArray();
   TPDFObject* ScanNumberOrReference();
+  TPDFObject* ScanCommonNumberOrReference();
   TPDFObject* ScanLiteralString();
   TPDFObject* ScanHexString();
   TPDFObject* ScanName();

@@ -1,7 +1,9 @@
-// Every file of the real-world corpus that qpdf reads without complaint and that is not
-// protected is split into single pages (a sample of pages for long files) and joined with itself:
-// every output passes qpdf's check and has the right number of pages, and no file crashes, hangs
-// or takes unbounded memory. Files run in parallel threads.
+// Every file of the real-world corpus that qpdf reads without complaint, or reads after
+// rebuilding its cross-reference table, and that is not protected is split into single pages (a
+// sample of pages for long files) and joined with itself: every output passes qpdf's check and has
+// the right number of pages, and no file crashes, hangs or takes unbounded memory. Outputs of
+// damaged files may carry the damage of their page contents (qpdf warns about those), never any of
+// the file structure. Files run in parallel threads.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -27,9 +29,12 @@ using apitest::W;
 
 // Files whose expected outcome differs from qpdf's reading, and why.
 const char* const kKnownDifferences[] = {
-    // Its cross-reference entries are not 20 bytes wide: only a repair scan reads it, and the
-    // file-level reader has none.
-    "bad-xref.pdf",
+    // Its table reads well and leads to the page tree, but names another object for the page:
+    // qpdf rebuilds the table when it meets the wrong header, the reader keeps the table it read
+    // (as the document loader does).
+    "bad34.pdf",
+    // No "%PDF-" header anywhere: the document loader refuses it too.
+    "fuzz-16214.pdf",
     // Its root says /Count 0 over one page: qpdf and poppler show no page, the join mends the
     // count and shows the page.
     "many-nulls.pdf",
@@ -56,20 +61,25 @@ int PageCount(const fs::path& file) {
   }
 }
 
-void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, int pages) {
-  const auto check = pdforacle::QpdfCheck(output);
-  if (!check.ok) sweep.Fail(what + ": qpdf --check: " + check.output.substr(0, 600));
+void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, int pages, bool damagedInput) {
+  const auto check = pdforacle::QpdfCheck(output, damagedInput);
+  if (!check.ok || check.output.find("damaged") != std::string::npos)
+    sweep.Fail(what + ": qpdf --check: " + check.output.substr(0, 600));
   const int found = PageCount(output);
   if (found != pages) sweep.Fail(what + ": " + std::to_string(found) + " pages, not " + std::to_string(pages));
 }
 
 void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   const std::string name = file.filename().string();
-  if (!pdforacle::QpdfCheck(file).ok) return;
+  const auto check = pdforacle::QpdfCheck(file);
+  // A file qpdf reads only by rebuilding its table is swept too: the reader rebuilds it as well.
+  const bool damaged = !check.ok;
+  if (damaged && (check.output.find("reconstruct") == std::string::npos || !pdforacle::QpdfCheck(file, true).ok))
+    return;
   if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") == std::string::npos)
     return;
   const int pages = PageCount(file);
-  if (pages < 0) return;
+  if (pages < 0 || (damaged && pages == 0)) return;
   ++sweep.checked;
   std::vector<int> sample;
   for (int page = 1; page <= pages; ++page) sample.push_back(page);
@@ -85,7 +95,7 @@ void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
       sweep.Fail(what + ": result " + std::to_string(result) + ", code " + std::to_string(pdf.LastErrorCode()));
       continue;
     }
-    CheckOutput(sweep, what, output, 1);
+    CheckOutput(sweep, what, output, 1, damaged);
     fs::remove(output);
   }
   const fs::path joined = scratch / "joined.pdf";
@@ -96,7 +106,7 @@ void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   if (result != 1 || pdf.LastErrorCode() != 0)
     sweep.Fail(name + " joined: result " + std::to_string(result) + ", code " + std::to_string(pdf.LastErrorCode()));
   else
-    CheckOutput(sweep, name + " joined", joined, 2 * pages);
+    CheckOutput(sweep, name + " joined", joined, 2 * pages, damaged);
   fs::remove(joined);
 }
 

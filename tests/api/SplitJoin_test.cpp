@@ -111,24 +111,104 @@ TEST(SplitTest, ChosenPagesLookExactlyLikeTheirSourcePages) {
   }
 }
 
-// Damage that only a repair scan reads through: the file-level reader refuses it, and nothing is
-// written.
-TEST(SplitTest, FilesThatNeedARepairAreRefused) {
-  REQUIRE_FIXTURE_TOOLS();
+// Damage that only a repair scan reads through: the split and the join read such files as the
+// document loader does, and their outputs look like the source. A file cut inside its objects has
+// lost data: it is refused, and nothing is written.
+TEST(SplitTest, DamagedFilesSplitAndJoinThroughTheRepairScan) {
+  REQUIRE_READERS();
   testenv::ScratchDir dir;
-  pdffixture::WritePdf({.name = "Broken", .pages = 4}, dir / "source.pdf");
-  for (Variant variant : {Variant::DamagedNoXref, Variant::DamagedShifted, Variant::Truncated}) {
-    const fs::path input = dir / (pdffixture::VariantName(variant) + ".pdf");
-    pdffixture::MakeVariant(dir / "source.pdf", variant, input);
-    TZentaPDF pdf;
-    EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(dir / "split.pdf"), u"1-2"), 0) << pdffixture::VariantName(variant);
-    EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged) << pdffixture::VariantName(variant);
-    EXPECT_EQ(pdf.MergeFiles(W(dir / "source.pdf"), W(input), W(dir / "joined.pdf")), 0)
-        << pdffixture::VariantName(variant);
-    EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged) << pdffixture::VariantName(variant);
-    EXPECT_FALSE(fs::exists(dir / "split.pdf"));
-    EXPECT_FALSE(fs::exists(dir / "joined.pdf"));
+  const fs::path source = dir / "source.pdf";
+  pdffixture::WritePdf({.name = "Broken", .pages = 4, .mixedSizes = true}, source);
+  const std::string bytes = testenv::ReadFile(source);
+  std::vector<std::pair<std::string, fs::path>> inputs;
+  for (Variant variant : {Variant::DamagedNoXref, Variant::DamagedShifted}) {
+    inputs.emplace_back(pdffixture::VariantName(variant), dir / (pdffixture::VariantName(variant) + ".pdf"));
+    pdffixture::MakeVariant(source, variant, inputs.back().second);
   }
+  const auto add = [&](const std::string& name, const std::string& damaged) {
+    inputs.emplace_back(name, dir / (name + ".pdf"));
+    testenv::WriteFile(inputs.back().second, damaged);
+  };
+  add("junk29", std::string(28, '#') + "\n" + bytes);
+  add("junk3000", std::string(3000, '#') + "\n" + bytes);
+  add("cut-tail", bytes.substr(0, bytes.rfind("\nxref") + 1));  // every object, no table, no trailer
+  // Object streams and a cross-reference stream whose startxref is lost.
+  pdffixture::MakeVariant(source, Variant::ObjectStreams, dir / "objstm.pdf");
+  std::string compressed = testenv::ReadFile(dir / "objstm.pdf");
+  const size_t startxref = compressed.rfind("startxref");
+  ASSERT_NE(startxref, std::string::npos);
+  add("object-streams-lost-startxref", compressed.substr(0, startxref) + "startxref\n0\n%%EOF\n");
+
+  for (const auto& [name, input] : inputs) {
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(dir / "split.pdf"), u"3-1,4"), 1) << name;
+    ASSERT_EQ(pdf.LastErrorCode(), 0) << name;
+    const auto splitCheck = pdforacle::QpdfCheck(dir / "split.pdf");
+    EXPECT_TRUE(splitCheck.ok) << name << "\n" << splitCheck.output;
+    ExpectSamePages(dir / "split.pdf", {{source, 3}, {source, 2}, {source, 1}, {source, 4}}, name + " split");
+
+    ASSERT_EQ(pdf.MergeFiles(W(input), W(source), W(dir / "joined.pdf")), 1) << name;
+    const auto joinCheck = pdforacle::QpdfCheck(dir / "joined.pdf");
+    EXPECT_TRUE(joinCheck.ok) << name << "\n" << joinCheck.output;
+    std::vector<std::pair<fs::path, int>> twice;
+    for (int round = 0; round < 2; ++round)
+      for (int page = 1; page <= 4; ++page) twice.emplace_back(source, page);
+    ExpectSamePages(dir / "joined.pdf", twice, name + " join");
+  }
+
+  const fs::path truncated = dir / "truncated.pdf";
+  pdffixture::MakeVariant(source, Variant::Truncated, truncated);
+  fs::remove(dir / "split.pdf");
+  fs::remove(dir / "joined.pdf");
+  TZentaPDF pdf;
+  EXPECT_EQ(pdf.ExtractFilePages(W(truncated), u"", W(dir / "split.pdf"), u"1-2"), 0);
+  EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged);
+  EXPECT_EQ(pdf.MergeFiles(W(source), W(truncated), W(dir / "joined.pdf")), 0);
+  EXPECT_EQ(pdf.LastErrorCode(), zecInputDamaged);
+  EXPECT_FALSE(fs::exists(dir / "split.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "joined.pdf"));
+}
+
+// A split window calls ExtractFilePages once per output of one file. The API object keeps what it
+// read of the file for the next call while the file stays the same, and reads it anew when the file
+// changed: rewritten in place with its modification time set back, or replaced by another file.
+// The outputs of a file of many objects list only the numbers they hold.
+TEST(SplitTest, RepeatedSplitsOfOneFileSeeEveryChange) {
+  REQUIRE_READERS();
+  testenv::ScratchDir dir;
+  pdffixture::LabelledPages(dir / "a.pdf", 600, "AA");
+  pdffixture::LabelledPages(dir / "b.pdf", 600, "BB");
+  pdffixture::LabelledPages(dir / "c.pdf", 600, "CC");
+  // The first two of the same size (a comment after the end pads the shorter), their objects at
+  // other offsets: a split that kept reading the first file's table would show wrong pages.
+  std::string a = testenv::ReadFile(dir / "a.pdf");
+  std::string b = testenv::ReadFile(dir / "b.pdf");
+  std::string& shorter = a.size() < b.size() ? a : b;
+  if (a.size() != b.size()) shorter += "%" + std::string(std::max(a.size(), b.size()) - shorter.size() - 1, ' ');
+  testenv::WriteFile(dir / "a.pdf", a);
+  testenv::WriteFile(dir / "b.pdf", b);
+  const fs::path input = dir / "input.pdf";
+  fs::copy_file(dir / "a.pdf", input);
+  TZentaPDF pdf;
+  const auto split = [&](int page, const fs::path& source, const std::string& what) {
+    const fs::path output = dir / ("page" + std::to_string(page) + ".pdf");
+    ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(output), WideFromUtf8(std::to_string(page))), 1) << what;
+    ASSERT_EQ(pdf.LastErrorCode(), 0) << what;
+    const auto check = pdforacle::QpdfCheck(output);
+    EXPECT_TRUE(check.ok) << what << "\n" << check.output;
+    EXPECT_EQ(testenv::ReadFile(output).find(" 00001 f"), std::string::npos) << what << ": a table of free entries";
+    ExpectSamePages(output, {{source, page}}, what);
+  };
+  for (int page : {1, 250, 600}) split(page, dir / "a.pdf", "first file, page " + std::to_string(page));
+
+  const auto written = fs::last_write_time(input);
+  testenv::WriteFile(input, testenv::ReadFile(dir / "b.pdf"));
+  fs::last_write_time(input, written);
+  for (int page : {250, 3}) split(page, dir / "b.pdf", "rewritten in place, page " + std::to_string(page));
+
+  fs::rename(dir / "c.pdf", input);
+  split(599, input, "replaced");
+  EXPECT_EQ(pdforacle::PageText(dir / "page599.pdf", 1), "CC p599");
 }
 
 // What is wrong with the links between outline items (every level): each item must name its

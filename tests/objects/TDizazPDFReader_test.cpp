@@ -9,6 +9,8 @@
 
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TPDFDocument.h"
+#include "engine/objects/TPDFIndObj.h"
 #include "engine/objects/TStream.h"
 #include "tests/objects/DirectAccessTestFiles.h"
 
@@ -53,7 +55,8 @@ TEST(TDizazPDFReader, HeaderForms) {
       {"%!PS-Adobe-3.0 PDF-1.3\n%PDF-1.6\n", TDizazPDFErrorCode::ecNone, "1.3", 24},
       {"%!PS-Adobe-3.0 PDF-1.2\n", TDizazPDFErrorCode::ecNone, "1.2", 0},
       {"%PDF-1.4.1\n", TDizazPDFErrorCode::ecBadHeader, "", 1},
-      {std::string(1030, ' ') + "%PDF-1.4\n", TDizazPDFErrorCode::ecBadHeader, "", 0},
+      {std::string(1030, ' ') + "%PDF-1.4\n", TDizazPDFErrorCode::ecNone, "1.4", 1031},  // found further on
+      {std::string(1030, ' ') + "%PDF-1.4.1\n", TDizazPDFErrorCode::ecBadHeader, "", 0},
       {"%PSX\n", TDizazPDFErrorCode::ecBadHeader, "", 0},
   };
   for (const Case& c : cases) {
@@ -89,24 +92,98 @@ TEST(TDizazPDFReader, LeadingJunkBeforeTheHeader) {
   }
 }
 
-TEST(TDizazPDFReader, BrokenChainsAreBadTrailers) {
-  const std::string good = SimpleFile("%PDF-1.4\n");
+// Cross-reference data that cannot be read, or that leads to no page tree, is rebuilt by the
+// repair scan: the objects are read where their headers stand, the last copy of a number wins, the
+// objects of object streams are found through the streams' headers, and the trailer is the last
+// "trailer" dictionary, else the last cross-reference stream's dictionary, else one naming the
+// last catalog when the file ends with a whole object. A file the scan cannot make sense of
+// either is a bad trailer.
+TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
+  const std::string good = SimpleFile("%PDF-1.4\n", {"(three)"});
   const size_t xref = good.find("xref\n");
-  std::vector<std::string> broken = {
-      good.substr(0, good.find("startxref")),                                  // no startxref
-      good.substr(0, xref) + "startxref\n" + std::to_string(xref) + "\n%%EOF",  // no table there
-  };
-  // A /Prev that leads nowhere fails the whole chain.
-  TestPdf update;
+
+  TestPdf update;  // an update whose /Prev leads nowhere: its copy of object 3 is the newest
   update.bytes = good;
-  update.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-  update.StartXRef(update.ClassicSection({{2, update.offsets[2], 0, 'n'}}, "/Size 3 /Root 1 0 R /Prev 4"));
-  broken.push_back(update.bytes);
-  for (const std::string& bytes : broken) {
-    Opened file(bytes);
-    EXPECT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecBadTrailer);
-    EXPECT_EQ(file->TrailerDict(), nullptr);
+  update.Object(3, "(new three)");
+  update.StartXRef(update.ClassicSection({{3, update.offsets[3], 0, 'n'}}, "/Size 4 /Root 1 0 R /Prev 4"));
+
+  TestPdf missed;  // a table that reads well but points every number at another object
+  missed.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  missed.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  missed.Object(3, "(three)");
+  missed.StartXRef(missed.ClassicSection(
+      {{0, 0, 65535, 'f'}, {1, missed.offsets[2], 0, 'n'}, {2, missed.offsets[3], 0, 'n'}, {3, missed.offsets[1], 0, 'n'}},
+      "/Size 4 /Root 1 0 R"));
+
+  TestPdf compressed("%PDF-1.5\n");  // object streams and a cross-reference stream only
+  compressed.Object(5, ObjectStreamBody({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                         {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                         {3, "(old three)"}}));
+  compressed.Object(6, ObjectStreamBody({{3, "(three)"}}));
+  compressed.XRefStream(7, {{0, 0, 65535, 'f'}, {1, 5, 0, 'c'}}, "/Size 8 /Root 1 0 R");
+  compressed.Raw("startxref\n99999\n%%EOF\n");
+
+  TestPdf bare;  // no table, no trailer: the last catalog
+  bare.Object(1, "<< /Type /Catalog /Pages 2 0 R /Old true >>");
+  bare.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  bare.Object(3, "(three)");
+  bare.Object(4, "<< /Type /Catalog /Pages 2 0 R >>");
+
+  TestPdf noCatalog;
+  noCatalog.Object(1, "<< /Type /Pages /Kids [] /Count 0 >>");
+  noCatalog.Object(3, "(three)");
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string three;  // object 3 after opening; empty: the file is refused
+    std::string root;   // the trailer's /Root
+  };
+  const std::vector<Case> cases = {
+      {"no startxref", good.substr(0, good.find("startxref")), "(three)", "1 0 R"},
+      {"no table at startxref", good.substr(0, xref) + "startxref\n" + std::to_string(xref) + "\n%%EOF", "(three)", "1 0 R"},
+      {"/Prev leads nowhere", update.bytes, "(new three)", "1 0 R"},
+      {"offsets miss the objects", missed.bytes, "(three)", "1 0 R"},
+      {"29 bytes before the header", std::string(28, '#') + "\n" + good, "(three)", "1 0 R"},
+      {"3000 bytes before the header", std::string(3000, '#').replace(800, 1, "\n") + "\n" + good, "(three)", "1 0 R"},
+      {"object streams only", compressed.bytes, "(three)", "1 0 R"},
+      {"no trailer at all", bare.bytes, "(three)", "4 0 R"},
+      {"cut inside the last object", bare.bytes.substr(0, bare.bytes.size() - 12), "", ""},
+      {"no catalog anywhere", noCatalog.bytes, "", ""},
+      {"no objects", "%PDF-1.4\nnothing here\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    Opened file(c.bytes);
+    if (c.three.empty()) {
+      EXPECT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecBadTrailer) << c.name;
+      EXPECT_EQ(file->TrailerDict(), nullptr) << c.name;
+      continue;
+    }
+    ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone) << c.name;
+    EXPECT_TRUE(file->Repaired()) << c.name;
+    EXPECT_EQ(Text(file->GetObject(3, nullptr)), c.three) << c.name;
+    ASSERT_NE(file->TrailerDict(), nullptr) << c.name;
+    EXPECT_EQ(Text(file->TrailerDict()->FindValueByKeyName("Root", false)), c.root) << c.name;
+    TPDFDictionary* catalog = file->FindDict("Root");
+    ASSERT_NE(catalog, nullptr) << c.name;
+    EXPECT_EQ(catalog->DictType(), "Catalog") << c.name;
+    EXPECT_EQ(catalog->FindIndexByKeyName("Old"), -1) << c.name;
+    // The document loader reads the same objects from the file.
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromString(c.bytes, u""), TVRXLoadResult::lrOkay) << c.name;
+    EXPECT_EQ(Text(document.Trailer()->FindValueByKeyName("Root", false)), c.root) << c.name;
+    for (int i = 0; i < document.GetObjCount(); ++i) {
+      TPDFIndObj* loaded = document.IndObj(i);
+      EXPECT_EQ(Text(file->GetObject(loaded->ObjNum(), nullptr)), Text(loaded->Obj())) << c.name << ", " << loaded->ObjNum();
+    }
+    // The rewrite trailer names the largest number found.
+    file->FixTrailer();
+    EXPECT_EQ(file->TrailerDict()->IntValue("Size", 0), file->ObjectCount() + 1) << c.name;
+    EXPECT_GE(file->ObjectCount(), 3) << c.name;
   }
+  // Data that reads well is not rebuilt.
+  Opened intact(good);
+  EXPECT_FALSE(intact->Repaired());
 }
 
 // "xref" / "1 n" whose first entry is the free head: the table belongs one number lower.

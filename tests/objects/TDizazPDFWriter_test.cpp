@@ -135,32 +135,60 @@ TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
   EXPECT_THROW(writer.AddTrailer(arena.NewDictionary(), 10000000000, false), EWriteError);
 }
 
-TEST(TDizazPDFWriter, HostileNumbersStayBounded) {
-  // A huge object number gets no table of two billion free entries: only written numbers are
-  // listed. Scattered numbers of ordinary size keep the one-subsection table.
-  struct Case {
-    int32_t large;
-    std::string expectedSubsection;
+// The table with the chain of free entries is written only while it has at most
+// max(1024, 8 x the objects written) entries; beyond that only the written numbers are listed, so
+// that scattered or hostile numbers never make a large table. /Size is the largest number + 1
+// either way.
+TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
+  auto numbers = [](int count, int32_t largest) {
+    std::vector<int32_t> list;
+    for (int32_t n = 1; n < count; ++n) list.push_back(n);
+    list.push_back(largest);
+    return list;
   };
-  for (const Case& c : {Case{2147483647, "2147483647 1\n"}, Case{5000, "xref\n0 5001\n"}}) {
+  struct Case {
+    std::string name;
+    std::vector<int32_t> numbers;
+    bool chain;
+  };
+  const std::vector<Case> cases = {
+      {"1024 entries", numbers(2, 1023), true},
+      {"1025 entries", numbers(2, 1024), false},
+      {"8 per object", numbers(200, 1599), true},
+      {"over 8 per object", numbers(200, 1600), false},
+      {"hostile number", numbers(2, 2147483647), false},
+  };
+  for (const Case& c : cases) {
     TMemoryStream out;
     TDizazPDFWriter writer(out);
     writer.New("1.4");
-    writer.AddObject(c.large, 70000, "null");
-    writer.AddObject(1, -4, "null");
+    for (int32_t n : c.numbers) writer.AddObject(n, n == c.numbers.back() ? 70000 : -4, "null");
     TPDFStructure arena;
     TPDFDictionary* trailer = arena.NewDictionary();
     writer.AddTrailer(trailer, 0, true);
     const std::string& bytes = out.DataString();
-    EXPECT_LT(bytes.size(), 200000u);
-    const int64_t at = FoundAt(bytes, c.large, 65535);  // generations are clamped
-    ASSERT_GT(at, 0);
-    EXPECT_GT(FoundAt(bytes, 1, 0), 0);
-    EXPECT_NE(bytes.find(c.expectedSubsection), std::string::npos) << c.large;
-    EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.large;
-    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{c.large} + 1) + "\n"), std::string::npos);
-    EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
+    const int32_t largest = c.numbers.back();
+    const std::string table = bytes.substr(bytes.find("xref\n"));
+    if (c.chain) {
+      EXPECT_EQ(table.substr(0, 5 + std::to_string(largest + 1).size() + 3), "xref\n0 " + std::to_string(largest + 1) + "\n")
+          << c.name;
+      // The last gap before the largest number ends the chain.
+      EXPECT_NE(table.find(Entry(0, 1, 'f')), std::string::npos) << c.name;
+    } else {
+      const std::string runs = "xref\n0 " + std::to_string(c.numbers.size()) + "\n" + Entry(0, 65535, 'f');
+      EXPECT_EQ(table.substr(0, runs.size()), runs) << c.name;
+      EXPECT_NE(table.find("\n" + std::to_string(largest) + " 1\n"), std::string::npos) << c.name;
+      EXPECT_EQ(table.find(" 00001 f"), std::string::npos) << c.name;
+    }
+    const int64_t at = FoundAt(bytes, largest, 65535);  // generations are clamped
+    ASSERT_GT(at, 0) << c.name;
+    EXPECT_GT(FoundAt(bytes, 1, 0), 0) << c.name;
+    EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.name;
+    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{largest} + 1) + "\n"), std::string::npos) << c.name;
   }
+  TMemoryStream out;
+  TDizazPDFWriter writer(out);
+  EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
 }
 
 TEST(TDizazPDFWriter, FullDiskRaises) {

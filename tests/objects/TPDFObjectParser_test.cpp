@@ -27,6 +27,17 @@ TEST(TPDFObjectParserTest, KindTextAndConsumedLength) {
       {"1 2.5 R", 'I', "1 2 R", 7},
       {"-3 0 R", 'I', "-3 0 R", 6},
       {"99999999999 0 R", 'I', "2147483647 0 R", 15},
+      {"12345678 99 R", 'I', "12345678 99 R", 13},
+      {"123456789 0 R", 'I', "123456789 0 R", 13},
+      {"5 123456789 R", 'I', "5 123456789 R", 13},
+      {"00012 0R", 'I', "12 0 R", 8},
+      {"7 8 9 R", 'n', "7", 1},
+      {"7\n8", 'n', "7", 1},
+      {"7 8.0 R", 'I', "7 8 R", 7},
+      {"7 8 %c\nR", 'I', "7 8 R", 8},
+      {"7 %c\n 8 R", 'I', "7 8 R", 9},
+      {"7/A", 'n', "7", 1},
+      {"[1 0 R 2 0 R 3]", 'A', "[ 1 0 R 2 0 R 3 ]", 15},
       {"[1 2", 'A', "[ 1 2 ]", 4},
       {"[1 2] x", 'A', "[ 1 2 ]", 5},
       {"[/a/b(c)]", 'A', "[ /a /b (c) ]", 9},
@@ -227,7 +238,8 @@ TEST(TPDFObjectParserTest, ReferenceArraysReserveOnlyTheirOwnSlots) {
   ASSERT_EQ(outer->Count(), 2);  // the "R" run ends the inner array and then the outer one
   auto* inner = PDFCast<TPDFArray>(outer->GetItem(1));
   ASSERT_NE(inner, nullptr);
-  EXPECT_GE(inner->Reserved(), 99999);
+  // Never more slots than the array's own bytes could hold references ("1 0 R" and a separator).
+  EXPECT_LE(inner->Reserved(), 100000 / 6 + 2);
   EXPECT_LT(outer->Reserved(), 100);
 }
 
