@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/objects/EngineExceptions.h"
+#include "engine/objects/IntegerText.h"
 #include "engine/objects/PDFNumberText.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/PDFStreamDataBounds.h"
@@ -412,7 +413,7 @@ void TDizazPDFReader::AdjustForLeadingJunk() {
   int asWritten = 0;
   int moved = 0;
   for (const TDizazPDFXRefEntry* entry : probes) {
-    const std::string header = std::to_string(entry->O) + " " + std::to_string(entry->G) + " obj";
+    const std::string header = IntToStrA(entry->O) + " " + IntToStrA(entry->G) + " obj";
     if (ReadAt(entry->N, static_cast<int64_t>(header.size())) == header) ++asWritten;
     if (ReadAt(entry->N + junk, static_cast<int64_t>(header.size())) == header) ++moved;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/objects/IntegerText.h"
 #include "engine/objects/TPDFDictionary.h"
 #include "engine/objects/TPDFIndObj.h"
 #include "engine/objects/TPDFIndRef.h"
@@ -90,7 +91,7 @@ std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::st
     const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
     return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(length));
   }
-  Storage = std::to_string(IndObj.FObjNum) + " " + std::to_string(IndObj.FGenNum) + " obj\r";
+  Storage = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
   std::string_view text;
   const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);
   if (objectStream != nullptr && objectStream->ObjectText(IndObj.FObjNum, IndObj.FObjStrIndex, text))
