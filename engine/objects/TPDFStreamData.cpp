@@ -7,7 +7,6 @@
 #include "engine/objects/TPDFArray.h"
 #include "engine/objects/TPDFDictionary.h"
 #include "engine/objects/TPDFName.h"
-#include "engine/objects/TPDFNumeric.h"
 #include "engine/objects/TPDFStream.h"
 #include "engine/objects/TPDFStructure.h"
 #include "engine/objects/TStream.h"
@@ -15,19 +14,13 @@
 namespace zenta {
 namespace {
 
-// A filter parameter: the number under Key (one reference followed), else Default.
-int ParamValue(const TPDFDictionary& Parms, std::string_view Key, int Default) {
-  auto* number = PDFCast<TPDFNumeric>(Parms.FindValueByKeyName(Key, true));
-  return number != nullptr ? number->AsInteger() : Default;
-}
-
 TPDFFilterParams ReadParams(const TPDFDictionary& Parms) {
   TPDFFilterParams params;
-  params.Predictor = ParamValue(Parms, "Predictor", params.Predictor);
-  params.Colors = ParamValue(Parms, "Colors", params.Colors);
-  params.BitsPerComponent = ParamValue(Parms, "BitsPerComponent", params.BitsPerComponent);
-  params.Columns = ParamValue(Parms, "Columns", params.Columns);
-  params.EarlyChange = ParamValue(Parms, "EarlyChange", params.EarlyChange);
+  params.Predictor = Parms.IntValue("Predictor", params.Predictor);
+  params.Colors = Parms.IntValue("Colors", params.Colors);
+  params.BitsPerComponent = Parms.IntValue("BitsPerComponent", params.BitsPerComponent);
+  params.Columns = Parms.IntValue("Columns", params.Columns);
+  params.EarlyChange = Parms.IntValue("EarlyChange", params.EarlyChange);
   return params;
 }
 
