@@ -105,7 +105,8 @@ std::string EncodeTextString(std::u16string_view S, bool PDFDocForbidden) {
       }
       bytes += static_cast<char>(code);
     }
-    if (complete) return bytes;
+    // Bytes that open with FE FF or FF FE would be read back as UTF-16.
+    if (complete && !StartsWith(bytes, 0xFE, 0xFF) && !StartsWith(bytes, 0xFF, 0xFE)) return bytes;
   }
   // The mark written by bomWrite is the FE FF of the text string.
   WideString units;

@@ -20,7 +20,8 @@ int PDFDocEncodingIndex(char16_t C);
 std::string TextToPDFDocBytes(std::u16string_view S);
 
 // The bytes of a PDF text string for S (after StripLengthMarker): PDFDocEncoding when every unit
-// has a code and PDFDocForbidden is false, otherwise FE FF and UTF-16BE. Empty text gives "".
+// has a code, PDFDocForbidden is false and the bytes do not open with FE FF or FF FE; otherwise
+// FE FF and UTF-16BE. Empty text gives "".
 std::string EncodeTextString(std::u16string_view S, bool PDFDocForbidden = false);
 
 // The text of a PDF text string: UTF-16BE after FE FF, UTF-16LE after FF FE, else PDFDocEncoding.

@@ -92,6 +92,10 @@ TEST(PDFTextStringTest, Encode) {
       {Units({0xD800, 0x4E2D}), false, "\xFE\xFF\xFF\xFD\x4E\x2D"},
       {Units({0xE703, 0xF800}) + u"abcdef", false, "abc"},
       {Units({0xE700, 0xF800}) + u"abcdef", false, ""},
+      // Text whose PDFDocEncoding bytes would open with FE FF or FF FE goes to UTF-16.
+      {u"\u00FE\u00FFab", false, "\xFE\xFF\x00\xFE\x00\xFF\x00\x61\x00\x62"s},
+      {u"\u00FF\u00FE", false, "\xFE\xFF\x00\xFF\x00\xFE"s},
+      {u"\u00FEx\u00FF", false, "\xFEx\xFF"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HexBytes(EncodeTextString(c.text, c.pdfDocForbidden)), HexBytes(c.expected)) << HexUnits(c.text);
@@ -130,6 +134,8 @@ TEST(PDFTextStringTest, EncodeThenDecodeKeepsValidText) {
       u"\u4E2D\u6587 \u0420\u0443\u0441\u0441\u043A\u0438\u0439 \U0001F600 \u00E9",
       u"\uFEFF\u2022 \u00A0",
       u"\u0016",  // a code whose table entry is another character: must not come back changed
+      u"\u00FE\u00FF title",
+      u"\u00FF\u00FE title",
   };
   for (const auto& text : texts) EXPECT_EQ(HexUnits(DecodeTextString(EncodeTextString(text))), HexUnits(text));
   EXPECT_EQ(EncodeTextString(AllPDFDocCharacters()).size(), AllPDFDocCharacters().size());
