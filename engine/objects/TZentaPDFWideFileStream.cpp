@@ -18,6 +18,20 @@ static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
 // Larger transfers are split; the system moves at most about 2 GB per call anyway.
 constexpr int64_t kMaxTransfer = int64_t{1} << 30;
 
+// Repeats Step(done, size) (one read or write of up to size bytes after the first done) until
+// Count bytes moved, the end of the file, or a failure; interrupted calls are repeated.
+template <typename Step>
+int64_t TransferAll(int64_t Count, Step step) {
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = step(done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file, a full disk or another failure
+    done += n;
+  }
+  return done;
+}
+
 }  // namespace
 
 TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint16_t Mode) {
@@ -39,26 +53,20 @@ TZentaPDFWideFileStream::~TZentaPDFWideFileStream() {
 
 int64_t TZentaPDFWideFileStream::Read(void* Buffer, int64_t Count) {
   char* target = static_cast<char*>(Buffer);
-  int64_t done = 0;
-  while (done < Count) {
-    const ssize_t n = ::read(FHandle, target + done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of file or failure
-    done += n;
-  }
-  return done;
+  return TransferAll(Count, [&](int64_t done, size_t size) { return ::read(FHandle, target + done, size); });
+}
+
+int64_t TZentaPDFWideFileStream::ReadAt(int64_t Position, void* Buffer, int64_t Count) {
+  if (Position < 0) return 0;
+  char* target = static_cast<char*>(Buffer);
+  return TransferAll(Count, [&](int64_t done, size_t size) {
+    return ::pread(FHandle, target + done, size, static_cast<off_t>(Position + done));
+  });
 }
 
 int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
   const char* source = static_cast<const char*>(Buffer);
-  int64_t done = 0;
-  while (done < Count) {
-    const ssize_t n = ::write(FHandle, source + done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a full disk or another failure
-    done += n;
-  }
-  return done;
+  return TransferAll(Count, [&](int64_t done, size_t size) { return ::write(FHandle, source + done, size); });
 }
 
 int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {

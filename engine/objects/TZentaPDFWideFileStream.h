@@ -24,6 +24,8 @@ class TZentaPDFWideFileStream : public TStream {
   // that stops short (a full disk) shows as a smaller count, and WriteBuffer raises EWriteError.
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
+  // As Read, at Position (0 bytes for a negative one), without moving the stream's position.
+  int64_t ReadAt(int64_t Position, void* Buffer, int64_t Count);
   // The new position, -1 when the seek fails (a position before the start).
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   // Cuts or extends the file to NewSize; a position past the new end moves to it. Raises

@@ -38,38 +38,56 @@ int OpenRetrying(const std::filesystem::path& Path, int Flags) {
   return handle;
 }
 
+// True when Path still leads to the file described by Opened.
+bool NameLeadsTo(const std::filesystem::path& Path, const struct stat& Opened) {
+  struct stat named {};
+  return ::stat(Path.c_str(), &named) == 0 && named.st_dev == Opened.st_dev && named.st_ino == Opened.st_ino;
+}
+
 // Opens Path and records it with Access and Share. Folders, pipes and sockets are refused: the
-// engine seeks in every file, and opening a pipe could wait forever.
+// engine seeks in every file, and opening a pipe could wait forever. With O_EXCL the file is made
+// here, and removed again when it cannot be set up, unless another open has it on record by then
+// (that open now owns the name).
 int OpenShared(const std::filesystem::path& Path, int Flags, unsigned Access, unsigned Share, bool Truncate) {
-  const int handle = OpenRetrying(Path, Flags);
-  if (handle < 0) return -1;
-  struct stat info {};
-  if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    CloseQuietly(handle);
-    return -1;
-  }
-  const int statusFlags = ::fcntl(handle, F_GETFL);
-  if (statusFlags < 0 || ::fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
-    CloseQuietly(handle);
-    return -1;
-  }
-  if (!TFileShareRegistry::Instance().Register(handle, Access, Share)) {
-    CloseQuietly(handle);
-    errno = EBUSY;
-    return -1;
-  }
-  // Emptied only once no other open objects to it.
-  if (Truncate && S_ISREG(info.st_mode)) {
-    int result;
-    do {
-      result = ::ftruncate(handle, 0);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      FileCloseW(handle);
+  const bool made = (Flags & O_EXCL) != 0;
+  // The record is what keeps the name from being deleted or replaced, and only from when it is
+  // made: a name taken away between the open and the record is opened again, so that the handle
+  // never holds a file that nobody can reach any more (an output written into nothing).
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int handle = OpenRetrying(Path, Flags);
+    if (handle < 0) return -1;
+    const auto abandon = [&](int error) {
+      CloseQuietly(handle);
+      if (made) TFileShareRegistry::Instance().UnlinkUnlessOpen(Path);
+      errno = error;
       return -1;
+    };
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return abandon(errno);
+    if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return abandon(EACCES);
+    const int statusFlags = ::fcntl(handle, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) return abandon(errno);
+    if (!TFileShareRegistry::Instance().Register(handle, Access, Share)) return abandon(EBUSY);
+    if (!NameLeadsTo(Path, info)) {
+      FileCloseW(handle);
+      errno = EBUSY;
+      continue;
     }
+    // Emptied only once no other open objects to it.
+    if (Truncate && S_ISREG(info.st_mode)) {
+      int result;
+      do {
+        result = ::ftruncate(handle, 0);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0) {
+        FileCloseW(handle);
+        return -1;
+      }
+    }
+    return handle;
   }
-  return handle;
+  return -1;
 }
 
 }  // namespace
@@ -105,19 +123,7 @@ int FileCreateW(const WideString& FileName, uint32_t /*Rights*/) { return FileCr
 int FileCreateNewW(const WideString& FileName) {
   std::filesystem::path path;
   if (!PathFromName(FileName, path)) return -1;
-  const int handle = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
-  if (handle < 0) return -1;
-  // The file is ours from here: when it cannot be set up, it goes again.
-  const int statusFlags = ::fcntl(handle, F_GETFL);
-  if (statusFlags < 0 || ::fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0 ||
-      !TFileShareRegistry::Instance().Register(handle, fsbRead | fsbWrite, 0)) {
-    CloseQuietly(handle);
-    const int saved = errno;
-    ::unlink(path.c_str());
-    errno = saved;
-    return -1;
-  }
-  return handle;
+  return OpenShared(path, O_RDWR | O_CREAT | O_EXCL, fsbRead | fsbWrite, 0, false);
 }
 
 bool FileCloseW(int Handle) {

@@ -2,6 +2,7 @@
 // cannot be overwritten or deleted while it is read, an output cannot be opened twice) must stay
 // safe here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -136,6 +137,41 @@ TEST(FileSharingTest, CreatesFromSeveralThreadsExcludeEachOther) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_FALSE(overlap.load());
+}
+
+// An output created over a name that another thread creates and deletes at the same time: whoever
+// holds a handle must find it behind the name until it closes it, or its output would be written
+// into a file nobody can reach.
+TEST(FileSharingTest, AnOpenHandleStaysBehindItsNameWhileOthersCreateAndDelete) {
+  testenv::ScratchDir dir;
+  const auto path = dir / "contested.pdf";
+  const WideString name = Name(path);
+  const auto leadsTo = [&](int handle) {
+    struct stat opened {}, named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+  };
+  std::atomic<bool> stop{false};
+  std::atomic<int> lost{0};
+  std::thread creatingNew([&] {
+    while (!stop) {
+      const int handle = FileCreateNewW(name);
+      if (handle < 0) continue;
+      if (!leadsTo(handle)) ++lost;
+      FileCloseW(handle);
+      DeleteWideFile(name);
+    }
+  });
+  for (int i = 0; i < 30000; ++i) {
+    const int handle = FileCreateW(name);
+    if (handle < 0) continue;
+    if (!leadsTo(handle)) ++lost;
+    FileCloseW(handle);
+    DeleteWideFile(name);
+  }
+  stop = true;
+  creatingNew.join();
+  EXPECT_EQ(lost.load(), 0);
 }
 
 }  // namespace
