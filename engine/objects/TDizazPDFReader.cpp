@@ -405,9 +405,12 @@ void TDizazPDFReader::RepairShiftedTable() {
 void TDizazPDFReader::AdjustForLeadingJunk() {
   const int64_t junk = FBuild->HeaderPosition - 1;
   if (junk <= 0) return;
+  // A stream entry can report an offset so large that adding the junk would overflow; it lies
+  // past the file either way and stays as written.
+  const auto movable = [junk](int64_t Position) { return Position <= std::numeric_limits<int64_t>::max() - junk; };
   std::vector<const TDizazPDFXRefEntry*> probes;
   for (const auto& [number, entry] : FBuild->Entries)
-    if (entry.T == 'n' && number >= 1) probes.push_back(&entry);
+    if (entry.T == 'n' && number >= 1 && movable(entry.N)) probes.push_back(&entry);
   std::sort(probes.begin(), probes.end(), [](auto* a, auto* b) { return a->O < b->O; });
   if (probes.size() > 8) probes.resize(8);
   int asWritten = 0;
@@ -419,7 +422,7 @@ void TDizazPDFReader::AdjustForLeadingJunk() {
   }
   if (asWritten > 0 || moved == 0) return;
   for (auto& [number, entry] : FBuild->Entries)
-    if (entry.T == 'n') entry.N += junk;
+    if (entry.T == 'n' && movable(entry.N)) entry.N += junk;
   for (int64_t& position : FBuild->ObjectPositions) position += junk;
   std::erase_if(FBuild->ObjectPositions, [this](int64_t Position) { return Position >= FStreamSize; });
 }
