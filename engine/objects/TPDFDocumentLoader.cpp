@@ -293,7 +293,8 @@ void TPDFDocument::BuildObjectList() {
       indirect->FObjStrIndex = entry.ObjStrIndex;
     } else {
       indirect->FPosition = entry.ObjPos;
-      indirect->FLength = std::max<int64_t>(0, ends[i] - entry.ObjPos);
+      // A negative offset (a stream entry's 8-byte field) has no text, and ends[i] - ObjPos could overflow.
+      indirect->FLength = entry.ObjPos < 0 ? 0 : std::max<int64_t>(0, ends[i] - entry.ObjPos);
     }
     FIndObjList.push_back(std::move(indirect));
   }
