@@ -45,7 +45,8 @@ class TPDFXRefReader {
   // The offset after the last "startxref" before the last end-of-file marker; 0 when none.
   int64_t FindXRefPos();
   // Reads the section at Start and the sections it links to; True when this section and its
-  // whole /Prev chain were read.
+  // whole /Prev chain were read. A negative start (given, or from /Prev or /XRefStm) names no
+  // section: it fails without events.
   bool ReadXRef(int64_t Start);
 
   // True once a classic trailer carried a numeric /XRefStm.
