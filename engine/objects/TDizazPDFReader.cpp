@@ -29,10 +29,6 @@ constexpr int kMaxFetchDepth = 16;
 // Decoded object streams held at once; beyond this the least recently used are let go (and
 // decoded again when needed).
 constexpr size_t kMaxHeldObjectStreamBytes = size_t{256} << 20;
-// Every stored entry must be paid for by the file: a classic entry takes 20 bytes, a stream entry
-// at least one decoded byte. Compressed cross-reference data could otherwise report hundreds of
-// millions of entries from a few kilobytes.
-constexpr size_t kMinEntryBudget = 1000000;
 
 bool IsBlankOrNul(char C) { return C == '\0' || C == '\t' || C == '\f' || C == ' '; }
 bool IsPDFWhite(char C) { return IsBlankOrNul(C) || C == '\r' || C == '\n'; }
@@ -83,7 +79,7 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()) {
   HookStructure();
   FStreamSize = std::max<int64_t>(0, FStream.GetSize());
-  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  FEntryBudget = TPDFXRefReader::EntryBudget(FStreamSize);
   auto building = std::make_shared<TDizazPDFReaderState>();
   building->StreamSize = FStreamSize;
   FBuild = building.get();
@@ -96,7 +92,7 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDi
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
   HookStructure();
   FStreamSize = FState->StreamSize;
-  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  FEntryBudget = TPDFXRefReader::EntryBudget(FStreamSize);
   for (const std::string& text : FState->Trailers)
     if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text))) FPreviousTrailers.push_back(dictionary);
   FTrailerDict = FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();

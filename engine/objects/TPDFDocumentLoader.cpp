@@ -204,6 +204,7 @@ void TPDFDocument::RepairFromScan() {
 void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   FMaxObjNum = std::max(FMaxObjNum, O);
   if (T != 'n' && T != 'c') return;  // free entries do not claim the number
+  if (XRefTable.size() >= TPDFXRefReader::EntryBudget(static_cast<int64_t>(FSource.size()))) return;
   // Sections come newest first: the first entry met for a number wins.
   if (!XRefObjLoaded.AddUnique(O)) return;
   TPDFXRefEntry entry;
