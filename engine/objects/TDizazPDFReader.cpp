@@ -12,6 +12,7 @@
 #include "engine/objects/PositionedRead.h"
 #include "engine/objects/RandomTag.h"
 #include "engine/objects/StreamSearch.h"
+#include "engine/objects/TPDFObjectStream.h"
 #include "engine/objects/TPDFRepairScan.h"
 #include "engine/objects/TPDFXRefReader.h"
 #include "engine/security/MD5Digest.h"
@@ -541,18 +542,17 @@ TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t Stream
       loaded->First = first->AsInteger();
       loaded->Data = stream->GetDecodedStream();
       const size_t headerLength = static_cast<size_t>(std::clamp<int64_t>(loaded->First, 0, static_cast<int64_t>(loaded->Data.size())));
-      std::string header = "[ ";
-      header.append(loaded->Data, 0, headerLength);
-      header += " ]";
       TPDFStructure headerArena;
-      auto* items = PDFCast<TPDFArray>(headerArena.Decode(header));
-      if (loaded->N > 0 && items != nullptr && int64_t{items->Count()} >= int64_t{loaded->N} * 2) {
+      std::vector<int32_t> values;
+      const bool parsed = ReadObjectStreamHeader(
+          std::string_view(loaded->Data).substr(0, headerLength), 2 * int64_t{loaded->N}, headerArena,
+          [&values](TPDFObject* Value) {
+            auto* number = PDFCast<TPDFNumeric>(Value);
+            values.push_back(number == nullptr ? 0 : number->AsInteger());
+          });
+      if (parsed && loaded->N > 0 && static_cast<int64_t>(values.size()) >= int64_t{loaded->N} * 2) {
         loaded->Pairs.reserve(static_cast<size_t>(loaded->N));
-        auto integer = [items](int i) {
-          auto* number = PDFCast<TPDFNumeric>(items->GetItem(i));
-          return number == nullptr ? 0 : number->AsInteger();
-        };
-        for (int i = 0; i < loaded->N; ++i) loaded->Pairs.emplace_back(integer(2 * i), integer(2 * i + 1));
+        for (size_t i = 0; i < values.size(); i += 2) loaded->Pairs.emplace_back(values[i], values[i + 1]);
         loaded->Usable = true;
       }
     }
