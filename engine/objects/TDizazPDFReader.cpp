@@ -12,6 +12,7 @@
 #include "engine/objects/PositionedRead.h"
 #include "engine/objects/RandomTag.h"
 #include "engine/objects/StreamSearch.h"
+#include "engine/objects/TPDFObjectStream.h"
 #include "engine/objects/TPDFRepairScan.h"
 #include "engine/objects/TPDFXRefReader.h"
 #include "engine/security/MD5Digest.h"
@@ -29,10 +30,6 @@ constexpr int kMaxFetchDepth = 16;
 // Decoded object streams held at once; beyond this the least recently used are let go (and
 // decoded again when needed).
 constexpr size_t kMaxHeldObjectStreamBytes = size_t{256} << 20;
-// Every stored entry must be paid for by the file: a classic entry takes 20 bytes, a stream entry
-// at least one decoded byte. Compressed cross-reference data could otherwise report hundreds of
-// millions of entries from a few kilobytes.
-constexpr size_t kMinEntryBudget = 1000000;
 
 bool IsBlankOrNul(char C) { return C == '\0' || C == '\t' || C == '\f' || C == ' '; }
 bool IsPDFWhite(char C) { return IsBlankOrNul(C) || C == '\r' || C == '\n'; }
@@ -83,7 +80,7 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()) {
   HookStructure();
   FStreamSize = std::max<int64_t>(0, FStream.GetSize());
-  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  FEntryBudget = TPDFXRefReader::EntryBudget(FStreamSize);
   auto building = std::make_shared<TDizazPDFReaderState>();
   building->StreamSize = FStreamSize;
   FBuild = building.get();
@@ -96,7 +93,7 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDi
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
   HookStructure();
   FStreamSize = FState->StreamSize;
-  FEntryBudget = std::max(kMinEntryBudget, static_cast<size_t>(FStreamSize / 4));
+  FEntryBudget = TPDFXRefReader::EntryBudget(FStreamSize);
   for (const std::string& text : FState->Trailers)
     if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text))) FPreviousTrailers.push_back(dictionary);
   FTrailerDict = FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();
@@ -405,9 +402,12 @@ void TDizazPDFReader::RepairShiftedTable() {
 void TDizazPDFReader::AdjustForLeadingJunk() {
   const int64_t junk = FBuild->HeaderPosition - 1;
   if (junk <= 0) return;
+  // A stream entry can report an offset so large that adding the junk would overflow; it lies
+  // past the file either way and stays as written.
+  const auto movable = [junk](int64_t Position) { return Position <= std::numeric_limits<int64_t>::max() - junk; };
   std::vector<const TDizazPDFXRefEntry*> probes;
   for (const auto& [number, entry] : FBuild->Entries)
-    if (entry.T == 'n' && number >= 1) probes.push_back(&entry);
+    if (entry.T == 'n' && number >= 1 && movable(entry.N)) probes.push_back(&entry);
   std::sort(probes.begin(), probes.end(), [](auto* a, auto* b) { return a->O < b->O; });
   if (probes.size() > 8) probes.resize(8);
   int asWritten = 0;
@@ -419,7 +419,7 @@ void TDizazPDFReader::AdjustForLeadingJunk() {
   }
   if (asWritten > 0 || moved == 0) return;
   for (auto& [number, entry] : FBuild->Entries)
-    if (entry.T == 'n') entry.N += junk;
+    if (entry.T == 'n' && movable(entry.N)) entry.N += junk;
   for (int64_t& position : FBuild->ObjectPositions) position += junk;
   std::erase_if(FBuild->ObjectPositions, [this](int64_t Position) { return Position >= FStreamSize; });
 }
@@ -542,18 +542,17 @@ TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t Stream
       loaded->First = first->AsInteger();
       loaded->Data = stream->GetDecodedStream();
       const size_t headerLength = static_cast<size_t>(std::clamp<int64_t>(loaded->First, 0, static_cast<int64_t>(loaded->Data.size())));
-      std::string header = "[ ";
-      header.append(loaded->Data, 0, headerLength);
-      header += " ]";
       TPDFStructure headerArena;
-      auto* items = PDFCast<TPDFArray>(headerArena.Decode(header));
-      if (loaded->N > 0 && items != nullptr && int64_t{items->Count()} >= int64_t{loaded->N} * 2) {
+      std::vector<int32_t> values;
+      const bool parsed = ReadObjectStreamHeader(
+          std::string_view(loaded->Data).substr(0, headerLength), 2 * int64_t{loaded->N}, headerArena,
+          [&values](TPDFObject* Value) {
+            auto* number = PDFCast<TPDFNumeric>(Value);
+            values.push_back(number == nullptr ? 0 : number->AsInteger());
+          });
+      if (parsed && loaded->N > 0 && static_cast<int64_t>(values.size()) >= int64_t{loaded->N} * 2) {
         loaded->Pairs.reserve(static_cast<size_t>(loaded->N));
-        auto integer = [items](int i) {
-          auto* number = PDFCast<TPDFNumeric>(items->GetItem(i));
-          return number == nullptr ? 0 : number->AsInteger();
-        };
-        for (int i = 0; i < loaded->N; ++i) loaded->Pairs.emplace_back(integer(2 * i), integer(2 * i + 1));
+        for (size_t i = 0; i < values.size(); i += 2) loaded->Pairs.emplace_back(values[i], values[i + 1]);
         loaded->Usable = true;
       }
     }

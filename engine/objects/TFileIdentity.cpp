@@ -7,7 +7,11 @@
 namespace zenta {
 namespace {
 
-int64_t Nanoseconds(const timespec& Time) { return int64_t{Time.tv_sec} * 1000000000 + Time.tv_nsec; }
+// Wraps around modulo 2^64 past the year 2262 (a file may carry any date): the value only has to
+// tell two states of one file apart.
+int64_t Nanoseconds(const timespec& Time) {
+  return static_cast<int64_t>(static_cast<uint64_t>(Time.tv_sec) * 1000000000u + static_cast<uint64_t>(Time.tv_nsec));
+}
 
 }  // namespace
 

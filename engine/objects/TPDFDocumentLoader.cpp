@@ -204,6 +204,7 @@ void TPDFDocument::RepairFromScan() {
 void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   FMaxObjNum = std::max(FMaxObjNum, O);
   if (T != 'n' && T != 'c') return;  // free entries do not claim the number
+  if (XRefTable.size() >= TPDFXRefReader::EntryBudget(static_cast<int64_t>(FSource.size()))) return;
   // Sections come newest first: the first entry met for a number wins.
   if (!XRefObjLoaded.AddUnique(O)) return;
   TPDFXRefEntry entry;
@@ -293,7 +294,8 @@ void TPDFDocument::BuildObjectList() {
       indirect->FObjStrIndex = entry.ObjStrIndex;
     } else {
       indirect->FPosition = entry.ObjPos;
-      indirect->FLength = std::max<int64_t>(0, ends[i] - entry.ObjPos);
+      // A negative offset (a stream entry's 8-byte field) has no text, and ends[i] - ObjPos could overflow.
+      indirect->FLength = entry.ObjPos < 0 ? 0 : std::max<int64_t>(0, ends[i] - entry.ObjPos);
     }
     FIndObjList.push_back(std::move(indirect));
   }

@@ -7,6 +7,7 @@
 #include "engine/objects/TPDFArray.h"
 #include "engine/objects/TPDFDictionary.h"
 #include "engine/objects/TPDFNumeric.h"
+#include "engine/objects/TPDFObjectParser.h"
 #include "engine/objects/TPDFStream.h"
 #include "engine/objects/TPDFStructure.h"
 
@@ -24,6 +25,24 @@ int64_t WholeNumber(const TPDFArray& Array, int64_t Index) {
 
 }  // namespace
 
+bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructure& Arena,
+                            const std::function<void(TPDFObject* Value)>& Visit) {
+  try {
+    size_t at = 0;
+    for (int64_t read = 0; read < Count; ++read) {
+      TPDFObjectParser parser(Arena, Header.substr(at));
+      size_t used = 0;
+      TPDFObject* value = parser.ParseOne(used);
+      if (value == nullptr) break;
+      Visit(value);
+      at += used;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
   const TPDFDictionary* dictionary = Stream.Dictionary();
   if (dictionary != nullptr) {
@@ -33,13 +52,12 @@ TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
   DecodedStream = Stream.GetDecodedStream();
   const auto dataSize = static_cast<int64_t>(DecodedStream.size());
   if (First <= 0 || First > dataSize) return;
-  std::string header;
-  header.reserve(static_cast<size_t>(First) + 4);
-  header += "[ ";
-  header.append(DecodedStream, 0, static_cast<size_t>(First));
-  header += " ]";
-  IndexArray = PDFCast<TPDFArray>(Stream.Owner()->Decode(header));
-  if (N <= 0 || IndexArray == nullptr || IndexArray->Count() < 2 * int64_t{N}) return;
+  TPDFArray* pairs = Stream.Owner()->NewArray();
+  if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)), 2 * int64_t{N},
+                              *Stream.Owner(), [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+    return;
+  IndexArray = pairs;
+  if (N <= 0 || IndexArray->Count() < 2 * int64_t{N}) return;
 
   FValid = true;
   FPairs.resize(static_cast<size_t>(N));

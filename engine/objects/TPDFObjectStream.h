@@ -3,6 +3,7 @@
 // however many of its objects are read. Made from the stream object on first use; the document
 // owns it and attaches it to that stream's LinkedObject.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,7 +12,16 @@
 namespace zenta {
 
 class TPDFArray;
+class TPDFObject;
 class TPDFStream;
+class TPDFStructure;
+
+// Reads the values of an object stream's header (the decoded bytes before /First) into Arena one
+// by one, as an array of them would read, and hands each to Visit; stops after Count values or at
+// the first that does not read. A header far longer than its /N pairs need is not parsed past them
+// (a few kilobytes of Flate data can decode to millions of numbers). False when parsing failed.
+bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructure& Arena,
+                            const std::function<void(TPDFObject* Value)>& Visit);
 
 class TPDFObjectStream {
  public:
@@ -31,7 +41,7 @@ class TPDFObjectStream {
   const TPDFStream& Stream() const { return FStream; }
 
   std::string DecodedStream;
-  // The header pairs; nil when the header does not read as an array.
+  // The header values, as far as the /N pairs reach; nil when the header could not be parsed.
   TPDFArray* IndexArray = nullptr;
   int32_t First = 0;
   int32_t N = 0;

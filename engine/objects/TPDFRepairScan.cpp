@@ -86,15 +86,15 @@ TPDFObject* TPDFRepairScan::LookUp(int32_t Number) {
 
 TPDFObject* TPDFRepairScan::ParseCounted(int32_t Number, TPDFStructure& Arena) {
   const auto found = FCounted.find(Number);
-  return found == FCounted.end() ? nullptr : ParseHeader(found->second, Arena);
+  return found == FCounted.end() ? nullptr : ParseHeader(found->second, HeaderText(found->second), Arena);
 }
 
-TPDFObject* TPDFRepairScan::ParseHeader(size_t HeaderIndex, TPDFStructure& Arena) {
+TPDFObject* TPDFRepairScan::ParseHeader(size_t HeaderIndex, std::string_view Text, TPDFStructure& Arena) {
   const TPDFRepairEntry& header = FHeaders[HeaderIndex];
   if (FParsing.size() >= kMaxNesting || !FParsing.insert(header.ObjNum).second) return nullptr;
   TPDFObject* result = nullptr;
   try {
-    result = ParseIndirectObjectText(HeaderText(HeaderIndex), header.ObjNum, header.GenNum, Arena);
+    result = ParseIndirectObjectText(Text, header.ObjNum, header.GenNum, Arena);
   } catch (...) {
     FParsing.erase(header.ObjNum);
     throw;
@@ -107,10 +107,12 @@ void TPDFRepairScan::AddObjectStreamContents() {
   // Later object streams overwrite earlier claims on a number.
   std::map<int32_t, TPDFRepairEntry> compact;
   for (size_t i = 0; i < FHeaders.size(); ++i) {
-    if (!Counts(i) || HeaderText(i).find("/ObjStm") == std::string::npos) continue;
+    if (!Counts(i)) continue;
+    const std::string text = HeaderText(i);
+    if (text.find("/ObjStm") == std::string::npos) continue;
     TPDFStructure arena;
     HookLookup(arena);
-    const auto* stream = PDFCast<TPDFStream>(ParseHeader(i, arena));
+    const auto* stream = PDFCast<TPDFStream>(ParseHeader(i, text, arena));
     if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm") continue;
     const TPDFObjectStream objectStream(*stream);
     if (objectStream.IndexArray == nullptr) continue;
@@ -132,10 +134,12 @@ void TPDFRepairScan::AddObjectStreamContents() {
 
 std::string TPDFRepairScan::TrailerFromCrossReferenceStream() {
   for (size_t i = FHeaders.size(); i-- > 0;) {
-    if (!Counts(i) || HeaderText(i).find("/XRef") == std::string::npos) continue;
+    if (!Counts(i)) continue;
+    const std::string text = HeaderText(i);
+    if (text.find("/XRef") == std::string::npos) continue;
     TPDFStructure arena;
     HookLookup(arena);
-    const auto* stream = PDFCast<TPDFStream>(ParseHeader(i, arena));
+    const auto* stream = PDFCast<TPDFStream>(ParseHeader(i, text, arena));
     if (stream != nullptr && stream->Dictionary() != nullptr && stream->Dictionary()->DictType() == "XRef")
       return stream->Dictionary()->Output();
   }
@@ -147,10 +151,12 @@ std::string TPDFRepairScan::TrailerNamingCatalog() {
     return "<< /Root " + IntToStrA(ObjNum) + " " + IntToStrA(GenNum) + " R >>";
   };
   for (size_t i = FHeaders.size(); i-- > 0;) {
-    if (!Counts(i) || HeaderText(i).find("/Catalog") == std::string::npos) continue;
+    if (!Counts(i)) continue;
+    const std::string text = HeaderText(i);
+    if (text.find("/Catalog") == std::string::npos) continue;
     TPDFStructure arena;
     HookLookup(arena);
-    const TPDFDictionary* dictionary = PDFCast<TPDFDictionary>(ParseHeader(i, arena));
+    const TPDFDictionary* dictionary = PDFCast<TPDFDictionary>(ParseHeader(i, text, arena));
     if (dictionary != nullptr && dictionary->DictType() == "Catalog") return rootOf(FHeaders[i].ObjNum, FHeaders[i].GenNum);
   }
   // Among the objects of object streams the largest number wins; each object stream is decoded

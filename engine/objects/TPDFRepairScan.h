@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,7 +72,8 @@ class TPDFRepairScan {
   std::string HeaderText(size_t HeaderIndex);
   // The object of the header that counts for Number, parsed into Arena; nil when none.
   TPDFObject* ParseCounted(int32_t Number, TPDFStructure& Arena);
-  TPDFObject* ParseHeader(size_t HeaderIndex, TPDFStructure& Arena);
+  // Text is HeaderText(HeaderIndex), which callers that looked into it already hold.
+  TPDFObject* ParseHeader(size_t HeaderIndex, std::string_view Text, TPDFStructure& Arena);
   // Makes Arena resolve references through the headers that count.
   void HookLookup(TPDFStructure& Arena);
   // The object a reference names, parsed once for the life of the scan.

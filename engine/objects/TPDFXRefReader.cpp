@@ -38,6 +38,11 @@ int64_t LineValue(std::string_view Line) {
 
 TPDFXRefReader::TPDFXRefReader(TStream& Stream) : FStream(Stream) {}
 
+size_t TPDFXRefReader::EntryBudget(int64_t FileSize) {
+  constexpr size_t kMinEntryBudget = 1000000;
+  return std::max(kMinEntryBudget, static_cast<size_t>(std::max<int64_t>(FileSize, 0) / 4));
+}
+
 int64_t TPDFXRefReader::FindXRefPos() {
   const int64_t size = std::max<int64_t>(FStream.GetSize(), 0);
   const int64_t tailStart = std::max<int64_t>(size - 10, 0);

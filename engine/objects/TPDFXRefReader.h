@@ -20,6 +20,7 @@
 // counts from the file never reach past the bytes actually read; and one ReadXRef call reads at
 // most 256 MiB plus eight times the file size in all (a section that would need more fails), so
 // hostile chains of overlapping sections end in bounded time.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,8 +46,15 @@ class TPDFXRefReader {
   // The offset after the last "startxref" before the last end-of-file marker; 0 when none.
   int64_t FindXRefPos();
   // Reads the section at Start and the sections it links to; True when this section and its
-  // whole /Prev chain were read.
+  // whole /Prev chain were read. A negative start (given, or from /Prev or /XRefStm) names no
+  // section: it fails without events.
   bool ReadXRef(int64_t Start);
+
+  // How many distinct entries an owner keeps from a file of FileSize bytes; later ones are damage.
+  // A classic entry takes 20 bytes of the file and a stream entry at least one decoded byte, but
+  // compressed cross-reference data could otherwise report hundreds of millions of entries from a
+  // few kilobytes.
+  static size_t EntryBudget(int64_t FileSize);
 
   // True once a classic trailer carried a numeric /XRefStm.
   bool Hybrid() const { return FHybrid; }

@@ -152,6 +152,12 @@ bool TXRefChainReader::ReadChain(int64_t Start) {
     TFrame& frame = stack.back();
     switch (frame.Stage) {
       case TFrame::fsBegin: {
+        // A negative start names no section, and the events could not tell it from a failure.
+        if (frame.Start < 0) {
+          result = false;
+          stack.pop_back();
+          break;
+        }
         TSectionPlace place;
         bool located = true;
         try {

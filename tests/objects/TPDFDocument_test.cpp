@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/objects/EngineExceptions.h"
+#include "engine/objects/FlateCodec.h"
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/TPDFDocument.h"
 #include "engine/objects/TPDFIndObj.h"
@@ -156,6 +157,37 @@ TEST(TPDFDocumentTest, RepairWithoutATrailerUsesTheCrossReferenceStreamOrTheCata
     EXPECT_TRUE(doc.Repaired());
     EXPECT_EQ(ValueOf(doc, 3), "(three)");
   }
+}
+
+TEST(TPDFDocumentTest, CompressedCrossReferenceDataClaimsNoMoreObjectsThanTheFileCanHold) {
+  // A few kilobytes of Flate data that decode to two million compressed-object entries: the table
+  // keeps no more entries than the file could hold (a million at the least), and the objects
+  // written first still load.
+  std::string file = "%PDF-1.5\n";
+  const auto at = [&file] { return static_cast<char>(file.size()); };
+  std::string data = std::string("\x01\0\0\0", 4) + at() + std::string(1, '\0');
+  file += Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  data += std::string("\x01\0\0\0", 4) + at() + std::string(1, '\0');
+  file += Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>");
+  constexpr int kClaimed = 2000000;
+  for (int i = 0; i < kClaimed; ++i) data += std::string("\x02\0\0\0\x07\0", 6);
+  const std::string packed = DeflateString(data);
+  const std::string xref = std::to_string(file.size());
+  file += Obj(3, "<< /Type /XRef /Size " + std::to_string(kClaimed + 3) + " /Index [1 " + std::to_string(kClaimed + 2) +
+                     "] /W [1 4 1] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+                     " >>\nstream\n" + packed + "\nendstream");
+  file += "startxref\n" + xref + "\n%%EOF\n";
+  ASSERT_LT(file.size(), 100000u);
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  EXPECT_FALSE(doc.Repaired());
+  ASSERT_NE(doc.FindObj(2), nullptr);
+  const auto* pages = PDFCast<TPDFDictionary>(doc.FindObj(2)->Obj());
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->DictType(), "Pages");
+  EXPECT_GT(doc.GetObjCount(), 2);
+  EXPECT_LE(doc.GetObjCount(), 1000000);
 }
 
 TEST(TPDFDocumentTest, SecondLoadIntoTheSameDocumentStartsAfresh) {
