@@ -73,6 +73,11 @@ struct TDizazPDFReader::TObjectStream {
   std::string Data;
   std::vector<std::pair<int32_t, int64_t>> Pairs;
   std::unordered_map<int32_t, int32_t> IndexByNumber;  // built when an index proves wrong
+  // The distinct offsets, ascending, and the first pair that names each: an object's text runs
+  // to the next larger offset, and a pair repeating an earlier pair's offset gets nothing, so that
+  // no part of the data is handed out twice however the header lies.
+  std::vector<int64_t> Starts;
+  std::unordered_map<int64_t, int32_t> OwnerByOffset;
   uint64_t LastUse = 0;
 };
 
@@ -504,11 +509,14 @@ std::string TDizazPDFReader::GetObjectSourceFromStream(int32_t StreamObjectNum, 
     Index = found->second;
   }
   const int64_t offset = stream->Pairs[static_cast<size_t>(Index)].second;
+  const auto owner = stream->OwnerByOffset.find(offset);
+  if (owner == stream->OwnerByOffset.end() || owner->second != Index) return {};
   const auto size = static_cast<int64_t>(stream->Data.size());
   const int64_t start = stream->First + offset;
-  const int64_t end = Index + 1 < stream->N ? stream->First + stream->Pairs[static_cast<size_t>(Index) + 1].second : size;
+  const auto next = std::upper_bound(stream->Starts.begin(), stream->Starts.end(), offset);
+  const int64_t end = next == stream->Starts.end() ? size : std::min(stream->First + *next, size);
   if (start < 0 || start >= size || end <= start) return {};
-  return stream->Data.substr(static_cast<size_t>(start), static_cast<size_t>(std::min(end, size) - start));
+  return stream->Data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t StreamObjectNum) {
@@ -552,7 +560,14 @@ TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t Stream
           });
       if (parsed && loaded->N > 0 && static_cast<int64_t>(values.size()) >= int64_t{loaded->N} * 2) {
         loaded->Pairs.reserve(static_cast<size_t>(loaded->N));
-        for (size_t i = 0; i < values.size(); i += 2) loaded->Pairs.emplace_back(values[i], values[i + 1]);
+        for (size_t i = 0; i < values.size(); i += 2) {
+          const int32_t offset = values[i + 1];
+          // A stream cannot hold itself: a pair naming the stream claims no offset.
+          if (offset >= 0 && values[i] != StreamObjectNum && loaded->OwnerByOffset.try_emplace(offset, static_cast<int32_t>(loaded->Pairs.size())).second)
+            loaded->Starts.push_back(offset);
+          loaded->Pairs.emplace_back(values[i], offset);
+        }
+        std::sort(loaded->Starts.begin(), loaded->Starts.end());
         loaded->Usable = true;
       }
     }

@@ -375,6 +375,29 @@ TEST(TDizazPDFReader, CompressedObjects) {
   EXPECT_EQ(Text(trailer->FindValueByKeyName("Root", false)), "1 0 R");
 }
 
+// An object stream whose header lists its offsets out of order, and one offset twice: each object
+// runs to the next larger offset, and the pair repeating an offset gets nothing (a header that
+// repeated one offset many times would otherwise hand out the same large text again and again).
+TEST(TDizazPDFReader, ObjectStreamHeaderOutOfOrder) {
+  TestPdf pdf("%PDF-1.5\n");
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  const std::string header = "5 6 4 0 6 0 ";
+  const std::string data = "(four) (five)";
+  pdf.Object(3, "<< /Type /ObjStm /N 3 /First " + std::to_string(header.size()) + " /Length " +
+                    std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data + "\nendstream");
+  const int64_t at = pdf.XRefStream(7,
+                                    {{0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, pdf.offsets[2], 0, 'n'},
+                                     {3, pdf.offsets[3], 0, 'n'}, {4, 3, 1, 'c'}, {5, 3, 0, 'c'}, {6, 3, 2, 'c'}},
+                                    "/Size 8 /Root 1 0 R");
+  pdf.StartXRef(at);
+  Opened file(pdf.bytes);
+  ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
+  EXPECT_EQ(Text(file->GetObject(4, nullptr)), "(four)");
+  EXPECT_EQ(Text(file->GetObject(5, nullptr)), "(five)");
+  EXPECT_EQ(file->GetObject(6, nullptr), nullptr);
+}
+
 // A hybrid file: the classic table lists the compressed objects as free, its /XRefStm stream has
 // them in the object stream. They must be read, not lost.
 TEST(TDizazPDFReader, HybridFileReadsCompressedObjects) {
