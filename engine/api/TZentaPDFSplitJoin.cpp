@@ -33,13 +33,6 @@ constexpr const char* kOutputVersion = "1.4";
 // no contents to lose, and the waits for the disk would cost more than the rest of a small split.
 bool ReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
 
-bool IsDeadStream(const TPDFObject* Object) {
-  const auto* stream = PDFCast<TPDFStream>(Object);
-  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-  const std::string type = stream->Dictionary()->DictType();
-  return type == "ObjStm" || type == "XRef";
-}
-
 }  // namespace
 
 int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideString& Password,
@@ -122,7 +115,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         TPDFObject* object = view.GetObject(number, scratch.get());
         // Object and cross-reference streams mean nothing in a file with a classic table.
         writer.AddObject(number, view.GetGenNum(number),
-                         object == nullptr || IsDeadStream(object) ? "null" : object->Output());
+                         object == nullptr || IsObjectOrXRefStream(object) ? "null" : object->Output());
       }
       ReportProgressDone();
     }

@@ -20,13 +20,6 @@ namespace {
 // Objects are parsed for writing into a scratch arena renewed after this many.
 constexpr int kScratchObjects = 100;
 
-bool IsDeadStream(const TPDFObject* Object) {
-  const auto* stream = PDFCast<TPDFStream>(Object);
-  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-  const std::string type = stream->Dictionary()->DictType();
-  return type == "ObjStm" || type == "XRef";
-}
-
 // A copy of Object in Arena (a stream keeps its data as stored).
 TPDFObject* CopyInto(TPDFStructure& Arena, const TPDFObject& Object) {
   if (const auto* stream = PDFCast<TPDFStream>(&Object))
@@ -288,7 +281,7 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
     TPDFObject* changed = View.ChangedObject(number);
     TPDFObject* object = changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
     std::string text = "null";
-    if (object != nullptr && !IsDeadStream(object)) {
+    if (object != nullptr && !IsObjectOrXRefStream(object)) {
       // The copy's references that stand for the view's links (found before anything is replaced).
       const TReferenceSet links = changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
