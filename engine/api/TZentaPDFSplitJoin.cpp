@@ -17,6 +17,7 @@
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TDizazPDFReaderState.h"
 #include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TPDFScratchArena.h"
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
 
@@ -24,8 +25,6 @@ namespace zenta {
 namespace {
 
 constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
-// Objects are parsed for writing into a scratch arena renewed after this many.
-constexpr int kScratchObjects = 100;
 constexpr const char* kOutputVersion = "1.4";
 
 // An output that replaces an existing file is made durable before it takes the file's place, so
@@ -102,17 +101,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         return result;
       }
       SetSubProgress(0.5, 50);
-      auto scratch = std::make_unique<TPDFStructure>();
-      int parsed = 0;
+      TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
-        if (++parsed > kScratchObjects) {
-          scratch = std::make_unique<TPDFStructure>();
-          parsed = 1;
-        }
-        TPDFObject* object = view.GetObject(number, scratch.get());
+        TPDFObject* object = view.GetObject(number, &scratch.Next());
         // Object and cross-reference streams mean nothing in a file with a classic table.
         writer.AddObject(number, view.GetGenNum(number),
                          object == nullptr || IsObjectOrXRefStream(object) ? "null" : object->Output());

@@ -8,12 +8,10 @@
 #include "engine/objects/TDizazPDFInfo.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TPDFForm.h"
+#include "engine/objects/TPDFScratchArena.h"
 
 namespace zenta {
 namespace {
-
-// The closure parses objects into a scratch arena that is renewed after this many.
-constexpr int kScratchObjects = 100;
 
 // The attributes a page takes from the nodes above it.
 constexpr std::string_view kInheritedKeys[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
@@ -479,8 +477,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
 // it) but nothing it refers to is followed.
 void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages) {
   const int32_t limit = ObjectCount();
-  auto scratch = std::make_unique<TPDFStructure>();
-  int parsed = 0;
+  TPDFScratchArena scratch;
   std::vector<int32_t> pending{ObjectNumber};
   std::vector<int32_t> references;
   while (!pending.empty()) {
@@ -490,13 +487,7 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std:
     if (number < 1 || number > limit || FExtractList.Contains(number)) continue;
     FExtractList.Add(number);
     TPDFObject* object = ChangedObject(number);
-    if (object == nullptr) {
-      if (++parsed > kScratchObjects) {
-        scratch = std::make_unique<TPDFStructure>();
-        parsed = 1;
-      }
-      object = FReader.GetObject(number, scratch.get());
-    }
+    if (object == nullptr) object = FReader.GetObject(number, &scratch.Next());
     if (object == nullptr) continue;
     if (auto* dict = PDFCast<TPDFDictionary>(object);
         dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))
