@@ -27,11 +27,6 @@ namespace {
 constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr const char* kOutputVersion = "1.4";
 
-// An output that replaces an existing file is made durable before it takes the file's place, so
-// that a power loss cannot leave the old contents lost and the new ones unwritten. A new file has
-// no contents to lose, and the waits for the disk would cost more than the rest of a small split.
-bool ReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
-
 }  // namespace
 
 int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideString& Password,
@@ -45,7 +40,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     FLastErrorCode = zecInputNotLoaded;
     return result;
   }
-  if (OutputNamesInput(OutputFileName, {InputFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+  if (!OutputMayBeWritten(OutputFileName, {InputFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return result;
   }
@@ -57,7 +52,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   FSplitInputState.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
-    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, ReplacesAFile(OutputFileName));
+    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
   } catch (...) {
     FLastErrorCode = zecOutputNotWritten;
     return result;
@@ -133,12 +128,12 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     FLastErrorCode = zecInputNotLoaded;
     return 0;
   }
-  if (OutputNamesInput(OutputFileName, {FirstFileName, SecondFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+  if (!OutputMayBeWritten(OutputFileName, {FirstFileName, SecondFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return 0;
   }
   try {
-    TZentaPDFStagedOutput output(OutputFileName, ReplacesAFile(OutputFileName));
+    TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
     const int32_t result = MergeStreams(*first, *second, output.Stream());
     if (result == 1) output.Commit();
     return result;
