@@ -182,16 +182,30 @@ bool TDizazPDFDocument::IsPage(TPDFIndRef* Ref) {
   return dict != nullptr && dict->DictType() == "Page";
 }
 
+TPDFObject* TDizazPDFDocument::TreeObject(int32_t ObjectNumber) {
+  if (TPDFObject* changed = ChangedObject(ObjectNumber)) return changed;
+  if (auto known = FTreeObjects.find(ObjectNumber); known != FTreeObjects.end()) return known->second;
+  TPDFObject* object = FReader.GetCachedObject(ObjectNumber);
+  if (object != nullptr) FTreeObjects.emplace(ObjectNumber, object);
+  return object;
+}
+
+TPDFObject* TDizazPDFDocument::ResolveTreeValue(TPDFObject* Value) {
+  if (auto* reference = PDFCast<TPDFIndRef>(Value)) return TreeObject(reference->ObjNum);
+  return Value;
+}
+
 int64_t TDizazPDFDocument::KidPageCount(int32_t ObjNum) {
   if (auto known = FKidPageCounts.find(ObjNum); known != FKidPageCounts.end()) return known->second;
-  TPDFObject* kid = FReader.GetCachedObject(ObjNum);
+  TPDFObject* kid = TreeObject(ObjNum);
   int64_t count = 0;
   switch (ClassifyKid(kid)) {
     case TKidKind::kkPage:
       count = 1;
       break;
     case TKidKind::kkNode: {
-      auto* number = PDFCast<TPDFNumeric>(Resolve(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
+      auto* number =
+          PDFCast<TPDFNumeric>(ResolveTreeValue(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
       count = number == nullptr ? 0 : std::max(0, number->AsInteger());
       break;
     }
@@ -213,7 +227,7 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   int64_t remaining = Page;
   while (true) {
     Location.Path.push_back(node);
-    auto* kids = PDFCast<TPDFArray>(Resolve(node->FindValueByKeyName("Kids", false)));
+    auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
     if (kids == nullptr) return false;
     auto found = [&](int Index, TPDFIndRef& Ref, TPDFDictionary& Dict) {
       Location.Page = &Dict;
@@ -223,11 +237,11 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
       Location.Index = Index;
       return true;
     };
-    auto* stated = PDFCast<TPDFNumeric>(Resolve(node->FindValueByKeyName("Count", false)));
+    auto* stated = PDFCast<TPDFNumeric>(ResolveTreeValue(node->FindValueByKeyName("Count", false)));
     if (stated != nullptr && stated->AsInteger() == kids->Count() && remaining <= kids->Count()) {
       const int index = static_cast<int>(remaining - 1);
       if (auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(index))) {
-        TPDFObject* kid = FindObject(ref);
+        TPDFObject* kid = TreeObject(ref->ObjNum);
         if (ClassifyKid(kid) == TKidKind::kkPage && !visited.contains(ref->ObjNum))
           return found(index, *ref, *PDFCast<TPDFDictionary>(kid));
       }
@@ -244,7 +258,7 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
         counted += count;
         continue;
       }
-      TPDFObject* kid = FindObject(ref);
+      TPDFObject* kid = TreeObject(ref->ObjNum);
       const TKidKind kind = ClassifyKid(kid);
       if (kind == TKidKind::kkPage) return found(i, *ref, *PDFCast<TPDFDictionary>(kid));
       // A node met again lies on a /Kids cycle.
@@ -261,7 +275,7 @@ bool TDizazPDFDocument::StepToNextPage(TPageLocation& Location) {
   if (Location.Kids == nullptr || Location.Index + 1 >= Location.Kids->Count()) return false;
   auto* ref = PDFCast<TPDFIndRef>(Location.Kids->GetItem(Location.Index + 1));
   if (ref == nullptr) return false;
-  TPDFObject* kid = FindObject(ref);
+  TPDFObject* kid = TreeObject(ref->ObjNum);
   if (ClassifyKid(kid) != TKidKind::kkPage) return false;
   Location.Page = PDFCast<TPDFDictionary>(kid);
   Location.ObjNum = ref->ObjNum;
