@@ -64,7 +64,7 @@ void TDizazPDFDocument::ReadAcroForm() {
   }
   if (FAcroFormDict == nullptr) return;
   FAcroForm = std::make_unique<TPDFForm>();
-  FAcroForm->OnFindObject = [this](TPDFIndRef& Ref) { return FindObject(&Ref); };
+  FAcroForm->OnFindObject = [this](TPDFIndRef& Ref) { return TreeObject(Ref.ObjNum); };
   FAcroForm->Load(FAcroFormDict);
 }
 

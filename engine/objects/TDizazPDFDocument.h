@@ -202,8 +202,8 @@ class TDizazPDFDocument {
   void ReadAcroForm();
   void Progress(int32_t Percent) const;
   static TKidKind ClassifyKid(const TPDFObject* Kid);
-  // An object for the page lookups: the recorded one, else the one the lookups met before, else
-  // the reader's (then remembered).
+  // An object for the page lookups and the form's walks: the recorded one, else the one met
+  // before, else the reader's (then remembered).
   TPDFObject* TreeObject(int32_t ObjectNumber);
   TPDFObject* ResolveTreeValue(TPDFObject* Value);
   int64_t KidPageCount(int32_t ObjNum);
@@ -228,10 +228,11 @@ class TDizazPDFDocument {
   int32_t FLargestChanged = 0;
   // Pages below each node met by the page lookups, by the node's number (a page counts 1).
   std::unordered_map<int32_t, int64_t> FKidPageCounts;
-  // The objects the page lookups met, by number. Each lookup descends from the root; fetched
-  // through the reader's cache alone, a node the cache let go would be parsed again, into the
-  // reader's arena that never frees, by every lookup below it: a deep tree would take memory by
-  // the square of its depth. Remembered, each is parsed once.
+  // The objects the page lookups and the form's walks met, by number. Each page lookup descends
+  // from the root, and each field looks up its type along its /Parent chain; fetched through the
+  // reader's cache alone, an object the cache let go would be parsed again, into the reader's
+  // arena that never frees, by every walk that passes it: a deep tree would take memory by the
+  // square of its depth. Remembered, each is parsed once.
   std::unordered_map<int32_t, TPDFObject*> FTreeObjects;
   TZentaPDFIntegerList2 FExtractList;
 };
