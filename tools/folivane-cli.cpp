@@ -50,8 +50,9 @@ int32_t FilePageCount(const WideString& FileName) {
   return info.PageCount();
 }
 
-// ExtractFilePages once per page. The result counts the files written; the error code is the
-// first failure's.
+// ExtractFilePages once per page, up to the first failure. The result counts the files written (0
+// after a failure); the error code is the failure's. Stopping there also bounds the work when
+// the page count a file states is far beyond the pages it holds.
 int32_t SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
   const WideString& pattern = Arguments[1];
   const size_t slot = pattern.find(u"%d");
@@ -63,17 +64,14 @@ int32_t SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
     return 0;
   }
   int32_t written = 0;
-  int32_t firstError = 0;
   for (int32_t page = 1; page <= pages; ++page) {
     const WideString number = zenta::WideFromUtf8(std::to_string(page));
     WideString output = pattern;
     output.replace(slot, 2, number);
-    if (Pdf.ExtractFilePages(Arguments[0], u"", output, number) == 1 && Pdf.LastErrorCode() == 0)
-      ++written;
-    else if (firstError == 0)
-      firstError = Pdf.LastErrorCode() != 0 ? Pdf.LastErrorCode() : -1;
+    if (Pdf.ExtractFilePages(Arguments[0], u"", output, number) != 1 || Pdf.LastErrorCode() != 0) return 0;
+    ++written;
   }
-  return firstError == 0 ? written : 0;
+  return written;
 }
 
 const TCommand kCommands[] = {

@@ -61,6 +61,12 @@ bool OutputCanBeReplaced(const WideString& OutputFileName) {
   return ::access(target.parent_path().c_str(), W_OK | X_OK) == 0;
 }
 
+bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames) {
+  return !OutputNamesInput(OutputFileName, InputFileNames) && OutputCanBeReplaced(OutputFileName);
+}
+
+bool OutputReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
+
 WideString OutputTargetName(const WideString& OutputFileName) {
   if (!ValidName(OutputFileName)) return WideString();
   const fs::path output = PathFromWide(OutputFileName);

@@ -17,6 +17,16 @@ bool OutputNamesInput(const WideString& OutputFileName, const std::vector<WideSt
 // is not open in this process, and its folder lets its entry be replaced.
 bool OutputCanBeReplaced(const WideString& OutputFileName);
 
+// The check an operation makes before it writes: OutputFileName names none of InputFileNames and
+// may be written (both checks above).
+bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames);
+
+// True when an output under OutputFileName replaces an existing file. Such an output is made
+// durable before it takes the file's place, so that a power loss cannot leave the old contents
+// lost and the new ones unwritten; a new file has no contents to lose, and the waits for the disk
+// would cost more than the rest of a small job.
+bool OutputReplacesAFile(const WideString& OutputFileName);
+
 // The file an output under OutputFileName ends up as: for an existing symbolic link the file it
 // leads to (so the output goes where the link points), else the name made absolute. Empty for
 // a name no file can have.

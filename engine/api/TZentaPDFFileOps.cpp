@@ -24,7 +24,7 @@ bool TZentaPDF::CopyFileChecked(const WideString& Source, const WideString& Targ
   try {
     if (!WideFileExists(Source)) return false;
     // Replacing the source by its own copy would lose it if anything went wrong.
-    if (OutputNamesInput(Target, {Source}) || !OutputCanBeReplaced(Target)) return false;
+    if (!OutputMayBeWritten(Target, {Source})) return false;
     const auto input = OpenWideFileStream(Source, kOpenInput);
     const int64_t size = input->GetSize();
     TZentaPDFStagedOutput output(Target);

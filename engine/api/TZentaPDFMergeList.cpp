@@ -46,7 +46,7 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
   if (TestTempPath() != 1) return 0;
   std::vector<WideString> files;
   if (!FileListNames(ListName, files) || files.empty()) return 0;
-  if (OutputNamesInput(OutputFileName, files) || !OutputCanBeReplaced(OutputFileName)) {
+  if (!OutputMayBeWritten(OutputFileName, files)) {
     FLastErrorCode = zecOutputNotReplaceable;
     return 0;
   }
@@ -90,8 +90,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
     FLastErrorCode = zecInputNotLoaded;
     return 0;
   }
-  // An output that replaces an existing file is made durable before it takes the file's place.
-  TZentaPDFStagedOutput output(OutputFileName, WideFileExists(OutputTargetName(OutputFileName)));
+  TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
   TDizazPDFWriter writer(output.Stream());
   writer.New(kOutputVersion);
   TDizazPDFListJoin join(first->View, writer);

@@ -17,6 +17,7 @@
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TDizazPDFReaderState.h"
 #include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TPDFScratchArena.h"
 #include "engine/objects/TZentaPDFWideFileStream.h"
 #include "engine/objects/WideFileRoutines.h"
 
@@ -24,21 +25,7 @@ namespace zenta {
 namespace {
 
 constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
-// Objects are parsed for writing into a scratch arena renewed after this many.
-constexpr int kScratchObjects = 100;
 constexpr const char* kOutputVersion = "1.4";
-
-// An output that replaces an existing file is made durable before it takes the file's place, so
-// that a power loss cannot leave the old contents lost and the new ones unwritten. A new file has
-// no contents to lose, and the waits for the disk would cost more than the rest of a small split.
-bool ReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
-
-bool IsDeadStream(const TPDFObject* Object) {
-  const auto* stream = PDFCast<TPDFStream>(Object);
-  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-  const std::string type = stream->Dictionary()->DictType();
-  return type == "ObjStm" || type == "XRef";
-}
 
 }  // namespace
 
@@ -53,7 +40,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     FLastErrorCode = zecInputNotLoaded;
     return result;
   }
-  if (OutputNamesInput(OutputFileName, {InputFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+  if (!OutputMayBeWritten(OutputFileName, {InputFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return result;
   }
@@ -65,7 +52,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   FSplitInputState.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
-    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, ReplacesAFile(OutputFileName));
+    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
   } catch (...) {
     FLastErrorCode = zecOutputNotWritten;
     return result;
@@ -109,20 +96,15 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         return result;
       }
       SetSubProgress(0.5, 50);
-      auto scratch = std::make_unique<TPDFStructure>();
-      int parsed = 0;
+      TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
-        if (++parsed > kScratchObjects) {
-          scratch = std::make_unique<TPDFStructure>();
-          parsed = 1;
-        }
-        TPDFObject* object = view.GetObject(number, scratch.get());
+        TPDFObject* object = view.GetObject(number, &scratch.Next());
         // Object and cross-reference streams mean nothing in a file with a classic table.
         writer.AddObject(number, view.GetGenNum(number),
-                         object == nullptr || IsDeadStream(object) ? "null" : object->Output());
+                         object == nullptr || IsObjectOrXRefStream(object) ? "null" : object->Output());
       }
       ReportProgressDone();
     }
@@ -146,12 +128,12 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     FLastErrorCode = zecInputNotLoaded;
     return 0;
   }
-  if (OutputNamesInput(OutputFileName, {FirstFileName, SecondFileName}) || !OutputCanBeReplaced(OutputFileName)) {
+  if (!OutputMayBeWritten(OutputFileName, {FirstFileName, SecondFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return 0;
   }
   try {
-    TZentaPDFStagedOutput output(OutputFileName, ReplacesAFile(OutputFileName));
+    TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
     const int32_t result = MergeStreams(*first, *second, output.Stream());
     if (result == 1) output.Commit();
     return result;

@@ -8,12 +8,10 @@
 #include "engine/objects/TDizazPDFInfo.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TPDFForm.h"
+#include "engine/objects/TPDFScratchArena.h"
 
 namespace zenta {
 namespace {
-
-// The closure parses objects into a scratch arena that is renewed after this many.
-constexpr int kScratchObjects = 100;
 
 // The attributes a page takes from the nodes above it.
 constexpr std::string_view kInheritedKeys[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
@@ -66,7 +64,7 @@ void TDizazPDFDocument::ReadAcroForm() {
   }
   if (FAcroFormDict == nullptr) return;
   FAcroForm = std::make_unique<TPDFForm>();
-  FAcroForm->OnFindObject = [this](TPDFIndRef& Ref) { return FindObject(&Ref); };
+  FAcroForm->OnFindObject = [this](TPDFIndRef& Ref) { return TreeObject(Ref.ObjNum); };
   FAcroForm->Load(FAcroFormDict);
 }
 
@@ -184,16 +182,30 @@ bool TDizazPDFDocument::IsPage(TPDFIndRef* Ref) {
   return dict != nullptr && dict->DictType() == "Page";
 }
 
+TPDFObject* TDizazPDFDocument::TreeObject(int32_t ObjectNumber) {
+  if (TPDFObject* changed = ChangedObject(ObjectNumber)) return changed;
+  if (auto known = FTreeObjects.find(ObjectNumber); known != FTreeObjects.end()) return known->second;
+  TPDFObject* object = FReader.GetCachedObject(ObjectNumber);
+  if (object != nullptr) FTreeObjects.emplace(ObjectNumber, object);
+  return object;
+}
+
+TPDFObject* TDizazPDFDocument::ResolveTreeValue(TPDFObject* Value) {
+  if (auto* reference = PDFCast<TPDFIndRef>(Value)) return TreeObject(reference->ObjNum);
+  return Value;
+}
+
 int64_t TDizazPDFDocument::KidPageCount(int32_t ObjNum) {
   if (auto known = FKidPageCounts.find(ObjNum); known != FKidPageCounts.end()) return known->second;
-  TPDFObject* kid = FReader.GetCachedObject(ObjNum);
+  TPDFObject* kid = TreeObject(ObjNum);
   int64_t count = 0;
   switch (ClassifyKid(kid)) {
     case TKidKind::kkPage:
       count = 1;
       break;
     case TKidKind::kkNode: {
-      auto* number = PDFCast<TPDFNumeric>(Resolve(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
+      auto* number =
+          PDFCast<TPDFNumeric>(ResolveTreeValue(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
       count = number == nullptr ? 0 : std::max(0, number->AsInteger());
       break;
     }
@@ -215,7 +227,7 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   int64_t remaining = Page;
   while (true) {
     Location.Path.push_back(node);
-    auto* kids = PDFCast<TPDFArray>(Resolve(node->FindValueByKeyName("Kids", false)));
+    auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
     if (kids == nullptr) return false;
     auto found = [&](int Index, TPDFIndRef& Ref, TPDFDictionary& Dict) {
       Location.Page = &Dict;
@@ -225,11 +237,11 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
       Location.Index = Index;
       return true;
     };
-    auto* stated = PDFCast<TPDFNumeric>(Resolve(node->FindValueByKeyName("Count", false)));
+    auto* stated = PDFCast<TPDFNumeric>(ResolveTreeValue(node->FindValueByKeyName("Count", false)));
     if (stated != nullptr && stated->AsInteger() == kids->Count() && remaining <= kids->Count()) {
       const int index = static_cast<int>(remaining - 1);
       if (auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(index))) {
-        TPDFObject* kid = FindObject(ref);
+        TPDFObject* kid = TreeObject(ref->ObjNum);
         if (ClassifyKid(kid) == TKidKind::kkPage && !visited.contains(ref->ObjNum))
           return found(index, *ref, *PDFCast<TPDFDictionary>(kid));
       }
@@ -246,7 +258,7 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
         counted += count;
         continue;
       }
-      TPDFObject* kid = FindObject(ref);
+      TPDFObject* kid = TreeObject(ref->ObjNum);
       const TKidKind kind = ClassifyKid(kid);
       if (kind == TKidKind::kkPage) return found(i, *ref, *PDFCast<TPDFDictionary>(kid));
       // A node met again lies on a /Kids cycle.
@@ -263,7 +275,7 @@ bool TDizazPDFDocument::StepToNextPage(TPageLocation& Location) {
   if (Location.Kids == nullptr || Location.Index + 1 >= Location.Kids->Count()) return false;
   auto* ref = PDFCast<TPDFIndRef>(Location.Kids->GetItem(Location.Index + 1));
   if (ref == nullptr) return false;
-  TPDFObject* kid = FindObject(ref);
+  TPDFObject* kid = TreeObject(ref->ObjNum);
   if (ClassifyKid(kid) != TKidKind::kkPage) return false;
   Location.Page = PDFCast<TPDFDictionary>(kid);
   Location.ObjNum = ref->ObjNum;
@@ -479,8 +491,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
 // it) but nothing it refers to is followed.
 void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages) {
   const int32_t limit = ObjectCount();
-  auto scratch = std::make_unique<TPDFStructure>();
-  int parsed = 0;
+  TPDFScratchArena scratch;
   std::vector<int32_t> pending{ObjectNumber};
   std::vector<int32_t> references;
   while (!pending.empty()) {
@@ -490,13 +501,7 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std:
     if (number < 1 || number > limit || FExtractList.Contains(number)) continue;
     FExtractList.Add(number);
     TPDFObject* object = ChangedObject(number);
-    if (object == nullptr) {
-      if (++parsed > kScratchObjects) {
-        scratch = std::make_unique<TPDFStructure>();
-        parsed = 1;
-      }
-      object = FReader.GetObject(number, scratch.get());
-    }
+    if (object == nullptr) object = FReader.GetObject(number, &scratch.Next());
     if (object == nullptr) continue;
     if (auto* dict = PDFCast<TPDFDictionary>(object);
         dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))

@@ -202,6 +202,10 @@ class TDizazPDFDocument {
   void ReadAcroForm();
   void Progress(int32_t Percent) const;
   static TKidKind ClassifyKid(const TPDFObject* Kid);
+  // An object for the page lookups and the form's walks: the recorded one, else the one met
+  // before, else the reader's (then remembered).
+  TPDFObject* TreeObject(int32_t ObjectNumber);
+  TPDFObject* ResolveTreeValue(TPDFObject* Value);
   int64_t KidPageCount(int32_t ObjNum);
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
@@ -224,6 +228,12 @@ class TDizazPDFDocument {
   int32_t FLargestChanged = 0;
   // Pages below each node met by the page lookups, by the node's number (a page counts 1).
   std::unordered_map<int32_t, int64_t> FKidPageCounts;
+  // The objects the page lookups and the form's walks met, by number. Each page lookup descends
+  // from the root, and each field looks up its type along its /Parent chain; fetched through the
+  // reader's cache alone, an object the cache let go would be parsed again, into the reader's
+  // arena that never frees, by every walk that passes it: a deep tree would take memory by the
+  // square of its depth. Remembered, each is parsed once.
+  std::unordered_map<int32_t, TPDFObject*> FTreeObjects;
   TZentaPDFIntegerList2 FExtractList;
 };
 

@@ -12,20 +12,11 @@
 #include "engine/objects/TDizazPDFNamedDestinations.h"
 #include "engine/objects/TDizazPDFReader.h"
 #include "engine/objects/TDizazPDFWriter.h"
+#include "engine/objects/TPDFScratchArena.h"
 #include "engine/objects/TPDFForm.h"
 
 namespace zenta {
 namespace {
-
-// Objects are parsed for writing into a scratch arena renewed after this many.
-constexpr int kScratchObjects = 100;
-
-bool IsDeadStream(const TPDFObject* Object) {
-  const auto* stream = PDFCast<TPDFStream>(Object);
-  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-  const std::string type = stream->Dictionary()->DictType();
-  return type == "ObjStm" || type == "XRef";
-}
 
 // A copy of Object in Arena (a stream keeps its data as stored).
 TPDFObject* CopyInto(TPDFStructure& Arena, const TPDFObject& Object) {
@@ -272,23 +263,19 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
   numbers.clear();
   numbers.shrink_to_fit();
 
-  auto scratch = std::make_unique<TPDFStructure>();
-  int parsed = 0;
+  TPDFScratchArena scratch;
   const auto count = static_cast<int64_t>(all.size());
   for (int64_t i = 0; i < count; ++i) {
     if (Progress) Progress(static_cast<int32_t>(i * 100 / count));
     const int32_t number = all[static_cast<size_t>(i)];
     if (number < 1 || number > largest) continue;
-    if (++parsed > kScratchObjects) {
-      scratch = std::make_unique<TPDFStructure>();
-      parsed = 1;
-    }
+    TPDFStructure& arena = scratch.Next();
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
     TPDFObject* changed = View.ChangedObject(number);
-    TPDFObject* object = changed != nullptr ? CopyInto(*scratch, *changed) : View.Reader().GetObject(number, scratch.get());
+    TPDFObject* object = changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObject(number, &arena);
     std::string text = "null";
-    if (object != nullptr && !IsDeadStream(object)) {
+    if (object != nullptr && !IsObjectOrXRefStream(object)) {
       // The copy's references that stand for the view's links (found before anything is replaced).
       const TReferenceSet links = changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);

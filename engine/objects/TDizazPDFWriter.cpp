@@ -7,6 +7,7 @@
 #include "engine/objects/EngineExceptions.h"
 #include "engine/objects/TPDFDictionary.h"
 #include "engine/objects/TPDFNumeric.h"
+#include "engine/objects/TPDFStream.h"
 #include "engine/objects/TPDFStructure.h"
 #include "engine/objects/TStream.h"
 
@@ -46,6 +47,13 @@ uint64_t ReadLittleEndian(TStream& Stream, int Bytes) {
 }
 
 }  // namespace
+
+bool IsObjectOrXRefStream(const TPDFObject* Object) {
+  const auto* stream = PDFCast<TPDFStream>(Object);
+  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
+  const std::string type = stream->Dictionary()->DictType();
+  return type == "ObjStm" || type == "XRef";
+}
 
 TDizazPDFWriter::TDizazPDFWriter(TStream& OutputStream) : FOut(OutputStream) {}
 

@@ -15,7 +15,12 @@
 namespace zenta {
 
 class TPDFDictionary;
+class TPDFObject;
 class TStream;
+
+// An object stream or a cross-reference stream: it means nothing in a file with a classic table
+// (what this writer writes, every object plain), so outputs write null in its place.
+bool IsObjectOrXRefStream(const TPDFObject* Object);
 
 class TDizazPDFWriter {
  public:

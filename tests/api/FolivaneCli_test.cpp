@@ -65,4 +65,28 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   }
 }
 
+// A file may state far more pages than it holds: the split into single pages stops at the first
+// page it cannot find instead of trying every stated one.
+TEST(FolivaneCliTest, SplitPagesStopsAtTheFirstMissingPage) {
+  const fs::path cli = CliPath();
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  REQUIRE_TOOL("timeout");
+  testenv::ScratchDir dir;
+  zenta::testfiles::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
+  testenv::WriteFile(dir / "claims.pdf", pdf.bytes);
+  const auto run = testenv::RunCommand(
+      {"timeout", "60", cli.string(), "splitpages", (dir / "claims.pdf").string(), (dir / "p%d.pdf").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "result 0\nLastErrorCode 409\n");
+  EXPECT_TRUE(fs::exists(dir / "p1.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "p2.pdf"));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/objects/PDFObjects.h"
 #include "engine/objects/TDizazPDFInfo.h"
 #include "engine/objects/TDizazPDFReader.h"
+#include "engine/objects/TPDFForm.h"
 #include "engine/objects/TStream.h"
 #include "tests/objects/DirectAccessTestFiles.h"
 
@@ -247,6 +248,50 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
   }
+}
+
+// Every page lookup descends from the root: in a tree far deeper than the reader's cache, the
+// nodes it meets are parsed once, not once per page below them (the reader's arena keeps every
+// parse, so the split of a small file would take memory by the square of the tree's depth).
+TEST(TDizazPDFDocumentTest, ADeepTreeIsParsedOnceForAllItsPages) {
+  constexpr int32_t kDepth = 600;
+  std::map<int32_t, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  TZentaPDFPageList pages;
+  for (int32_t level = 0; level < kDepth; ++level) {
+    const int32_t node = 2 + level;
+    const int32_t page = 2 + kDepth + level;
+    std::string kids = std::to_string(page) + " 0 R";
+    if (level + 1 < kDepth) kids += " " + std::to_string(node + 1) + " 0 R";
+    objects[node] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kDepth - level) + " >>";
+    objects[page] = "<< /Type /Page /Parent " + std::to_string(node) + " 0 R >>";
+    pages.push_back(level + 1);
+  }
+  Opened file(FileOf(objects));
+  ASSERT_TRUE(file.view.ExtractObjects(pages, true));
+  EXPECT_EQ(file.view.ExtractObjectCount(), 2 + kDepth);  // the catalog, the root and the pages
+  // About ten objects (a dictionary and its parts) for each of the file's objects.
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (1 + 2 * kDepth)) << "the reader parsed again and again";
+}
+
+// Each field of a form looks up its type along its /Parent chain: in a chain of fields far deeper
+// than the reader's cache, the fields above are parsed once, not once per field below them.
+TEST(TDizazPDFDocumentTest, ADeepFieldChainIsParsedOnceForAllItsFields) {
+  constexpr int32_t kDepth = 600;
+  std::map<int32_t, std::string> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R >>"}};
+  for (int32_t level = 0; level < kDepth; ++level) {
+    const int32_t field = 4 + level;
+    std::string body = "<< /T (f" + std::to_string(level) + ")";
+    if (level + 1 < kDepth) body += " /Kids [" + std::to_string(field + 1) + " 0 R]";
+    if (level > 0) body += " /Parent " + std::to_string(field - 1) + " 0 R";
+    objects[field] = body + " >>";
+  }
+  Opened file(FileOf(objects));
+  ASSERT_NE(file.view.AcroForm(), nullptr);
+  EXPECT_EQ(file.view.AcroForm()->FieldCount(), kDepth);
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (3 + kDepth)) << "the reader parsed again and again";
 }
 
 TEST(TDizazPDFDocumentTest, WalkingATreeMendsCountsAndParents) {
