@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/objects/TPDFXRefReader.h"
-#include "engine/objects/TStream.h"
-#include "engine/objects/TVRXRawAnalyser.h"
+#include "engine/xref/TPDFXRefReader.h"
+#include "engine/io/TStream.h"
+#include "engine/xref/TVRXRawAnalyser.h"
 
 namespace {
 

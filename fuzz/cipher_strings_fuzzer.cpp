@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/security/AESCipher.h"
-#include "engine/security/RC4Cipher.h"
+#include "engine/crypto/AESCipher.h"
+#include "engine/crypto/RC4Cipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

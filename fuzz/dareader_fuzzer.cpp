@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/objects/PDFObjects.h"
-#include "engine/objects/TDizazPDFInfo.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TDizazPDFWriter.h"
-#include "engine/objects/TStream.h"
-#include "engine/objects/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/direct/TDizazPDFWriter.h"
+#include "engine/io/TStream.h"
+#include "engine/io/TZentaPDFStringList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::TMemoryStream input(std::string(reinterpret_cast<const char*>(data), size));

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/DecodeLimits.h"
-#include "engine/objects/TPDFDocument.h"
-#include "engine/objects/TPDFIndObj.h"
-#include "engine/objects/TPDFObject.h"
+#include "engine/filters/DecodeLimits.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/syntax/TPDFObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::SetMaxDecodedSize(std::size_t{1} << 20);

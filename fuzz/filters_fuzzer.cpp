@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/objects/ASCII85Codec.h"
-#include "engine/objects/DecodeFilters.h"
-#include "engine/objects/DecodeLimits.h"
-#include "engine/objects/FlateCodec.h"
-#include "engine/objects/HexCodec.h"
-#include "engine/objects/Predictors.h"
-#include "engine/objects/TPDFLZWDecompressor.h"
+#include "engine/filters/ASCII85Codec.h"
+#include "engine/filters/DecodeFilters.h"
+#include "engine/filters/DecodeLimits.h"
+#include "engine/filters/FlateCodec.h"
+#include "engine/filters/HexCodec.h"
+#include "engine/filters/Predictors.h"
+#include "engine/filters/TPDFLZWDecompressor.h"
 
 namespace {
 

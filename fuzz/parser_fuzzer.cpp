@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/objects/TPDFObject.h"
-#include "engine/objects/TPDFStructure.h"
+#include "engine/syntax/TPDFObject.h"
+#include "engine/syntax/TPDFStructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);

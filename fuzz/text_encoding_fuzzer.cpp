@@ -6,9 +6,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/objects/GlyphNames.h"
-#include "engine/objects/PDFTextString.h"
-#include "engine/objects/UnicodeConversion.h"
+#include "engine/filters/GlyphNames.h"
+#include "engine/filters/PDFTextString.h"
+#include "engine/base/UnicodeConversion.h"
 
 using namespace zenta;
 

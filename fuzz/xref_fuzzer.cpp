@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/TPDFXRefReader.h"
-#include "engine/objects/TStream.h"
-#include "engine/objects/TVRXRawAnalyser.h"
+#include "engine/xref/TPDFXRefReader.h"
+#include "engine/io/TStream.h"
+#include "engine/xref/TVRXRawAnalyser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/TDizazPDFInfo.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
-#include "engine/objects/WideText.h"
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
+#include "engine/base/WideText.h"
 
 namespace {
 

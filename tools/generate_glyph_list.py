@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Writes engine/objects/GlyphNameTable.inc: the glyph-name list and the standard glyph-name list.
+"""Writes engine/filters/GlyphNameTable.inc: the glyph-name list and the standard glyph-name list.
 
 Source: the Adobe Glyph List as fontTools carries it (fontTools.agl, Debian's python3-fonttools).
 Every name keeps the first Unicode value of its line. The standard list is the standard Latin
 character set: every glyph name that has a code in StandardEncoding, WinAnsiEncoding or
 PDFDocEncoding (MacRomanEncoding adds no name of its own), in byte order.
 
-Usage: tools/generate_glyph_list.py [output]   (default: engine/objects/GlyphNameTable.inc)
+Usage: tools/generate_glyph_list.py [output]   (default: engine/filters/GlyphNameTable.inc)
 The output depends only on the installed fontTools, so running it again gives the same file.
 """
 import os

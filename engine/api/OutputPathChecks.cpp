@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/objects/TFileShareRegistry.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/io/TFileShareRegistry.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 namespace {

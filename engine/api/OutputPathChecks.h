@@ -3,7 +3,7 @@
 // its inputs or a file that is in use.
 #include <vector>
 
-#include "engine/objects/WideText.h"
+#include "engine/base/WideText.h"
 
 namespace zenta {
 

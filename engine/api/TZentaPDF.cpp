@@ -1,6 +1,6 @@
 #include "engine/api/TZentaPDF.h"
 
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 

@@ -15,8 +15,8 @@
 #include "engine/api/TEngineHandleTable.h"
 #include "engine/api/TZentaPDFNamedFileLists.h"
 #include "engine/api/ZentaPDFErrorCodes.h"
-#include "engine/objects/TFileIdentity.h"
-#include "engine/objects/WideText.h"
+#include "engine/io/TFileIdentity.h"
+#include "engine/base/WideText.h"
 
 namespace zenta {
 

@@ -1,5 +1,5 @@
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/AnsiCodePage.h"
+#include "engine/base/AnsiCodePage.h"
 
 namespace zenta {
 

@@ -3,11 +3,11 @@
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
-#include "engine/objects/EngineExceptions.h"
-#include "engine/objects/RandomSource.h"
-#include "engine/objects/RandomTag.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/base/EngineExceptions.h"
+#include "engine/base/RandomSource.h"
+#include "engine/base/RandomTag.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 namespace {

@@ -8,13 +8,13 @@
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
-#include "engine/objects/TDizazPDFDocument.h"
-#include "engine/objects/TDizazPDFInfo.h"
-#include "engine/objects/TDizazPDFListJoin.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TDizazPDFWriter.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/direct/TDizazPDFDocument.h"
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFListJoin.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/direct/TDizazPDFWriter.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 namespace {

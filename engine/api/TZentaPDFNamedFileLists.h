@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/objects/TZentaPDFStringList.h"
+#include "engine/io/TZentaPDFStringList.h"
 
 namespace zenta {
 

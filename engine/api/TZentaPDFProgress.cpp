@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/NumberRounding.h"
+#include "engine/base/NumberRounding.h"
 
 namespace zenta {
 

@@ -7,12 +7,12 @@
 #include <cerrno>
 
 #include "engine/api/OutputPathChecks.h"
-#include "engine/objects/EngineExceptions.h"
-#include "engine/objects/FileNameRoutines.h"
-#include "engine/objects/RandomTag.h"
-#include "engine/objects/TFileShareRegistry.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/base/EngineExceptions.h"
+#include "engine/base/FileNameRoutines.h"
+#include "engine/base/RandomTag.h"
+#include "engine/io/TFileShareRegistry.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 namespace {

@@ -10,8 +10,8 @@
 //   output.Commit();                            // raises; the target is then untouched
 #include <memory>
 
-#include "engine/objects/TStream.h"
-#include "engine/objects/WideText.h"
+#include "engine/io/TStream.h"
+#include "engine/base/WideText.h"
 
 namespace zenta {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/WideText.h"
+#include "engine/base/WideText.h"
 
 namespace zenta::apitest {
 

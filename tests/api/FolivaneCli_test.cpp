@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tests/objects/DirectAccessTestFiles.h"
+#include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

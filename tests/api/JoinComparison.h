@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/PDFObjects.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
 
 namespace zenta::jointest {

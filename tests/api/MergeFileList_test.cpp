@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/PDFObjects.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/api/JoinComparison.h"
-#include "tests/objects/DirectAccessTestFiles.h"
+#include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/objects/PDFObjects.h"
-#include "engine/objects/TDizazPDFReader.h"
-#include "engine/objects/TStream.h"
-#include "tests/objects/DirectAccessTestFiles.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TStream.h"
+#include "tests/direct/DirectAccessTestFiles.h"
 
 namespace zenta {
 namespace {

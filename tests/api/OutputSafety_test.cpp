@@ -11,9 +11,9 @@
 
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
-#include "engine/objects/EngineExceptions.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/base/EngineExceptions.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "tests/api/ApiTestSupport.h"
-#include "tests/objects/DirectAccessTestFiles.h"
+#include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/objects/RandomSource.h"
-#include "engine/objects/TZentaPDFWideFileStream.h"
-#include "engine/objects/WideFileRoutines.h"
+#include "engine/base/RandomSource.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/UnicodeCodec.h"
+#include "engine/base/UnicodeCodec.h"
 
 namespace testjson {
 

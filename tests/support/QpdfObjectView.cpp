@@ -3,8 +3,8 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "engine/objects/PDFTextString.h"
-#include "engine/objects/WideText.h"
+#include "engine/filters/PDFTextString.h"
+#include "engine/base/WideText.h"
 #include "tests/support/PdfOracles.h"
 
 namespace pdforacle {

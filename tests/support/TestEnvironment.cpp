@@ -21,7 +21,14 @@ bool UnderCI() {
 }
 
 std::filesystem::path FixtureDir() { return FOLIVANE_FIXTURE_DIR; }
-std::filesystem::path CorpusDir() { return std::filesystem::path(FOLIVANE_CORPUS_DIR).lexically_normal(); }
+// FOLIVANE_CORPUS_DIR in the environment wins over the folder fixed at configure time, so a clone
+// that does not sit beside the shared folder still sweeps the corpus.
+std::filesystem::path CorpusDir() {
+  const char* fromEnvironment = std::getenv("FOLIVANE_CORPUS_DIR");
+  const std::filesystem::path dir =
+      fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : FOLIVANE_CORPUS_DIR;
+  return dir.lexically_normal();
+}
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "folivane-test-XXXXXX").string();

@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/crypto/TDCP_sha512base.h"
+
+namespace zenta {
+
+class TDCP_sha512 : public TDCP_sha512base {
+ public:
+  void Init() override;
+  void Final(void* Digest) override;
+  size_t DigestSize() const override { return SHA512_DIGEST_SIZE; }
+};
+
+}  // namespace zenta

@@ -1,0 +1,240 @@
+#pragma once
+// The page-level view of one direct-access reader: it finds the catalog, the information
+// dictionary, the root Pages node and the interactive form, finds pages by number, and keeps a
+// table of changed and new objects. An object the view changes (or makes) is recorded under its
+// number, and every later request for that number, through the view or through the reader's cache,
+// returns the recorded object: one identity per number, so a change is never lost to a fresh
+// parse after the cache let the object go. A copier writes the file's objects through GetObject
+// and gets the changed versions.
+//
+// The split uses ExtractObjects (the chosen pages under a flat page list, and the numbers of every
+// object a file of only those pages needs); the join links a second view into a first with the
+// merging operations (TDizazPDFDocumentMerge.cpp) and TDizazPDFJoin.
+//
+// Page trees are walked without recursion and with visited sets: a /Kids cycle, a /Parent loop or
+// a /Count that lies ends a walk in bounded time, and no count read from the file sizes anything.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/TZentaPDFIntegerList2.h"
+#include "engine/base/TZentaPDFPageList.h"
+
+namespace zenta {
+
+class TDizazPDFInfo;
+class TDizazPDFReader;
+class TPDFArray;
+class TPDFDictionary;
+class TPDFForm;
+class TPDFIndRef;
+class TPDFObject;
+class TPDFStructure;
+
+class TDizazPDFDocument {
+ public:
+  using TProgressEvent = std::function<void(int32_t Percent)>;
+  // A page met by WalkPageTree, with the nodes above it from the root down to its parent.
+  using TPageVisitor = std::function<void(TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors)>;
+
+  // Hooks the reader's changed-object lookup (until destruction), reads the catalog and the form.
+  // A direct /AcroForm dictionary becomes an object of its own (number ObjectCount + 1).
+  explicit TDizazPDFDocument(TDizazPDFReader& Reader);
+  ~TDizazPDFDocument();
+  TDizazPDFDocument(const TDizazPDFDocument&) = delete;
+  TDizazPDFDocument& operator=(const TDizazPDFDocument&) = delete;
+
+  TDizazPDFReader& Reader() const { return FReader; }
+  // Where the view's new objects and the new parts of changed objects live: the reader's arena,
+  // so that changed objects of the file and their new parts can hold each other.
+  TPDFStructure& ReaderStructure() const;
+  TPDFDictionary* RootDict() const { return FRootDict; }
+  TPDFIndRef* RootRef() const { return FRootRef; }
+  TPDFDictionary* InfoDict() const { return FInfoDict; }
+  TPDFIndRef* InfoRef() const { return FInfoRef; }
+  TPDFIndRef* PagesRef() const { return FPagesRef; }
+  TPDFDictionary* PagesDict() const { return FPagesDict; }
+  TPDFDictionary* AcroFormDict() const { return FAcroFormDict; }
+  TPDFForm* AcroForm() const { return FAcroForm.get(); }
+  // The information view of the same reader (not owned); set before ExtractObjects.
+  TDizazPDFInfo* DizazInfo = nullptr;
+  TProgressEvent OnProgress;
+  // Told the number of each object recorded as changed, after it is recorded.
+  std::function<void(int32_t ObjectNumber)> OnChanged;
+
+  // ---- The changed table ----
+  // Records Obj (an object of the reader's arena) under its object number; a later record of the
+  // same number replaces it.
+  void MarkChanged(TPDFObject* Obj);
+  // The recorded object of ObjectNumber; nil when none.
+  TPDFObject* ChangedObject(int32_t ObjectNumber) const;
+  // Every recorded number, ascending.
+  std::vector<int32_t> ChangedObjectNumbers() const;
+  // Makes Obj (of the reader's arena) the new object ObjectCount + 1, generation 0, records it and
+  // returns a new reference to it.
+  TPDFIndRef* AddLocalObject(TPDFObject* Obj);
+
+  // ---- Links of a join ----
+  // A reference that a merge wrote into one of this view's objects to name an object of another
+  // file of the join, stored moved by that file's offset (TDizazPDFDocumentMerge.cpp). A join
+  // moves it with the view's own references, while any other reference beyond the view's numbers
+  // names nothing in its file and is written as null: moved, it would name another file's object.
+  // Kept by identity; the arena never frees an object, so the address stays the reference's.
+  void MarkLink(const TPDFIndRef* Ref);
+  const std::unordered_set<const TPDFIndRef*>& Links() const { return FLinks; }
+  // Ref names one of the view's numbers (1..ObjectCount()).
+  bool OwnsNumber(const TPDFIndRef& Ref) const;
+
+  // ---- Objects ----
+  // The recorded object, else the reader's: a fresh parse into Structure, or the cached one when
+  // Structure is nil.
+  TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  int32_t GetGenNum(int32_t ObjectNumber) const;
+  // The larger of the reader's object count and the largest recorded number.
+  int32_t ObjectCount() const;
+  // The object of Ref through the reader's cache (which sees the changed table first).
+  TPDFObject* FindObject(TPDFIndRef* Ref);
+  // Value itself, or the object it refers to.
+  TPDFObject* Resolve(TPDFObject* Value);
+  // Number of the trailer's /Encrypt reference; 0 when it is not a reference.
+  int32_t GetEncryptionDictObjNum() const;
+
+  // ---- Pages ----
+  // /Count of the root Pages node: 1 without a root node or a numeric /Count, never negative.
+  int32_t PageCount();
+  // /Kids of the root node (resolved), nil when not an array; its holder is recorded as changed.
+  TPDFArray* PageKids();
+  // Key of Dict or of its nearest ancestor along /Parent (each ancestor fetched is recorded as
+  // changed); nil when no ancestor has it or the chain loops.
+  TPDFObject* GetInheritedValue(TPDFDictionary* Dict, std::string_view Key);
+  // Ref names a page dictionary.
+  bool IsPage(TPDFIndRef* Ref);
+  // The page Page (1-based) found by its place in the tree; a new reference, nil when not found.
+  TPDFIndRef* FindPageRef(int32_t Page);
+  // The page after PrevRef among its parent's kids when that is a page, else FindPageRef(Page).
+  TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
+  // Visits every page of the tree in order, depth first. Nodes are entered once (a kid that leads
+  // back into the tree is damage: false). On the way the tree is mended: a node whose /Count is
+  // not the number of pages below it gets that number, a node or page whose /Parent is not the
+  // node it hangs under gets that node, a kid that is no page or node by reference leaves its
+  // /Kids, and the root loses a /Parent; each mended object is recorded. Pages is the number of
+  // pages visited. False also without a root node.
+  bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
+
+  // ---- Extraction (the split) ----
+  // Turns the root node into a flat list of the pages of PageList (1-based, in list order; a page
+  // listed again is placed again as a copy of its page object under a new number) and collects in
+  // ExtractList the numbers of every object a file of those pages needs: the /Encrypt dictionary,
+  // then everything reachable from the changed catalog, then from the information dictionary. A
+  // page keeps what it inherited from a node between it and the root (/Resources, /MediaBox,
+  // /CropBox, /Rotate). With IgnoreOutlines the catalog loses /Outlines. False, with the tree and
+  // the catalog as they were, when a listed page cannot be found.
+  bool ExtractObjects(const TZentaPDFPageList& PageList, bool IgnoreOutlines);
+  int ExtractObjectCount() const { return FExtractList.Count(); }
+  // The ExtractIndex-th (1-based) collected number; 0 out of range.
+  int32_t GetExtractObjectNumber(int ExtractIndex) const { return FExtractList.GetValue(ExtractIndex - 1); }
+
+  // ---- Merging (TDizazPDFDocumentMerge.cpp) ----
+  // Every reference these operations write to an object of the other file is recorded as a link.
+  // A view without a form gets /AcroForm << /Fields [ ] /CO [ ] /NeedAppearances false >> as a new
+  // object.
+  void AddAcroForm();
+  // Writes each page's inherited /MediaBox, /CropBox and /Rotate into the page (the defaults
+  // [0 0 612 792] and 0 where nothing is inherited), mending the tree as WalkPageTree does. False
+  // when the tree cannot be walked.
+  bool FixPages();
+  // The root node's /Parent := ObjNum GenNum (the other file's root node), and /Type /Pages.
+  void SetPagesParent(int32_t ObjNum, int32_t GenNum);
+  // Appends ObjNum GenNum to the root's /Kids and adds Count to its /Count; false without a root
+  // /Kids array.
+  bool AddPages(int32_t ObjNum, int32_t GenNum, int32_t Count);
+  bool HasFields() const { return FAcroFormDict != nullptr; }
+  // The form's /Fields and /CO (resolved; made empty in the form when missing); nil without a form
+  // or when not an array.
+  TPDFArray* FieldsArray();
+  TPDFArray* COArray();
+  bool FormNeedAppearances();
+  // Appends SourceFields' and SourceCO's references raised by Offset to this form's arrays; a
+  // reference that names none of the source's numbers (1..SourceObjectCount) names no field.
+  void AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, int32_t Offset, int32_t SourceObjectCount,
+                 bool NeedAppearances);
+  // A view has an outline when its outline root's /First names a dictionary.
+  bool HasOutline();
+  TPDFIndRef* GetOutlineRef();
+  TPDFDictionary* GetOutlineDict();
+  TPDFIndRef* GetNamedOutlineRef(std::string_view Key);
+  TPDFDictionary* GetNamedOutlineDict(std::string_view Key);
+  // The references of the top-level outline items in chain order: the chain ends at a reference
+  // that names no dictionary, and at the first item met again.
+  void GetTopLevelOutlines(std::vector<TPDFIndRef*>& List);
+  // The last top-level item: the outline root's /Last when it names one of the view's numbers,
+  // else the last of Items (the view's top-level items); nil when neither.
+  const TPDFIndRef* LastOutlineItem(const std::vector<TPDFIndRef*>& Items);
+  // The /Parent of each listed item (a reference of its own) := NewParentObjNum NewParentGenNum,
+  // the other file's outline root.
+  void SetOutlineParent(const std::vector<TPDFIndRef*>& List, int32_t NewParentObjNum, int32_t NewParentGenNum);
+  // The catalog's /Outlines := OutlineRef raised by Offset.
+  void SetOutline(TPDFIndRef* OutlineRef, int32_t Offset);
+  // Source's top-level items follow this view's in one chain under this view's root: their
+  // /Parent and the first one's /Prev name this view's objects, the last item's /Next the first
+  // of Source, the root's /Last the last of Source (its root's /Last when that names an object of
+  // Source, else the end of its chain), and the root's /Count grows by Source's.
+  void AppendOutline(TDizazPDFDocument& Source, int32_t Offset);
+
+ private:
+  // A page found in the tree: its object, the nodes above it (root first), and its place among
+  // its parent's kids (for the step to the next page).
+  struct TPageLocation {
+    TPDFDictionary* Page = nullptr;
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+    std::vector<TPDFDictionary*> Path;
+    TPDFArray* Kids = nullptr;
+    int Index = -1;
+  };
+  enum class TKidKind { kkNone, kkNode, kkPage };
+
+  void ReadCatalog();
+  void ReadAcroForm();
+  void Progress(int32_t Percent) const;
+  static TKidKind ClassifyKid(const TPDFObject* Kid);
+  // An object for the page lookups and the form's walks: the recorded one, else the one met
+  // before, else the reader's (then remembered).
+  TPDFObject* TreeObject(int32_t ObjectNumber);
+  TPDFObject* ResolveTreeValue(TPDFObject* Value);
+  int64_t KidPageCount(int32_t ObjNum);
+  bool LocatePage(int32_t Page, TPageLocation& Location);
+  bool StepToNextPage(TPageLocation& Location);
+  void KeepInheritedAttributes(const TPageLocation& Location);
+  void CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages);
+
+  TDizazPDFReader& FReader;
+  TPDFDictionary* FRootDict = nullptr;
+  TPDFIndRef* FRootRef = nullptr;
+  TPDFDictionary* FInfoDict = nullptr;
+  TPDFIndRef* FInfoRef = nullptr;
+  TPDFIndRef* FPagesRef = nullptr;
+  TPDFDictionary* FPagesDict = nullptr;
+  TPDFIndRef* FAcroFormRef = nullptr;
+  TPDFDictionary* FAcroFormDict = nullptr;
+  std::unique_ptr<TPDFForm> FAcroForm;
+
+  std::unordered_map<int32_t, TPDFObject*> FChanged;
+  std::unordered_set<const TPDFIndRef*> FLinks;
+  int32_t FLargestChanged = 0;
+  // Pages below each node met by the page lookups, by the node's number (a page counts 1).
+  std::unordered_map<int32_t, int64_t> FKidPageCounts;
+  // The objects the page lookups and the form's walks met, by number. Each page lookup descends
+  // from the root, and each field looks up its type along its /Parent chain; fetched through the
+  // reader's cache alone, an object the cache let go would be parsed again, into the reader's
+  // arena that never frees, by every walk that passes it: a deep tree would take memory by the
+  // square of its depth. Remembered, each is parsed once.
+  std::unordered_map<int32_t, TPDFObject*> FTreeObjects;
+  TZentaPDFIntegerList2 FExtractList;
+};
+
+}  // namespace zenta

@@ -1,0 +1,312 @@
+#include "engine/direct/TDizazPDFJoin.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "engine/base/IntegerText.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceMove.h"
+#include "engine/syntax/PDFReferenceWalk.h"
+#include "engine/direct/TDizazPDFDocument.h"
+#include "engine/direct/TDizazPDFNamedDestinations.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/direct/TDizazPDFWriter.h"
+#include "engine/syntax/TPDFScratchArena.h"
+#include "engine/interactive/TPDFForm.h"
+
+namespace zenta {
+namespace {
+
+// A copy of Object in Arena (a stream keeps its data as stored).
+TPDFObject* CopyInto(TPDFStructure& Arena, const TPDFObject& Object) {
+  if (const auto* stream = PDFCast<TPDFStream>(&Object))
+    return Arena.NewStreamWithDict(stream->Stream(), stream->Dictionary());
+  return Arena.Decode(Object.Output());
+}
+
+WideString FieldName(TDizazPDFDocument& View, TPDFObject* Field) {
+  auto* dict = PDFCast<TPDFDictionary>(View.Resolve(Field));
+  auto* title = dict == nullptr ? nullptr : PDFCast<TPDFString>(View.Resolve(dict->FindValueByKeyName("T", false)));
+  return title == nullptr ? WideString() : title->AsTextString();
+}
+
+// The dictionary under Key of Holder, made (empty) when missing or of another kind. The object
+// that holds the dictionary's entries is recorded as changed.
+TPDFDictionary* DictionaryForChange(TDizazPDFDocument& View, TPDFDictionary& Holder, std::string_view Key) {
+  TPDFObject* value = Holder.FindValueByKeyName(Key, false);
+  auto* dict = PDFCast<TPDFDictionary>(View.Resolve(value));
+  if (dict == nullptr) {
+    dict = View.ReaderStructure().NewDictionary();
+    Holder.Add(Key, dict);
+    View.MarkChanged(&Holder);
+  } else if (PDFCast<TPDFIndRef>(value) != nullptr) {
+    View.MarkChanged(dict);
+  } else {
+    View.MarkChanged(&Holder);
+  }
+  return dict;
+}
+
+bool IsNameDelimiter(char C) {
+  return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\0' || C == '/' || C == '(' ||
+         C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '%';
+}
+
+// Appearance text (such as "/Helv 0 Tf 0 g") with its font names renamed.
+std::string RenameFontsInAppearance(const std::string& Text, const std::unordered_map<std::string, std::string>& Renamed) {
+  std::string result;
+  result.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
+    if (Text[i] != '/') {
+      result += Text[i++];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < Text.size() && !IsNameDelimiter(Text[end])) ++end;
+    const std::string name = Text.substr(i + 1, end - i - 1);
+    auto renamed = Renamed.find(name);
+    result += '/';
+    result += renamed == Renamed.end() ? name : renamed->second;
+    i = end;
+  }
+  return result;
+}
+
+}  // namespace
+
+TDizazPDFJoin::TDizazPDFJoin(TDizazPDFDocument& First) : FFirst(First) {}
+
+TDizazPDFJoin::~TDizazPDFJoin() = default;
+
+bool TDizazPDFJoin::Start() {
+  FFirst.AddAcroForm();
+  int32_t pages = 0;
+  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr) return false;
+  FObjectCount = FFirst.ObjectCount();
+  if (TPDFArray* fields = FFirst.FieldsArray())
+    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(FFirst, field));
+  if (TPDFDictionary* form = FFirst.AcroFormDict())
+    if (auto* resources = PDFCast<TPDFDictionary>(FFirst.Resolve(form->FindValueByKeyName("DR", false))))
+      if (auto* fonts = PDFCast<TPDFDictionary>(FFirst.Resolve(resources->FindValueByKeyName("Font", false))))
+        for (const TPDFEntry& entry : fonts->Entries())
+          if (entry.Key != nullptr) FFontNames.insert(entry.Key->Name());
+  return true;
+}
+
+bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
+  const int32_t offset = FObjectCount;
+  const int64_t total = int64_t{offset} + Next.ObjectCount();
+  TPDFIndRef* firstRoot = FFirst.PagesRef();
+  TPDFIndRef* nextRoot = Next.PagesRef();
+  if (total > TDizazPDFReader::kMaxObjectNumber || firstRoot == nullptr || nextRoot == nullptr ||
+      Next.PagesDict() == nullptr || !Next.FixPages())
+    return false;
+
+  Next.SetPagesParent(firstRoot->ObjNum - offset, firstRoot->GenNum);
+  if (!FFirst.AddPages(nextRoot->ObjNum + offset, nextRoot->GenNum, Next.PageCount())) return false;
+  if (Next.HasFields()) JoinForm(Next, offset);
+  if (Next.HasOutline()) {
+    if (OnJoinOutline)
+      OnJoinOutline(Next, offset);
+    else if (FFirst.HasOutline())
+      FFirst.AppendOutline(Next, offset);
+    else
+      FFirst.SetOutline(Next.GetOutlineRef(), offset);
+  }
+  FAppendedDestinations = std::make_unique<TDizazPDFNamedDestinations>(Next);
+  FOffset = offset;
+  FObjectCount = static_cast<int32_t>(total);
+  return true;
+}
+
+// ---- Form fields ----
+
+void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset) {
+  RenameTopLevelFields(Next);
+  RewriteAppearances(Next, CarryFonts(Next, NextOffset));
+  TPDFArray* fields = Next.FieldsArray();
+  FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.ObjectCount(), Next.FormNeedAppearances());
+  // Only references to objects of Next joined the output's /Fields.
+  if (fields != nullptr)
+    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
+      if (auto* reference = PDFCast<TPDFIndRef>(field); reference != nullptr && Next.OwnsNumber(*reference))
+        FFieldNames.insert(FieldName(Next, field));
+}
+
+void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
+  TPDFArray* fields = Next.FieldsArray();
+  if (fields == nullptr) return;
+  const std::vector<TPDFObject*> items = fields->Items();
+  std::unordered_set<WideString> taken = FFieldNames;
+  for (TPDFObject* item : items) taken.insert(FieldName(Next, item));
+  for (TPDFObject* item : items) {
+    const WideString name = FieldName(Next, item);
+    if (name.empty() || !FFieldNames.contains(name)) continue;
+    auto* dict = PDFCast<TPDFDictionary>(Next.Resolve(item));
+    WideString renamed;
+    for (int suffix = 2;; ++suffix) {
+      renamed = name + WideFromUtf8("_" + IntToStrA(suffix));
+      if (!taken.contains(renamed)) break;
+    }
+    taken.insert(renamed);
+    dict->Add("T", Next.ReaderStructure().NewTextString(renamed));
+    Next.MarkChanged(dict);
+  }
+}
+
+// The appended view's /DR fonts join the output's /DR /Font; a name already there gets a free one.
+// Answers the names that changed.
+std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset) {
+  std::unordered_map<std::string, std::string> renamed;
+  TPDFDictionary* nextForm = Next.AcroFormDict();
+  auto* nextResources = nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
+  auto* nextFonts = nextResources == nullptr ? nullptr
+                                             : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
+  TPDFDictionary* form = FFirst.AcroFormDict();
+  if (nextFonts == nullptr || nextFonts->Count() == 0 || form == nullptr) return renamed;
+  const std::vector<TPDFEntry> entries = nextFonts->Entries();
+  std::unordered_set<std::string> nextNames;
+  for (const TPDFEntry& entry : entries)
+    if (entry.Key != nullptr) nextNames.insert(entry.Key->Name());
+
+  TPDFDictionary* fonts = DictionaryForChange(FFirst, *DictionaryForChange(FFirst, *form, "DR"), "Font");
+  TPDFStructure& arena = FFirst.ReaderStructure();
+  for (const TPDFEntry& entry : entries) {
+    if (entry.Key == nullptr || entry.Value == nullptr) continue;
+    std::string name = entry.Key->Name();
+    if (FFontNames.contains(name)) {
+      std::string candidate;
+      for (int suffix = 2;; ++suffix) {
+        candidate = name + "_" + IntToStrA(suffix);
+        if (!FFontNames.contains(candidate) && !nextNames.contains(candidate)) break;
+      }
+      renamed[name] = candidate;
+      name = candidate;
+    }
+    // The copy lives in the first view and names Next's objects: its references are links.
+    TPDFObject* font = MoveReferences(CopyInto(arena, *entry.Value), NextOffset, Next.ObjectCount(), nullptr);
+    std::vector<TPDFIndRef*> links;
+    CollectReferences(font, links);
+    for (const TPDFIndRef* link : links) FFirst.MarkLink(link);
+    fonts->Add(name, font);
+    FFontNames.insert(name);
+  }
+  return renamed;
+}
+
+// /DA texts of the appended view's fields and widgets follow renamed fonts, and its form-level
+// /DA goes to its top-level fields that lack one.
+void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed) {
+  TPDFDictionary* form = Next.AcroFormDict();
+  TPDFArray* fields = Next.FieldsArray();
+  if (form == nullptr || fields == nullptr) return;
+  auto* formAppearance = PDFCast<TPDFString>(Next.Resolve(form->FindValueByKeyName("DA", false)));
+  const std::string formText = formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
+
+  std::unordered_set<int32_t> visited;
+  std::vector<std::pair<TPDFIndRef*, bool>> pending;  // reference, top level
+  const std::vector<TPDFObject*> items = fields->Items();
+  for (auto item = items.rbegin(); item != items.rend(); ++item)
+    if (auto* reference = PDFCast<TPDFIndRef>(*item)) pending.emplace_back(reference, true);
+  while (!pending.empty()) {
+    auto [reference, topLevel] = pending.back();
+    pending.pop_back();
+    if (!visited.insert(reference->ObjNum).second) continue;
+    auto* dict = PDFCast<TPDFDictionary>(Next.FindObject(reference));
+    if (dict == nullptr) continue;
+    TPDFObject* value = dict->FindValueByKeyName("DA", false);
+    if (auto* appearance = PDFCast<TPDFString>(Next.Resolve(value))) {
+      if (!Renamed.empty()) {
+        const std::string text = RenameFontsInAppearance(appearance->AsString(), Renamed);
+        if (text != appearance->AsString()) {
+          appearance->SetTo(text);
+          Next.MarkChanged(PDFCast<TPDFIndRef>(value) != nullptr ? static_cast<TPDFObject*>(appearance) : dict);
+        }
+      }
+    } else if (topLevel && formAppearance != nullptr && value == nullptr) {
+      dict->Add("DA", Next.ReaderStructure().NewString(formText));
+      Next.MarkChanged(dict);
+    }
+    if (auto* kids = PDFCast<TPDFArray>(Next.Resolve(dict->FindValueByKeyName("Kids", false)))) {
+      const std::vector<TPDFObject*> kidItems = kids->Items();
+      for (auto kid = kidItems.rbegin(); kid != kidItems.rend(); ++kid)
+        if (auto* kidRef = PDFCast<TPDFIndRef>(*kid)) pending.emplace_back(kidRef, false);
+    }
+  }
+}
+
+// ---- Writing ----
+
+void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress) {
+  WriteView(Writer, FFirst, 0, nullptr, Progress);
+}
+
+void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress) {
+  WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
+  // The view's range ends with an object, so that a file read back has the object count the next
+  // view's offset was taken from: a join of joins numbers like one join of all.
+  CloseNumbers(Writer);
+}
+
+void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+                              TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
+  // The view's own objects name numbers 1..its count. Its changed objects may also hold links to
+  // objects of the other files of the join (stored already moved the other way); any other
+  // reference names nothing.
+  const int32_t largest = View.ObjectCount();
+  std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
+  const std::vector<int32_t> changed = View.ChangedObjectNumbers();
+  std::vector<int32_t> all;
+  all.reserve(numbers.size() + changed.size());
+  std::set_union(numbers.begin(), numbers.end(), changed.begin(), changed.end(), std::back_inserter(all));
+  numbers.clear();
+  numbers.shrink_to_fit();
+
+  TPDFScratchArena scratch;
+  const auto count = static_cast<int64_t>(all.size());
+  for (int64_t i = 0; i < count; ++i) {
+    if (Progress) Progress(static_cast<int32_t>(i * 100 / count));
+    const int32_t number = all[static_cast<size_t>(i)];
+    if (number < 1 || number > largest) continue;
+    TPDFStructure& arena = scratch.Next();
+    // A changed object is written from a copy: moving its references must not change the object
+    // the view holds (its parts may be shared with other changed objects).
+    TPDFObject* changed = View.ChangedObject(number);
+    TPDFObject* object = changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObject(number, &arena);
+    std::string text = "null";
+    if (object != nullptr && !IsObjectOrXRefStream(object)) {
+      // The copy's references that stand for the view's links (found before anything is replaced).
+      const TReferenceSet links = changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
+      if (Destinations != nullptr) Destinations->MakeExplicit(object);
+      object = MoveReferences(object, ViewOffset, largest, &links);
+      text = object->Output();
+    }
+    if (!OnHoldObject || !OnHoldObject(number + ViewOffset, View.GetGenNum(number), text))
+      Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
+    FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
+  }
+  if (Progress) Progress(100);
+}
+
+void TDizazPDFJoin::CloseNumbers(TDizazPDFWriter& Writer) {
+  if (FLargestWritten >= FObjectCount) return;
+  Writer.AddObject(FObjectCount, 0, "null");
+  FLargestWritten = FObjectCount;
+}
+
+void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
+  CloseNumbers(Writer);
+  if (Trailer != nullptr) {
+    // The first view's trailer: a reference beyond its numbers would name an appended object.
+    MoveReferences(Trailer, 0, FFirst.ObjectCount(), nullptr);
+    const double size = static_cast<double>(FObjectCount) + 1;
+    if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
+      number->SetTo(size);
+    else
+      Trailer->Add("Size", Trailer->Owner()->NewNumeric(size));
+  }
+  Writer.AddTrailer(Trailer, 0, false);
+}
+
+}  // namespace zenta

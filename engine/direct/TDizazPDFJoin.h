@@ -1,0 +1,106 @@
+#pragma once
+// Joins files at file level: the pages, form fields and outline of each appended view are linked
+// into a first view, and the objects of all of them are written into one output, the first view's
+// under their own numbers and each appended view's moved above everything before it.
+//
+// The join keeps a running output: the object count so far (the next view's offset) and what the
+// output's form already holds (top-level field names, /DR font names). Appending one view is
+// therefore the same step whether the first view is a file written by an earlier join or the
+// first of a list joined in one pass.
+//
+// What the join decides beyond moving numbers:
+// - An appended view's top-level field whose name the output's form already holds is renamed
+//   (name_2, name_3, ...): two filled copies of one form keep their own values.
+// - Its /DR fonts are carried into the output's /DR under names still free there, its /DA texts
+//   follow the new names, and its form-level /DA goes to its top-level fields that lack one.
+// - Its named destinations are turned into the explicit destinations they name wherever its
+//   objects use them (outline items, link annotations, GoTo actions): its catalog, which holds
+//   the names, is not the output's.
+// - Its pages keep what they inherited (TDizazPDFDocument::FixPages); page trees are mended
+//   (/Count, /Parent) and a tree that cannot be walked (a /Kids cycle) refuses the join.
+// - Object and cross-reference streams are written as null: the output has a classic table, and
+//   every object they held is written as a plain object.
+// - A reference to a number the view does not have (0, negative, beyond its count) is written as
+//   null: moved, it would name another file's object. Only the links that the merge wrote on
+//   purpose (TDizazPDFDocument::MarkLink) name objects of the other files; that holds for the
+//   first view too, whose strays beyond its count would otherwise name appended objects.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/base/WideText.h"
+
+namespace zenta {
+
+class TDizazPDFDocument;
+class TDizazPDFNamedDestinations;
+class TDizazPDFWriter;
+class TPDFDictionary;
+
+class TDizazPDFJoin {
+ public:
+  // Step 0..100 of the view being written.
+  using TProgressEvent = std::function<void(int32_t Step)>;
+
+  explicit TDizazPDFJoin(TDizazPDFDocument& First);
+  ~TDizazPDFJoin();
+  TDizazPDFJoin(const TDizazPDFJoin&) = delete;
+  TDizazPDFJoin& operator=(const TDizazPDFJoin&) = delete;
+
+  // Gives the first view a form when it has none, mends its page tree and reads what its form
+  // holds. False when its page tree cannot take more pages (no root node with /Kids, a cycle).
+  bool Start();
+  // Links Next after everything joined so far; its numbers move by Offset(), the output's object
+  // count before it. False when Next cannot be joined (no page tree, a cycle, numbers beyond what
+  // the output can hold); the output's form and tree are then as before.
+  bool Append(TDizazPDFDocument& Next);
+  // The offset of the view appended last.
+  int32_t Offset() const { return FOffset; }
+  // The output's numbers run 1..ObjectCount().
+  int32_t ObjectCount() const { return FObjectCount; }
+
+  // Writes the first view's objects under their own numbers.
+  void WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress);
+  // Writes the objects of the view appended last, moved by its offset.
+  void WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress);
+  // Writes null under ObjectCount() when no object was written there, so that the output's
+  // numbers reach its count (what a file written by this join and read again holds).
+  void CloseNumbers(TDizazPDFWriter& Writer);
+  // /Size := ObjectCount() + 1 in Trailer (the first view's; a reference there that names none of
+  // its numbers becomes null), then the table (one subsection per run of numbers; the
+  // table always reaches ObjectCount(), a null object standing in for a missing last number) and
+  // the trailer.
+  void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);
+
+  // For a join that keeps a running output over many views (TDizazPDFListJoin), where the
+  // output's outline may live in views written already:
+  // links an appended view's outline (asked only when it has one) in place of the built-in step,
+  // which works on the first view's outline.
+  using TOutlineEvent = std::function<void(TDizazPDFDocument& Next, int32_t NextOffset)>;
+  TOutlineEvent OnJoinOutline;
+  // Asked with each object's output number, generation and text before it is written: true when
+  // the caller keeps it to write it itself before Finish (it counts as written).
+  using THoldEvent = std::function<bool(int32_t OutputNumber, int32_t GenNum, const std::string& Text)>;
+  THoldEvent OnHoldObject;
+
+ private:
+  void JoinForm(TDizazPDFDocument& Next, int32_t NextOffset);
+  void RenameTopLevelFields(TDizazPDFDocument& Next);
+  std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
+  void RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed);
+  void WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
+                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
+
+  TDizazPDFDocument& FFirst;
+  int32_t FOffset = 0;
+  int32_t FObjectCount = 0;
+  int32_t FLargestWritten = 0;
+  std::unordered_set<WideString> FFieldNames;  // top-level field names of the output's form
+  std::unordered_set<std::string> FFontNames;  // /DR /Font names of the output's form
+  std::unique_ptr<TDizazPDFNamedDestinations> FAppendedDestinations;
+};
+
+}  // namespace zenta

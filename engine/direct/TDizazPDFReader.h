@@ -1,0 +1,188 @@
+#pragma once
+// Reads one PDF file object by object without loading it whole and without building a document:
+// the header and version, the whole cross-reference chain (through TPDFXRefReader) into a table
+// by object number, every trailer met, and any object on demand, parsed into an arena the caller
+// gives or into the reader's own arena through a small first-in-first-out cache. It also prepares
+// the trailer for a rewrite of the file (FixTrailer). The split, the join and the decrypted copy
+// read every object through it.
+//
+// A file whose cross-reference data cannot be read, or leads to no catalog with a page tree, is
+// read through the repair scan the document loader uses (TPDFRepairScan): the entry table and the
+// trailer are rebuilt from the objects found in the file, and Repaired() tells so.
+//
+// Robustness: the entry table is a hash map (a hostile object number allocates nothing large),
+// object numbers above kMaxObjectNumber and entries beyond a budget set by the file's size are
+// dropped as damage, nested fetches (a stream /Length or an object stream that leads back to
+// itself) are cut, and decoded object streams are held within a memory budget.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/direct/TDizazPDFErrorCode.h"
+#include "engine/xref/TDizazPDFReaderState.h"
+#include "engine/xref/TDizazPDFXRefEntry.h"
+
+namespace zenta {
+
+class TPDFDictionary;
+class TPDFIndRef;
+class TPDFObject;
+class TPDFStructure;
+class TStream;
+
+class TDizazPDFReader {
+ public:
+  static constexpr int kObjectCacheSize = 100;
+  // Larger object numbers are not taken from the file, so that the reader's object count plus
+  // another file's count, or plus one for a new object, always fits 32 bits.
+  static constexpr int32_t kMaxObjectNumber = (int32_t{1} << 30) - 1;
+
+  using TNotifyEvent = std::function<void(TDizazPDFReader& Sender)>;
+  // Lets the owner of a changed-object table answer a number before the cache does (nil: not
+  // changed). Every fetch through the cache, including references resolved in the reader's arena,
+  // asks it first, so a changed object is never replaced by a fresh parse.
+  using TFindChangedObjectEvent = std::function<TPDFObject*(int32_t ObjectNumber)>;
+
+  // The stream is not owned and must stay open and unchanged while the reader lives. Opening never
+  // raises for a bad file: see ErrorCode.
+  explicit TDizazPDFReader(TStream& InputStream);
+  // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
+  // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
+  // text. The caller vouches that the file is the same.
+  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State);
+  ~TDizazPDFReader();
+  TDizazPDFReader(const TDizazPDFReader&) = delete;
+  TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
+
+  TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
+  // What opening learnt, for a later reader of the same file; nil unless opening succeeded.
+  std::shared_ptr<const TDizazPDFReaderState> State() const;
+  // The entry table and the trailer were rebuilt by the repair scan.
+  bool Repaired() const { return FState->Repaired; }
+  // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
+  const std::string& Version() const { return FState->Version; }
+  // 1-based position of "%PDF-": in the first 1024 bytes, else the first in the file; 0 when only
+  // "%!PS-Adobe-" was found.
+  int HeaderPosition() const { return FState->HeaderPosition; }
+  int64_t LastXRefPos() const { return FState->LastXRefPos; }
+  bool HasXRefStream() const { return false; }
+  bool IsEncrypted() const { return FIsEncrypted; }
+  TPDFStructure& ReaderStructure() const { return *FStructure; }
+  // The first trailer read (for a file whose newest section is a cross-reference stream, that
+  // stream's dictionary), once opening succeeded; nil otherwise.
+  TPDFDictionary* TrailerDict() const { return FTrailerDict; }
+  TPDFDictionary* PreviousTrailer() const { return FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front(); }
+  // Every trailer in the order read, newest section first.
+  const std::vector<TPDFDictionary*>& PreviousTrailers() const { return FPreviousTrailers; }
+  // The largest object number the cross-reference data reported (-1 when it reported none).
+  int32_t ObjectCount() const { return static_cast<int32_t>(FState->TableLength - 1); }
+
+  // The entry of ObjectNumber when one was stored for it; nil otherwise.
+  const TDizazPDFXRefEntry* Entry(int32_t ObjectNumber) const;
+  // Numbers 1..ObjectCount whose entry is in use or compressed, ascending: what a whole-file copy
+  // visits (it need not walk every number up to ObjectCount).
+  std::vector<int32_t> UsedObjectNumbers() const;
+
+  // Structure given: a fresh parse into it; nil: through the cache.
+  TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // Parses the object into Structure (nil: the reader's arena); nil when there is no object text.
+  // A stream gets the data found between "stream" and "endstream" and /Length set to its size.
+  TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // A parse into the reader's arena, kept among the last kObjectCacheSize distinct objects (first
+  // in, first out). An object dropped from the cache stays alive in the arena. Missing objects are
+  // not cached.
+  TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
+  // names another number.
+  std::string GetObjectSource(int32_t ObjectNumber);
+  std::string GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // Locates the stream data in an object's text (0-based start and length).
+  bool IsStream(std::string_view Content, size_t& SStart, size_t& SLen);
+
+  // The dictionary a trailer key names (first trailer that yields an object, references resolved
+  // through the cache), nil unless a dictionary.
+  TPDFDictionary* FindDict(std::string_view Name);
+  // The value of Name in the first trailer that has the key, when it is a reference.
+  TPDFIndRef* FindDictRef(std::string_view Name);
+
+  // The generation; 0 for a compressed object and outside 1..ObjectCount.
+  int32_t GetGenNum(int32_t ObjectNumber) const;
+  // Byte offset of a non-compressed entry (0 for an unreported number); -1 for a compressed
+  // object and outside 1..ObjectCount.
+  int64_t GetObjectPosition(int32_t ObjectNumber) const;
+  bool IsCompact(int32_t ObjNum) const;
+
+  // Prepares TrailerDict for a rewrite: /Size, /Info and /Root from older trailers when missing,
+  // a new second /ID item (or a new /ID, which fires OnIDChange), cross-reference keys removed.
+  void FixTrailer();
+
+  TNotifyEvent OnIDChange;
+  TFindChangedObjectEvent OnFindChangedObject;
+
+ private:
+  struct TObjectStream;
+
+  void HookStructure();
+  void ReadStructure();
+  bool ReadHeader();
+  bool ReadLateHeader();
+  bool ReadXRefChain();
+  // Rebuilds the table and the trailer from the repair scan; false when the result still leads
+  // to no page tree, and then, with KeepOnFailure, the table read before stays.
+  bool RebuildFromScan(bool KeepOnFailure);
+  // The trailer's catalog is a dictionary whose /Pages is one. An encrypted file's objects inside
+  // object streams cannot be read yet: they pass unseen.
+  bool LeadsToPageTree();
+  void RepairShiftedTable();
+  void AdjustForLeadingJunk();
+  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  // Stores an entry unless its number is out of range, already filled or over the budget (entry 0
+  // only counts towards the length).
+  void StoreEntry(const TDizazPDFXRefEntry& Entry);
+  void XRefTrailer(const std::string& Trailer);
+  void CompactPositions();
+
+  std::string ReadAt(int64_t Position, int64_t Count);
+  // Finds the data of a stream whose dictionary text ends at DictEnd in Content.
+  bool LocateStreamData(std::string_view Content, size_t DictEnd, const TPDFDictionary& Dict, size_t& SStart,
+                        size_t& SLen);
+  TObjectStream* LoadObjectStream(int32_t StreamObjectNum);
+  void TrimHeldObjectStreams(int32_t Keep);
+  TPDFObject* ResolveThroughCache(TPDFObject* Value);
+
+  TStream& FStream;
+  int64_t FStreamSize = 0;
+  std::unique_ptr<TPDFStructure> FStructure;
+  TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
+  bool FIsEncrypted = false;
+  TPDFDictionary* FTrailerDict = nullptr;
+  std::vector<TPDFDictionary*> FPreviousTrailers;
+
+  // The header, the cross-reference table (only filled entries) and the offsets that end object
+  // texts; never changed once opened, and shared with later readers of the same file.
+  std::shared_ptr<const TDizazPDFReaderState> FState;
+  // The same state while opening fills it; nil afterwards.
+  TDizazPDFReaderState* FBuild = nullptr;
+  size_t FEntryBudget = 0;  // entries the file's size allows
+  size_t FPositionsCompactAt = 0;
+
+  std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;
+  std::unordered_map<int32_t, TPDFObject*> FCacheIndex;
+
+  std::unordered_map<int32_t, std::unique_ptr<TObjectStream>> FObjectStreams;
+  size_t FHeldObjectStreamBytes = 0;
+  uint64_t FUseClock = 0;
+
+  // Fetches in progress: a number met again inside its own fetch is a cycle.
+  std::unordered_set<int32_t> FParsing;
+  std::unordered_set<int32_t> FLoadingObjectStreams;
+  int FFetchDepth = 0;
+};
+
+}  // namespace zenta

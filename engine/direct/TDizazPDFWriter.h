@@ -1,0 +1,89 @@
+#pragma once
+// Writes a new PDF file sequentially: the header, then indirect objects one by one as their text
+// is handed in (numbers in any order), then a classic cross-reference table, the trailer and the
+// end marker. It keeps only a small record per written object, never the objects, so files of
+// any size are written in constant memory per object. The split, the join and the decrypted copy
+// write all their output through it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/io/TPDFBufferedOutput.h"
+
+namespace zenta {
+
+class TPDFDictionary;
+class TPDFObject;
+class TStream;
+
+// An object stream or a cross-reference stream: it means nothing in a file with a classic table
+// (what this writer writes, every object plain), so outputs write null in its place.
+bool IsObjectOrXRefStream(const TPDFObject* Object);
+
+class TDizazPDFWriter {
+ public:
+  // The one-subsection table with free entries (AddTrailer below) takes 20 bytes for every number
+  // up to the largest written: a split of a file of N objects into P single pages would write
+  // P x N x 20 bytes of tables (gigabytes for a file of 10,000 pages), and one hostile object
+  // number a table of gigabytes. The rule: that table is written only while it has at most
+  // max(kMinFreeListEntries, kFreeListEntriesPerObject x the objects written) entries; otherwise
+  // the table lists the written numbers only, as with AddFree false (/Size is still set).
+  static constexpr int64_t kMinFreeListEntries = 1024;
+  static constexpr int64_t kFreeListEntriesPerObject = 8;
+
+  // The output is not owned. Positions are absolute stream positions: the writer may start
+  // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
+  // when the stream refuses bytes; AddTrailer (or Flush) hands the last ones over, and a writer
+  // destroyed before that leaves them unwritten.
+  explicit TDizazPDFWriter(TStream& OutputStream);
+  ~TDizazPDFWriter() = default;
+  TDizazPDFWriter(const TDizazPDFWriter&) = delete;
+  TDizazPDFWriter& operator=(const TDizazPDFWriter&) = delete;
+
+  // "%PDF-" + Version + LF, then "%" and the bytes E2 E3 CF D3 + LF.
+  void New(std::string_view Version);
+  // "n g obj" LF, the data (LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
+  // EListError; a generation outside 0..65535 is written clamped, here and in the table alike.
+  void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
+  // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
+  // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
+  // largest number written) with free entries chained through the gaps (within the rule above)
+  // and /Size := M + 1 in TrailerDict; false: one subsection per run of written numbers, the first
+  // from 0. A nil TrailerDict writes an empty dictionary. A position beyond ten digits raises EWriteError.
+  void AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bool AddFree);
+  void Flush() { FOut.Flush(); }
+
+  // Position (or bytes written) of the first write of ObjectNumber; 0 when never written.
+  int64_t GetObjectPosition(int32_t ObjectNumber) const;
+  int64_t GetObjectLength(int32_t ObjectNumber) const;
+  int WrittenCount() const { return static_cast<int>(FWritten.size()); }
+
+  // Stores the table: the output position (8 bytes, little-endian), the object count (4 bytes),
+  // then per object the low 32 bits of its position, its number and its generation (4 bytes
+  // each). A position that does not fit 32 bits raises EWriteError instead of being cut.
+  void Serialize(TStream& StoreStream);
+  // Reads that layout back, moves the output to the stored position and replaces positions,
+  // numbers and generations; lengths stay as they were (0 for records beyond the old count).
+  void Unserialize(TStream& StoreStream);
+
+ private:
+  struct TWrittenObject {
+    int64_t Position;
+    int64_t Length;
+    int32_t Number;
+    int32_t Generation;
+  };
+
+  const TWrittenObject* FirstWrite(int32_t ObjectNumber) const;
+  void RebuildIndex();
+  void AppendEntry(int64_t First, int32_t Second, char Kind);
+  void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
+
+  TPDFBufferedOutput FOut;
+  std::vector<TWrittenObject> FWritten;                 // in write order
+  std::unordered_map<int32_t, size_t> FFirstWriteIndex;  // number -> index of its first write
+};
+
+}  // namespace zenta

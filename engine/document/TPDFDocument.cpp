@@ -1,0 +1,136 @@
+#include "engine/document/TPDFDocument.h"
+
+#include <algorithm>
+
+#include "engine/base/IntegerText.h"
+#include "engine/syntax/TPDFDictionary.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/syntax/TPDFIndRef.h"
+#include "engine/xref/TPDFObjectStream.h"
+#include "engine/syntax/TPDFStream.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
+
+namespace zenta {
+
+TPDFDocument::TPDFDocument() {
+  InitDocument();
+  ClearDocument();
+}
+
+TPDFDocument::~TPDFDocument() {
+  CloseSpool();
+  if (!FTempFileName.empty()) {
+    try {
+      if (WideFileExists(FTempFileName)) DeleteWideFile(FTempFileName);
+    } catch (const std::exception&) {
+      // A spool file that cannot be removed is left behind.
+    }
+  }
+}
+
+void TPDFDocument::InitDocument() {
+  FChanged = false;
+  FRepaired = false;
+  FLastDataPos = 0;
+  FPassword.clear();
+  FSource.clear();
+  FTempFileName.clear();
+  FStructure.OnIndObjLookup = [this](TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
+    IndObjLookup(Sender, ObjNum, GenNum, Obj);
+  };
+  XRefTable.clear();
+}
+
+void TPDFDocument::ResetLoadState() {
+  // The caches and the object table point into the arena, so they go first.
+  FObjectStreams.clear();
+  FIndObjList.clear();
+  FIndObjIndex.clear();
+  FIndObjKey.clear();
+  FStructure.Clear();
+  FTrailer = FStructure.NewDictionary();
+  XRefObjLoaded.Clear();
+  XRefTable.clear();
+  XRefPosList.clear();
+  FMaxObjNum = 0;
+  FRepaired = false;
+  FNoPagesDict = false;
+  FIsUserPassword = false;
+  FIsOwnerPassword = false;
+  FUserPasswordBlank = false;
+}
+
+void TPDFDocument::ClearDocument() {
+  ResetLoadState();
+  FSource.clear();
+  FSource.shrink_to_fit();
+  FPassword.clear();
+  FPDFAModePossible = true;
+}
+
+TPDFIndObj* TPDFDocument::FindObj(int32_t ObjNum, int32_t GenNum) const {
+  const auto it = std::lower_bound(FIndObjIndex.begin(), FIndObjIndex.end(), ObjNum);
+  if (it == FIndObjIndex.end() || *it != ObjNum) return nullptr;
+  return FIndObjList[static_cast<size_t>(FIndObjKey[static_cast<size_t>(it - FIndObjIndex.begin())])].get();
+}
+
+TPDFIndObj* TPDFDocument::IndObj(int Index) const {
+  return Index >= 0 && Index < GetObjCount() ? FIndObjList[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+void TPDFDocument::IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
+  TPDFIndObj* indirect = FindObj(ObjNum, GenNum);
+  Obj = indirect != nullptr ? indirect->Obj() : nullptr;
+}
+
+std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage) {
+  if (!IndObj.FCompact) {
+    const auto size = static_cast<int64_t>(FSource.size());
+    if (IndObj.FPosition <= 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
+    const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
+    return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(length));
+  }
+  Storage = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
+  std::string_view text;
+  const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);
+  if (objectStream != nullptr && objectStream->ObjectText(IndObj.FObjNum, IndObj.FObjStrIndex, text))
+    Storage += text;
+  else
+    Storage += "null\rendobj";
+  return Storage;
+}
+
+const TPDFObjectStream* TPDFDocument::ObjectStreamOf(int32_t ObjStrNum) {
+  TPDFIndObj* holder = FindObj(ObjStrNum, 0);
+  if (holder == nullptr) return nullptr;
+  auto* stream = PDFCast<TPDFStream>(holder->Obj());
+  if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm") return nullptr;
+  // The document links its caches to their object streams; nothing else links ObjStm streams.
+  if (stream->LinkedObject != nullptr) return static_cast<const TPDFObjectStream*>(stream->LinkedObject);
+  auto cache = std::make_unique<TPDFObjectStream>(*stream);
+  stream->LinkedObject = cache.get();
+  FObjectStreams.push_back(std::move(cache));
+  return FObjectStreams.back().get();
+}
+
+void TPDFDocument::ReleaseObjectStream(TPDFStream& Stream) {
+  if (Stream.LinkedObject == nullptr) return;
+  const auto it = std::find_if(FObjectStreams.begin(), FObjectStreams.end(),
+                               [&](const auto& cache) { return cache.get() == Stream.LinkedObject; });
+  if (it != FObjectStreams.end()) FObjectStreams.erase(it);
+  Stream.LinkedObject = nullptr;
+}
+
+bool TPDFDocument::IsEncrypted() const {
+  if (FTrailer == nullptr) return false;
+  const TPDFObject* value = FTrailer->FindValueByKeyName("Encrypt", false);
+  return value != nullptr && (value->SpyType() == 'D' || value->SpyType() == 'I');
+}
+
+bool TPDFDocument::CanDecrypt() const {
+  // The password flags are set only by the password step of an encrypted document.
+  return (FIsUserPassword || FIsOwnerPassword) && OnDecryptObject != nullptr;
+}
+
+}  // namespace zenta

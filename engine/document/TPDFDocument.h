@@ -1,0 +1,184 @@
+#pragma once
+// A whole PDF document in memory: the file's complete source text, the arena that owns every
+// object, one lazily parsed TPDFIndObj per indirect object, and the trailer. Loading reads the
+// cross-reference data (or, when it is damaged, rebuilds the object table by a scan of the file)
+// and builds the object table; objects are parsed on first use.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/syntax/TPDFStructure.h"
+#include "engine/xref/TPDFXRefEntry.h"
+#include "engine/document/TVRXLoadResult.h"
+#include "engine/base/TVRXSortedUniqueIntegerList.h"
+#include "engine/base/WideText.h"
+
+namespace zenta {
+
+class TPDFDictionary;
+class TPDFIndObj;
+class TPDFIndRef;
+class TPDFObject;
+class TPDFObjectStream;
+class TPDFStream;
+class TStream;
+class TZentaPDFWideFileStream;
+
+class TPDFDocument {
+ public:
+  TPDFDocument();
+  virtual ~TPDFDocument();
+  TPDFDocument(const TPDFDocument&) = delete;
+  TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+  // Loading. A refused or failed load leaves the document empty. LoadFromFile raises
+  // EFCreateError when the file cannot be opened; the others never raise.
+  TVRXLoadResult LoadFromFile(const WideString& FileName, const WideString& Password);
+  // Reads InStream from its position to its end.
+  TVRXLoadResult LoadFromStream(TStream& InStream, const WideString& Password);
+  TVRXLoadResult LoadFromString(std::string Source, const WideString& Password);
+
+  // The object with number ObjNum (the generation is not compared); nil when there is none.
+  TPDFIndObj* FindObj(int32_t ObjNum, int32_t GenNum = 0) const;
+  int GetObjCount() const { return static_cast<int>(FIndObjList.size()); }
+  // The objects in list order (file-offset order after a load); nil out of range.
+  TPDFIndObj* IndObj(int Index) const;
+  // The text of IndObj as the file holds it: a view into the source, or for an object inside an
+  // object stream a text built in Storage ("N G obj", CR, the object's bytes; a null object when
+  // the object stream does not hold it).
+  std::string_view GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage);
+
+  TPDFStructure& Structure() { return FStructure; }
+  // Never nil: an empty document has an empty trailer.
+  TPDFDictionary* Trailer() const { return FTrailer; }
+  const std::string& Source() const { return FSource; }
+  const std::string& Version() const { return FVersion; }
+  void SetVersion(std::string Value) {
+    FVersion = std::move(Value);
+    FChanged = true;
+  }
+  bool Changed() const { return FChanged; }
+  // The last load rebuilt the object table by scanning the file.
+  bool Repaired() const { return FRepaired; }
+  bool Linearized() const { return FLinearized; }
+  bool NoPagesDict() const { return FNoPagesDict; }
+  // The largest object number met in cross-reference entries.
+  int32_t MaxObjNum() const { return FMaxObjNum; }
+  // The object-stream caches made so far (each object stream is decoded once).
+  int ObjectStreamCount() const { return static_cast<int>(FObjectStreams.size()); }
+
+  // Spool file for re-serialised objects. SetTempFileName deletes an existing file of that name
+  // and creates it empty; False when that fails. Texts spooled under an earlier name are taken
+  // back into memory first.
+  bool SetTempFileName(const WideString& FN);
+  bool HasTempFile() const { return !FTempFileName.empty(); }
+  const WideString& TempFileName() const { return FTempFileName; }
+  // Appends one record (number, length, text) to the spool file, opening it when needed. False,
+  // with nothing stored, without a spool file, for empty Data, or when the write fails.
+  bool StoreData(int32_t ObjNum, std::string_view Data);
+  // The text last stored under ObjNum; empty when there is none.
+  std::string GetData(int32_t ObjNum);
+
+  // Security seam. A standard security handler attaches through these: OnTryPassword checks one
+  // password and tells which one matched; OnDecryptObject and OnEncryptObject convert every string
+  // and stream datum of one indirect object with that object's key. Without a handler an
+  // encrypted document opens with no password matched (lrWrongPassword).
+  using TPDFPasswordEvent = std::function<void(const WideString& Password, bool& IsUserPassword, bool& IsOwnerPassword)>;
+  using TPDFObjectCryptEvent = std::function<void(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)>;
+  TPDFPasswordEvent OnTryPassword;
+  TPDFObjectCryptEvent OnDecryptObject;
+  TPDFObjectCryptEvent OnEncryptObject;
+  // The trailer names an encryption dictionary.
+  bool IsEncrypted() const;
+  // Encrypted and a password matched, so objects can be decrypted.
+  bool CanDecrypt() const;
+  bool IsUserPassword() const { return FIsUserPassword; }
+  bool IsOwnerPassword() const { return FIsOwnerPassword; }
+  bool UserPasswordBlank() const { return FUserPasswordBlank; }
+
+  // What the cross-reference reader reported during the last load.
+  TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers already taken from entries
+  std::vector<TPDFXRefEntry> XRefTable;       // entries collected, in the order met
+  std::vector<int64_t> XRefPosList;           // section starts; a failed section's start is zeroed
+
+  int64_t SourceFileSize = 0;
+  WideString SourceFileName;
+
+ private:
+  friend class TPDFIndObj;
+
+  void InitDocument();
+  void ClearDocument();
+  // Forgets everything a load produced, so that a second parse starts afresh.
+  void ResetLoadState();
+
+  TVRXLoadResult LoadSource(std::string Source, const WideString& Password);
+  // Repair: rebuild the object table by the scan even when the cross-reference data reads well.
+  TVRXLoadResult ParseDocument(const WideString& Password, bool Repair);
+  TVRXLoadResult PasswordStep(const WideString& Password);
+  bool CheckHeader();
+  bool ReadCrossReferences(bool Repair);
+  void RenumberShiftedTable();
+  void RepairFromScan();
+  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  void XRefTrailer(const std::string& Trailer);
+  void XRefRead(int64_t Pos);
+  void BuildObjectList();
+  void SortObjectIndex();
+  // /Root /Pages, references followed, without creating anything; nil when it is not a dictionary.
+  TPDFDictionary* FindPagesDict() const;
+  void CheckLinearization();
+
+  void IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj);
+  // The cache of the object stream with number ObjStrNum, made on first use; nil when that object
+  // is missing or is not an object stream.
+  const TPDFObjectStream* ObjectStreamOf(int32_t ObjStrNum);
+  // Drops the cache attached to Stream (its object is being replaced).
+  void ReleaseObjectStream(TPDFStream& Stream);
+
+  void CloseSpool();
+  void UnspoolAll();
+
+  // Objects are parsed inside each other (a /Length reference, the object stream of a compressed
+  // object); past this depth an object not yet parsed is not parsed, which ends any chain.
+  static constexpr int kMaxNestedDecodes = 32;
+  int FDecodeDepth = 0;
+
+  std::string FVersion;
+  std::string FSource;
+  TPDFStructure FStructure;
+  std::vector<std::unique_ptr<TPDFIndObj>> FIndObjList;
+  std::vector<int32_t> FIndObjIndex;  // object numbers, ascending
+  std::vector<int32_t> FIndObjKey;    // for each position of FIndObjIndex, the index into FIndObjList
+  TPDFDictionary* FTrailer = nullptr;
+  std::vector<std::unique_ptr<TPDFObjectStream>> FObjectStreams;
+
+  bool FChanged = false;
+  bool FRepaired = false;
+  bool FLinearized = false;
+  bool FNoPagesDict = false;
+  bool FPDFAModePossible = true;
+  int32_t FMaxObjNum = 0;
+
+  WideString FPassword;
+  bool FIsUserPassword = false;
+  bool FIsOwnerPassword = false;
+  bool FUserPasswordBlank = false;
+
+  // Spool file: its name, the open stream while texts are spooled, and where each number's latest
+  // record lies (offset of its text, length).
+  WideString FTempFileName;
+  std::unique_ptr<TZentaPDFWideFileStream> FMainFS;
+  struct TSpoolRecord {
+    int64_t Offset = 0;
+    uint32_t Length = 0;
+  };
+  std::unordered_map<int32_t, TSpoolRecord> FSpoolIndex;
+  int64_t FLastDataPos = 0;
+};
+
+}  // namespace zenta

@@ -1,0 +1,24 @@
+#pragma once
+// zlib (Flate) compression of stream data, and its decompression with the decoded size capped
+// by GetMaxDecodedSize().
+#include <string>
+#include <string_view>
+
+#include "engine/filters/Predictors.h"
+
+namespace zenta {
+
+// zlib-compresses Data at zlib's default level; empty Data gives an empty result.
+// Throws EZlibError when zlib fails (it never hands back an empty string for non-empty Data).
+std::string DeflateString(std::string_view Data);
+
+// Decompresses zlib data; never throws. Damaged data keeps what decoded before the damage: a
+// data error, input that ends before the end of the zlib stream, a stream that asks for a preset
+// dictionary, or reaching GetMaxDecodedSize() all end decoding with the output so far. Empty
+// Data, or a zlib failure of another kind (such as running out of memory), gives "".
+std::string InflateString(std::string_view Data);
+
+// InflateString followed by ApplyPredictor.
+std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms);
+
+}  // namespace zenta

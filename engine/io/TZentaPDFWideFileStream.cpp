@@ -1,0 +1,94 @@
+#include "engine/io/TZentaPDFWideFileStream.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "engine/base/EngineExceptions.h"
+#include "engine/io/WideFileRoutines.h"
+
+namespace zenta {
+namespace {
+
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+
+// Larger transfers are split; the system moves at most about 2 GB per call anyway.
+constexpr int64_t kMaxTransfer = int64_t{1} << 30;
+
+// Repeats Step(done, size) (one read or write of up to size bytes after the first done) until
+// Count bytes moved, the end of the file, or a failure; interrupted calls are repeated.
+template <typename Step>
+int64_t TransferAll(int64_t Count, Step step) {
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = step(done, static_cast<size_t>(std::min(Count - done, kMaxTransfer)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file, a full disk or another failure
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint16_t Mode) {
+  FHandle = (Mode & 0xFF00) == 0xFF00 ? FileCreateW(FileName) : FileOpenW(FileName, Mode);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint32_t /*Rights*/, uint16_t Mode)
+    : TZentaPDFWideFileStream(FileName, Mode) {}
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile) {
+  FHandle = FileCreateNewW(FileName);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
+TZentaPDFWideFileStream::~TZentaPDFWideFileStream() {
+  if (FHandle != -1) FileCloseW(FHandle);
+}
+
+int64_t TZentaPDFWideFileStream::Read(void* Buffer, int64_t Count) {
+  char* target = static_cast<char*>(Buffer);
+  return TransferAll(Count, [&](int64_t done, size_t size) { return ::read(FHandle, target + done, size); });
+}
+
+int64_t TZentaPDFWideFileStream::ReadAt(int64_t Position, void* Buffer, int64_t Count) {
+  if (Position < 0) return 0;
+  char* target = static_cast<char*>(Buffer);
+  return TransferAll(Count, [&](int64_t done, size_t size) {
+    return ::pread(FHandle, target + done, size, static_cast<off_t>(Position + done));
+  });
+}
+
+int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
+  const char* source = static_cast<const char*>(Buffer);
+  return TransferAll(Count, [&](int64_t done, size_t size) { return ::write(FHandle, source + done, size); });
+}
+
+int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  return ::lseek(FHandle, Offset, whence);
+}
+
+void TZentaPDFWideFileStream::FlushToDisk() {
+  int result;
+  do {
+    result = ::fsync(FHandle);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+void TZentaPDFWideFileStream::SetSize(int64_t NewSize) {
+  int result;
+  do {
+    result = ::ftruncate(FHandle, NewSize);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EOSError(std::generic_category().message(errno));
+  if (GetPosition() > NewSize) SetPosition(NewSize);
+}
+
+}  // namespace zenta

@@ -1,0 +1,45 @@
+#pragma once
+// A stream over a file named in UTF-16. The modes and the sharing between opens are those of
+// FileOpenW and FileCreateW (WideFileRoutines.h); a file that cannot be opened or created raises
+// EFCreateError "Error".
+#include <cstdint>
+
+#include "engine/io/TStream.h"
+#include "engine/base/WideText.h"
+
+namespace zenta {
+
+// Asks for a file that must not exist yet (FileCreateNewW).
+struct TCreateNewFile {};
+
+class TZentaPDFWideFileStream : public TStream {
+ public:
+  TZentaPDFWideFileStream(const WideString& FileName, uint16_t Mode);
+  // Rights is not used.
+  TZentaPDFWideFileStream(const WideString& FileName, uint32_t Rights, uint16_t Mode);
+  TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile);
+  ~TZentaPDFWideFileStream() override;
+
+  // Move as many bytes as they can (retrying short transfers); 0 when nothing moved. A write
+  // that stops short (a full disk) shows as a smaller count, and WriteBuffer raises EWriteError.
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  // As Read, at Position (0 bytes for a negative one), without moving the stream's position.
+  int64_t ReadAt(int64_t Position, void* Buffer, int64_t Count);
+  // The new position, -1 when the seek fails (a position before the start).
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  // Cuts or extends the file to NewSize; a position past the new end moves to it. Raises
+  // EOSError when the system refuses (for example on a file opened for reading only).
+  void SetSize(int64_t NewSize) override;
+
+  // Waits until the file's data is on the disk; raises EWriteError when the system reports that
+  // it could not be written.
+  void FlushToDisk();
+
+  int Handle() const { return FHandle; }
+
+ private:
+  int FHandle = -1;
+};
+
+}  // namespace zenta

@@ -1,0 +1,92 @@
+#include "engine/syntax/PDFIndirectObjectText.h"
+
+#include <cmath>
+
+#include "engine/base/IntegerText.h"
+#include "engine/syntax/PDFStreamDataBounds.h"
+#include "engine/syntax/TPDFDictionary.h"
+#include "engine/syntax/TPDFIndRef.h"
+#include "engine/syntax/TPDFNull.h"
+#include "engine/syntax/TPDFNumeric.h"
+#include "engine/syntax/TPDFStream.h"
+#include "engine/syntax/TPDFStructure.h"
+
+namespace zenta {
+namespace {
+
+bool IsWhite(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+bool IsDelimiter(char C) {
+  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '/' ||
+         C == '%';
+}
+bool IsNumberChar(char C) { return (C >= '0' && C <= '9') || C == '.'; }
+
+// The header numbers: characters before the number are dropped (one is always left), then the
+// run of digits and dots (never the text's last character) is taken. 0 when it is not an integer.
+int32_t TakeNumber(std::string_view& Text) {
+  if (Text.size() <= 1) return 0;
+  size_t skip = 0;
+  while (skip + 1 < Text.size() && !IsNumberChar(Text[skip])) ++skip;
+  Text.remove_prefix(skip);
+  if (Text.size() <= 1) return 0;
+  size_t run = 0;
+  while (run + 1 < Text.size() && IsNumberChar(Text[run])) ++run;
+  const std::string_view token = Text.substr(0, run);
+  Text.remove_prefix(run);
+  if (token.empty() || token.find('.') != std::string_view::npos) return 0;
+  return StrToIntDefA(token, 0);
+}
+
+void SkipWhite(std::string_view& Text) {
+  size_t skip = 0;
+  while (skip < Text.size() && IsWhite(Text[skip])) ++skip;
+  Text.remove_prefix(skip);
+}
+
+// True when the keyword "obj" stands at the start (after white space), followed by white space, a
+// delimiter or nothing; it is removed with the white space after it.
+bool TakeObjKeyword(std::string_view& Text) {
+  SkipWhite(Text);
+  if (!Text.starts_with("obj")) return false;
+  if (Text.size() > 3 && !IsWhite(Text[3]) && !IsDelimiter(Text[3])) return false;
+  Text.remove_prefix(3);
+  SkipWhite(Text);
+  return true;
+}
+
+// The declared /Length of a stream: a number, or a reference to one; nothing else.
+bool DeclaredLength(const TPDFDictionary& Dict, int64_t& Length) {
+  TPDFObject* value = Dict.FindValueByKeyName("Length", false);
+  if (auto* reference = PDFCast<TPDFIndRef>(value)) value = reference->Obj();
+  const auto* number = PDFCast<TPDFNumeric>(value);
+  if (number == nullptr) return false;
+  const double rounded = std::nearbyint(number->AsDouble());
+  if (!(std::fabs(rounded) < 9.0e18)) return false;
+  Length = static_cast<int64_t>(rounded);
+  return true;
+}
+
+}  // namespace
+
+TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum, TPDFStructure& Arena) {
+  const int32_t objNum = TakeNumber(Text);
+  const int32_t genNum = TakeNumber(Text);
+  if (objNum != ObjNum || genNum != GenNum || !TakeObjKeyword(Text)) return static_cast<TPDFObject*>(Arena.NewNull());
+
+  size_t consumed = 0;
+  TPDFObject* result = Arena.DecodeWithLength(Text, consumed);
+  auto* dictionary = PDFCast<TPDFDictionary>(result);
+  if (dictionary == nullptr) return result;
+  const size_t dataStart = FindStreamDataStart(Text, consumed);
+  if (dataStart == std::string_view::npos) return result;
+  // Without a usable /Length (missing, not a number, its own object) the data ends at "endstream".
+  int64_t length = -1;
+  DeclaredLength(*dictionary, length);
+  const auto range = CutStreamData(Text, dataStart, length);
+  if (!range) return result;
+  TPDFStream* stream = Arena.NewStreamWithDict(std::string(), dictionary);
+  stream->SetStream(std::string(Text.substr(range->Start, range->Length)));
+  return stream;
+}
+
+}  // namespace zenta

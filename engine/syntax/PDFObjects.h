@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the object model in one include: the arena, the nine kinds and the rectangle view.
+#include "engine/syntax/TPDFArray.h"
+#include "engine/syntax/TPDFBoolean.h"
+#include "engine/syntax/TPDFDictionary.h"
+#include "engine/syntax/TPDFEntry.h"
+#include "engine/syntax/TPDFIndRef.h"
+#include "engine/syntax/TPDFName.h"
+#include "engine/syntax/TPDFNull.h"
+#include "engine/syntax/TPDFNumeric.h"
+#include "engine/syntax/TPDFObject.h"
+#include "engine/syntax/TPDFRectangle.h"
+#include "engine/syntax/TPDFStream.h"
+#include "engine/syntax/TPDFString.h"
+#include "engine/syntax/TPDFStructure.h"

@@ -1,0 +1,171 @@
+#include "engine/syntax/PDFSyntaxTools.h"
+
+namespace zenta {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+bool IsDelimiter(char c) {
+  switch (c) {
+    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NewLine(std::string& Out) {
+  if (!Out.empty() && Out.back() != '\n') Out += '\n';
+}
+
+// Length of the literal string starting with "(" at Start (to its matching ")" or the end).
+size_t LiteralLength(std::string_view Text, size_t Start) {
+  size_t depth = 0;
+  for (size_t i = Start; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return i + 1 - Start;
+    }
+  }
+  return Text.size() - Start;
+}
+
+}  // namespace
+
+std::string DecodeLiteralStringText(std::string_view Source) {
+  std::string bytes;
+  if (Source.size() < 2) return bytes;
+  const std::string_view text = Source.substr(1, Source.size() - 2);
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c != '\\') {
+      bytes += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) break;  // a lone trailing backslash is dropped
+    const char next = text[i + 1];
+    switch (next) {
+      case 'b': bytes += '\b'; i += 2; continue;
+      case 't': bytes += '\t'; i += 2; continue;
+      case 'n': bytes += '\n'; i += 2; continue;
+      case 'f': bytes += '\f'; i += 2; continue;
+      case 'r': bytes += '\r'; i += 2; continue;
+      case '(': case ')': case '\\': bytes += next; i += 2; continue;
+      case '\n': i += 2; continue;
+      case '\r':
+        i += 2;
+        if (i < text.size() && text[i] == '\n') ++i;
+        continue;
+      default: break;
+    }
+    // The longest of three, two or one digits that reads as an octal escape (at most 777, 77, 7).
+    size_t digits = 0;
+    while (digits < 3 && i + 1 + digits < text.size() && IsDigit(text[i + 1 + digits])) ++digits;
+    int used = 0;
+    int value = 0;
+    for (size_t n = digits; n > 0 && used == 0; --n) {
+      int decimal = 0;
+      int octal = 0;
+      for (size_t k = 0; k < n; ++k) {
+        decimal = decimal * 10 + (text[i + 1 + k] - '0');
+        octal = octal * 8 + (text[i + 1 + k] - '0');
+      }
+      const int limit = n == 3 ? 777 : n == 2 ? 77 : 7;
+      if (decimal <= limit) {
+        used = static_cast<int>(n);
+        value = octal;
+      }
+    }
+    if (used > 0) {
+      bytes += static_cast<char>(value & 255);
+      i += 1 + static_cast<size_t>(used);
+    } else {
+      bytes += next;  // the backslash is dropped
+      i += 2;
+    }
+  }
+  return bytes;
+}
+
+std::string TidyObjectText(std::string_view Text) {
+  const std::string source = std::string(Text) + '\n';
+  std::string out;
+  out.reserve(source.size() + source.size() / 4);
+  int dictionaryDepth = 0;
+  size_t i = 0;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (IsWhite(c)) {
+      while (i < source.size() && IsWhite(source[i])) ++i;
+      NewLine(out);
+      continue;
+    }
+    if (c == '<' && i + 1 < source.size() && source[i + 1] == '<') {
+      NewLine(out);
+      out += "<<\n";
+      ++dictionaryDepth;
+      i += 2;
+      continue;
+    }
+    if (c == '>' && i + 1 < source.size() && source[i + 1] == '>' && dictionaryDepth > 0) {
+      NewLine(out);
+      out += ">>\n";
+      --dictionaryDepth;
+      i += 2;
+      continue;
+    }
+    if (c == '/') {
+      NewLine(out);
+      const size_t start = i++;
+      while (i < source.size() && !IsWhite(source[i]) && !IsDelimiter(source[i])) ++i;
+      out.append(source, start, i - start);
+      out += '\n';
+      continue;
+    }
+    if (c == '[' || c == ']') {
+      NewLine(out);
+      out += c;
+      out += '\n';
+      ++i;
+      continue;
+    }
+    if (c == '(') {
+      const size_t length = LiteralLength(source, i);
+      out.append(source, i, length);
+      out += '\n';
+      i += length;
+      continue;
+    }
+    if (c == '<') {
+      const size_t close = source.find('>', i);
+      const size_t end = close == std::string::npos ? source.size() : close + 1;
+      for (size_t k = i; k < end; ++k)
+        if (source[k] != ' ' && source[k] != '\r' && source[k] != '\n') out += source[k];
+      i = end;
+      continue;
+    }
+    if (c == '%' && dictionaryDepth > 0 && (out.empty() || out.back() == '\n')) {
+      while (i < source.size() && source[i] != '\r' && source[i] != '\n') ++i;
+      continue;
+    }
+    if (dictionaryDepth == 0 && source.compare(i, 6, "stream") == 0) {
+      out.append(source, i, std::string::npos);
+      break;
+    }
+    out += c;
+    ++i;
+  }
+  const size_t first = out.find_first_not_of(" \t\r\n\f", 0);
+  return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+}  // namespace zenta

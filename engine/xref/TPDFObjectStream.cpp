@@ -1,0 +1,93 @@
+#include "engine/xref/TPDFObjectStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/syntax/TPDFArray.h"
+#include "engine/syntax/TPDFDictionary.h"
+#include "engine/syntax/TPDFNumeric.h"
+#include "engine/syntax/TPDFObjectParser.h"
+#include "engine/syntax/TPDFStream.h"
+#include "engine/syntax/TPDFStructure.h"
+
+namespace zenta {
+namespace {
+
+// An item that is a whole number from 0 up, else -1.
+int64_t WholeNumber(const TPDFArray& Array, int64_t Index) {
+  const auto* number = PDFCast<TPDFNumeric>(Array.GetItem(static_cast<int>(Index)));
+  if (number == nullptr) return -1;
+  const double value = number->AsDouble();
+  if (!(value >= 0) || value > 9.0e15 || value != std::floor(value)) return -1;
+  return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructure& Arena,
+                            const std::function<void(TPDFObject* Value)>& Visit) {
+  try {
+    size_t at = 0;
+    for (int64_t read = 0; read < Count; ++read) {
+      TPDFObjectParser parser(Arena, Header.substr(at));
+      size_t used = 0;
+      TPDFObject* value = parser.ParseOne(used);
+      if (value == nullptr) break;
+      Visit(value);
+      at += used;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
+  const TPDFDictionary* dictionary = Stream.Dictionary();
+  if (dictionary != nullptr) {
+    First = dictionary->IntValue("First", 0);
+    N = dictionary->IntValue("N", 0);
+  }
+  DecodedStream = Stream.GetDecodedStream();
+  const auto dataSize = static_cast<int64_t>(DecodedStream.size());
+  if (First <= 0 || First > dataSize) return;
+  TPDFArray* pairs = Stream.Owner()->NewArray();
+  if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)), 2 * int64_t{N},
+                              *Stream.Owner(), [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+    return;
+  IndexArray = pairs;
+  if (N <= 0 || IndexArray->Count() < 2 * int64_t{N}) return;
+
+  FValid = true;
+  FPairs.resize(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    TPair& pair = FPairs[static_cast<size_t>(i)];
+    pair.Number = WholeNumber(*IndexArray, 2 * int64_t{i});
+    pair.Offset = WholeNumber(*IndexArray, 2 * int64_t{i} + 1);
+    // A stream cannot hold itself: such a pair claims nothing.
+    if (pair.Offset > dataSize - First || (Stream.IsIndirect() && pair.Number == Stream.IndObjNum())) pair.Offset = -1;
+    if (pair.Offset >= 0 && FOwner.try_emplace(pair.Offset, i).second) FStarts.push_back(pair.Offset);
+    if (pair.Number >= 0 && pair.Number <= std::numeric_limits<int32_t>::max())
+      FByNumber.try_emplace(static_cast<int32_t>(pair.Number), i);
+  }
+  std::sort(FStarts.begin(), FStarts.end());
+}
+
+bool TPDFObjectStream::ObjectText(int32_t ObjNum, int32_t Index, std::string_view& Text) const {
+  if (!FValid) return false;
+  if (Index < 0 || Index >= N || FPairs[static_cast<size_t>(Index)].Number != ObjNum) {
+    // Some writers give wrong indexes; the header itself says where the number stands.
+    const auto found = FByNumber.find(ObjNum);
+    if (found == FByNumber.end()) return false;
+    Index = found->second;
+  }
+  const int64_t start = FPairs[static_cast<size_t>(Index)].Offset;
+  if (start < 0 || FOwner.at(start) != Index) return false;
+  const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), start);
+  const int64_t end = next != FStarts.end() ? *next : static_cast<int64_t>(DecodedStream.size()) - First;
+  Text = std::string_view(DecodedStream).substr(static_cast<size_t>(First + start), static_cast<size_t>(end - start));
+  return true;
+}
+
+}  // namespace zenta

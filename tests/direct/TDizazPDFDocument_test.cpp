@@ -1,0 +1,323 @@
+// The direct-access document view: finding pages, the extraction of chosen pages with everything
+// they need, one identity per object number, and page trees that lie or loop.
+#include "engine/direct/TDizazPDFDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/interactive/TPDFForm.h"
+#include "engine/io/TStream.h"
+#include "tests/direct/DirectAccessTestFiles.h"
+
+namespace zenta {
+namespace {
+
+using testfiles::TestPdf;
+
+std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
+  TestPdf pdf;
+  for (const auto& [number, body] : objects) pdf.Object(number, body);
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  return pdf.bytes;
+}
+
+// A reader and its view over bytes.
+struct Opened {
+  explicit Opened(const std::string& bytes) : stream(bytes), reader(stream), info(reader, "", false), view(reader) {
+    view.DizazInfo = &info;
+  }
+  TMemoryStream stream;
+  TDizazPDFReader reader;
+  TDizazPDFInfo info;
+  TDizazPDFDocument view;
+};
+
+std::vector<int32_t> Extracted(const TDizazPDFDocument& view) {
+  std::vector<int32_t> numbers;
+  for (int i = 1; i <= view.ExtractObjectCount(); ++i) numbers.push_back(view.GetExtractObjectNumber(i));
+  return numbers;
+}
+
+std::string Text(TPDFObject* object) {
+  std::string text = object == nullptr ? "nil" : object->Output();
+  std::string squeezed;
+  for (char c : text) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !squeezed.empty() && squeezed.back() == ' ') continue;
+    squeezed += c;
+  }
+  while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+  return squeezed;
+}
+
+// Five pages (objects 20..24, contents 30..34) under two intermediate nodes: node 3 holds pages
+// 1-3 with its own box, rotation and resources; node 4 holds pages 4-5 and inherits the root's.
+// Page 3 carries an annotation that names page 5; the information dictionary is object 9.
+std::map<int32_t, std::string> FivePages() {
+  std::map<int32_t, std::string> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R /PageLabels << /Nums [0 << /S /r >>] >> >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+       ">>"},
+      {3,
+       "<< /Type /Pages /Parent 2 0 R /Kids [20 0 R 21 0 R 22 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 "
+       "/Resources << /Font << /F1 6 0 R >> >> >>"},
+      {4, "<< /Type /Pages /Parent 2 0 R /Kids [23 0 R 24 0 R] /Count 2 >>"},
+      {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+      {7, "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Dest [24 0 R /Fit] >>"},
+      {8, "<< /Type /Outlines >>"},
+      {9, "<< /Title (five) >>"},
+  };
+  for (int p = 0; p < 5; ++p) {
+    const int parent = p < 3 ? 3 : 4;
+    std::string page =
+        "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(30 + p) + " 0 R";
+    if (p == 2) page += " /Annots [7 0 R] /Rotate 0";
+    objects[20 + p] = page + " >>";
+    objects[30 + p] = "<< /Length 2 >>\nstream\nq \nendstream";
+  }
+  return objects;
+}
+
+TEST(TDizazPDFDocumentTest, ExtractedPagesHangFlatUnderTheRootWithWhatTheyInherited) {
+  Opened file(FileOf(FivePages(), "/Root 1 0 R /Info 9 0 R"));
+  std::vector<int32_t> progress;
+  file.view.OnProgress = [&progress](int32_t Percent) { progress.push_back(Percent); };
+  ASSERT_TRUE(file.view.ExtractObjects({3, 4, 2}, true));
+
+  TPDFDictionary* root = file.view.PagesDict();
+  EXPECT_EQ(Text(root->FindValueByKeyName("Kids", false)), "[ 22 0 R 23 0 R 21 0 R ]");
+  EXPECT_EQ(Text(root->FindValueByKeyName("Count", false)), "3");
+  for (int32_t page : {21, 22, 23}) {
+    auto* dict = PDFCast<TPDFDictionary>(file.view.GetObject(page, nullptr));
+    EXPECT_EQ(Text(dict->FindValueByKeyName("Parent", false)), "2 0 R") << page;
+  }
+  // Pages of node 3 keep its box, rotation (unless they have their own) and resources; node 4
+  // held nothing, so its page still inherits from the root and is not changed for it.
+  auto* page2 = PDFCast<TPDFDictionary>(file.view.GetObject(21, nullptr));
+  EXPECT_EQ(Text(page2->FindValueByKeyName("MediaBox", false)), "[ 0 0 300 400 ]");
+  EXPECT_EQ(Text(page2->FindValueByKeyName("Rotate", false)), "90");
+  EXPECT_EQ(Text(page2->FindValueByKeyName("Resources", false)), "<< /Font << /F1 6 0 R >> >>");
+  auto* page3 = PDFCast<TPDFDictionary>(file.view.GetObject(22, nullptr));
+  EXPECT_EQ(Text(page3->FindValueByKeyName("Rotate", false)), "0");
+  auto* page4 = PDFCast<TPDFDictionary>(file.view.GetObject(23, nullptr));
+  EXPECT_EQ(page4->FindIndexByKeyName("MediaBox"), -1);
+  EXPECT_EQ(page4->FindIndexByKeyName("Resources"), -1);
+
+  // The closure, depth first in text order: the catalog's own data, the kept pages with contents
+  // and fonts, page 5 named by the link (but not its contents), the information dictionary; no
+  // intermediate node, no outline.
+  EXPECT_EQ(Extracted(file.view), (std::vector<int32_t>{1, 2, 22, 32, 7, 24, 6, 23, 33, 21, 31, 5, 9}));
+  EXPECT_EQ(file.view.RootDict()->FindIndexByKeyName("Outlines"), -1);
+  EXPECT_EQ(progress, (std::vector<int32_t>{0, 11, 22, 33, 33, 44, 55, 88, 100}));
+}
+
+TEST(TDizazPDFDocumentTest, APageListedAgainIsPlacedAgainAsACopy) {
+  Opened file(FileOf(FivePages()));
+  const int32_t count = file.view.ObjectCount();
+  ASSERT_TRUE(file.view.ExtractObjects({1, 1}, true));
+  EXPECT_EQ(Text(file.view.PagesDict()->FindValueByKeyName("Kids", false)),
+            "[ 20 0 R " + std::to_string(count + 1) + " 0 R ]");
+  auto* copy = PDFCast<TPDFDictionary>(file.view.GetObject(count + 1, nullptr));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Text(copy->FindValueByKeyName("Contents", false)), "30 0 R");
+  EXPECT_EQ(Text(copy->FindValueByKeyName("MediaBox", false)), "[ 0 0 300 400 ]");
+  const std::vector<int32_t> numbers = Extracted(file.view);
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), count + 1), numbers.end());
+}
+
+TEST(TDizazPDFDocumentTest, AProtectedFileCarriesItsEncryptionDictionaryFirst) {
+  std::map<int32_t, std::string> objects = FivePages();
+  objects[40] = "<< /Filter /Standard /V 2 /R 3 /O <00> /U <00> /P -4 >>";
+  Opened file(FileOf(objects, "/Root 1 0 R /Encrypt 40 0 R /ID [<01> <02>]"));
+  ASSERT_TRUE(file.view.ExtractObjects({1}, true));
+  EXPECT_EQ(file.view.GetExtractObjectNumber(1), 40);
+}
+
+TEST(TDizazPDFDocumentTest, ADirectFormBecomesAnObjectOfItsOwn) {
+  std::map<int32_t, std::string> objects = FivePages();
+  objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DA (/Helv 0 Tf 0 g) >> >>";
+  Opened file(FileOf(objects));
+  EXPECT_EQ(file.view.ObjectCount(), 35);
+  EXPECT_EQ(Text(file.view.RootDict()->FindValueByKeyName("AcroForm", false)), "35 0 R");
+  EXPECT_EQ(Text(file.view.GetObject(35, nullptr)), "<< /Fields [ ] /DA (/Helv 0 Tf 0 g) /CO [ ] /DR << >> >>");
+  ASSERT_NE(file.view.AcroForm(), nullptr);
+}
+
+TEST(TDizazPDFDocumentTest, PagesAreFoundByTheirPlaceInAnyTree) {
+  // Flat kids with counts that match, an empty node, a node of two pages, a direct kid, and a
+  // root whose /Count is held in an object of its own.
+  std::map<int32_t, std::string> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [10 0 R 3 0 R 4 0 R << /Type /Page >> 11 0 R] /Count 9 0 R >>"},
+      {3, "<< /Type /Pages /Kids [] /Count 0 >>"},
+      {4, "<< /Type /Pages /Kids [12 0 R 5 0 R] /Count 3 >>"},
+      {5, "<< /Kids [13 0 R 14 0 R] /Count 2 >>"},  // no /Type: a node, since it has kids
+      {9, "5"},
+  };
+  for (int32_t page = 10; page <= 14; ++page) objects[page] = "<< /Type /Page >>";
+  Opened file(FileOf(objects));
+  EXPECT_EQ(file.view.PageCount(), 5);
+  const int32_t expected[] = {10, 12, 13, 14, 11};
+  for (int32_t page = 1; page <= 5; ++page) {
+    TPDFIndRef* ref = file.view.FindPageRef(page);
+    ASSERT_NE(ref, nullptr) << page;
+    EXPECT_EQ(ref->ObjNum, expected[page - 1]) << page;
+  }
+  EXPECT_EQ(file.view.FindPageRef(6), nullptr);
+  EXPECT_EQ(file.view.FindPageRef(0), nullptr);
+  // The step to the next page stays among the same parent's kids.
+  TPDFIndRef* next = file.view.GetNextPageRef(4, file.view.FindPageRef(3));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->ObjNum, 14);
+}
+
+TEST(TDizazPDFDocumentTest, AChangedObjectKeepsItsIdentityAfterTheCacheLetsItGo) {
+  std::map<int32_t, std::string> objects = FivePages();
+  for (int32_t number = 100; number < 400; ++number) objects[number] = "<< /Filler " + std::to_string(number) + " >>";
+  Opened file(FileOf(objects));
+  auto* page = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(20));
+  page->Add("Marked", file.view.ReaderStructure().NewBoolean(true));
+  file.view.MarkChanged(page);
+  for (int32_t number = 100; number < 400; ++number) file.reader.GetCachedObject(number);
+  EXPECT_EQ(file.reader.GetCachedObject(20), page);
+  EXPECT_EQ(file.view.GetObject(20, nullptr), page);
+  // References resolved in the reader's arena go the same way.
+  auto* node = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(3));
+  auto* kids = PDFCast<TPDFArray>(node->FindValueByKeyName("Kids", false));
+  EXPECT_EQ(PDFCast<TPDFIndRef>(kids->GetItem(0))->Obj(), page);
+}
+
+// Hostile trees: every walk ends at once, and nothing is sized by a count the file states.
+TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
+  struct Case {
+    const char* name;
+    std::map<int32_t, std::string> objects;
+    int32_t listedPage;
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R >>";
+  const Case cases[] = {
+      {"kids cycle through the root",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 3 >>"},
+        {3, "<< /Type /Pages /Kids [2 0 R] /Count 2 >>"},
+        {10, page}},
+       2},
+      {"kids cycle below the root",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"},
+        {3, "<< /Type /Pages /Kids [4 0 R] /Count 5 >>"},
+        {4, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"}},
+       4},
+      {"count far beyond the pages",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483647 >>"},
+        {10, page}},
+       2000000000},
+      {"parent loop",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>"},
+        {3, "<< /Type /Pages /Kids [10 0 R] /Count 1 /Parent 2 0 R >>"},
+        {10, "<< /Type /Page /Parent 3 0 R >>"}},
+       2},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Opened file(FileOf(c.objects));
+    EXPECT_EQ(file.view.FindPageRef(c.listedPage), nullptr) << c.name;
+    EXPECT_FALSE(file.view.ExtractObjects({1, c.listedPage}, true)) << c.name;
+    auto* leaf = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(10));
+    if (leaf != nullptr) {
+      EXPECT_EQ(file.view.GetInheritedValue(leaf, "MediaBox"), nullptr) << c.name;
+    }
+    int32_t pages = 0;
+    const bool walked = file.view.WalkPageTree(nullptr, pages);
+    EXPECT_EQ(walked, std::string(c.name).find("cycle") == std::string::npos) << c.name;
+    if (walked) {
+      EXPECT_EQ(pages, 1) << c.name;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+  }
+}
+
+// Every page lookup descends from the root: in a tree far deeper than the reader's cache, the
+// nodes it meets are parsed once, not once per page below them (the reader's arena keeps every
+// parse, so the split of a small file would take memory by the square of the tree's depth).
+TEST(TDizazPDFDocumentTest, ADeepTreeIsParsedOnceForAllItsPages) {
+  constexpr int32_t kDepth = 600;
+  std::map<int32_t, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  TZentaPDFPageList pages;
+  for (int32_t level = 0; level < kDepth; ++level) {
+    const int32_t node = 2 + level;
+    const int32_t page = 2 + kDepth + level;
+    std::string kids = std::to_string(page) + " 0 R";
+    if (level + 1 < kDepth) kids += " " + std::to_string(node + 1) + " 0 R";
+    objects[node] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kDepth - level) + " >>";
+    objects[page] = "<< /Type /Page /Parent " + std::to_string(node) + " 0 R >>";
+    pages.push_back(level + 1);
+  }
+  Opened file(FileOf(objects));
+  ASSERT_TRUE(file.view.ExtractObjects(pages, true));
+  EXPECT_EQ(file.view.ExtractObjectCount(), 2 + kDepth);  // the catalog, the root and the pages
+  // About ten objects (a dictionary and its parts) for each of the file's objects.
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (1 + 2 * kDepth)) << "the reader parsed again and again";
+}
+
+// Each field of a form looks up its type along its /Parent chain: in a chain of fields far deeper
+// than the reader's cache, the fields above are parsed once, not once per field below them.
+TEST(TDizazPDFDocumentTest, ADeepFieldChainIsParsedOnceForAllItsFields) {
+  constexpr int32_t kDepth = 600;
+  std::map<int32_t, std::string> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R >>"}};
+  for (int32_t level = 0; level < kDepth; ++level) {
+    const int32_t field = 4 + level;
+    std::string body = "<< /T (f" + std::to_string(level) + ")";
+    if (level + 1 < kDepth) body += " /Kids [" + std::to_string(field + 1) + " 0 R]";
+    if (level > 0) body += " /Parent " + std::to_string(field - 1) + " 0 R";
+    objects[field] = body + " >>";
+  }
+  Opened file(FileOf(objects));
+  ASSERT_NE(file.view.AcroForm(), nullptr);
+  EXPECT_EQ(file.view.AcroForm()->FieldCount(), kDepth);
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (3 + kDepth)) << "the reader parsed again and again";
+}
+
+TEST(TDizazPDFDocumentTest, WalkingATreeMendsCountsAndParents) {
+  Opened file(FileOf({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 12 0 R] /Count 7 /Parent 1 0 R >>"},
+      {3, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 1 /Parent 2 0 R >>"},
+      {10, "<< /Type /Page /Parent 3 0 R >>"},
+      {11, "<< /Type /Page /Parent 2 0 R >>"},
+      {12, "<< /Type /Page >>"},
+  }));
+  std::vector<std::pair<int32_t, size_t>> visited;  // page, ancestors
+  int32_t pages = 0;
+  ASSERT_TRUE(file.view.WalkPageTree(
+      [&visited](TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors) {
+        visited.emplace_back(Page.IndObjNum(), Ancestors.size());
+      },
+      pages));
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(visited, (std::vector<std::pair<int32_t, size_t>>{{10, 2}, {11, 2}, {12, 1}}));
+  EXPECT_EQ(Text(file.view.ChangedObject(2)), "<< /Type /Pages /Kids [ 3 0 R 12 0 R ] /Count 3 >>");
+  EXPECT_EQ(Text(file.view.ChangedObject(3)), "<< /Type /Pages /Kids [ 10 0 R 11 0 R ] /Count 2 /Parent 2 0 R >>");
+  EXPECT_EQ(Text(file.view.ChangedObject(11)), "<< /Type /Page /Parent 3 0 R >>");
+  EXPECT_EQ(Text(file.view.ChangedObject(12)), "<< /Type /Page /Parent 2 0 R >>");
+  EXPECT_EQ(file.view.ChangedObject(10), nullptr);
+}
+
+}  // namespace
+}  // namespace zenta

@@ -1,0 +1,271 @@
+// The file writer of the split and the join: exact header, object and table bytes, positions that
+// do not assume a start at 0, write errors that raise, and files that real readers accept.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/EngineExceptions.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/direct/TDizazPDFWriter.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+std::string Padded(int64_t value, int width) {
+  std::string digits = std::to_string(value);
+  return std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
+}
+
+std::string Entry(int64_t first, int second, char kind) {
+  return Padded(first, 10) + " " + Padded(second, 5) + " " + kind + " \n";
+}
+
+// Where "n g obj" starts in Bytes, found by searching the text rather than asking the writer.
+int64_t FoundAt(const std::string& bytes, int number, int generation = 0) {
+  const std::string header = "\n" + std::to_string(number) + " " + std::to_string(generation) + " obj\n";
+  const size_t at = bytes.find(header);
+  return at == std::string::npos ? -1 : static_cast<int64_t>(at) + 1;
+}
+
+TEST(TDizazPDFWriter, HeaderAndObjectBytes) {
+  struct Case {
+    std::string data;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"<< >>", "5 0 obj\n<< >>\nendobj\n"},
+      {"<< >>\n", "5 0 obj\n<< >>\nendobj\n"},  // no second line feed
+      {"", "5 0 obj\n\nendobj\n"},              // empty data becomes one line feed
+      {"(a)\r", "5 0 obj\n(a)\r\nendobj\n"},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream out;
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    writer.AddObject(5, 0, c.data);
+    writer.Flush();
+    const std::string header = std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 15);
+    EXPECT_EQ(out.DataString(), header + c.expected) << c.data;
+    EXPECT_EQ(writer.GetObjectPosition(5), 15);
+    EXPECT_EQ(writer.GetObjectLength(5), static_cast<int64_t>(c.expected.size()));
+    EXPECT_EQ(writer.GetObjectPosition(6), 0);
+    EXPECT_EQ(writer.GetObjectLength(6), 0);
+  }
+}
+
+// Tables for objects written in the order given, checked against positions found in the bytes.
+TEST(TDizazPDFWriter, CrossReferenceTables) {
+  struct Case {
+    std::vector<int> numbers;
+    bool addFree;
+    // Expected table with "@n" standing for the in-use entry of object n.
+    std::vector<std::string> lines;
+    int size;  // expected /Size, -1 when the writer must leave it alone
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 5}, true, {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"}, 6},
+      {{5, 2, 1}, true, {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"}, 6},
+      {{1, 2, 5}, false, {"0 3", Entry(0, 65535, 'f'), "@1", "@2", "5 1", "@5"}, -1},
+      {{}, false, {"0 1", Entry(0, 65535, 'f')}, -1},
+      {{}, true, {"0 1", Entry(0, 65535, 'f')}, 1},
+      {{3}, true, {"0 4", Entry(1, 65535, 'f'), Entry(2, 1, 'f'), Entry(0, 1, 'f'), "@3"}, 4},
+      {{4, 6, 7, 9}, false, {"0 1", Entry(0, 65535, 'f'), "4 1", "@4", "6 2", "@6", "@7", "9 1", "@9"}, -1},
+      // A number written twice: the table names the first write.
+      {{2, 1, 2}, true, {"0 3", Entry(0, 65535, 'f'), "@1", "@2"}, 3},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream out;
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    for (int n : c.numbers) writer.AddObject(n, 0, "(object " + std::to_string(n) + ")");
+    TPDFStructure arena;
+    TPDFDictionary* trailer = arena.NewDictionary();
+    trailer->Add("Size", arena.NewNumeric(99));
+    writer.AddTrailer(trailer, 0, c.addFree);
+    const std::string& bytes = out.DataString();
+
+    std::string table = "xref\n";
+    for (const std::string& line : c.lines) {
+      if (line[0] == '@') {
+        table += Entry(FoundAt(bytes, std::stoi(line.substr(1))), 0, 'n');
+      } else {
+        table += line;
+        if (line.back() != '\n') table += '\n';
+      }
+    }
+    const size_t tableAt = bytes.find("xref\n");
+    ASSERT_NE(tableAt, std::string::npos);
+    EXPECT_EQ(bytes.substr(tableAt, table.size()), table) << "case with " << c.numbers.size() << " objects";
+    const std::string tail = "trailer\n" + trailer->Output() + "startxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+    EXPECT_EQ(bytes.substr(tableAt + table.size()), tail);
+    EXPECT_EQ(trailer->IntValue("Size", -1), c.size < 0 ? 99 : c.size);
+  }
+}
+
+// Positions are absolute positions of the stream plus Offset, also when the writer starts
+// behind other data; 64-bit offsets up to ten digits are written whole.
+TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
+  for (int64_t offset : {int64_t{0}, int64_t{100}, int64_t{9999999000}}) {
+    TMemoryStream out;
+    out.WriteString("PREFIX-BYTES");
+    TDizazPDFWriter writer(out);
+    writer.New("1.7");
+    writer.AddObject(1, 0, "<< /Type /Catalog >>");
+    writer.AddObject(2, 3, "42");
+    TPDFStructure arena;
+    writer.AddTrailer(arena.NewDictionary(), offset, false);
+    const std::string& bytes = out.DataString();
+    ASSERT_EQ(bytes.substr(0, 17), "PREFIX-BYTES%PDF-");
+    EXPECT_EQ(writer.GetObjectPosition(1), 12 + 15);
+    const int64_t xrefAt = static_cast<int64_t>(bytes.find("xref\n"));
+    const std::string expected = "xref\n0 3\n" + Entry(0, 65535, 'f') + Entry(FoundAt(bytes, 1) + offset, 0, 'n') +
+                                 Entry(FoundAt(bytes, 2, 3) + offset, 3, 'n');
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(xrefAt), expected.size()), expected) << offset;
+    EXPECT_NE(bytes.find("startxref\n" + std::to_string(xrefAt + offset) + "\n%%EOF\n"), std::string::npos);
+  }
+  // Eleven digits cannot stand in a classic table: that is an error, not a damaged table.
+  TMemoryStream out;
+  TDizazPDFWriter writer(out);
+  writer.New("1.4");
+  writer.AddObject(1, 0, "null");
+  TPDFStructure arena;
+  EXPECT_THROW(writer.AddTrailer(arena.NewDictionary(), 10000000000, false), EWriteError);
+}
+
+// The table with the chain of free entries is written only while it has at most
+// max(1024, 8 x the objects written) entries; beyond that only the written numbers are listed, so
+// that scattered or hostile numbers never make a large table. /Size is the largest number + 1
+// either way.
+TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
+  auto numbers = [](int count, int32_t largest) {
+    std::vector<int32_t> list;
+    for (int32_t n = 1; n < count; ++n) list.push_back(n);
+    list.push_back(largest);
+    return list;
+  };
+  struct Case {
+    std::string name;
+    std::vector<int32_t> numbers;
+    bool chain;
+  };
+  const std::vector<Case> cases = {
+      {"1024 entries", numbers(2, 1023), true},
+      {"1025 entries", numbers(2, 1024), false},
+      {"8 per object", numbers(200, 1599), true},
+      {"over 8 per object", numbers(200, 1600), false},
+      {"hostile number", numbers(2, 2147483647), false},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream out;
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    for (int32_t n : c.numbers) writer.AddObject(n, n == c.numbers.back() ? 70000 : -4, "null");
+    TPDFStructure arena;
+    TPDFDictionary* trailer = arena.NewDictionary();
+    writer.AddTrailer(trailer, 0, true);
+    const std::string& bytes = out.DataString();
+    const int32_t largest = c.numbers.back();
+    const std::string table = bytes.substr(bytes.find("xref\n"));
+    if (c.chain) {
+      EXPECT_EQ(table.substr(0, 5 + std::to_string(largest + 1).size() + 3), "xref\n0 " + std::to_string(largest + 1) + "\n")
+          << c.name;
+      // The last gap before the largest number ends the chain.
+      EXPECT_NE(table.find(Entry(0, 1, 'f')), std::string::npos) << c.name;
+    } else {
+      const std::string runs = "xref\n0 " + std::to_string(c.numbers.size()) + "\n" + Entry(0, 65535, 'f');
+      EXPECT_EQ(table.substr(0, runs.size()), runs) << c.name;
+      EXPECT_NE(table.find("\n" + std::to_string(largest) + " 1\n"), std::string::npos) << c.name;
+      EXPECT_EQ(table.find(" 00001 f"), std::string::npos) << c.name;
+    }
+    const int64_t at = FoundAt(bytes, largest, 65535);  // generations are clamped
+    ASSERT_GT(at, 0) << c.name;
+    EXPECT_GT(FoundAt(bytes, 1, 0), 0) << c.name;
+    EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.name;
+    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{largest} + 1) + "\n"), std::string::npos) << c.name;
+  }
+  TMemoryStream out;
+  TDizazPDFWriter writer(out);
+  EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
+}
+
+TEST(TDizazPDFWriter, FullDiskRaises) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TZentaPDFWideFileStream out(u"/dev/full", 0xFF00);
+  TDizazPDFWriter writer(out);
+  writer.New("1.4");
+  TPDFStructure arena;
+  // Small writes wait in the buffer; the error surfaces at the latest when the file is finished.
+  writer.AddObject(1, 0, "<< >>");
+  EXPECT_THROW(writer.AddTrailer(arena.NewDictionary(), 0, false), EWriteError);
+  // A piece larger than the buffer goes out at once and fails at once.
+  TDizazPDFWriter direct(out);
+  EXPECT_THROW(direct.AddObject(1, 0, std::string(3 << 20, 'x')), EWriteError);
+}
+
+TEST(TDizazPDFWriter, StoredTableResumesWriting) {
+  TMemoryStream out;
+  TMemoryStream store;
+  {
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    writer.AddObject(3, 0, "(three)");
+    writer.AddObject(1, 2, "(one)");
+    writer.Serialize(store);
+    writer.AddObject(9, 0, "(dropped)");  // written after the store: the resumed writer overwrites it
+    writer.Flush();
+  }
+  store.SetPosition(0);
+  TDizazPDFWriter resumed(out);
+  resumed.Unserialize(store);
+  EXPECT_EQ(resumed.GetObjectPosition(3), 15);
+  EXPECT_EQ(resumed.GetObjectPosition(9), 0);
+  resumed.AddObject(2, 0, "(two)");
+  TPDFStructure arena;
+  resumed.AddTrailer(arena.NewDictionary(), 0, false);
+  const std::string& bytes = out.DataString();
+  EXPECT_EQ(bytes.find("(dropped)"), std::string::npos);
+  const std::string expected = "xref\n0 4\n" + Entry(0, 65535, 'f') + Entry(FoundAt(bytes, 1, 2), 2, 'n') +
+                               Entry(FoundAt(bytes, 2), 0, 'n') + Entry(FoundAt(bytes, 3), 0, 'n');
+  EXPECT_NE(bytes.find(expected), std::string::npos) << bytes;
+
+  TMemoryStream damaged(std::string("\0\0\0\0\0\0\0\0\xff\xff\xff\x7f", 12));
+  TDizazPDFWriter victim(out);
+  EXPECT_THROW(victim.Unserialize(damaged), EReadError);
+}
+
+// A whole file from the writer reads cleanly in qpdf, both table layouts.
+TEST(TDizazPDFWriter, WrittenFilesPassQpdf) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftotext");
+  testenv::ScratchDir dir;
+  for (bool addFree : {true, false}) {
+    const auto path = dir / (addFree ? "free.pdf" : "runs.pdf");
+    TMemoryStream out;
+    TDizazPDFWriter writer(out);
+    writer.New("1.4");
+    const std::string content = "BT /F1 24 Tf 72 700 Td (Hello writer) Tj ET";
+    writer.AddObject(7, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    writer.AddObject(2, 0, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    writer.AddObject(4, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R "
+                           "/Resources << /Font << /F1 5 0 R >> >> >>");
+    writer.AddObject(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    writer.AddObject(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    TPDFStructure arena;
+    TPDFDictionary* trailer = arena.NewDictionary();
+    trailer->Add("Root", arena.NewIndirectRef(1, 0));
+    if (!addFree) trailer->Add("Size", arena.NewNumeric(8));
+    writer.AddTrailer(trailer, 0, addFree);
+    testenv::WriteFile(path, out.DataString());
+    const auto check = testenv::RunCommand({"qpdf", "--check", path.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
+    const auto text = testenv::RunCommand({"pdftotext", path.string(), "-"});
+    EXPECT_NE(text.output.find("Hello writer"), std::string::npos) << text.output;
+  }
+}
+
+}  // namespace
+}  // namespace zenta
