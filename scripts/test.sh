@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build_dir=build
-cmake_args=()
+cmake_args=(-DFOLIVANE_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-asan
   cmake_args+=(-DFOLIVANE_SANITIZE=ON -DFOLIVANE_BUILD_BENCH=OFF)

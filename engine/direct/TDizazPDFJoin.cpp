@@ -256,10 +256,11 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
   // reference names nothing.
   const int32_t largest = View.ObjectCount();
   std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
-  const std::vector<int32_t> changed = View.ChangedObjectNumbers();
+  const std::vector<int32_t> changedNumbers = View.ChangedObjectNumbers();
   std::vector<int32_t> all;
-  all.reserve(numbers.size() + changed.size());
-  std::set_union(numbers.begin(), numbers.end(), changed.begin(), changed.end(), std::back_inserter(all));
+  all.reserve(numbers.size() + changedNumbers.size());
+  std::set_union(numbers.begin(), numbers.end(), changedNumbers.begin(), changedNumbers.end(),
+                 std::back_inserter(all));
   numbers.clear();
   numbers.shrink_to_fit();
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::array<char16_t, 256> MakePDFDocEncodingTable() {
   std::array<char16_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<char16_t>(i);
-  const std::pair<int, char16_t> differences[] = {
+  for (size_t i = 0; i < 256; ++i) table[i] = static_cast<char16_t>(i);
+  const std::pair<size_t, char16_t> differences[] = {
       {0x16, 0x0017}, {0x18, 0x02D8}, {0x19, 0x02C7}, {0x1A, 0x02C6}, {0x1B, 0x02D9}, {0x1C, 0x02DD},
       {0x1D, 0x02DB}, {0x1E, 0x02DA}, {0x1F, 0x02DC}, {0x7F, 0xFFFD}, {0x80, 0x2022}, {0x81, 0x2020},
       {0x82, 0x2021}, {0x83, 0x2026}, {0x84, 0x2014}, {0x85, 0x2013}, {0x86, 0x0192}, {0x87, 0x2044},
@@ -40,15 +40,15 @@ struct TReverseEntry {
 
 constexpr size_t CountMovedCodes() {
   size_t count = 0;
-  for (int i = 0; i < 256; ++i) count += kPDFDocEncoding[i] != i;
+  for (size_t i = 0; i < 256; ++i) count += kPDFDocEncoding[i] != i;
   return count;
 }
 
 constexpr auto MakeReverseTable() {
   std::array<TReverseEntry, CountMovedCodes()> entries{};
   size_t n = 0;
-  for (int i = 0; i < 256; ++i)
-    if (kPDFDocEncoding[i] != i) entries[n++] = {kPDFDocEncoding[i], i};
+  for (size_t i = 0; i < 256; ++i)
+    if (kPDFDocEncoding[i] != i) entries[n++] = {kPDFDocEncoding[i], static_cast<int>(i)};
   std::sort(entries.begin(), entries.end());
   return entries;
 }

@@ -185,7 +185,7 @@ void TZentaPDFStringList::SetText(std::string_view Value) {
       continue;
     }
     Add(Value.substr(start, i - start));
-    i += (c == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ? 2 : 1;
+    i += (c == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ? 2u : 1u;
     start = i;
   }
   if (start < Value.size()) Add(Value.substr(start));

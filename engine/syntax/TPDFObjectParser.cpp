@@ -25,9 +25,9 @@ enum : uint8_t { kWhite = 1, kDelimiter = 2, kDigit = 4, kHexDigit = 8 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> classes{};
-  for (unsigned char c : {0, 9, 10, 12, 13, 32}) classes[c] |= kWhite;
+  for (const size_t c : {0u, 9u, 10u, 12u, 13u, 32u}) classes[c] |= kWhite;
   // "}" is not a delimiter here: "/Name}" reads as the name "Name}".
-  for (unsigned char c : std::string_view("%()/<>[]{")) classes[c] |= kDelimiter;
+  for (const char c : std::string_view("%()/<>[]{")) classes[static_cast<unsigned char>(c)] |= kDelimiter;
   for (unsigned char c = '0'; c <= '9'; ++c) classes[c] |= kDigit | kHexDigit;
   for (unsigned char c = 'a'; c <= 'f'; ++c) classes[c] |= kHexDigit;
   for (unsigned char c = 'A'; c <= 'F'; ++c) classes[c] |= kHexDigit;

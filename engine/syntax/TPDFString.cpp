@@ -9,7 +9,8 @@ void TPDFString::WriteTo(std::string& Out, int Depth) const {
     static constexpr char kHex[] = "0123456789ABCDEF";
     Out.reserve(Out.size() + FValue.size() * 2 + 2);
     Out += '<';
-    for (unsigned char c : FValue) {
+    for (const char byte : FValue) {
+      const auto c = static_cast<unsigned char>(byte);
       Out += kHex[c >> 4];
       Out += kHex[c & 15];
     }

@@ -34,26 +34,26 @@ struct THeader {
 // space. Bytes before the start of the file read as 0, which counts as white space.
 bool TestHeader(const std::array<char, kWindow>& W, int64_t WindowStart, THeader& Header) {
   if (W[48] != 'b' || W[49] != 'j') return false;
-  int j = 46;
+  size_t j = 46;
   if (!IsWhite(W[j])) return false;
   while (IsWhite(W[j]))
     if (--j <= 0) return false;
   if (!IsDigit(W[j])) return false;
-  const int genEnd = j + 1;
-  while (j >= 0 && IsDigit(W[j])) --j;
-  if (j < 0 || !IsWhite(W[j])) return false;
-  const int genStart = j + 1;
+  const size_t genEnd = j + 1;
+  while (j > 0 && IsDigit(W[j])) --j;
+  if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
+  const size_t genStart = j + 1;
   while (IsWhite(W[j]))
     if (--j <= 0) return false;
   if (!IsDigit(W[j])) return false;
-  const int numEnd = j + 1;
-  while (j >= 0 && IsDigit(W[j])) --j;
-  if (j < 0 || !IsWhite(W[j])) return false;
-  const int numStart = j + 1;
+  const size_t numEnd = j + 1;
+  while (j > 0 && IsDigit(W[j])) --j;
+  if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
+  const size_t numStart = j + 1;
   const std::string_view window(W.data(), W.size());
   Header.ObjNum = StrToIntDefA(window.substr(numStart, numEnd - numStart), -1);
   Header.GenNum = StrToIntDefA(window.substr(genStart, genEnd - genStart), -1);
-  Header.Location = WindowStart + numStart;
+  Header.Location = WindowStart + static_cast<int64_t>(numStart);
   return Header.ObjNum >= 0;  // a number too large for 32 bits is dropped
 }
 
