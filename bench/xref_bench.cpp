@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/xref/TPDFXRefReader.h"
 #include "engine/io/TStream.h"
+#include "engine/xref/TPDFXRefReader.h"
 #include "engine/xref/TVRXRawAnalyser.h"
 
 namespace {
@@ -16,7 +16,8 @@ namespace {
 std::string TextHeavyFile(size_t size) {
   std::string file = "%PDF-1.4\n";
   for (int num = 1; file.size() < size; ++num)
-    file += std::to_string(num) + " 0 obj\n(Lorem ipsum dolor: foo boo zoo, mono, onto, loop, pool)\nendobj\n";
+    file +=
+        std::to_string(num) + " 0 obj\n(Lorem ipsum dolor: foo boo zoo, mono, onto, loop, pool)\nendobj\n";
   file += "trailer\n<< /Size 3 /Root 1 0 R /Info << /Title (x) >> >>\n%%EOF\n";
   return file;
 }

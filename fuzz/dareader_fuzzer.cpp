@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::TMemoryStream input(std::string(reinterpret_cast<const char*>(data), size));

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/filters/DecodeLimits.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/filters/DecodeLimits.h"
 #include "engine/syntax/TPDFObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.FindObj(indirect->ObjNum()) != indirect) std::abort();
     indirect->Obj();
     indirect->Output(text);
-    const std::string header = std::to_string(indirect->ObjNum()) + " " + std::to_string(indirect->GenNum()) + " obj\n";
+    const std::string header =
+        std::to_string(indirect->ObjNum()) + " " + std::to_string(indirect->GenNum()) + " obj\n";
     if (text.compare(0, header.size(), header) != 0) std::abort();
   }
   return 0;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TStream.h"
+#include "engine/syntax/PDFObjects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -22,13 +22,14 @@ namespace {
 constexpr std::size_t kLimit = 1 << 20;
 
 constexpr std::string_view kFilterNames[] = {
-    "FlateDecode", "Fl", "ASCII85Decode", "A85", "ASCIIHexDecode", "LZWDecode", "AHx", "LZW", "RL", "DCTDecode", "",
+    "FlateDecode", "Fl", "ASCII85Decode", "A85", "ASCIIHexDecode", "LZWDecode", "AHx",
+    "LZW",         "RL", "DCTDecode",     "",
 };
 
 // Small values mostly, and now and then one that a hostile file might hold.
 int ParamValue(uint8_t byte) {
-  static constexpr int kSpecial[] = {-1, -2, INT_MIN, INT_MAX, INT_MAX - 1, 1 << 16, 1 << 20, 1 << 30,
-                                     65535, 32, 64, 4096, 100000, -100000, 0, 17};
+  static constexpr int kSpecial[] = {-1,    -2, INT_MIN, INT_MAX, INT_MAX - 1, 1 << 16, 1 << 20, 1 << 30,
+                                     65535, 32, 64,      4096,    100000,      -100000, 0,       17};
   if (byte >= 240) return kSpecial[byte - 240];
   return byte % 24;
 }
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string packed = zenta::DeflateString(payload);
       Check(zenta::InflateString(packed) == payload);
       if (packed.empty()) break;
-      const std::string part = zenta::InflateString(packed.substr(0, (data[1] * 256u + data[2]) % packed.size()));
+      const std::string part =
+          zenta::InflateString(packed.substr(0, (data[1] * 256u + data[2]) % packed.size()));
       Check(std::string_view(payload).starts_with(part));
       break;
     }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/base/UnicodeConversion.h"
 #include "engine/filters/GlyphNames.h"
 #include "engine/filters/PDFTextString.h"
-#include "engine/base/UnicodeConversion.h"
 
 using namespace zenta;
 
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(IsValidUTF8(utf8) == (wide.find(u'\uFFFD') == WideString::npos));
 
   WideString units(size / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
   const std::string fromUnits = CheckErrorModes<std::string>([&](TUnicodeErrorMode mode, std::string& out) {
     return ConvertUTF16ToUTF8(units, out, ufUTF16LE, mode, bomNone, false);
   });

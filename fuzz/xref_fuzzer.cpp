@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/xref/TPDFXRefReader.h"
 #include "engine/io/TStream.h"
+#include "engine/xref/TPDFXRefReader.h"
 #include "engine/xref/TVRXRawAnalyser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes.find("obj", static_cast<size_t>(at)) > static_cast<size_t>(at) + 47) std::abort();
   }
   const std::string& trailer = analyser.Trailer();
-  if (!trailer.empty() && (trailer.compare(0, 2, "<<") != 0 || trailer.compare(trailer.size() - 2, 2, ">>") != 0))
+  if (!trailer.empty() &&
+      (trailer.compare(0, 2, "<<") != 0 || trailer.compare(trailer.size() - 2, 2, ">>") != 0))
     std::abort();
   return 0;
 }

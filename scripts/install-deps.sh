@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   zlib1g-dev nettle-dev libpugixml-dev libfontconfig-dev libharfbuzz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the program and its tests draw with

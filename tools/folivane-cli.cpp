@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
+#include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
-#include "engine/base/WideText.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ const TCommand kCommands[] = {
 int Usage() {
   std::fputs("usage:\n", stderr);
   for (const TCommand& command : kCommands)
-    std::fprintf(stderr, "  folivane-cli %.*s %.*s\n", static_cast<int>(command.Name.size()), command.Name.data(),
-                 static_cast<int>(command.Usage.size()), command.Usage.data());
+    std::fprintf(stderr, "  folivane-cli %.*s %.*s\n", static_cast<int>(command.Name.size()),
+                 command.Name.data(), static_cast<int>(command.Usage.size()), command.Usage.data());
   return 2;
 }
 

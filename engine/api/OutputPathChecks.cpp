@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ValidName(const WideString& FileName) { return !FileName.empty() && FileName.find(u'\0') == WideString::npos; }
+bool ValidName(const WideString& FileName) {
+  return !FileName.empty() && FileName.find(u'\0') == WideString::npos;
+}
 
 // The absolute name with every link of its existing part resolved before any ".." is applied;
 // the lexical form when that fails.
@@ -65,7 +67,9 @@ bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<Wide
   return !OutputNamesInput(OutputFileName, InputFileNames) && OutputCanBeReplaced(OutputFileName);
 }
 
-bool OutputReplacesAFile(const WideString& OutputFileName) { return WideFileExists(OutputTargetName(OutputFileName)); }
+bool OutputReplacesAFile(const WideString& OutputFileName) {
+  return WideFileExists(OutputTargetName(OutputFileName));
+}
 
 WideString OutputTargetName(const WideString& OutputFileName) {
   if (!ValidName(OutputFileName)) return WideString();

@@ -72,7 +72,9 @@ class TEngineHandleTable {
         Object);
   }
 
-  static int32_t HandleOf(std::size_t Index) { return static_cast<int32_t>(kHandleBase + static_cast<uint32_t>(Index)); }
+  static int32_t HandleOf(std::size_t Index) {
+    return static_cast<int32_t>(kHandleBase + static_cast<uint32_t>(Index));
+  }
 
   std::vector<TEntry> FEntries;
 };

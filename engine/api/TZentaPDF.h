@@ -15,8 +15,8 @@
 #include "engine/api/TEngineHandleTable.h"
 #include "engine/api/TZentaPDFNamedFileLists.h"
 #include "engine/api/ZentaPDFErrorCodes.h"
-#include "engine/io/TFileIdentity.h"
 #include "engine/base/WideText.h"
+#include "engine/io/TFileIdentity.h"
 
 namespace zenta {
 
@@ -66,7 +66,8 @@ class TZentaPDF {
                            const WideString& OutputFileName, const WideString& RangeList);
   // Joins SecondFileName after FirstFileName into OutputFileName: 1 when joined; else 0 with 401,
   // 402, 403, 409 or 410 (a protected input). The output is put in place only when complete.
-  int32_t MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName, const WideString& OutputFileName);
+  int32_t MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName,
+                     const WideString& OutputFileName);
   // The join on streams: 1 when joined; 0 with 410 (a protected input) or 409 (an input whose
   // reader failed, or whose page tree cannot be joined), in which case nothing has been written.
   // Exceptions (a failing output) pass to the caller.

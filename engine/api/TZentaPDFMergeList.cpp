@@ -25,7 +25,10 @@ constexpr const char* kOutputVersion = "1.4";
 // One input of the join with its reader and views, in the order the join makes them.
 struct TJoinInput {
   explicit TJoinInput(const WideString& FileName)
-      : Stream(OpenWideFileStream(FileName, kOpenInput)), Reader(*Stream), View(Reader), Info(Reader, "", false) {}
+      : Stream(OpenWideFileStream(FileName, kOpenInput)),
+        Reader(*Stream),
+        View(Reader),
+        Info(Reader, "", false) {}
   bool Encrypted() { return Info.SecurityInfo(0) != "0"; }
   bool Damaged() const { return Reader.ErrorCode() != TDizazPDFErrorCode::ecNone; }
 

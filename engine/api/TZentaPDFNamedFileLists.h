@@ -21,7 +21,7 @@ class TZentaPDFNamedFileLists {
   int Count() const { return FNames.Count(); }
 
  private:
-  TZentaPDFStringList FNames;                             // the list names
+  TZentaPDFStringList FNames;                                // the list names
   std::vector<std::unique_ptr<TZentaPDFStringList>> FLists;  // the list of each name, same index
 };
 

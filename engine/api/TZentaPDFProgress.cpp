@@ -9,7 +9,8 @@ namespace zenta {
 void TZentaPDF::ReportProgress(int32_t Step) {
   if (!FOnProgress) return;
   const int64_t scaled = RoundHalfEven(Step * FSubProgressScale + FSubProgressOffset);
-  const int64_t value = scaled / FSubProgressCount + (int64_t{FSubProgressPiece} - 1) * 100 / FSubProgressCount;
+  const int64_t value =
+      scaled / FSubProgressCount + (int64_t{FSubProgressPiece} - 1) * 100 / FSubProgressCount;
   const auto percent = static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   if (percent == FLastProgress) return;

@@ -8,18 +8,18 @@
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
 #include "engine/base/AnsiCodePage.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/base/PageRangeList.h"
-#include "engine/io/TFileIdentity.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFJoin.h"
 #include "engine/direct/TDizazPDFReader.h"
-#include "engine/xref/TDizazPDFReaderState.h"
 #include "engine/direct/TDizazPDFWriter.h"
-#include "engine/syntax/TPDFScratchArena.h"
+#include "engine/io/TFileIdentity.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/TPDFScratchArena.h"
+#include "engine/xref/TDizazPDFReaderState.h"
 
 namespace zenta {
 namespace {
@@ -154,7 +154,8 @@ int32_t TZentaPDF::MergeStreams(TStream& FirstStream, TStream& SecondStream, TSt
     FLastErrorCode = zecInputEncrypted;
     return 0;
   }
-  if (firstReader.ErrorCode() != TDizazPDFErrorCode::ecNone || secondReader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
+  if (firstReader.ErrorCode() != TDizazPDFErrorCode::ecNone ||
+      secondReader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
     FLastErrorCode = zecInputDamaged;
     return 0;
   }

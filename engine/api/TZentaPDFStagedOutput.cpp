@@ -61,7 +61,8 @@ void TZentaPDFStagedOutput::Commit() {
   if (!FStream) throw EWriteError("Stream write error");
   if (FSyncToDisk) FStream->FlushToDisk();
   FStream.reset();
-  if (!TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(FTemporaryName), PathFromWide(FTargetName))) {
+  if (!TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(FTemporaryName),
+                                                       PathFromWide(FTargetName))) {
     Discard();
     throw EFCreateError("Error");
   }

@@ -10,8 +10,8 @@
 //   output.Commit();                            // raises; the target is then untouched
 #include <memory>
 
-#include "engine/io/TStream.h"
 #include "engine/base/WideText.h"
+#include "engine/io/TStream.h"
 
 namespace zenta {
 
@@ -33,9 +33,9 @@ class TZentaPDFStagedOutput {
   TStream& Stream();
 
   // Waits until the data is on the disk, closes the file, renames it over the target and makes
-  // the folder's new entry durable (without SyncToDisk: closes and renames). Raises EWriteError when the data cannot be made durable and
-  // EFCreateError when the target cannot be replaced (a folder, a file open in this process, a
-  // refused rename); the file aside is then removed and the target is as it was.
+  // the folder's new entry durable (without SyncToDisk: closes and renames). Raises EWriteError when the data
+  // cannot be made durable and EFCreateError when the target cannot be replaced (a folder, a file open in
+  // this process, a refused rename); the file aside is then removed and the target is as it was.
   void Commit();
   // Closes and removes the file aside; nothing once committed.
   void Discard() noexcept;

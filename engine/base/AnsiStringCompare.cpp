@@ -6,7 +6,9 @@
 namespace zenta {
 namespace {
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char FoldAscii(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 template <typename Fold>
 int CompareBytes(std::string_view S1, std::string_view S2, Fold fold) {

@@ -12,8 +12,8 @@ template <class Clock, class Duration>
 int ElapsedSince(std::chrono::time_point<Clock, Duration> Time) {
   using Milliseconds = std::chrono::duration<double, std::milli>;
   // Each side converts on its own, so even an extreme Time cannot overflow the subtraction.
-  const double elapsed = Milliseconds(Clock::now().time_since_epoch()).count() -
-                         Milliseconds(Time.time_since_epoch()).count();
+  const double elapsed =
+      Milliseconds(Clock::now().time_since_epoch()).count() - Milliseconds(Time.time_since_epoch()).count();
   constexpr double lowest = std::numeric_limits<int>::min();
   constexpr double highest = std::numeric_limits<int>::max();
   if (!(elapsed > lowest)) return std::numeric_limits<int>::min();

@@ -44,6 +44,8 @@ int TZentaPDFIntegerList::IndexOf(int32_t Value) const {
 // Plain < and > comparisons: a difference of two object numbers can overflow.
 void TZentaPDFIntegerList::SortList() { std::sort(FItems.begin(), FItems.end()); }
 
-void TZentaPDFIntegerList::SortListReverse() { std::sort(FItems.begin(), FItems.end(), std::greater<int32_t>()); }
+void TZentaPDFIntegerList::SortListReverse() {
+  std::sort(FItems.begin(), FItems.end(), std::greater<int32_t>());
+}
 
 }  // namespace zenta

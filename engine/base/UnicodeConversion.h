@@ -30,9 +30,9 @@ enum TUnicodeErrorMode : int {
 };
 
 enum TBOMMode : int {
-  bomNone = 0,       // a U+FEFF is copied like any character
+  bomNone = 0,         // a U+FEFF is copied like any character
   bomDropLeading = 1,  // a U+FEFF that starts the input is dropped (one mark only)
-  bomWrite = 2,      // a mark is written first; a U+FEFF from the input is then copied
+  bomWrite = 2,        // a mark is written first; a U+FEFF from the input is then copied
 };
 
 // Each returns true on success and sets Dest.

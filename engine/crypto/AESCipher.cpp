@@ -43,8 +43,7 @@ void RunCBC(TDirection Direction, const uint8_t* Key, uint8_t* Chain, size_t Len
 
 // The CBC transform of Data, or an empty string when the input cannot be processed (empty
 // data, a key that is not 16/24/32 bytes, an IV under 16 bytes, a partial last block).
-std::string CBCCrypt(TDirection Direction, std::string_view Key, std::string_view IV,
-                     std::string_view Data) {
+std::string CBCCrypt(TDirection Direction, std::string_view Key, std::string_view IV, std::string_view Data) {
   if (Data.empty() || Data.size() % kBlockSize != 0 || IV.size() < kBlockSize) return {};
   if (Key.size() != AES128_KEY_SIZE && Key.size() != AES192_KEY_SIZE && Key.size() != AES256_KEY_SIZE)
     return {};
@@ -58,16 +57,16 @@ std::string CBCCrypt(TDirection Direction, std::string_view Key, std::string_vie
   auto* dst = reinterpret_cast<uint8_t*>(out.data());
   switch (Key.size()) {
     case AES128_KEY_SIZE:
-      RunCBC<aes128_ctx, aes128_set_encrypt_key, aes128_set_decrypt_key, aes128_encrypt,
-             aes128_decrypt>(Direction, key, chain, Data.size(), dst, src);
+      RunCBC<aes128_ctx, aes128_set_encrypt_key, aes128_set_decrypt_key, aes128_encrypt, aes128_decrypt>(
+          Direction, key, chain, Data.size(), dst, src);
       break;
     case AES192_KEY_SIZE:
-      RunCBC<aes192_ctx, aes192_set_encrypt_key, aes192_set_decrypt_key, aes192_encrypt,
-             aes192_decrypt>(Direction, key, chain, Data.size(), dst, src);
+      RunCBC<aes192_ctx, aes192_set_encrypt_key, aes192_set_decrypt_key, aes192_encrypt, aes192_decrypt>(
+          Direction, key, chain, Data.size(), dst, src);
       break;
     default:
-      RunCBC<aes256_ctx, aes256_set_encrypt_key, aes256_set_decrypt_key, aes256_encrypt,
-             aes256_decrypt>(Direction, key, chain, Data.size(), dst, src);
+      RunCBC<aes256_ctx, aes256_set_encrypt_key, aes256_set_decrypt_key, aes256_encrypt, aes256_decrypt>(
+          Direction, key, chain, Data.size(), dst, src);
       break;
   }
   return out;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/io/TStream.h"
 #include "engine/base/SecureWipe.h"
+#include "engine/io/TStream.h"
 
 namespace zenta {
 

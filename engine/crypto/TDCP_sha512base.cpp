@@ -1,7 +1,7 @@
 #include "engine/crypto/TDCP_sha512base.h"
 
-#include "engine/crypto/EDCP_hash.h"
 #include "engine/base/SecureWipe.h"
+#include "engine/crypto/EDCP_hash.h"
 
 namespace zenta {
 

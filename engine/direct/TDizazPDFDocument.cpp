@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/syntax/PDFObjects.h"
-#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/interactive/TPDFForm.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFScratchArena.h"
 
 namespace zenta {
@@ -103,7 +103,9 @@ void TDizazPDFDocument::MarkLink(const TPDFIndRef* Ref) {
   if (Ref != nullptr) FLinks.insert(Ref);
 }
 
-bool TDizazPDFDocument::OwnsNumber(const TPDFIndRef& Ref) const { return Ref.ObjNum >= 1 && Ref.ObjNum <= ObjectCount(); }
+bool TDizazPDFDocument::OwnsNumber(const TPDFIndRef& Ref) const {
+  return Ref.ObjNum >= 1 && Ref.ObjNum <= ObjectCount();
+}
 
 // ---- Objects ----
 
@@ -113,12 +115,15 @@ TPDFObject* TDizazPDFDocument::GetObject(int32_t ObjectNumber, TPDFStructure* St
 }
 
 int32_t TDizazPDFDocument::GetGenNum(int32_t ObjectNumber) const {
-  if (TPDFObject* changed = ChangedObject(ObjectNumber); changed != nullptr && ObjectNumber > FReader.ObjectCount())
+  if (TPDFObject* changed = ChangedObject(ObjectNumber);
+      changed != nullptr && ObjectNumber > FReader.ObjectCount())
     return changed->IndGenNum();
   return FReader.GetGenNum(ObjectNumber);
 }
 
-int32_t TDizazPDFDocument::ObjectCount() const { return std::max({FReader.ObjectCount(), FLargestChanged, 0}); }
+int32_t TDizazPDFDocument::ObjectCount() const {
+  return std::max({FReader.ObjectCount(), FLargestChanged, 0});
+}
 
 TPDFObject* TDizazPDFDocument::FindObject(TPDFIndRef* Ref) {
   return Ref == nullptr ? nullptr : FReader.GetCachedObject(Ref->ObjNum);
@@ -131,7 +136,8 @@ TPDFObject* TDizazPDFDocument::Resolve(TPDFObject* Value) {
 
 int32_t TDizazPDFDocument::GetEncryptionDictObjNum() const {
   TPDFDictionary* trailer = FReader.TrailerDict();
-  auto* reference = trailer == nullptr ? nullptr : PDFCast<TPDFIndRef>(trailer->FindValueByKeyName("Encrypt", false));
+  auto* reference =
+      trailer == nullptr ? nullptr : PDFCast<TPDFIndRef>(trailer->FindValueByKeyName("Encrypt", false));
   return reference == nullptr ? 0 : reference->ObjNum;
 }
 
@@ -204,8 +210,8 @@ int64_t TDizazPDFDocument::KidPageCount(int32_t ObjNum) {
       count = 1;
       break;
     case TKidKind::kkNode: {
-      auto* number =
-          PDFCast<TPDFNumeric>(ResolveTreeValue(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
+      auto* number = PDFCast<TPDFNumeric>(
+          ResolveTreeValue(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
       count = number == nullptr ? 0 : std::max(0, number->AsInteger());
       break;
     }
@@ -292,17 +298,19 @@ TPDFIndRef* TDizazPDFDocument::FindPageRef(int32_t Page) {
 
 TPDFIndRef* TDizazPDFDocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   auto* previous = PDFCast<TPDFDictionary>(FindObject(PrevRef));
-  auto* parent =
-      previous == nullptr
-          ? nullptr
-          : PDFCast<TPDFDictionary>(Resolve(PDFCast<TPDFIndRef>(previous->FindValueByKeyName("Parent", false))));
-  auto* kids = parent == nullptr ? nullptr : PDFCast<TPDFArray>(Resolve(parent->FindValueByKeyName("Kids", false)));
+  auto* parent = previous == nullptr
+                     ? nullptr
+                     : PDFCast<TPDFDictionary>(
+                           Resolve(PDFCast<TPDFIndRef>(previous->FindValueByKeyName("Parent", false))));
+  auto* kids =
+      parent == nullptr ? nullptr : PDFCast<TPDFArray>(Resolve(parent->FindValueByKeyName("Kids", false)));
   if (kids != nullptr) {
     for (int i = 0; i + 1 < kids->Count(); ++i) {
       auto* item = PDFCast<TPDFIndRef>(kids->GetItem(i));
       if (item == nullptr || item->ObjNum != PrevRef->ObjNum || item->GenNum != PrevRef->GenNum) continue;
       auto* next = PDFCast<TPDFIndRef>(kids->GetItem(i + 1));
-      if (next != nullptr && IsPage(next)) return ReaderStructure().NewIndirectRef(next->ObjNum, next->GenNum);
+      if (next != nullptr && IsPage(next))
+        return ReaderStructure().NewIndirectRef(next->ObjNum, next->GenNum);
       break;
     }
   }
@@ -427,7 +435,8 @@ void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
 
 bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool IgnoreOutlines) {
   FExtractList = TZentaPDFIntegerList2();
-  if (FRootDict == nullptr || FRootRef == nullptr || FPagesDict == nullptr || FPagesRef == nullptr) return false;
+  if (FRootDict == nullptr || FRootRef == nullptr || FPagesDict == nullptr || FPagesRef == nullptr)
+    return false;
   TPDFStructure& arena = ReaderStructure();
   const auto n = static_cast<int64_t>(PageList.size());
 
@@ -489,7 +498,8 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
 // Depth first from ObjectNumber, each object before what it refers to and references in text
 // order, without recursion. A page that is not kept is carried (a link or an annotation may name
 // it) but nothing it refers to is followed.
-void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages) {
+void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber,
+                                                const std::unordered_set<int32_t>& KeptPages) {
   const int32_t limit = ObjectCount();
   TPDFScratchArena scratch;
   std::vector<int32_t> pending{ObjectNumber};

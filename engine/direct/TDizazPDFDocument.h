@@ -39,7 +39,8 @@ class TDizazPDFDocument {
  public:
   using TProgressEvent = std::function<void(int32_t Percent)>;
   // A page met by WalkPageTree, with the nodes above it from the root down to its parent.
-  using TPageVisitor = std::function<void(TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors)>;
+  using TPageVisitor =
+      std::function<void(TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors)>;
 
   // Hooks the reader's changed-object lookup (until destruction), reads the catalog and the form.
   // A direct /AcroForm dictionary becomes an object of its own (number ObjectCount + 1).
@@ -176,7 +177,8 @@ class TDizazPDFDocument {
   const TPDFIndRef* LastOutlineItem(const std::vector<TPDFIndRef*>& Items);
   // The /Parent of each listed item (a reference of its own) := NewParentObjNum NewParentGenNum,
   // the other file's outline root.
-  void SetOutlineParent(const std::vector<TPDFIndRef*>& List, int32_t NewParentObjNum, int32_t NewParentGenNum);
+  void SetOutlineParent(const std::vector<TPDFIndRef*>& List, int32_t NewParentObjNum,
+                        int32_t NewParentGenNum);
   // The catalog's /Outlines := OutlineRef raised by Offset.
   void SetOutline(TPDFIndRef* OutlineRef, int32_t Offset);
   // Source's top-level items follow this view's in one chain under this view's root: their

@@ -6,17 +6,18 @@
 // a stray reference of the file that happens to carry the same number becomes null.
 #include <unordered_set>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/interactive/TPDFForm.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 namespace {
 
 // A new reference to Ref's object raised by Offset, recorded as a link of View.
 TPDFIndRef* LinkTo(TDizazPDFDocument& View, const TPDFIndRef& Ref, int64_t Offset) {
-  TPDFIndRef* link = View.ReaderStructure().NewIndirectRef(static_cast<int32_t>(Ref.ObjNum + Offset), Ref.GenNum);
+  TPDFIndRef* link =
+      View.ReaderStructure().NewIndirectRef(static_cast<int32_t>(Ref.ObjNum + Offset), Ref.GenNum);
   View.MarkLink(link);
   return link;
 }
@@ -55,7 +56,8 @@ bool TDizazPDFDocument::FixPages() {
   };
   // A value to write into a page: a reference is written as a new reference to the same object.
   auto asPageValue = [&arena](TPDFObject* Value) -> TPDFObject* {
-    if (auto* reference = PDFCast<TPDFIndRef>(Value)) return arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
+    if (auto* reference = PDFCast<TPDFIndRef>(Value))
+      return arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
     return Value;
   };
   auto pin = [&](TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors) {
@@ -144,8 +146,8 @@ void TDizazPDFDocument::AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, 
   if (target == nullptr || SourceFields == nullptr) return;
   auto appendLinks = [&](TPDFArray& Target, const TPDFArray& Source) {
     for (TPDFObject* item : Source.Items())
-      if (auto* reference = PDFCast<TPDFIndRef>(item); reference != nullptr && reference->ObjNum >= 1 &&
-                                                        reference->ObjNum <= SourceObjectCount)
+      if (auto* reference = PDFCast<TPDFIndRef>(item);
+          reference != nullptr && reference->ObjNum >= 1 && reference->ObjNum <= SourceObjectCount)
         Target.Add(LinkTo(*this, *reference, Offset));
   };
   appendLinks(*target, *SourceFields);
@@ -162,10 +164,13 @@ void TDizazPDFDocument::AddFields(TPDFArray* SourceFields, TPDFArray* SourceCO, 
 // ---- Outlines ----
 
 TPDFIndRef* TDizazPDFDocument::GetOutlineRef() {
-  return FRootDict == nullptr ? nullptr : PDFCast<TPDFIndRef>(FRootDict->FindValueByKeyName("Outlines", false));
+  return FRootDict == nullptr ? nullptr
+                              : PDFCast<TPDFIndRef>(FRootDict->FindValueByKeyName("Outlines", false));
 }
 
-TPDFDictionary* TDizazPDFDocument::GetOutlineDict() { return PDFCast<TPDFDictionary>(FindObject(GetOutlineRef())); }
+TPDFDictionary* TDizazPDFDocument::GetOutlineDict() {
+  return PDFCast<TPDFDictionary>(FindObject(GetOutlineRef()));
+}
 
 bool TDizazPDFDocument::HasOutline() { return GetNamedOutlineDict("First") != nullptr; }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/base/IntegerText.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 
@@ -87,7 +87,8 @@ void TDizazPDFInfo::ReaderIDChange() { FFileID = GetFileID(); }
 
 std::string TDizazPDFInfo::GetFileID() const {
   TPDFDictionary* trailer = FReader.TrailerDict();
-  auto* identifiers = trailer == nullptr ? nullptr : PDFCast<TPDFArray>(trailer->FindValueByKeyName("ID", false));
+  auto* identifiers =
+      trailer == nullptr ? nullptr : PDFCast<TPDFArray>(trailer->FindValueByKeyName("ID", false));
   auto* first = identifiers == nullptr ? nullptr : PDFCast<TPDFString>(identifiers->GetItem(0));
   return first == nullptr ? std::string() : first->AsString();
 }
@@ -114,16 +115,20 @@ void TDizazPDFInfo::ReadEncryption() {
   if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
     takeKeys();
     FEncryption.Length = 40;
-    if (v > 1 || r == 3) FEncryption.Length = HasDirectNumber(dict, "Length") ? DirectInteger(dict, "Length") : 40;
+    if (v > 1 || r == 3)
+      FEncryption.Length = HasDirectNumber(dict, "Length") ? DirectInteger(dict, "Length") : 40;
   } else if (v == 4 && r == 4) {
-    if (auto* flag = PDFCast<TPDFBoolean>(Direct(dict, "EncryptMetadata"))) FEncryption.EncryptMetadata = flag->AsBoolean();
+    if (auto* flag = PDFCast<TPDFBoolean>(Direct(dict, "EncryptMetadata")))
+      FEncryption.EncryptMetadata = flag->AsBoolean();
     if (const TPDFDictionary* filter = StandardCryptFilter(dict)) {
       const std::string method = DirectName(filter, "CFM");
       if (method == "AESV2" || method == "V2") {
         takeKeys();
         const bool aes = method == "AESV2";
         if (aes) FEncryption.Algorithm = TDizazPDFEncryptionAlgorithm::eaAES;
-        FEncryption.Length = HasDirectNumber(filter, "Length") ? DirectInteger(filter, "Length") : aes ? 128 : 40;
+        FEncryption.Length = HasDirectNumber(filter, "Length") ? DirectInteger(filter, "Length")
+                             : aes                             ? 128
+                                                               : 40;
       }
     }
   } else if (v == 5 && (r == 5 || r == 6)) {
@@ -254,7 +259,8 @@ void TDizazPDFInfo::GetBlankSignatureNames(TZentaPDFStringList& SL) {
     const std::vector<TPDFObject*> items = fields->Items();
     for (TPDFObject* item : items) {
       auto* reference = PDFCast<TPDFIndRef>(item);
-      if (reference == nullptr || !IsBlankSignatureField(FReader.GetCachedObject(reference->ObjNum))) continue;
+      if (reference == nullptr || !IsBlankSignatureField(FReader.GetCachedObject(reference->ObjNum)))
+        continue;
       SL.Add(Utf8FromWide(GetFieldFullName(reference)));
       ++found;
     }
@@ -272,8 +278,9 @@ bool TDizazPDFInfo::ContainsUsageRights() {
 WideString TDizazPDFInfo::GetUsageRightsName() {
   if (FRootDict == nullptr) return {};
   auto* permissions = PDFCast<TPDFDictionary>(Resolve(FRootDict->FindValueByKeyName("Perms", false)));
-  auto* rights = permissions == nullptr ? nullptr
-                                        : PDFCast<TPDFDictionary>(Resolve(permissions->FindValueByKeyName("UR3", false)));
+  auto* rights = permissions == nullptr
+                     ? nullptr
+                     : PDFCast<TPDFDictionary>(Resolve(permissions->FindValueByKeyName("UR3", false)));
   if (rights == nullptr) return {};
   TPDFObject* name = rights->FindValueByKeyName("Name", false);
   int32_t keyObject = rights->IndObjNum();
@@ -286,7 +293,8 @@ WideString TDizazPDFInfo::GetUsageRightsName() {
 std::string TDizazPDFInfo::GetMetadata() {
   if (FRootDict == nullptr) return {};
   auto* metadata = PDFCast<TPDFStream>(Resolve(FRootDict->FindValueByKeyName("Metadata", false)));
-  if (metadata == nullptr || metadata->Dictionary() == nullptr || metadata->Dictionary()->DictType() != "Metadata")
+  if (metadata == nullptr || metadata->Dictionary() == nullptr ||
+      metadata->Dictionary()->DictType() != "Metadata")
     return {};
   for (std::string_view key : {"Subtype", "SubType"}) {
     auto* subtype = PDFCast<TPDFName>(Resolve(metadata->Dictionary()->FindValueByKeyName(key, false)));

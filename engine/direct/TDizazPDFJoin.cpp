@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/base/IntegerText.h"
-#include "engine/syntax/PDFObjects.h"
-#include "engine/syntax/PDFReferenceMove.h"
-#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFNamedDestinations.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
-#include "engine/syntax/TPDFScratchArena.h"
 #include "engine/interactive/TPDFForm.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceMove.h"
+#include "engine/syntax/PDFReferenceWalk.h"
+#include "engine/syntax/TPDFScratchArena.h"
 
 namespace zenta {
 namespace {
@@ -27,7 +27,8 @@ TPDFObject* CopyInto(TPDFStructure& Arena, const TPDFObject& Object) {
 
 WideString FieldName(TDizazPDFDocument& View, TPDFObject* Field) {
   auto* dict = PDFCast<TPDFDictionary>(View.Resolve(Field));
-  auto* title = dict == nullptr ? nullptr : PDFCast<TPDFString>(View.Resolve(dict->FindValueByKeyName("T", false)));
+  auto* title =
+      dict == nullptr ? nullptr : PDFCast<TPDFString>(View.Resolve(dict->FindValueByKeyName("T", false)));
   return title == nullptr ? WideString() : title->AsTextString();
 }
 
@@ -54,7 +55,8 @@ bool IsNameDelimiter(char C) {
 }
 
 // Appearance text (such as "/Helv 0 Tf 0 g") with its font names renamed.
-std::string RenameFontsInAppearance(const std::string& Text, const std::unordered_map<std::string, std::string>& Renamed) {
+std::string RenameFontsInAppearance(const std::string& Text,
+                                    const std::unordered_map<std::string, std::string>& Renamed) {
   std::string result;
   result.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {
@@ -82,10 +84,12 @@ TDizazPDFJoin::~TDizazPDFJoin() = default;
 bool TDizazPDFJoin::Start() {
   FFirst.AddAcroForm();
   int32_t pages = 0;
-  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr) return false;
+  if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
+    return false;
   FObjectCount = FFirst.ObjectCount();
   if (TPDFArray* fields = FFirst.FieldsArray())
-    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items())) FFieldNames.insert(FieldName(FFirst, field));
+    for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
+      FFieldNames.insert(FieldName(FFirst, field));
   if (TPDFDictionary* form = FFirst.AcroFormDict())
     if (auto* resources = PDFCast<TPDFDictionary>(FFirst.Resolve(form->FindValueByKeyName("DR", false))))
       if (auto* fonts = PDFCast<TPDFDictionary>(FFirst.Resolve(resources->FindValueByKeyName("Font", false))))
@@ -157,12 +161,17 @@ void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
 
 // The appended view's /DR fonts join the output's /DR /Font; a name already there gets a free one.
 // Answers the names that changed.
-std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset) {
+std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next,
+                                                                       int32_t NextOffset) {
   std::unordered_map<std::string, std::string> renamed;
   TPDFDictionary* nextForm = Next.AcroFormDict();
-  auto* nextResources = nextForm == nullptr ? nullptr : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
-  auto* nextFonts = nextResources == nullptr ? nullptr
-                                             : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
+  auto* nextResources =
+      nextForm == nullptr ? nullptr
+                          : PDFCast<TPDFDictionary>(Next.Resolve(nextForm->FindValueByKeyName("DR", false)));
+  auto* nextFonts =
+      nextResources == nullptr
+          ? nullptr
+          : PDFCast<TPDFDictionary>(Next.Resolve(nextResources->FindValueByKeyName("Font", false)));
   TPDFDictionary* form = FFirst.AcroFormDict();
   if (nextFonts == nullptr || nextFonts->Count() == 0 || form == nullptr) return renamed;
   const std::vector<TPDFEntry> entries = nextFonts->Entries();
@@ -197,12 +206,15 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
 
 // /DA texts of the appended view's fields and widgets follow renamed fonts, and its form-level
 // /DA goes to its top-level fields that lack one.
-void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed) {
+void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next,
+                                       const std::unordered_map<std::string, std::string>& Renamed) {
   TPDFDictionary* form = Next.AcroFormDict();
   TPDFArray* fields = Next.FieldsArray();
   if (form == nullptr || fields == nullptr) return;
   auto* formAppearance = PDFCast<TPDFString>(Next.Resolve(form->FindValueByKeyName("DA", false)));
-  const std::string formText = formAppearance == nullptr ? std::string() : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
+  const std::string formText = formAppearance == nullptr
+                                   ? std::string()
+                                   : RenameFontsInAppearance(formAppearance->AsString(), Renamed);
 
   std::unordered_set<int32_t> visited;
   std::vector<std::pair<TPDFIndRef*, bool>> pending;  // reference, top level
@@ -221,7 +233,8 @@ void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next, const std::unord
         const std::string text = RenameFontsInAppearance(appearance->AsString(), Renamed);
         if (text != appearance->AsString()) {
           appearance->SetTo(text);
-          Next.MarkChanged(PDFCast<TPDFIndRef>(value) != nullptr ? static_cast<TPDFObject*>(appearance) : dict);
+          Next.MarkChanged(PDFCast<TPDFIndRef>(value) != nullptr ? static_cast<TPDFObject*>(appearance)
+                                                                 : dict);
         }
       }
     } else if (topLevel && formAppearance != nullptr && value == nullptr) {
@@ -242,7 +255,8 @@ void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Pr
   WriteView(Writer, FFirst, 0, nullptr, Progress);
 }
 
-void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress) {
+void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended,
+                                  const TProgressEvent& Progress) {
   WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
   // The view's range ends with an object, so that a file read back has the object count the next
   // view's offset was taken from: a join of joins numbers like one join of all.
@@ -274,11 +288,13 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
     TPDFObject* changed = View.ChangedObject(number);
-    TPDFObject* object = changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObject(number, &arena);
+    TPDFObject* object =
+        changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObject(number, &arena);
     std::string text = "null";
     if (object != nullptr && !IsObjectOrXRefStream(object)) {
       // The copy's references that stand for the view's links (found before anything is replaced).
-      const TReferenceSet links = changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
+      const TReferenceSet links =
+          changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
       object = MoveReferences(object, ViewOffset, largest, &links);
       text = object->Output();

@@ -90,7 +90,8 @@ class TDizazPDFJoin {
   void JoinForm(TDizazPDFDocument& Next, int32_t NextOffset);
   void RenameTopLevelFields(TDizazPDFDocument& Next);
   std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
-  void RewriteAppearances(TDizazPDFDocument& Next, const std::unordered_map<std::string, std::string>& Renamed);
+  void RewriteAppearances(TDizazPDFDocument& Next,
+                          const std::unordered_map<std::string, std::string>& Renamed);
   void WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
                  TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/base/EngineExceptions.h"
-#include "engine/syntax/PDFObjects.h"
-#include "engine/syntax/PDFReferenceMove.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceMove.h"
 
 namespace zenta {
 
@@ -16,7 +16,8 @@ namespace zenta {
 // A number asked twice gives the same object.
 class TDizazPDFListJoin::TOutlineObjects {
  public:
-  TOutlineObjects(TDizazPDFDocument& First, std::map<int32_t, THeldObject>& Held) : FFirst(First), FHeld(Held) {}
+  TOutlineObjects(TDizazPDFDocument& First, std::map<int32_t, THeldObject>& Held)
+      : FFirst(First), FHeld(Held) {}
 
   TPDFDictionary* Find(const TPlace& Place) {
     if (!Place.Known) return nullptr;
@@ -45,7 +46,9 @@ class TDizazPDFListJoin::TOutlineObjects {
 TDizazPDFListJoin::TDizazPDFListJoin(TDizazPDFDocument& First, TDizazPDFWriter& Writer)
     : FFirst(First), FWriter(Writer), FJoin(First) {
   FJoin.OnJoinOutline = [this](TDizazPDFDocument& Next, int32_t Offset) { JoinOutline(Next, Offset); };
-  FJoin.OnHoldObject = [this](int32_t Number, int32_t Gen, const std::string& Text) { return Hold(Number, Gen, Text); };
+  FJoin.OnHoldObject = [this](int32_t Number, int32_t Gen, const std::string& Text) {
+    return Hold(Number, Gen, Text);
+  };
 }
 
 TDizazPDFListJoin::~TDizazPDFListJoin() { FFirst.OnChanged = nullptr; }
@@ -80,8 +83,9 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
   // A kept root took its /First from a view that had an outline; the first view's root is asked
   // as the view asks it.
   const bool outputHasOutline =
-      root != nullptr && (FOutlineRoot.InFirst ? FFirst.HasOutline()
-                                               : PDFCast<TPDFIndRef>(root->FindValueByKeyName("First", false)) != nullptr);
+      root != nullptr &&
+      (FOutlineRoot.InFirst ? FFirst.HasOutline()
+                            : PDFCast<TPDFIndRef>(root->FindValueByKeyName("First", false)) != nullptr);
 
   if (!outputHasOutline) {
     // Next's outline becomes the output's.
@@ -101,7 +105,8 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
   if (!sourceItems.empty() && FOutlineLast.Known) {
     const TPDFIndRef& sourceFirst = *sourceItems.front();
     if (auto* first = PDFCast<TPDFDictionary>(Next.FindObject(sourceItems.front()))) {
-      TPDFIndRef* prev = Next.ReaderStructure().NewIndirectRef(FOutlineLast.Number - Offset, FOutlineLast.Gen);
+      TPDFIndRef* prev =
+          Next.ReaderStructure().NewIndirectRef(FOutlineLast.Number - Offset, FOutlineLast.Gen);
       Next.MarkLink(prev);
       first->Add("Prev", prev);
       Next.MarkChanged(first);
@@ -118,14 +123,16 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
   }
 
   TPDFDictionary* sourceRoot = Next.GetOutlineDict();
-  auto* sourceCount = sourceRoot == nullptr ? nullptr : PDFCast<TPDFNumeric>(sourceRoot->FindValueByKeyName("Count", false));
+  auto* sourceCount =
+      sourceRoot == nullptr ? nullptr : PDFCast<TPDFNumeric>(sourceRoot->FindValueByKeyName("Count", false));
   const double added = sourceCount == nullptr ? 0.0 : sourceCount->AsDouble();
   if (auto* count = PDFCast<TPDFNumeric>(root->FindValueByKeyName("Count", false)))
     count->SetTo(count->AsDouble() + added);
   else
     root->Add("Count", root->Owner()->NewNumeric(added));
   const TPDFIndRef* sourceLast = Next.LastOutlineItem(sourceItems);
-  if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false)); last != nullptr && sourceLast != nullptr) {
+  if (auto* last = PDFCast<TPDFIndRef>(root->FindValueByKeyName("Last", false));
+      last != nullptr && sourceLast != nullptr) {
     last->ObjNum = sourceLast->ObjNum + Offset;
     last->GenNum = sourceLast->GenNum;
     if (FOutlineRoot.InFirst) FFirst.MarkLink(last);
@@ -165,7 +172,8 @@ void TDizazPDFListJoin::KeepFirstObjects() {
     keep(form->FindValueByKeyName("CO", false));
     TPDFObject* resources = form->FindValueByKeyName("DR", false);
     keep(resources);
-    if (auto* dict = PDFCast<TPDFDictionary>(FFirst.Resolve(resources))) keep(dict->FindValueByKeyName("Font", false));
+    if (auto* dict = PDFCast<TPDFDictionary>(FFirst.Resolve(resources)))
+      keep(dict->FindValueByKeyName("Font", false));
   }
   if (FOutlineRoot.Known && FOutlineRoot.InFirst) candidates.push_back({FOutlineRoot.Number, nullptr});
   if (FOutlineLast.Known && FOutlineLast.InFirst) candidates.push_back({FOutlineLast.Number, nullptr});
@@ -177,7 +185,9 @@ void TDizazPDFListJoin::KeepFirstObjects() {
     const int32_t number = candidate.Number;
     if (number < 1 || number > ownLargest || FFirstKept.contains(number)) continue;
     TPDFObject* changed = FFirst.ChangedObject(number);
-    TPDFObject* live = changed != nullptr ? changed : candidate.Live != nullptr ? candidate.Live : FFirst.GetObject(number, nullptr);
+    TPDFObject* live = changed != nullptr          ? changed
+                       : candidate.Live != nullptr ? candidate.Live
+                                                   : FFirst.GetObject(number, nullptr);
     if (live == nullptr || live->IndObjNum() != number ||
         (PDFCast<TPDFDictionary>(live) == nullptr && PDFCast<TPDFArray>(live) == nullptr))
       continue;

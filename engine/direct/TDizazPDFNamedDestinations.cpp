@@ -3,9 +3,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/direct/TDizazPDFDocument.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
-#include "engine/direct/TDizazPDFDocument.h"
 
 namespace zenta {
 
@@ -19,7 +19,8 @@ TDizazPDFNamedDestinations::TDizazPDFNamedDestinations(TDizazPDFDocument& View) 
 
 std::string TDizazPDFNamedDestinations::DestinationText(TPDFObject* Value) {
   Value = FView.Resolve(Value);
-  if (auto* dict = PDFCast<TPDFDictionary>(Value)) Value = FView.Resolve(dict->FindValueByKeyName("D", false));
+  if (auto* dict = PDFCast<TPDFDictionary>(Value))
+    Value = FView.Resolve(dict->FindValueByKeyName("D", false));
   auto* array = PDFCast<TPDFArray>(Value);
   return array == nullptr ? std::string() : array->Output();
 }
@@ -42,7 +43,8 @@ void TDizazPDFNamedDestinations::ReadNameTree(TPDFObject* Root) {
   while (!pending.empty()) {
     TPDFObject* value = pending.back();
     pending.pop_back();
-    if (auto* reference = PDFCast<TPDFIndRef>(value); reference != nullptr && !visited.insert(reference->ObjNum).second)
+    if (auto* reference = PDFCast<TPDFIndRef>(value);
+        reference != nullptr && !visited.insert(reference->ObjNum).second)
       continue;
     auto* node = PDFCast<TPDFDictionary>(FView.Resolve(value));
     if (node == nullptr) continue;

@@ -6,16 +6,16 @@
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/IntegerText.h"
+#include "engine/base/RandomTag.h"
+#include "engine/crypto/MD5Digest.h"
+#include "engine/io/PositionedRead.h"
+#include "engine/io/StreamSearch.h"
 #include "engine/syntax/PDFNumberText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFStreamDataBounds.h"
-#include "engine/io/PositionedRead.h"
-#include "engine/base/RandomTag.h"
-#include "engine/io/StreamSearch.h"
 #include "engine/xref/TPDFObjectStream.h"
 #include "engine/xref/TPDFRepairScan.h"
 #include "engine/xref/TPDFXRefReader.h"
-#include "engine/crypto/MD5Digest.h"
 
 namespace zenta {
 
@@ -100,7 +100,8 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDi
   FStreamSize = FState->StreamSize;
   FEntryBudget = TPDFXRefReader::EntryBudget(FStreamSize);
   for (const std::string& text : FState->Trailers)
-    if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text))) FPreviousTrailers.push_back(dictionary);
+    if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text)))
+      FPreviousTrailers.push_back(dictionary);
   FTrailerDict = FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();
   if (FTrailerDict == nullptr) {
     FErrorCode = TDizazPDFErrorCode::ecBadTrailer;
@@ -216,7 +217,8 @@ bool TDizazPDFReader::RebuildFromScan(bool KeepOnFailure) {
     const std::vector<TPDFRepairEntry>& headers = scan.Headers();
     for (size_t i = 0; i < headers.size(); ++i) {
       const TPDFRepairEntry& header = headers[i];
-      if (header.Position >= 0 && header.Position < FStreamSize) FBuild->ObjectPositions.push_back(header.Position);
+      if (header.Position >= 0 && header.Position < FStreamSize)
+        FBuild->ObjectPositions.push_back(header.Position);
       if (scan.Counts(i)) StoreEntry({header.ObjNum, header.Position, header.GenNum, 'n'});
     }
     for (const TPDFRepairEntry& compact : scan.Compact())
@@ -345,7 +347,8 @@ void TDizazPDFReader::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   // Offsets outside the file cannot end another object's text; the end of the file does that.
   if (T == 'n' && N >= 0 && N < FStreamSize) {
     FBuild->ObjectPositions.push_back(N);
-    if (FBuild->ObjectPositions.size() >= std::max<size_t>(FPositionsCompactAt * 2, size_t{1} << 20)) CompactPositions();
+    if (FBuild->ObjectPositions.size() >= std::max<size_t>(FPositionsCompactAt * 2, size_t{1} << 20))
+      CompactPositions();
   }
   // The first report wins: the newest section is reported first, and a hybrid file's classic
   // entries before those of its cross-reference stream.
@@ -370,7 +373,8 @@ void TDizazPDFReader::XRefTrailer(const std::string& Trailer) {
 
 void TDizazPDFReader::CompactPositions() {
   std::sort(FBuild->ObjectPositions.begin(), FBuild->ObjectPositions.end());
-  FBuild->ObjectPositions.erase(std::unique(FBuild->ObjectPositions.begin(), FBuild->ObjectPositions.end()), FBuild->ObjectPositions.end());
+  FBuild->ObjectPositions.erase(std::unique(FBuild->ObjectPositions.begin(), FBuild->ObjectPositions.end()),
+                                FBuild->ObjectPositions.end());
   FPositionsCompactAt = FBuild->ObjectPositions.size();
 }
 
@@ -409,7 +413,9 @@ void TDizazPDFReader::AdjustForLeadingJunk() {
   if (junk <= 0) return;
   // A stream entry can report an offset so large that adding the junk would overflow; it lies
   // past the file either way and stays as written.
-  const auto movable = [junk](int64_t Position) { return Position <= std::numeric_limits<int64_t>::max() - junk; };
+  const auto movable = [junk](int64_t Position) {
+    return Position <= std::numeric_limits<int64_t>::max() - junk;
+  };
   std::vector<const TDizazPDFXRefEntry*> probes;
   for (const auto& [number, entry] : FBuild->Entries)
     if (entry.T == 'n' && number >= 1 && movable(entry.N)) probes.push_back(&entry);
@@ -439,7 +445,8 @@ const TDizazPDFXRefEntry* TDizazPDFReader::Entry(int32_t ObjectNumber) const {
 std::vector<int32_t> TDizazPDFReader::UsedObjectNumbers() const {
   std::vector<int32_t> numbers;
   for (const auto& [number, entry] : FState->Entries)
-    if (number >= 1 && number <= ObjectCount() && (entry.T == 'n' || entry.T == 'c')) numbers.push_back(number);
+    if (number >= 1 && number <= ObjectCount() && (entry.T == 'n' || entry.T == 'c'))
+      numbers.push_back(number);
   std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
@@ -485,8 +492,8 @@ std::string TDizazPDFReader::GetObjectSource(int32_t ObjectNumber) {
   if (HeaderNamesAnotherNumber(text, ObjectNumber)) return {};
   if (extent > kObjectHeadRead && static_cast<int64_t>(text.size()) == kObjectHeadRead) {
     text.resize(static_cast<size_t>(extent));
-    const int64_t got =
-        ReadStreamAt(FStream, start + kObjectHeadRead, text.data() + kObjectHeadRead, extent - kObjectHeadRead);
+    const int64_t got = ReadStreamAt(FStream, start + kObjectHeadRead, text.data() + kObjectHeadRead,
+                                     extent - kObjectHeadRead);
     text.resize(static_cast<size_t>(kObjectHeadRead + std::max<int64_t>(got, 0)));
   }
   const size_t keyword = text.find("obj");
@@ -495,7 +502,8 @@ std::string TDizazPDFReader::GetObjectSource(int32_t ObjectNumber) {
   return text;
 }
 
-std::string TDizazPDFReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index) {
+std::string TDizazPDFReader::GetObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum,
+                                                       int32_t Index) {
   TObjectStream* stream = LoadObjectStream(StreamObjectNum);
   if (stream == nullptr || !stream->Usable || Index < 0 || Index >= stream->N) return {};
   if (stream->Pairs[static_cast<size_t>(Index)].first != ObjNum) {
@@ -543,27 +551,32 @@ TDizazPDFReader::TObjectStream* TDizazPDFReader::LoadObjectStream(int32_t Stream
     // The security handler's hook belongs here: an encrypted file's object stream is decrypted
     // in place before it is decoded (objects inside it are not decrypted one by one).
     TPDFDictionary* dictionary = stream == nullptr ? nullptr : stream->Dictionary();
-    auto* count = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("N", false));
-    auto* first = dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("First", false));
+    auto* count =
+        dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("N", false));
+    auto* first = dictionary == nullptr
+                      ? nullptr
+                      : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("First", false));
     if (dictionary != nullptr && dictionary->DictType() == "ObjStm" && count != nullptr && first != nullptr) {
       loaded->N = count->AsInteger();
       loaded->First = first->AsInteger();
       loaded->Data = stream->GetDecodedStream();
-      const size_t headerLength = static_cast<size_t>(std::clamp<int64_t>(loaded->First, 0, static_cast<int64_t>(loaded->Data.size())));
+      const size_t headerLength = static_cast<size_t>(
+          std::clamp<int64_t>(loaded->First, 0, static_cast<int64_t>(loaded->Data.size())));
       TPDFStructure headerArena;
       std::vector<int32_t> values;
-      const bool parsed = ReadObjectStreamHeader(
-          std::string_view(loaded->Data).substr(0, headerLength), 2 * int64_t{loaded->N}, headerArena,
-          [&values](TPDFObject* Value) {
-            auto* number = PDFCast<TPDFNumeric>(Value);
-            values.push_back(number == nullptr ? 0 : number->AsInteger());
-          });
+      const bool parsed =
+          ReadObjectStreamHeader(std::string_view(loaded->Data).substr(0, headerLength),
+                                 2 * int64_t{loaded->N}, headerArena, [&values](TPDFObject* Value) {
+                                   auto* number = PDFCast<TPDFNumeric>(Value);
+                                   values.push_back(number == nullptr ? 0 : number->AsInteger());
+                                 });
       if (parsed && loaded->N > 0 && static_cast<int64_t>(values.size()) >= int64_t{loaded->N} * 2) {
         loaded->Pairs.reserve(static_cast<size_t>(loaded->N));
         for (size_t i = 0; i < values.size(); i += 2) {
           const int32_t offset = values[i + 1];
           // A stream cannot hold itself: a pair naming the stream claims no offset.
-          if (offset >= 0 && values[i] != StreamObjectNum && loaded->OwnerByOffset.try_emplace(offset, static_cast<int32_t>(loaded->Pairs.size())).second)
+          if (offset >= 0 && values[i] != StreamObjectNum &&
+              loaded->OwnerByOffset.try_emplace(offset, static_cast<int32_t>(loaded->Pairs.size())).second)
             loaded->Starts.push_back(offset);
           loaded->Pairs.emplace_back(values[i], offset);
         }
@@ -711,7 +724,8 @@ TPDFIndRef* TDizazPDFReader::FindDictRef(std::string_view Name) {
   if (FTrailerDict != nullptr && FTrailerDict->FindIndexByKeyName(Name) >= 0)
     return PDFCast<TPDFIndRef>(FTrailerDict->FindValueByKeyName(Name, false));
   for (TPDFDictionary* trailer : FPreviousTrailers)
-    if (trailer->FindIndexByKeyName(Name) >= 0) return PDFCast<TPDFIndRef>(trailer->FindValueByKeyName(Name, false));
+    if (trailer->FindIndexByKeyName(Name) >= 0)
+      return PDFCast<TPDFIndRef>(trailer->FindValueByKeyName(Name, false));
   return nullptr;
 }
 
@@ -726,7 +740,8 @@ void TDizazPDFReader::FixTrailer() {
 
   for (std::string_view key : {std::string_view("Info"), std::string_view("Root")}) {
     if (FTrailerDict->FindIndexByKeyName(key) >= 0) continue;
-    if (TPDFIndRef* older = FindDictRef(key)) FTrailerDict->Add(key, arena.NewIndirectRef(older->ObjNum, older->GenNum));
+    if (TPDFIndRef* older = FindDictRef(key))
+      FTrailerDict->Add(key, arena.NewIndirectRef(older->ObjNum, older->GenNum));
   }
 
   TMD5Digest digest{};

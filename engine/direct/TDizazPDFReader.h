@@ -77,7 +77,9 @@ class TDizazPDFReader {
   // The first trailer read (for a file whose newest section is a cross-reference stream, that
   // stream's dictionary), once opening succeeded; nil otherwise.
   TPDFDictionary* TrailerDict() const { return FTrailerDict; }
-  TPDFDictionary* PreviousTrailer() const { return FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front(); }
+  TPDFDictionary* PreviousTrailer() const {
+    return FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();
+  }
   // Every trailer in the order read, newest section first.
   const std::vector<TPDFDictionary*>& PreviousTrailers() const { return FPreviousTrailers; }
   // The largest object number the cross-reference data reported (-1 when it reported none).

@@ -5,11 +5,11 @@
 #include <charconv>
 
 #include "engine/base/EngineExceptions.h"
+#include "engine/io/TStream.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/syntax/TPDFStream.h"
 #include "engine/syntax/TPDFStructure.h"
-#include "engine/io/TStream.h"
 
 namespace zenta {
 

@@ -82,7 +82,7 @@ class TDizazPDFWriter {
   void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
 
   TPDFBufferedOutput FOut;
-  std::vector<TWrittenObject> FWritten;                 // in write order
+  std::vector<TWrittenObject> FWritten;                  // in write order
   std::unordered_map<int32_t, size_t> FFirstWriteIndex;  // number -> index of its first write
 };
 

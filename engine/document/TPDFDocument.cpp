@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/base/IntegerText.h"
-#include "engine/syntax/TPDFDictionary.h"
 #include "engine/document/TPDFIndObj.h"
-#include "engine/syntax/TPDFIndRef.h"
-#include "engine/xref/TPDFObjectStream.h"
-#include "engine/syntax/TPDFStream.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/TPDFDictionary.h"
+#include "engine/syntax/TPDFIndRef.h"
+#include "engine/syntax/TPDFStream.h"
+#include "engine/xref/TPDFObjectStream.h"
 
 namespace zenta {
 
@@ -89,7 +89,8 @@ std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::st
     const auto size = static_cast<int64_t>(FSource.size());
     if (IndObj.FPosition <= 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
     const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
-    return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(length));
+    return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition),
+                                            static_cast<size_t>(length));
   }
   Storage = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
   std::string_view text;
@@ -105,7 +106,8 @@ const TPDFObjectStream* TPDFDocument::ObjectStreamOf(int32_t ObjStrNum) {
   TPDFIndObj* holder = FindObj(ObjStrNum, 0);
   if (holder == nullptr) return nullptr;
   auto* stream = PDFCast<TPDFStream>(holder->Obj());
-  if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm") return nullptr;
+  if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm")
+    return nullptr;
   // The document links its caches to their object streams; nothing else links ObjStm streams.
   if (stream->LinkedObject != nullptr) return static_cast<const TPDFObjectStream*>(stream->LinkedObject);
   auto cache = std::make_unique<TPDFObjectStream>(*stream);

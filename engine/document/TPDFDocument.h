@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/syntax/TPDFStructure.h"
-#include "engine/xref/TPDFXRefEntry.h"
-#include "engine/document/TVRXLoadResult.h"
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
 #include "engine/base/WideText.h"
+#include "engine/document/TVRXLoadResult.h"
+#include "engine/syntax/TPDFStructure.h"
+#include "engine/xref/TPDFXRefEntry.h"
 
 namespace zenta {
 
@@ -87,7 +87,8 @@ class TPDFDocument {
   // password and tells which one matched; OnDecryptObject and OnEncryptObject convert every string
   // and stream datum of one indirect object with that object's key. Without a handler an
   // encrypted document opens with no password matched (lrWrongPassword).
-  using TPDFPasswordEvent = std::function<void(const WideString& Password, bool& IsUserPassword, bool& IsOwnerPassword)>;
+  using TPDFPasswordEvent =
+      std::function<void(const WideString& Password, bool& IsUserPassword, bool& IsOwnerPassword)>;
   using TPDFObjectCryptEvent = std::function<void(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)>;
   TPDFPasswordEvent OnTryPassword;
   TPDFObjectCryptEvent OnDecryptObject;

@@ -5,16 +5,16 @@
 
 #include "engine/base/IntegerText.h"
 #include "engine/base/ShellSort.h"
-#include "engine/syntax/TPDFDictionary.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/io/TStringViewStream.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/xref/TPDFObjectStream.h"
 #include "engine/xref/TPDFRepairScan.h"
 #include "engine/xref/TPDFXRefReader.h"
-#include "engine/io/TStringViewStream.h"
-#include "engine/io/TZentaPDFWideFileStream.h"
-#include "engine/io/WideFileRoutines.h"
 
 namespace zenta {
 namespace {
@@ -38,7 +38,8 @@ bool ReadVersion(std::string_view After, std::string& Version) {
 
 // A trailer (or a cross-reference stream's dictionary) made to serve as a plain trailer.
 void StripSectionKeys(TPDFDictionary& Trailer) {
-  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) Trailer.DeleteEntryByKeyName(key);
+  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"})
+    Trailer.DeleteEntryByKeyName(key);
 }
 
 }  // namespace
@@ -158,7 +159,8 @@ void TPDFDocument::RenumberShiftedTable() {
   const auto* size = PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false));
   if (size == nullptr || size->AsDouble() != static_cast<double>(XRefTable.size()) + 1) return;
   const int64_t at = XRefTable.front().ObjPos;
-  if (at < 0 || at >= static_cast<int64_t>(FSource.size()) || FSource.compare(static_cast<size_t>(at), 7, "1 0 obj") != 0)
+  if (at < 0 || at >= static_cast<int64_t>(FSource.size()) ||
+      FSource.compare(static_cast<size_t>(at), 7, "1 0 obj") != 0)
     return;
   for (TPDFXRefEntry& entry : XRefTable) --entry.ObjNum;
 }
@@ -250,7 +252,8 @@ void TPDFDocument::BuildObjectList() {
   items.reserve(XRefPosList.size() + XRefTable.size());
   for (int64_t start : XRefPosList) items.push_back({start, std::numeric_limits<int32_t>::min(), -1});
   for (size_t i = 0; i < XRefTable.size(); ++i)
-    if (XRefTable[i].InUse) items.push_back({XRefTable[i].ObjPos, XRefTable[i].ObjNum, static_cast<int32_t>(i)});
+    if (XRefTable[i].InUse)
+      items.push_back({XRefTable[i].ObjPos, XRefTable[i].ObjNum, static_cast<int32_t>(i)});
   std::sort(items.begin(), items.end(), [](const TItem& A, const TItem& B) {
     if (A.Offset != B.Offset) return A.Offset < B.Offset;
     if (A.ObjNum != B.ObjNum) return A.ObjNum < B.ObjNum;
@@ -315,7 +318,8 @@ void TPDFDocument::SortObjectIndex() {
   ShellSortIndexed(
       count,
       [this](size_t A, size_t B) {
-        return FIndObjIndex[A] < FIndObjIndex[B] || (FIndObjIndex[A] == FIndObjIndex[B] && FIndObjKey[A] > FIndObjKey[B]);
+        return FIndObjIndex[A] < FIndObjIndex[B] ||
+               (FIndObjIndex[A] == FIndObjIndex[B] && FIndObjKey[A] > FIndObjKey[B]);
       },
       [this](size_t A, size_t B) {
         std::swap(FIndObjIndex[A], FIndObjIndex[B]);

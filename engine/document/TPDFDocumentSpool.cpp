@@ -22,7 +22,8 @@ bool TPDFDocument::SetTempFileName(const WideString& FN) {
   // Texts spooled so far come back into memory: the old file goes.
   UnspoolAll();
   CloseSpool();
-  if (!FTempFileName.empty() && FTempFileName != FN && WideFileExists(FTempFileName)) DeleteWideFile(FTempFileName);
+  if (!FTempFileName.empty() && FTempFileName != FN && WideFileExists(FTempFileName))
+    DeleteWideFile(FTempFileName);
   FTempFileName.clear();
   FSpoolIndex.clear();
   FLastDataPos = 0;

@@ -1,15 +1,17 @@
 #include "engine/document/TPDFIndObj.h"
 
 #include "engine/base/IntegerText.h"
-#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/TPDFStream.h"
 #include "engine/syntax/TPDFStructure.h"
 
 namespace zenta {
 namespace {
 
-std::string ObjectHeader(int32_t ObjNum, int32_t GenNum) { return IntToStrA(ObjNum) + " " + IntToStrA(GenNum) + " obj\n"; }
+std::string ObjectHeader(int32_t ObjNum, int32_t GenNum) {
+  return IntToStrA(ObjNum) + " " + IntToStrA(GenNum) + " obj\n";
+}
 
 // Counts the objects being parsed inside each other for the life of one Decode.
 class TDecodeNesting {

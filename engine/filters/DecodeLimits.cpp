@@ -10,8 +10,6 @@ std::atomic<std::size_t> gMaxDecodedSize{kDefaultMaxDecodedSize};
 
 std::size_t GetMaxDecodedSize() { return gMaxDecodedSize.load(std::memory_order_relaxed); }
 
-void SetMaxDecodedSize(std::size_t MaxBytes) {
-  gMaxDecodedSize.store(MaxBytes, std::memory_order_relaxed);
-}
+void SetMaxDecodedSize(std::size_t MaxBytes) { gMaxDecodedSize.store(MaxBytes, std::memory_order_relaxed); }
 
 }  // namespace zenta

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <new>
 
-#include "engine/filters/DecodeLimits.h"
 #include "engine/base/EngineExceptions.h"
+#include "engine/filters/DecodeLimits.h"
 
 namespace zenta {
 
@@ -26,7 +26,8 @@ Bytef* ZOut(std::string& data, std::size_t offset) { return reinterpret_cast<Byt
 class DeflateStream {
  public:
   DeflateStream() {
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw EZlibError("zlib could not start compressing");
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+      throw EZlibError("zlib could not start compressing");
   }
   ~DeflateStream() { deflateEnd(&stream); }
   DeflateStream(const DeflateStream&) = delete;
@@ -54,7 +55,8 @@ std::string DeflateString(std::string_view Data) {
   z_stream& s = zs.stream;
   std::string out;
   try {
-    out.resize(std::max<std::size_t>(deflateBound(&s, static_cast<uLong>(std::min(Data.size(), kMaxZlibChunk))), 256));
+    out.resize(std::max<std::size_t>(
+        deflateBound(&s, static_cast<uLong>(std::min(Data.size(), kMaxZlibChunk))), 256));
   } catch (const std::bad_alloc&) {
     throw EZlibError("out of memory while compressing");
   }

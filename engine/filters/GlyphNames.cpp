@@ -11,8 +11,9 @@ namespace {
 
 int GlyphNameToUnicode(std::string_view Name) {
   const auto list = GlyphNameList();
-  const auto found = std::lower_bound(list.begin(), list.end(), Name,
-                                      [](const TGlyphNameEntry& e, std::string_view n) { return e.Name < n; });
+  const auto found =
+      std::lower_bound(list.begin(), list.end(), Name,
+                       [](const TGlyphNameEntry& e, std::string_view n) { return e.Name < n; });
   return found != list.end() && found->Name == Name ? found->Unicode : 0;
 }
 

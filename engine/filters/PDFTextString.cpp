@@ -67,7 +67,8 @@ std::string BigEndianUnitBytes(std::u16string_view Units) {
 }
 
 bool StartsWith(std::string_view S, unsigned char First, unsigned char Second) {
-  return S.size() >= 2 && static_cast<unsigned char>(S[0]) == First && static_cast<unsigned char>(S[1]) == Second;
+  return S.size() >= 2 && static_cast<unsigned char>(S[0]) == First &&
+         static_cast<unsigned char>(S[1]) == Second;
 }
 
 }  // namespace

@@ -8,10 +8,10 @@ namespace zenta {
 
 // The row layout and predictor of a Flate stream's decoded data, as read from /DecodeParms.
 struct TPDFFlateParms {
-  int Predictor = 1;         // 1 none, 2 TIFF, 10..15 PNG (each row tagged with its own type)
-  int Colors = 1;            // interleaved components per pixel
+  int Predictor = 1;  // 1 none, 2 TIFF, 10..15 PNG (each row tagged with its own type)
+  int Colors = 1;     // interleaved components per pixel
   int BitsPerComponent = 8;
-  int Columns = 1;           // pixels per row
+  int Columns = 1;  // pixels per row
 };
 
 // LZW streams carry the same parameters.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 namespace {
@@ -20,7 +20,8 @@ double NumberOrZero(const TPDFArray& Array, int Index) {
 }  // namespace
 
 TPDFField::TPDFField()
-    : FSubNames(std::make_unique<TZentaPDFStringList>()), FDisplayNames(std::make_unique<TZentaPDFStringList>()) {}
+    : FSubNames(std::make_unique<TZentaPDFStringList>()),
+      FDisplayNames(std::make_unique<TZentaPDFStringList>()) {}
 
 TPDFField::~TPDFField() = default;
 
@@ -49,7 +50,8 @@ void TPDFField::Load(TPDFDictionary* Source) {
     FTop = std::max(y1, y2);
     FHeight = FTop - std::min(y1, y2);
   }
-  if (auto* title = PDFCast<TPDFString>(Source->FindValueByKeyName("T", false))) FTitle = title->AsTextString();
+  if (auto* title = PDFCast<TPDFString>(Source->FindValueByKeyName("T", false)))
+    FTitle = title->AsTextString();
 }
 
 TPDFObject* TPDFField::FindObject(TPDFIndRef* Ref) {

@@ -10,7 +10,8 @@ namespace {
 // Wraps around modulo 2^64 past the year 2262 (a file may carry any date): the value only has to
 // tell two states of one file apart.
 int64_t Nanoseconds(const timespec& Time) {
-  return static_cast<int64_t>(static_cast<uint64_t>(Time.tv_sec) * 1000000000u + static_cast<uint64_t>(Time.tv_nsec));
+  return static_cast<int64_t>(static_cast<uint64_t>(Time.tv_sec) * 1000000000u +
+                              static_cast<uint64_t>(Time.tv_nsec));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace {
 
 // The new open needs what an existing one shares, and must share what the existing one uses.
 bool Conflicts(unsigned NewAccess, unsigned NewShare, unsigned OldAccess, unsigned OldShare) {
-  return (NewAccess & ~OldShare & (fsbRead | fsbWrite)) != 0 || (OldAccess & ~NewShare & (fsbRead | fsbWrite)) != 0;
+  return (NewAccess & ~OldShare & (fsbRead | fsbWrite)) != 0 ||
+         (OldAccess & ~NewShare & (fsbRead | fsbWrite)) != 0;
 }
 
 }  // namespace
@@ -25,7 +26,8 @@ bool TFileShareRegistry::Register(int Handle, unsigned Access, unsigned Share) {
   // An entry under the same handle number belongs to a handle closed behind our back: drop it.
   FOpens.erase(Handle);
   for (const auto& [handle, open] : FOpens) {
-    if (open.Device == info.st_dev && open.Inode == info.st_ino && Conflicts(Access, Share, open.Access, open.Share))
+    if (open.Device == info.st_dev && open.Inode == info.st_ino &&
+        Conflicts(Access, Share, open.Access, open.Share))
       return false;
   }
   FOpens.emplace(Handle, TOpenFile{info.st_dev, info.st_ino, Access, Share});
@@ -59,7 +61,8 @@ bool TFileShareRegistry::IsOpen(const std::filesystem::path& Path) {
   return ::stat(Path.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
 }
 
-bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To) {
+bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From,
+                                          const std::filesystem::path& To) {
   std::lock_guard<std::mutex> guard(FLock);
   struct stat info {};
   if (::lstat(To.c_str(), &info) == 0) {

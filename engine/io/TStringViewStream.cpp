@@ -24,7 +24,8 @@ int64_t TStringViewStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   // A position before the start is refused (the stream stays where it was); one past the end is
   // allowed and clamped only where the sum would overflow.
   if (Offset < 0 && Offset < -base) return FPosition;
-  FPosition = Offset > std::numeric_limits<int64_t>::max() - base ? std::numeric_limits<int64_t>::max() : base + Offset;
+  FPosition = Offset > std::numeric_limits<int64_t>::max() - base ? std::numeric_limits<int64_t>::max()
+                                                                  : base + Offset;
   return FPosition;
 }
 

@@ -39,7 +39,8 @@ TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uin
   if (FHandle == -1) throw EFCreateError("Error");
 }
 
-TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint32_t /*Rights*/, uint16_t Mode)
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uint32_t /*Rights*/,
+                                                 uint16_t Mode)
     : TZentaPDFWideFileStream(FileName, Mode) {}
 
 TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile) {
@@ -70,7 +71,9 @@ int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
+                     : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                        : SEEK_END;
   return ::lseek(FHandle, Offset, whence);
 }
 

@@ -4,8 +4,8 @@
 // EFCreateError "Error".
 #include <cstdint>
 
-#include "engine/io/TStream.h"
 #include "engine/base/WideText.h"
+#include "engine/io/TStream.h"
 
 namespace zenta {
 

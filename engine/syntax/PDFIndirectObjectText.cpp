@@ -16,8 +16,8 @@ namespace {
 
 bool IsWhite(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
 bool IsDelimiter(char C) {
-  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '/' ||
-         C == '%';
+  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
+         C == '/' || C == '%';
 }
 bool IsNumberChar(char C) { return (C >= '0' && C <= '9') || C == '.'; }
 
@@ -68,10 +68,12 @@ bool DeclaredLength(const TPDFDictionary& Dict, int64_t& Length) {
 
 }  // namespace
 
-TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum, TPDFStructure& Arena) {
+TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
+                                    TPDFStructure& Arena) {
   const int32_t objNum = TakeNumber(Text);
   const int32_t genNum = TakeNumber(Text);
-  if (objNum != ObjNum || genNum != GenNum || !TakeObjKeyword(Text)) return static_cast<TPDFObject*>(Arena.NewNull());
+  if (objNum != ObjNum || genNum != GenNum || !TakeObjKeyword(Text))
+    return static_cast<TPDFObject*>(Arena.NewNull());
 
   size_t consumed = 0;
   TPDFObject* result = Arena.DecodeWithLength(Text, consumed);

@@ -13,6 +13,7 @@ class TPDFStructure;
 // The object of Text, made in Arena: a null object when the text does not start with ObjNum,
 // GenNum and "obj"; a stream when a dictionary is followed by stream data. A /Length reference is
 // resolved through the arena's lookup event.
-TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum, TPDFStructure& Arena);
+TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
+                                    TPDFStructure& Arena);
 
 }  // namespace zenta

@@ -45,8 +45,8 @@ void TrimFraction(std::string& Text, size_t From) {
 void AppendFixed(std::string& Out, double Value, int Decimals) {
   char buffer[400];
   const int decimals = std::clamp(Decimals, 0, kMaxFixedDecimals);
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(Value),
-                                 std::chars_format::fixed, decimals);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(Value), std::chars_format::fixed, decimals);
   std::string text(buffer, ec == std::errc() ? end : buffer);
   TrimFraction(text, 0);
   if (text.empty() || text == "0") {
@@ -92,8 +92,9 @@ void AppendPDFNumber(std::string& Out, double Value, int Decimals) {
       AppendFixed(Out, rounded, 0);
     return;
   }
-  const double scaled = Decimals <= kMaxExactDecimals ? std::nearbyint(std::fabs(Value) * kPowersOfTen[static_cast<size_t>(Decimals)])
-                                                      : kTwoPow63;
+  const double scaled = Decimals <= kMaxExactDecimals
+                            ? std::nearbyint(std::fabs(Value) * kPowersOfTen[static_cast<size_t>(Decimals)])
+                            : kTwoPow63;
   if (!(scaled < kTwoPow63)) {
     AppendFixed(Out, Value, Decimals);
     return;
@@ -133,7 +134,8 @@ std::string FormatPDFNumberPadded(double Value, int Width, int Decimals) {
   AppendPDFNumber(digits, negative ? -Value : Value, Decimals);
   const int width = negative ? Width - 1 : Width;
   std::string text = negative ? "-" : "";
-  if (width > 0 && digits.size() < static_cast<size_t>(width)) text.append(static_cast<size_t>(width) - digits.size(), '0');
+  if (width > 0 && digits.size() < static_cast<size_t>(width))
+    text.append(static_cast<size_t>(width) - digits.size(), '0');
   text += digits;
   return text;
 }
@@ -184,8 +186,8 @@ double StrToFloatA(std::string_view S) {
       digits += '.';
       digits += fraction;
     }
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
-                                     std::chars_format::fixed);
+    auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, std::chars_format::fixed);
     if (ec != std::errc()) magnitude = 0.0;
     magnitude = std::min(magnitude, kSaturated);
   }

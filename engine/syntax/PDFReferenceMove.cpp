@@ -10,7 +10,8 @@ namespace zenta {
 TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, const TReferenceSet* Links) {
   TPDFStructure& arena = *Object->Owner();
   auto moved = [&](TPDFIndRef& Ref) {
-    if ((Ref.ObjNum < 1 || Ref.ObjNum > Largest) && (Links == nullptr || !Links->contains(&Ref))) return false;
+    if ((Ref.ObjNum < 1 || Ref.ObjNum > Largest) && (Links == nullptr || !Links->contains(&Ref)))
+      return false;
     Ref.ObjNum += Offset;
     return true;
   };
@@ -22,7 +23,8 @@ TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, 
           dict->AddEntry({entry.Key, arena.NewNull()});
     } else if (auto* array = PDFCast<TPDFArray>(&Container)) {
       for (int i = 0; i < array->Count(); ++i)
-        if (auto* reference = PDFCast<TPDFIndRef>(array->GetItem(i)); reference != nullptr && !moved(*reference))
+        if (auto* reference = PDFCast<TPDFIndRef>(array->GetItem(i));
+            reference != nullptr && !moved(*reference))
           array->ReplaceNoKill(i, arena.NewNull());
     }
   });

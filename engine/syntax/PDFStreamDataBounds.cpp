@@ -27,7 +27,8 @@ size_t FindStreamDataStart(std::string_view Text, size_t ScanStart) {
   // The first "stream" must be the keyword itself, not the end of an "endstream" nor one that
   // belongs to text after this object's "endobj".
   if (keyword >= ScanStart + 3 && Text.substr(keyword - 3, 3) == "end") return std::string_view::npos;
-  if (Text.substr(ScanStart, keyword - ScanStart).find("endobj") != std::string_view::npos) return std::string_view::npos;
+  if (Text.substr(ScanStart, keyword - ScanStart).find("endobj") != std::string_view::npos)
+    return std::string_view::npos;
 
   size_t at = keyword + kStream.size();
   while (at < Text.size() && IsBlank(Text[at])) ++at;
@@ -41,7 +42,8 @@ size_t FindStreamDataStart(std::string_view Text, size_t ScanStart) {
   return std::string_view::npos;
 }
 
-std::optional<TStreamDataRange> CutStreamData(std::string_view Text, size_t DataStart, int64_t DeclaredLength) {
+std::optional<TStreamDataRange> CutStreamData(std::string_view Text, size_t DataStart,
+                                              int64_t DeclaredLength) {
   if (DataStart > Text.size()) return std::nullopt;
   const size_t available = Text.size() - DataStart;
   const uint64_t declared = DeclaredLength > 0 ? static_cast<uint64_t>(DeclaredLength) : 0;

@@ -27,6 +27,7 @@ struct TStreamDataRange {
 //   running past the text);
 // - nullopt when there is no "endstream" to go by.
 // A negative DeclaredLength counts as 0.
-std::optional<TStreamDataRange> CutStreamData(std::string_view Text, size_t DataStart, int64_t DeclaredLength);
+std::optional<TStreamDataRange> CutStreamData(std::string_view Text, size_t DataStart,
+                                              int64_t DeclaredLength);
 
 }  // namespace zenta

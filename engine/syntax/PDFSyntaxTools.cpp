@@ -10,7 +10,16 @@ bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 
 
 bool IsDelimiter(char c) {
   switch (c) {
-    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
       return true;
     default:
       return false;
@@ -54,18 +63,41 @@ std::string DecodeLiteralStringText(std::string_view Source) {
     if (i + 1 >= text.size()) break;  // a lone trailing backslash is dropped
     const char next = text[i + 1];
     switch (next) {
-      case 'b': bytes += '\b'; i += 2; continue;
-      case 't': bytes += '\t'; i += 2; continue;
-      case 'n': bytes += '\n'; i += 2; continue;
-      case 'f': bytes += '\f'; i += 2; continue;
-      case 'r': bytes += '\r'; i += 2; continue;
-      case '(': case ')': case '\\': bytes += next; i += 2; continue;
-      case '\n': i += 2; continue;
+      case 'b':
+        bytes += '\b';
+        i += 2;
+        continue;
+      case 't':
+        bytes += '\t';
+        i += 2;
+        continue;
+      case 'n':
+        bytes += '\n';
+        i += 2;
+        continue;
+      case 'f':
+        bytes += '\f';
+        i += 2;
+        continue;
+      case 'r':
+        bytes += '\r';
+        i += 2;
+        continue;
+      case '(':
+      case ')':
+      case '\\':
+        bytes += next;
+        i += 2;
+        continue;
+      case '\n':
+        i += 2;
+        continue;
       case '\r':
         i += 2;
         if (i < text.size() && text[i] == '\n') ++i;
         continue;
-      default: break;
+      default:
+        break;
     }
     // The longest of three, two or one digits that reads as an octal escape (at most 777, 77, 7).
     size_t digits = 0;

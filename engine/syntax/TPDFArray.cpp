@@ -50,8 +50,9 @@ void TPDFArray::Delete(int Index) {
 
 void TPDFArray::DeleteObj(const TPDFObject* Obj, bool ByOutput) {
   if (Obj == nullptr) return;
-  const int index = ByOutput ? ItemIndexMatch(Obj)
-                             : static_cast<int>(std::find(FItems.begin(), FItems.end(), Obj) - FItems.begin());
+  const int index = ByOutput
+                        ? ItemIndexMatch(Obj)
+                        : static_cast<int>(std::find(FItems.begin(), FItems.end(), Obj) - FItems.begin());
   Delete(index);
 }
 

@@ -15,7 +15,17 @@ void TPDFName::WriteTo(std::string& Out, int Depth) const {
   static constexpr char kHex[] = "0123456789ABCDEF";
   auto escaped = [](unsigned char c) {
     switch (c) {
-      case '/': case '(': case ')': case '#': case '%': case '[': case ']': case '{': case '}': case '<': case '>':
+      case '/':
+      case '(':
+      case ')':
+      case '#':
+      case '%':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '<':
+      case '>':
         return true;
       default:
         return c <= 32 || c >= 127;

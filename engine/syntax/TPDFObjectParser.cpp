@@ -9,12 +9,12 @@
 
 #include "engine/syntax/PDFNumberText.h"
 #include "engine/syntax/TPDFArray.h"
+#include "engine/syntax/TPDFBoolean.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
-#include "engine/syntax/TPDFBoolean.h"
+#include "engine/syntax/TPDFName.h"
 #include "engine/syntax/TPDFNull.h"
 #include "engine/syntax/TPDFNumeric.h"
-#include "engine/syntax/TPDFName.h"
 #include "engine/syntax/TPDFStructure.h"
 
 namespace zenta {
@@ -160,12 +160,14 @@ TPDFObject* TPDFObjectParser::ScanDictionary() {
       continue;
     }
     if (keyIndex.empty()) {
-      for (size_t i = 0; i < dictionary->FEntries.size(); ++i) keyIndex.emplace(dictionary->FEntries[i].Key->Name(), i);
+      for (size_t i = 0; i < dictionary->FEntries.size(); ++i)
+        keyIndex.emplace(dictionary->FEntries[i].Key->Name(), i);
     }
     auto [it, inserted] = keyIndex.emplace(name->Name(), dictionary->FEntries.size());
     dictionary->StoreEntry(it->second, {name, value});
   }
-  if (FPosition + 1 < FSource.size() && FSource[FPosition] == '>' && FSource[FPosition + 1] == '>') FPosition += 2;
+  if (FPosition + 1 < FSource.size() && FSource[FPosition] == '>' && FSource[FPosition + 1] == '>')
+    FPosition += 2;
   return dictionary;
 }
 
@@ -175,7 +177,8 @@ void TPDFObjectParser::ReserveForReferences(TPDFArray& Array) const {
   std::string_view items = FSource.substr(FPosition);
   items = items.substr(0, items.find(']'));
   items = items.substr(0, items.find('['));
-  Array.ReserveItems(static_cast<int>(std::min<size_t>(items.size() / 6 + 1, std::numeric_limits<int>::max())));
+  Array.ReserveItems(
+      static_cast<int>(std::min<size_t>(items.size() / 6 + 1, std::numeric_limits<int>::max())));
 }
 
 TPDFObject* TPDFObjectParser::ScanArray() {
@@ -216,7 +219,8 @@ TPDFObject* TPDFObjectParser::ScanCommonNumberOrReference() {
     int32_t value = 0;
     while (At < limit && static_cast<unsigned char>(*At - '0') < 10) value = value * 10 + (*At++ - '0');
     Value = value;
-    return At != from && At - from < 9 && (At == end || (static_cast<unsigned char>(*At - '0') >= 10 && *At != '.'));
+    return At != from && At - from < 9 &&
+           (At == end || (static_cast<unsigned char>(*At - '0') >= 10 && *At != '.'));
   };
   // White space; false when a comment follows it.
   const auto white = [end](const char*& At) {
@@ -340,16 +344,31 @@ TPDFObject* TPDFObjectParser::ScanLiteralString() {
       continue;
     }
     switch (next) {
-      case '\n': break;
+      case '\n':
+        break;
       case '\r':
         if (i < content.size() && content[i] == '\n') ++i;
         break;
-      case '(': case ')': case '\\': bytes += next; break;
-      case 'b': bytes += '\b'; break;
-      case 'f': bytes += '\f'; break;
-      case 'n': bytes += '\n'; break;
-      case 'r': bytes += '\r'; break;
-      case 't': bytes += '\t'; break;
+      case '(':
+      case ')':
+      case '\\':
+        bytes += next;
+        break;
+      case 'b':
+        bytes += '\b';
+        break;
+      case 'f':
+        bytes += '\f';
+        break;
+      case 'n':
+        bytes += '\n';
+        break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
       default:
         bytes += '\\';
         bytes += next;
@@ -364,7 +383,8 @@ TPDFObject* TPDFObjectParser::ScanHexString() {
   std::string_view content;
   if (close == std::string_view::npos) {
     // Without ">" the rest is taken except its last character.
-    content = FPosition + 2 <= size ? FSource.substr(FPosition + 1, size - FPosition - 2) : std::string_view();
+    content =
+        FPosition + 2 <= size ? FSource.substr(FPosition + 1, size - FPosition - 2) : std::string_view();
     FPosition = size;
   } else {
     content = FSource.substr(FPosition + 1, close - FPosition - 1);

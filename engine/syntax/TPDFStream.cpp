@@ -26,7 +26,8 @@ void TPDFStream::SetDict(TPDFDictionary* NewDictionary) {
 }
 
 bool TPDFStream::HasChild(const TPDFObject* AObject) const {
-  return AObject != nullptr && FDictionary != nullptr && (AObject == FDictionary || FDictionary->HasChild(AObject));
+  return AObject != nullptr && FDictionary != nullptr &&
+         (AObject == FDictionary || FDictionary->HasChild(AObject));
 }
 
 void TPDFStream::WriteTo(std::string& Out, int Depth) const {

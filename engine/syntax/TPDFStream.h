@@ -3,8 +3,8 @@
 // dictionary stays in the arena as long as the stream does.
 #include <string>
 
-#include "engine/syntax/TPDFObject.h"
 #include "engine/base/WideText.h"
+#include "engine/syntax/TPDFObject.h"
 
 namespace zenta {
 

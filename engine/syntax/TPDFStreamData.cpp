@@ -4,12 +4,12 @@
 #include "engine/filters/DecodeFilters.h"
 #include "engine/filters/FlateCodec.h"
 #include "engine/filters/PDFTextString.h"
+#include "engine/io/TStream.h"
 #include "engine/syntax/TPDFArray.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFName.h"
 #include "engine/syntax/TPDFStream.h"
 #include "engine/syntax/TPDFStructure.h"
-#include "engine/io/TStream.h"
 
 namespace zenta {
 namespace {

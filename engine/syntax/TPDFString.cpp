@@ -21,15 +21,32 @@ void TPDFString::WriteTo(std::string& Out, int Depth) const {
   Out += '(';
   for (char c : FValue) {
     switch (c) {
-      case 8: Out += "\\b"; break;
-      case 9: Out += "\\t"; break;
-      case 10: Out += "\\n"; break;
-      case 12: Out += "\\f"; break;
-      case 13: Out += "\\r"; break;
-      case '(': Out += "\\("; break;
-      case ')': Out += "\\)"; break;
-      case '\\': Out += "\\\\"; break;
-      default: Out += c;
+      case 8:
+        Out += "\\b";
+        break;
+      case 9:
+        Out += "\\t";
+        break;
+      case 10:
+        Out += "\\n";
+        break;
+      case 12:
+        Out += "\\f";
+        break;
+      case 13:
+        Out += "\\r";
+        break;
+      case '(':
+        Out += "\\(";
+        break;
+      case ')':
+        Out += "\\)";
+        break;
+      case '\\':
+        Out += "\\\\";
+        break;
+      default:
+        Out += c;
     }
   }
   Out += ')';

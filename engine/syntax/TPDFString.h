@@ -2,8 +2,8 @@
 // A PDF string: raw bytes, written as a literal "( )" or a hexadecimal "< >" string.
 #include <string>
 
-#include "engine/syntax/TPDFObject.h"
 #include "engine/base/WideText.h"
+#include "engine/syntax/TPDFObject.h"
 
 namespace zenta {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/filters/HexCodec.h"
+#include "engine/io/TZentaPDFStringList.h"
 #include "engine/syntax/PDFCommonNames.h"
 #include "engine/syntax/PDFSyntaxTools.h"
 #include "engine/syntax/TPDFArray.h"
@@ -14,7 +15,6 @@
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/syntax/TPDFObjectParser.h"
 #include "engine/syntax/TPDFStream.h"
-#include "engine/io/TZentaPDFStringList.h"
 
 namespace zenta {
 
@@ -62,7 +62,8 @@ T* TPDFStructure::Make(Args&&... Arguments) {
 }
 
 void TPDFStructure::AddObject(std::unique_ptr<TPDFObject> Obj) {
-  if (FObjects.size() == FObjects.capacity()) FObjects.reserve(FObjects.size() + std::max<size_t>(1000, FObjects.size() / 2));
+  if (FObjects.size() == FObjects.capacity())
+    FObjects.reserve(FObjects.size() + std::max<size_t>(1000, FObjects.size() / 2));
   Obj->FSerial = FNextSerial++;
   Obj->FLive = true;
   TPDFObject* added = Obj.get();
@@ -76,8 +77,9 @@ void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   auto* name = PDFCast<TPDFName>(Obj);
   if (name != nullptr && name->FCommon) return;
   // The live list is in creation order, so serial numbers are ascending.
-  auto it = std::lower_bound(FObjects.begin(), FObjects.end(), Obj->FSerial,
-                             [](const std::unique_ptr<TPDFObject>& item, uint64_t serial) { return item->FSerial < serial; });
+  auto it = std::lower_bound(
+      FObjects.begin(), FObjects.end(), Obj->FSerial,
+      [](const std::unique_ptr<TPDFObject>& item, uint64_t serial) { return item->FSerial < serial; });
   if (it == FObjects.end() || it->get() != Obj) return;
   Obj->ReleaseParts();
   Obj->FLive = false;
@@ -206,7 +208,9 @@ TPDFStream* TPDFStructure::NewStreamWithDict(std::string Value, TPDFDictionary* 
   return stream;
 }
 
-TPDFIndRef* TPDFStructure::NewIndirectRef(int32_t ObjNum, int32_t GenNum) { return Make<TPDFIndRef>(ObjNum, GenNum); }
+TPDFIndRef* TPDFStructure::NewIndirectRef(int32_t ObjNum, int32_t GenNum) {
+  return Make<TPDFIndRef>(ObjNum, GenNum);
+}
 
 TPDFString* TPDFStructure::NewTextString(const WideString& Value) {
   TPDFString* result = NewString(std::string());

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/WideText.h"
 #include "engine/syntax/TPDFObject.h"
 #include "engine/syntax/TPDFString.h"
-#include "engine/base/WideText.h"
 
 namespace zenta {
 
@@ -35,7 +35,8 @@ class TPDFStructure {
   using TIndObjLookupEvent =
       std::function<void(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj)>;
   // Registers a new indirect object with the arena's owner, which returns its numbers.
-  using TNewIndObjEvent = std::function<void(void* Sender, int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj)>;
+  using TNewIndObjEvent =
+      std::function<void(void* Sender, int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj)>;
 
   TPDFStructure() = default;
   ~TPDFStructure() = default;
@@ -70,11 +71,17 @@ class TPDFStructure {
   TPDFArray* NewArray();
   // The array is made first, then the items added in order (objects of another arena are skipped).
   TPDFArray* NewArray(std::span<TPDFObject* const> Items);
-  TPDFArray* NewArray(std::initializer_list<TPDFObject*> Items) { return NewArray(std::span(Items.begin(), Items.size())); }
+  TPDFArray* NewArray(std::initializer_list<TPDFObject*> Items) {
+    return NewArray(std::span(Items.begin(), Items.size()));
+  }
   TPDFArray* NewIntArray(std::span<const int32_t> Values);
-  TPDFArray* NewIntArray(std::initializer_list<int32_t> Values) { return NewIntArray(std::span(Values.begin(), Values.size())); }
+  TPDFArray* NewIntArray(std::initializer_list<int32_t> Values) {
+    return NewIntArray(std::span(Values.begin(), Values.size()));
+  }
   TPDFArray* NewDoubleArray(std::span<const double> Values);
-  TPDFArray* NewDoubleArray(std::initializer_list<double> Values) { return NewDoubleArray(std::span(Values.begin(), Values.size())); }
+  TPDFArray* NewDoubleArray(std::initializer_list<double> Values) {
+    return NewDoubleArray(std::span(Values.begin(), Values.size()));
+  }
   TPDFDictionary* NewDictionary();
   // Content stored unchanged (no /Length set). A nil StreamDict gets a new empty dictionary; one of
   // another arena is copied into this one.

@@ -53,8 +53,9 @@ TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
   const auto dataSize = static_cast<int64_t>(DecodedStream.size());
   if (First <= 0 || First > dataSize) return;
   TPDFArray* pairs = Stream.Owner()->NewArray();
-  if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)), 2 * int64_t{N},
-                              *Stream.Owner(), [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+  if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)),
+                              2 * int64_t{N}, *Stream.Owner(),
+                              [pairs](TPDFObject* Value) { pairs->Add(Value); }))
     return;
   IndexArray = pairs;
   if (N <= 0 || IndexArray->Count() < 2 * int64_t{N}) return;
@@ -66,7 +67,8 @@ TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
     pair.Number = WholeNumber(*IndexArray, 2 * int64_t{i});
     pair.Offset = WholeNumber(*IndexArray, 2 * int64_t{i} + 1);
     // A stream cannot hold itself: such a pair claims nothing.
-    if (pair.Offset > dataSize - First || (Stream.IsIndirect() && pair.Number == Stream.IndObjNum())) pair.Offset = -1;
+    if (pair.Offset > dataSize - First || (Stream.IsIndirect() && pair.Number == Stream.IndObjNum()))
+      pair.Offset = -1;
     if (pair.Offset >= 0 && FOwner.try_emplace(pair.Offset, i).second) FStarts.push_back(pair.Offset);
     if (pair.Number >= 0 && pair.Number <= std::numeric_limits<int32_t>::max())
       FByNumber.try_emplace(static_cast<int32_t>(pair.Number), i);
@@ -86,7 +88,8 @@ bool TPDFObjectStream::ObjectText(int32_t ObjNum, int32_t Index, std::string_vie
   if (start < 0 || FOwner.at(start) != Index) return false;
   const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), start);
   const int64_t end = next != FStarts.end() ? *next : static_cast<int64_t>(DecodedStream.size()) - First;
-  Text = std::string_view(DecodedStream).substr(static_cast<size_t>(First + start), static_cast<size_t>(end - start));
+  Text = std::string_view(DecodedStream)
+             .substr(static_cast<size_t>(First + start), static_cast<size_t>(end - start));
   return true;
 }
 

@@ -53,11 +53,11 @@ class TPDFObjectStream {
   };
 
   const TPDFStream& FStream;
-  bool FValid = false;                              // /First, /N and the header agree
-  std::vector<TPair> FPairs;                        // the N pairs
-  std::vector<int64_t> FStarts;                     // the distinct offsets, ascending
-  std::unordered_map<int64_t, int32_t> FOwner;      // offset -> first pair with it
-  std::unordered_map<int32_t, int32_t> FByNumber;   // number -> first pair with it
+  bool FValid = false;                             // /First, /N and the header agree
+  std::vector<TPair> FPairs;                       // the N pairs
+  std::vector<int64_t> FStarts;                    // the distinct offsets, ascending
+  std::unordered_map<int64_t, int32_t> FOwner;     // offset -> first pair with it
+  std::unordered_map<int32_t, int32_t> FByNumber;  // number -> first pair with it
 };
 
 }  // namespace zenta

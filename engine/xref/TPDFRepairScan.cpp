@@ -5,15 +5,15 @@
 #include <map>
 
 #include "engine/base/IntegerText.h"
-#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/io/PositionedRead.h"
+#include "engine/io/TStream.h"
+#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/TPDFArray.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
-#include "engine/xref/TPDFObjectStream.h"
 #include "engine/syntax/TPDFStream.h"
 #include "engine/syntax/TPDFStructure.h"
-#include "engine/io/TStream.h"
+#include "engine/xref/TPDFObjectStream.h"
 #include "engine/xref/TVRXRawAnalyser.h"
 
 namespace zenta {
@@ -43,7 +43,8 @@ TPDFRepairScan::TPDFRepairScan(TStream& Input, std::vector<int64_t> Bounds)
   std::sort(FBounds.begin(), FBounds.end());
   FBounds.erase(std::unique(FBounds.begin(), FBounds.end()), FBounds.end());
   // A last copy whose numbers do not read leaves its number without an object.
-  std::erase_if(FCounted, [this](const auto& Item) { return Item.first <= 0 || FHeaders[Item.second].GenNum < 0; });
+  std::erase_if(FCounted,
+                [this](const auto& Item) { return Item.first <= 0 || FHeaders[Item.second].GenNum < 0; });
 
   if (!analyser.Trailer().empty()) {
     TPDFStructure scratch;
@@ -71,7 +72,9 @@ std::string TPDFRepairScan::HeaderText(size_t HeaderIndex) {
 }
 
 void TPDFRepairScan::HookLookup(TPDFStructure& Arena) {
-  Arena.OnIndObjLookup = [this](TPDFIndRef&, int32_t ObjNum, int32_t, TPDFObject*& Obj) { Obj = LookUp(ObjNum); };
+  Arena.OnIndObjLookup = [this](TPDFIndRef&, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
+    Obj = LookUp(ObjNum);
+  };
 }
 
 TPDFObject* TPDFRepairScan::LookUp(int32_t Number) {
@@ -113,13 +116,16 @@ void TPDFRepairScan::AddObjectStreamContents() {
     TPDFStructure arena;
     HookLookup(arena);
     const auto* stream = PDFCast<TPDFStream>(ParseHeader(i, text, arena));
-    if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm") continue;
+    if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm")
+      continue;
     const TPDFObjectStream objectStream(*stream);
     if (objectStream.IndexArray == nullptr) continue;
     const int64_t pairs = std::min<int64_t>(objectStream.N, objectStream.IndexArray->Count() / 2);
     for (int32_t index = 0; index < pairs; ++index) {
       const auto* number = PDFCast<TPDFNumeric>(objectStream.IndexArray->GetItem(2 * index));
-      if (number == nullptr || number->AsDouble() < 1 || number->AsDouble() > std::numeric_limits<int32_t>::max()) continue;
+      if (number == nullptr || number->AsDouble() < 1 ||
+          number->AsDouble() > std::numeric_limits<int32_t>::max())
+        continue;
       TPDFRepairEntry entry;
       entry.ObjNum = number->AsInteger();
       entry.Compact = true;
@@ -157,7 +163,8 @@ std::string TPDFRepairScan::TrailerNamingCatalog() {
     TPDFStructure arena;
     HookLookup(arena);
     const TPDFDictionary* dictionary = PDFCast<TPDFDictionary>(ParseHeader(i, text, arena));
-    if (dictionary != nullptr && dictionary->DictType() == "Catalog") return rootOf(FHeaders[i].ObjNum, FHeaders[i].GenNum);
+    if (dictionary != nullptr && dictionary->DictType() == "Catalog")
+      return rootOf(FHeaders[i].ObjNum, FHeaders[i].GenNum);
   }
   // Among the objects of object streams the largest number wins; each object stream is decoded
   // once, and only one at a time.
@@ -168,7 +175,8 @@ std::string TPDFRepairScan::TrailerNamingCatalog() {
     TPDFStructure arena;
     HookLookup(arena);
     const auto* stream = PDFCast<TPDFStream>(ParseCounted(streamNumber, arena));
-    if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm") continue;
+    if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm")
+      continue;
     const TPDFObjectStream objectStream(*stream);
     for (const TPDFRepairEntry* entry : entries) {
       std::string_view text;
@@ -176,7 +184,8 @@ std::string TPDFRepairScan::TrailerNamingCatalog() {
           text.find("/Catalog") == std::string_view::npos)
         continue;
       const std::string source = IntToStrA(entry->ObjNum) + " 0 obj\r" + std::string(text);
-      const auto* dictionary = PDFCast<TPDFDictionary>(ParseIndirectObjectText(source, entry->ObjNum, 0, arena));
+      const auto* dictionary =
+          PDFCast<TPDFDictionary>(ParseIndirectObjectText(source, entry->ObjNum, 0, arena));
       if (dictionary != nullptr && dictionary->DictType() == "Catalog") catalog = entry->ObjNum;
     }
   }

@@ -29,8 +29,8 @@ class TStream;
 
 struct TPDFRepairEntry {
   int32_t ObjNum = 0;
-  int32_t GenNum = 0;     // -1 when the header's generation does not fit 32 bits; 0 when compact
-  int64_t Position = 0;   // offset of the header; 0 when compact
+  int32_t GenNum = 0;    // -1 when the header's generation does not fit 32 bits; 0 when compact
+  int64_t Position = 0;  // offset of the header; 0 when compact
   bool Compact = false;
   int32_t ObjStrNum = 0;  // compact: the object stream and the index in it
   int32_t ObjStrIndex = 0;
@@ -83,8 +83,8 @@ class TPDFRepairScan {
   TStream& FInput;
   int64_t FSize = 0;
   std::vector<TPDFRepairEntry> FHeaders;
-  std::vector<int64_t> FBounds;                       // sorted, unique
-  std::unordered_map<int32_t, size_t> FCounted;        // number -> header that counts
+  std::vector<int64_t> FBounds;                  // sorted, unique
+  std::unordered_map<int32_t, size_t> FCounted;  // number -> header that counts
   std::vector<TPDFRepairEntry> FCompact;
   std::string FTrailer;
   // Objects that references named, parsed once each.

@@ -30,7 +30,8 @@ std::string_view LastLine(std::string_view Text) {
 
 int64_t LineValue(std::string_view Line) {
   std::string value = TrimA(Line);
-  if (const size_t comment = value.find('%'); comment != std::string::npos) value = TrimA(value.substr(0, comment));
+  if (const size_t comment = value.find('%'); comment != std::string::npos)
+    value = TrimA(value.substr(0, comment));
   return StrToInt64DefA(value, 0);
 }
 

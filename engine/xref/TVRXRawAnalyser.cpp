@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/syntax/BalancedDictionaryText.h"
 #include "engine/base/IntegerText.h"
 #include "engine/io/StreamSearch.h"
+#include "engine/syntax/BalancedDictionaryText.h"
 
 namespace zenta {
 namespace {
@@ -108,14 +108,15 @@ void TVRXRawAnalyser::LoadFromStream(TStream& Input) {
         if (offset >= 0) window[j] = data[offset - base];
       }
       THeader header;
-      if (!TestHeader(window, windowStart, header) || FObjNumList.size() >= std::numeric_limits<int32_t>::max())
+      if (!TestHeader(window, windowStart, header) ||
+          FObjNumList.size() >= std::numeric_limits<int32_t>::max())
         continue;
       FObjNumList.push_back(header.ObjNum);
       FGenNumList.push_back(header.GenNum);
       FLocationList.push_back(header.Location);
       if (listing.size() < kMaxDebugListing)
-        listing += "Object (" + IntToStrA(header.ObjNum) + " " + IntToStrA(header.GenNum) + " obj) found at " +
-                   IntToStrA(header.Location) + "\r\n";
+        listing += "Object (" + IntToStrA(header.ObjNum) + " " + IntToStrA(header.GenNum) +
+                   " obj) found at " + IntToStrA(header.Location) + "\r\n";
     }
     next = std::max(next, limit);
     const int64_t keepFrom = std::max(base, next - kLead);

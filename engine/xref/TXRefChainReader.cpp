@@ -66,7 +66,8 @@ TDataStart LocateStreamData(const std::string& Text, size_t From, size_t& DataSt
 
 TXRefStreamLayout ReadLayout(const TPDFDictionary& Dict, int64_t Size) {
   TXRefStreamLayout layout;
-  if (const auto* widths = PDFCast<TPDFArray>(Dict.FindValueByKeyName("W", false)); widths != nullptr && widths->Count() > 2) {
+  if (const auto* widths = PDFCast<TPDFArray>(Dict.FindValueByKeyName("W", false));
+      widths != nullptr && widths->Count() > 2) {
     layout.HasW = true;
     for (int i = 0; i < 3; ++i) layout.W[static_cast<size_t>(i)] = NumberOrZero(widths->GetItem(i));
   }
@@ -261,7 +262,8 @@ int64_t TXRefChainReader::ReadTableEntries(int64_t P, std::vector<TXRefEntry>& E
     std::string text = ReadAt(header.Count * kEntryLength, P);
     // Entries with a three-byte line end (" \r\n") are read whole; 19 and 20 bytes read as they come.
     const size_t entryLength = XRefFirstEntryLength(text);
-    if (header.Count > 1 && entryLength > static_cast<size_t>(kEntryLength) && entryLength <= kMaxEntryLength) {
+    if (header.Count > 1 && entryLength > static_cast<size_t>(kEntryLength) &&
+        entryLength <= kMaxEntryLength) {
       const auto length = static_cast<int64_t>(entryLength);
       text = ReadAt(header.Count * length + length, P);
     }
@@ -280,7 +282,8 @@ std::vector<int32_t> TXRefChainReader::NumbersInUse(const TStreamSection& Sectio
   if (freeNumbers.empty()) return inUse;
   std::sort(freeNumbers.begin(), freeNumbers.end());
   WalkXRefStreamEntries(Section.Layout, Section.Data, [&](const TXRefEntry& Entry) {
-    if ((Entry.T == 'n' || Entry.T == 'c') && std::binary_search(freeNumbers.begin(), freeNumbers.end(), Entry.O))
+    if ((Entry.T == 'n' || Entry.T == 'c') &&
+        std::binary_search(freeNumbers.begin(), freeNumbers.end(), Entry.O))
       inUse.push_back(Entry.O);
   });
   std::sort(inUse.begin(), inUse.end());
@@ -349,7 +352,8 @@ std::unique_ptr<TXRefChainReader::TStreamSection> TXRefChainReader::ParseStreamS
     if (last || consumed + kCutMargin <= text.size()) {
       auto* dict = PDFCast<TPDFDictionary>(object);
       int64_t size = 0;
-      if (dict == nullptr || dict->DictType() != "XRef" || !NumberValue(dict->FindValueByKeyName("Size", false), size))
+      if (dict == nullptr || dict->DictType() != "XRef" ||
+          !NumberValue(dict->FindValueByKeyName("Size", false), size))
         return nullptr;
       size_t dataStart = 0;
       const TDataStart located = LocateStreamData(text, consumed, dataStart);

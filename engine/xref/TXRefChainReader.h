@@ -48,7 +48,8 @@ class TXRefChainReader {
   // Reads the table's subsections from P on into Entries; returns the position after them.
   int64_t ReadTableEntries(int64_t P, std::vector<TXRefEntry>& Entries);
   // The free classic entries that the /XRefStm stream gives as in use, as sorted numbers.
-  static std::vector<int32_t> NumbersInUse(const TStreamSection& Section, const std::vector<TXRefEntry>& Entries);
+  static std::vector<int32_t> NumbersInUse(const TStreamSection& Section,
+                                           const std::vector<TXRefEntry>& Entries);
   // The stream section's dictionary, layout and decoded data, without firing events; nil when
   // its dictionary is unusable.
   std::unique_ptr<TStreamSection> ParseStreamSection(int64_t Body);

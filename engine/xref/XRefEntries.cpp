@@ -34,7 +34,8 @@ bool IsEntrySeparator(char c) { return c == '\r' || c == '\n' || c == ' '; }
 
 uint64_t BigEndianField(std::string_view Data, size_t Pos, int64_t Width) {
   uint64_t value = 0;
-  for (int64_t i = 0; i < Width; ++i) value = (value << 8) | static_cast<unsigned char>(Data[Pos + static_cast<size_t>(i)]);
+  for (int64_t i = 0; i < Width; ++i)
+    value = (value << 8) | static_cast<unsigned char>(Data[Pos + static_cast<size_t>(i)]);
   return value;
 }
 
@@ -96,7 +97,8 @@ size_t ReadXRefTableEntries(std::string_view Text, size_t TableBytes, const TXRe
   return std::min(pos, TableBytes);
 }
 
-void WalkXRefStreamEntries(const TXRefStreamLayout& Layout, std::string_view Data, const TXRefEntryVisitor& Visit) {
+void WalkXRefStreamEntries(const TXRefStreamLayout& Layout, std::string_view Data,
+                           const TXRefEntryVisitor& Visit) {
   if (!Layout.HasW) return;
   int64_t recordSize = 0;
   for (const int64_t width : Layout.W) {

@@ -57,6 +57,7 @@ struct TXRefStreamLayout {
 // width below 0 or above 8, a missing /W or a record size of 0 mean no records; the walk ends at
 // the first record that does not fit the data. Records with an object number outside
 // 0 .. 2^31 - 1 take their place in the data but are not visited.
-void WalkXRefStreamEntries(const TXRefStreamLayout& Layout, std::string_view Data, const TXRefEntryVisitor& Visit);
+void WalkXRefStreamEntries(const TXRefStreamLayout& Layout, std::string_view Data,
+                           const TXRefEntryVisitor& Visit);
 
 }  // namespace zenta

@@ -25,7 +25,8 @@ inline WideString W(const std::filesystem::path& path) { return WideFromPath(pat
 // The names in a folder, hidden ones included.
 inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 

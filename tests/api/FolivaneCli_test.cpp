@@ -11,7 +11,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Built beside the test programs: <build>/tools/folivane-cli next to <build>/tests.
-fs::path CliPath() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli"; }
+fs::path CliPath() {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
+}
 
 TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   const fs::path cli = CliPath();
@@ -58,7 +60,8 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
   }
   EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "contents");
-  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"nonsense"}, {"copy", "only-one"}, {}}) {
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"nonsense"}, {"copy", "only-one"}, {}}) {
     std::vector<std::string> argv{cli.string()};
     argv.insert(argv.end(), wrong.begin(), wrong.end());
     EXPECT_EQ(testenv::RunCommand(argv).exitCode, 2);
@@ -81,8 +84,8 @@ TEST(FolivaneCliTest, SplitPagesStopsAtTheFirstMissingPage) {
   pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
   pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
   testenv::WriteFile(dir / "claims.pdf", pdf.bytes);
-  const auto run = testenv::RunCommand(
-      {"timeout", "60", cli.string(), "splitpages", (dir / "claims.pdf").string(), (dir / "p%d.pdf").string()});
+  const auto run = testenv::RunCommand({"timeout", "60", cli.string(), "splitpages",
+                                        (dir / "claims.pdf").string(), (dir / "p%d.pdf").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "result 0\nLastErrorCode 409\n");
   EXPECT_TRUE(fs::exists(dir / "p1.pdf"));

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/api/ApiTestSupport.h"
 
 namespace zenta::jointest {
@@ -28,7 +28,8 @@ inline constexpr const char* kList = "join";
 // Joins Files pairwise as the join of a list did before: the first two into a file, that file
 // with the third into another, and so on. The result counts the files joined (0 when the first
 // step fails); Out is written only when every step worked.
-inline int32_t JoinPairwise(const std::vector<fs::path>& Files, const fs::path& Out, const fs::path& Scratch) {
+inline int32_t JoinPairwise(const std::vector<fs::path>& Files, const fs::path& Out,
+                            const fs::path& Scratch) {
   TZentaPDF pdf;
   fs::path joined = Files.at(0);
   int32_t count = 1;
@@ -71,7 +72,8 @@ inline ObjectTexts ReadObjectTexts(const fs::path& File) {
     texts.objects[number] = std::to_string(reader.GetGenNum(number)) + "|" + text;
   }
   if (TPDFDictionary* trailer = reader.TrailerDict()) {
-    if (auto* id = PDFCast<TPDFArray>(trailer->FindValueByKeyName("ID", false)); id != nullptr && id->Count() > 0)
+    if (auto* id = PDFCast<TPDFArray>(trailer->FindValueByKeyName("ID", false));
+        id != nullptr && id->Count() > 0)
       texts.firstId = id->GetItem(0)->Output();
     trailer->DeleteEntryByKeyName("ID");
     texts.trailer = trailer->Output();
@@ -95,7 +97,8 @@ inline ::testing::AssertionResult SameObjects(const fs::path& Expected, const fs
     const std::string left = a == expected.objects.end() ? "(missing)" : a->second.substr(0, 300);
     const std::string right = b == actual.objects.end() ? "(missing)" : b->second.substr(0, 300);
     if (left == right) continue;
-    if (++differences <= 3) failure << "\nobject " << number << ":\n  pairwise: " << left << "\n  one pass: " << right;
+    if (++differences <= 3)
+      failure << "\nobject " << number << ":\n  pairwise: " << left << "\n  one pass: " << right;
   }
   if (expected.trailer != actual.trailer) {
     ++differences;

@@ -50,9 +50,12 @@ std::string StrayFile(Kind FileKind, const std::string& Label) {
     annots = "/Annots [ 9 0 R 11 0 R ] ";
     objects[5] = "<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2" + kStrays + ">>";
     objects[6] = "<< /Title (" + Label + "1) /Parent 5 0 R /Next 7 0 R /Dest [ 3 0 R /Fit ]" + kStrays + ">>";
-    objects[7] = "<< /Title (" + Label + "2) /Parent 5 0 R /Prev 6 0 R /Next 12 0 R /Dest [ 3 0 R /Fit ] /StrayZero 0 0 R >>";
-    objects[8] = "<< /Fields [ 9 0 R 0 0 R 12 0 R ] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 10 0 R >> >>" + kStrays + ">>";
-    objects[9] = "<< /FT /Tx /T (name) /V (" + Label + ") /Subtype /Widget /Rect [ 10 10 90 30 ] /P 3 0 R" + kStrays + ">>";
+    objects[7] = "<< /Title (" + Label +
+                 "2) /Parent 5 0 R /Prev 6 0 R /Next 12 0 R /Dest [ 3 0 R /Fit ] /StrayZero 0 0 R >>";
+    objects[8] = "<< /Fields [ 9 0 R 0 0 R 12 0 R ] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 10 0 R >> >>" +
+                 kStrays + ">>";
+    objects[9] = "<< /FT /Tx /T (name) /V (" + Label + ") /Subtype /Widget /Rect [ 10 10 90 30 ] /P 3 0 R" +
+                 kStrays + ">>";
     objects[10] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica" + kStrays + ">>";
   } else if (FileKind == Kind::Hollow) {
     catalog += "/Outlines 5 0 R ";
@@ -60,13 +63,13 @@ std::string StrayFile(Kind FileKind, const std::string& Label) {
   }
   objects[1] = catalog + ">>";
   objects[2] = "<< /Type /Pages /Kids [ 3 0 R ] /Count 1" + kStrays + ">>";
-  objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] /Contents 4 0 R /Label (" + Label + ") " + annots +
-               kStrays + ">>";
+  objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] /Contents 4 0 R /Label (" + Label +
+               ") " + annots + kStrays + ">>";
   objects[4] = "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream";
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) +
-                                                        " /Root 1 0 R /Info 12 0 R"));
+  pdf.StartXRef(pdf.ClassicSection(
+      pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " /Root 1 0 R /Info 12 0 R"));
   return pdf.bytes;
 }
 
@@ -76,7 +79,9 @@ struct Input {
 };
 
 bool IsNull(const Json* Value) { return Value == nullptr || Value->type == Json::jNull; }
-std::string RefText(const Json* Value) { return Value != nullptr && Value->type == Json::jString ? Value->text : "(none)"; }
+std::string RefText(const Json* Value) {
+  return Value != nullptr && Value->type == Json::jString ? Value->text : "(none)";
+}
 
 // Every /StrayZero and /StrayPast anywhere in Value is null.
 void ExpectStraysNull(const Json& Value, const std::string& Where) {
@@ -102,7 +107,8 @@ void ExpectSoundJoin(const fs::path& File, const std::vector<Input>& Inputs) {
   for (const auto& [key, entry] : objects->items[1].members) ExpectStraysNull(entry, key);
   const Json* trailer = objects->items[1].Find("trailer");
   ASSERT_NE(trailer, nullptr);
-  EXPECT_TRUE(IsNull(trailer->Find("value")->Find("/Info"))) << RefText(trailer->Find("value")->Find("/Info"));
+  EXPECT_TRUE(IsNull(trailer->Find("value")->Find("/Info")))
+      << RefText(trailer->Find("value")->Find("/Info"));
 
   // Pages in order, each hanging under the nodes that list it, up to the catalog's root node.
   const std::string rootNode = RefText(view.Catalog()->Find("/Pages"));
@@ -131,7 +137,8 @@ void ExpectSoundJoin(const fs::path& File, const std::vector<Input>& Inputs) {
     const int page = static_cast<int>(i) + 1;
     expectedOutline.push_back({Inputs[i].label + "1", 0, page});
     expectedOutline.push_back({Inputs[i].label + "2", 0, page});
-    const std::string name = expectedFields.empty() ? "name" : "name_" + std::to_string(expectedFields.size() + 1);
+    const std::string name =
+        expectedFields.empty() ? "name" : "name_" + std::to_string(expectedFields.size() + 1);
     expectedFields.push_back({name, Inputs[i].label, page});
   }
   EXPECT_EQ(OutlineTargets(File), expectedOutline);
@@ -160,7 +167,8 @@ void ExpectSoundJoin(const fs::path& File, const std::vector<Input>& Inputs) {
   // A link leads where it led in its file: to its page in a file that holds the name, else nowhere.
   std::vector<std::vector<int>> expectedLinks;
   for (size_t i = 0; i < Inputs.size(); ++i)
-    expectedLinks.push_back({Inputs[i].kind == Kind::Full && Inputs[i].label == "A" ? static_cast<int>(i) + 1 : 0});
+    expectedLinks.push_back(
+        {Inputs[i].kind == Kind::Full && Inputs[i].label == "A" ? static_cast<int>(i) + 1 : 0});
   EXPECT_EQ(LinkTargets(File), expectedLinks);
 }
 
@@ -206,7 +214,8 @@ TEST_F(JoinStrayReferencesTest, AListJoinedInOnePassWritesWhatPairwiseJoinsWrite
     }
     SCOPED_TRACE(name);
     const testenv::ScratchDir steps;
-    ASSERT_EQ(jointest::JoinPairwise(files, dir_ / (name + "-pairwise.pdf"), steps.Path()), static_cast<int32_t>(files.size()));
+    ASSERT_EQ(jointest::JoinPairwise(files, dir_ / (name + "-pairwise.pdf"), steps.Path()),
+              static_cast<int32_t>(files.size()));
     TZentaPDF pdf;
     pdf.SetTempPath(W(dir_.Path()));
     ASSERT_EQ(jointest::JoinList(pdf, files, dir_ / (name + ".pdf")), static_cast<int32_t>(files.size()));

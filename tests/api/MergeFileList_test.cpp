@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/api/JoinComparison.h"
 #include "tests/direct/DirectAccessTestFiles.h"
@@ -43,7 +43,8 @@ class MergeFileListTest : public ::testing::Test {
         !testenv::HaveTool("pdftocairo") || !testenv::HaveTool("mutool"))
       return;
     folder_ = std::make_unique<testenv::ScratchDir>();
-    for (const pdffixture::ProducedFile& file : pdffixture::MakeProducerSet(folder_->Path())) set_[file.label] = file;
+    for (const pdffixture::ProducedFile& file : pdffixture::MakeProducerSet(folder_->Path()))
+      set_[file.label] = file;
   }
   static void TearDownTestSuite() {
     set_.clear();
@@ -145,7 +146,8 @@ TEST_F(MergeFileListTest, JoinsTwentyProducersEndToEnd) {
   EXPECT_EQ(PageTexts(out), texts);
   const std::vector<Raster> joined = RenderPages(out, 1, offset);
   ASSERT_EQ(joined.size(), renders.size());
-  for (size_t k = 0; k < joined.size(); ++k) EXPECT_TRUE(SameRaster(joined[k], renders[k])) << "page " << k + 1;
+  for (size_t k = 0; k < joined.size(); ++k)
+    EXPECT_TRUE(SameRaster(joined[k], renders[k])) << "page " << k + 1;
   EXPECT_EQ(OutlineTargets(out), outline);
   EXPECT_EQ(LinkTargets(out), links);
 
@@ -162,9 +164,8 @@ TEST_F(MergeFileListTest, JoinsTwentyProducersEndToEnd) {
     const size_t top = name.find('.');
     const std::string head = name.substr(0, top);
     const std::string tail = top == std::string::npos ? "" : name.substr(top);
-    EXPECT_TRUE(joinedName == name ||
-                (joinedName.starts_with(head + "_") && joinedName.ends_with(tail) &&
-                 joinedName.size() > head.size() + 1 + tail.size()))
+    EXPECT_TRUE(joinedName == name || (joinedName.starts_with(head + "_") && joinedName.ends_with(tail) &&
+                                       joinedName.size() > head.size() + 1 + tail.size()))
         << joinedName << " for " << name;
     EXPECT_TRUE(names.insert(joinedName).second) << joinedName;
   }
@@ -180,13 +181,15 @@ std::string SmallPdf(const std::string& CatalogEntries, const std::string& PageE
   testfiles::TestPdf pdf;
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R " + CatalogEntries + " >>");
   pdf.Object(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
-  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] /Contents 4 0 R " + PageEntries + " >>");
+  pdf.Object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] /Contents 4 0 R " + PageEntries + " >>");
   pdf.Object(4, "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream");
   for (size_t i = 0; i < Extra.size(); ++i) pdf.Object(static_cast<int32_t>(5 + i), Extra[i]);
   std::vector<testfiles::XRefRow> rows = pdf.InUseRows();
   const auto last = static_cast<int32_t>(4 + Extra.size());
   for (int32_t k = 1; k <= FreeAfter; ++k) rows.push_back({last + k, 0, 1, 'f'});
-  const int64_t table = pdf.ClassicSection(rows, "/Size " + std::to_string(last + FreeAfter + 1) + " /Root 1 0 R");
+  const int64_t table =
+      pdf.ClassicSection(rows, "/Size " + std::to_string(last + FreeAfter + 1) + " /Root 1 0 R");
   pdf.StartXRef(table);
   return pdf.bytes;
 }
@@ -195,19 +198,22 @@ TEST(MergeFileListSmallFilesTest, KeepsWhatEachStepWroteAndReadBack) {
   testenv::ScratchDir dir;
   // A form, and a catalog reference naming no object of its file: the first step writes it as
   // null, and a later step changes the catalog as read back.
-  testenv::WriteFile(dir / "form.pdf", SmallPdf("/AcroForm 5 0 R /Junk 9 0 R", "/Annots [ 6 0 R ]",
-                                                {"<< /Fields [ 6 0 R ] >>",
-                                                 "<< /FT /Tx /T (a) /V (x) /Subtype /Widget /Rect [ 10 10 90 30 ] /P 3 0 R >>"}));
+  testenv::WriteFile(
+      dir / "form.pdf",
+      SmallPdf("/AcroForm 5 0 R /Junk 9 0 R", "/Annots [ 6 0 R ]",
+               {"<< /Fields [ 6 0 R ] >>",
+                "<< /FT /Tx /T (a) /V (x) /Subtype /Widget /Rect [ 10 10 90 30 ] /P 3 0 R >>"}));
   // Free numbers at the end of the table: the step that joins it ends with a null object there.
   testenv::WriteFile(dir / "plain.pdf", SmallPdf("", "", {}, 3));
   // An outline and a form without /DR: joined third, it changes the catalog (to point at its
   // outline) and the form the first step made, which a step reading it back holds with a /DR.
   // Its second field names nothing in it, and must name nothing in the output.
-  testenv::WriteFile(dir / "outline.pdf",
-                     SmallPdf("/Outlines 5 0 R /AcroForm 7 0 R", "/Annots [ 8 0 R ]",
-                              {"<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
-                               "<< /Title (o) /Parent 5 0 R /Dest [ 3 0 R /Fit ] >>", "<< /Fields [ 8 0 R 12 0 R ] >>",
-                               "<< /FT /Tx /T (b) /V (y) /Subtype /Widget /Rect [ 10 40 90 60 ] /P 3 0 R >>"}));
+  testenv::WriteFile(
+      dir / "outline.pdf",
+      SmallPdf("/Outlines 5 0 R /AcroForm 7 0 R", "/Annots [ 8 0 R ]",
+               {"<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+                "<< /Title (o) /Parent 5 0 R /Dest [ 3 0 R /Fit ] >>", "<< /Fields [ 8 0 R 12 0 R ] >>",
+                "<< /FT /Tx /T (b) /V (y) /Subtype /Widget /Rect [ 10 40 90 60 ] /P 3 0 R >>"}));
   const std::vector<std::vector<std::string>> lists = {
       {"form.pdf", "plain.pdf", "outline.pdf"},
       {"plain.pdf", "plain.pdf", "outline.pdf", "form.pdf"},
@@ -241,7 +247,10 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
   const fs::path encrypted = dir / "encrypted.pdf";
   const fs::path truncated = dir / "truncated.pdf";
   const fs::path missing = dir / "missing.pdf";
-  ASSERT_EQ(testenv::RunCommand({"qpdf", "--encrypt", "", "owner", "256", "--", a.string(), encrypted.string()}).exitCode, 0);
+  ASSERT_EQ(
+      testenv::RunCommand({"qpdf", "--encrypt", "", "owner", "256", "--", a.string(), encrypted.string()})
+          .exitCode,
+      0);
   pdffixture::MakeVariant(a, pdffixture::Variant::Truncated, truncated);
   fs::create_symlink(b, dir / "link-to-b.pdf");
   const std::string aBytes = testenv::ReadFile(a);
@@ -270,7 +279,13 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
       {"a missing second file", {a, missing, b}, out, false, 0, zecInputNotLoaded, Output::None},
       {"a missing temporary folder", {a, b}, out, true, 0, zecNone, Output::None},
       {"the output is an input", {a, b}, b, false, 0, zecOutputNotReplaceable, Output::None},
-      {"the output leads to an input", {a, b}, dir / "link-to-b.pdf", false, 0, zecOutputNotReplaceable, Output::None},
+      {"the output leads to an input",
+       {a, b},
+       dir / "link-to-b.pdf",
+       false,
+       0,
+       zecOutputNotReplaceable,
+       Output::None},
       {"the only file is the output", {a}, a, false, 0, zecOutputNotReplaceable, Output::None},
       {"writing fails", {a, b, a}, out, false, 0, zecOutputNotWritten, Output::None, 3000},
   };
@@ -321,7 +336,8 @@ TEST(MergeFileListCliTest, MergelistAndSplitpages) {
   REQUIRE_TOOL("python3");
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdftotext");
-  const fs::path cli = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
+  const fs::path cli =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
   if (!fs::exists(cli)) {
     if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
     GTEST_SKIP() << "folivane-cli not built";
@@ -329,14 +345,16 @@ TEST(MergeFileListCliTest, MergelistAndSplitpages) {
   testenv::ScratchDir dir;
   pdffixture::WritePdf({.name = "A", .pages = 3}, dir / "a.pdf");
   pdffixture::WritePdf({.name = "B", .pages = 2}, dir / "b.pdf");
-  const auto merge = testenv::RunCommand({cli.string(), "mergelist", (dir / "ab.pdf").string(), (dir / "a.pdf").string(),
-                                          (dir / "b.pdf").string(), (dir / "a.pdf").string()});
+  const auto merge =
+      testenv::RunCommand({cli.string(), "mergelist", (dir / "ab.pdf").string(), (dir / "a.pdf").string(),
+                           (dir / "b.pdf").string(), (dir / "a.pdf").string()});
   EXPECT_EQ(merge.exitCode, 0) << merge.output;
   EXPECT_EQ(merge.output, "result 3\nLastErrorCode 0\n");
   EXPECT_EQ(pdforacle::PageTexts(dir / "ab.pdf").size(), 8u);
 
   fs::create_directory(dir / "pages");
-  const auto split = testenv::RunCommand({cli.string(), "splitpages", (dir / "ab.pdf").string(), (dir / "pages" / "p%d.pdf").string()});
+  const auto split = testenv::RunCommand(
+      {cli.string(), "splitpages", (dir / "ab.pdf").string(), (dir / "pages" / "p%d.pdf").string()});
   EXPECT_EQ(split.exitCode, 0) << split.output;
   EXPECT_EQ(split.output, "result 8\nLastErrorCode 0\n");
   const std::vector<std::string> texts = pdforacle::PageTexts(dir / "ab.pdf");
@@ -362,8 +380,10 @@ TEST(MergeFileListCorpusTest, OnePassAndPairwiseAgreeOnRealFiles) {
   const size_t n = corpus.size();
   int compared = 0;
   for (size_t i = 0; i < 60; ++i) {
-    const std::vector<fs::path> files = {corpus[(i * 37) % n], corpus[(i * 101 + 13) % n], corpus[(i * 59 + 29) % n]};
-    SCOPED_TRACE(files[0].filename().string() + " " + files[1].filename().string() + " " + files[2].filename().string());
+    const std::vector<fs::path> files = {corpus[(i * 37) % n], corpus[(i * 101 + 13) % n],
+                                         corpus[(i * 59 + 29) % n]};
+    SCOPED_TRACE(files[0].filename().string() + " " + files[1].filename().string() + " " +
+                 files[2].filename().string());
     testenv::ScratchDir dir;
     const int32_t pairwise = JoinPairwise(files, dir / "pairwise.pdf", dir.Path());
     TZentaPDF pdf;
@@ -397,10 +417,12 @@ TEST(SplitEndToEndTest, RangesOfTwoHundredPages) {
   };
   const auto run = [](int first, int last) {
     std::vector<int> pages;
-    for (int k = first; first <= last ? k <= last : k >= last; k += first <= last ? 1 : -1) pages.push_back(k);
+    for (int k = first; first <= last ? k <= last : k >= last; k += first <= last ? 1 : -1)
+      pages.push_back(k);
     return pages;
   };
-  const Range ranges[] = {{"1-50", run(1, 50)}, {"51-199", run(51, 199)}, {"200", {200}}, {"120-111", run(120, 111)}};
+  const Range ranges[] = {
+      {"1-50", run(1, 50)}, {"51-199", run(51, 199)}, {"200", {200}}, {"120-111", run(120, 111)}};
   TZentaPDF pdf;
   for (const Range& range : ranges) {
     SCOPED_TRACE(range.text);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 
 namespace zenta {
@@ -20,8 +20,8 @@ using Objects = std::map<int32_t, std::string>;
 std::string FileOf(const Objects& objects, const std::string& trailer = "/Root 1 0 R") {
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(
-      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
@@ -62,23 +62,25 @@ Joined Join(const std::string& first, const std::string& second) {
   TDizazPDFReader reader(back);
   EXPECT_EQ(reader.ErrorCode(), TDizazPDFErrorCode::ecNone);
   for (int32_t number : reader.UsedObjectNumbers())
-    if (TPDFObject* object = reader.GetCachedObject(number)) joined.objects[number] = Squeezed(object->Output());
+    if (TPDFObject* object = reader.GetCachedObject(number))
+      joined.objects[number] = Squeezed(object->Output());
   if (reader.TrailerDict() != nullptr) joined.objects[0] = Squeezed(reader.TrailerDict()->Output());
   return joined;
 }
 
 // A: three pages in objects 1..10, no form. B: two pages in objects 1..8, its root without /Type.
 Objects FirstFile(const std::string& rootExtra = "", const std::string& catalogExtra = "") {
-  return {{1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
-          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] " + rootExtra + " >>"},
-          {3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>"},
-          {4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>"},
-          {5, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>"},
-          {6, "<< /Length 0 >>\nstream\n\nendstream"},
-          {7, "<< /Length 0 >>\nstream\n\nendstream"},
-          {8, "<< /Length 0 >>\nstream\n\nendstream"},
-          {9, "<< /Producer (first) >>"},
-          {10, "(spare)"}};
+  return {
+      {1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] " + rootExtra + " >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>"},
+      {4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>"},
+      {5, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>"},
+      {6, "<< /Length 0 >>\nstream\n\nendstream"},
+      {7, "<< /Length 0 >>\nstream\n\nendstream"},
+      {8, "<< /Length 0 >>\nstream\n\nendstream"},
+      {9, "<< /Producer (first) >>"},
+      {10, "(spare)"}};
 }
 
 Objects SecondFile(const std::string& rootExtra = "", const std::string& pageExtra = "",
@@ -99,7 +101,8 @@ TEST(MergeStreamsTest, TheSecondFileMovesAboveTheFirstAndHangsUnderItsRoot) {
   // The first file's new form is object 11, so the offset is 11: B's objects are 12..19.
   EXPECT_EQ(joined.Get(11), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
   EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R >>");
-  EXPECT_EQ(joined.Get(2), "<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R 13 0 R ] /Count 5 /MediaBox [ 0 0 612 792 ] >>");
+  EXPECT_EQ(joined.Get(2),
+            "<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R 13 0 R ] /Count 5 /MediaBox [ 0 0 612 792 ] >>");
   EXPECT_EQ(joined.Get(13), "<< /Kids [ 14 0 R 15 0 R ] /Count 2 /Parent 2 0 R /Type /Pages >>");
   EXPECT_EQ(joined.Get(18), "(seven)");
   EXPECT_EQ(joined.Get(19), "(eight)");
@@ -141,16 +144,20 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
   const Case cases[] = {
       {"own boxes, no rotation anywhere, under a turned first root", "/Rotate 90", "",
        "/MediaBox [0 0 300 300] /CropBox [0 0 200 200]",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] /Rotate 0 >>",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] "
+       "/Rotate 0 >>",
        "[ 0 0 100 200 ]"},
       {"rotation from its own root", "", "/Rotate 90 /MediaBox [0 0 50 60]", "",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 50 60 ] /CropBox [ 0 0 50 60 ] /Rotate 90 >>",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 50 60 ] /CropBox [ 0 0 50 60 ] "
+       "/Rotate 90 >>",
        "[ 0 0 100 200 ]"},
       {"no box anywhere", "/CropBox [0 0 10 10]", "", "",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] /Rotate 0 >>",
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] "
+       "/Rotate 0 >>",
        "[ 0 0 100 200 ]"},
       {"crop box inherited by reference", "", "/CropBox 7 0 R", "/MediaBox 8 0 R",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox 19 0 R /CropBox 18 0 R /Rotate 0 >>", "18 0 R"},
+       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox 19 0 R /CropBox 18 0 R /Rotate 0 >>",
+       "18 0 R"},
   };
   for (const Case& c : cases) {
     Objects second = SecondFile(c.secondRoot, c.secondPage);
@@ -162,9 +169,10 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
     ASSERT_EQ(joined.result, 1) << c.name;
     EXPECT_EQ(joined.Get(14), c.expectedPage) << c.name;
     // A page with its own box and rotation takes its crop box from its tree, else its own box.
-    EXPECT_EQ(joined.Get(15),
-              "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
-                  c.expectedOtherCrop + " >>")
+    EXPECT_EQ(
+        joined.Get(15),
+        "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
+            c.expectedOtherCrop + " >>")
         << c.name;
   }
 }
@@ -236,16 +244,18 @@ TEST(MergeStreamsTest, TheSecondFormKeepsItsNamesFontsAndAppearances) {
   Objects second = SecondFile("", "", "/AcroForm 9 0 R");
   second[7] = "<< /FT /Tx /T (a) /V (second) /DA (/Helv 12 Tf 0 g) >>";
   second[8] = "<< /FT /Tx /T (a_2) /Kids [10 0 R] >>";
-  second[9] = "<< /Fields [7 0 R 8 0 R] /DR << /Font << /Helv 11 0 R /Cour 12 0 R >> >> /DA (/Cour 10 Tf 0 g) >>";
+  second[9] =
+      "<< /Fields [7 0 R 8 0 R] /DR << /Font << /Helv 11 0 R /Cour 12 0 R >> >> /DA (/Cour 10 Tf 0 g) >>";
   second[10] = "<< /Parent 8 0 R /DA (/Helv 8 Tf) /V (kid) >>";
   second[11] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
   second[12] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
   const Joined joined = Join(FileOf(first), FileOf(second));
   ASSERT_EQ(joined.result, 1);
   // The first file holds 13 objects: the offset is 13.
-  EXPECT_EQ(joined.Get(11),
-            "<< /Fields [ 12 0 R 20 0 R 21 0 R ] /DR << /Font << /Helv 13 0 R /Helv_2 24 0 R /Cour 25 0 R >> >> "
-            "/DA (/Helv 0 Tf 0 g) /CO [ ] >>");
+  EXPECT_EQ(
+      joined.Get(11),
+      "<< /Fields [ 12 0 R 20 0 R 21 0 R ] /DR << /Font << /Helv 13 0 R /Helv_2 24 0 R /Cour 25 0 R >> >> "
+      "/DA (/Helv 0 Tf 0 g) /CO [ ] >>");
   EXPECT_EQ(joined.Get(20), "<< /FT /Tx /T (a_3) /V (second) /DA (/Helv_2 12 Tf 0 g) >>");
   EXPECT_EQ(joined.Get(21), "<< /FT /Tx /T (a_2) /Kids [ 23 0 R ] /DA (/Cour 10 Tf 0 g) >>");
   EXPECT_EQ(joined.Get(23), "<< /Parent 21 0 R /DA (/Helv_2 8 Tf) /V (kid) >>");

@@ -53,8 +53,8 @@ TEST(OutputPathChecksTest, OutputNamesInputThroughAnyName) {
       {dir / "hard.pdf", {in}, true},
       {dir / "folder-link" / "in.pdf", {in}, true},
       {dir / "other.pdf", {dir / "a-missing.pdf", in}, false},
-      {in, {dir / "other.pdf", in}, true},  // any input of several
-      {dir / "missing.pdf", {in}, false},   // a new output beside the input
+      {in, {dir / "other.pdf", in}, true},                                 // any input of several
+      {dir / "missing.pdf", {in}, false},                                  // a new output beside the input
       {dir / "folder-link" / "missing.pdf", {dir / "missing.pdf"}, true},  // neither exists yet
       {dir / "sub" / "in.pdf", {in}, false},
       {"", {in}, false},
@@ -110,7 +110,8 @@ TEST(StagedOutputTest, CommitReplacesTheTargetOnlyWhenComplete) {
     }
     EXPECT_EQ(testenv::ReadFile(target), "new contents, longer than before");
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"out.pdf"}));
-    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     char buffer[64] = {};
     EXPECT_EQ(::pread(oldReader, buffer, sizeof buffer, 0), 12);
     EXPECT_EQ(std::string(buffer), "old contents");

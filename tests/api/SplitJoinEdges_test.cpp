@@ -23,11 +23,12 @@ using apitest::FileSizeCap;
 using apitest::FolderNames;
 using apitest::W;
 
-std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
+std::string FileOf(const std::map<int32_t, std::string>& objects,
+                   const std::string& trailer = "/Root 1 0 R") {
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(
-      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
@@ -39,7 +40,8 @@ std::string LabelledPages(int pages) {
   for (int p = 1; p <= pages; ++p) {
     const int32_t page = 2 + 2 * p;
     kids += std::to_string(page) + " 0 R ";
-    const std::string text = "BT /F1 12 Tf 20 100 Td (page " + std::to_string(p) + ") Tj ET\n" + std::string(2000, ' ');
+    const std::string text =
+        "BT /F1 12 Tf 20 100 Td (page " + std::to_string(p) + ") Tj ET\n" + std::string(2000, ' ');
     objects[page] = "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R >>";
     objects[page + 1] = "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
   }
@@ -124,7 +126,8 @@ TEST(SplitJoinEdgesTest, NoOutputEverReplacesAnInput) {
     TZentaPDF pdf;
     EXPECT_EQ(pdf.MergeFiles(W(dir / "a.pdf"), W(dir / "b.pdf"), W(c.output)), 0) << c.name;
     EXPECT_EQ(pdf.LastErrorCode(), zecOutputNotReplaceable) << c.name;
-    const fs::path input = std::string(c.name).find("first") != std::string::npos ? dir / "a.pdf" : dir / "b.pdf";
+    const fs::path input =
+        std::string(c.name).find("first") != std::string::npos ? dir / "a.pdf" : dir / "b.pdf";
     EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(c.output), u"1"), 0) << c.name;
     EXPECT_EQ(pdf.LastErrorCode(), zecOutputNotReplaceable) << c.name;
   }

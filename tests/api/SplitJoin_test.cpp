@@ -61,7 +61,8 @@ void ExpectSamePages(const fs::path& output, const std::vector<std::pair<fs::pat
     const auto index = static_cast<size_t>(page - 1);
     EXPECT_EQ(texts[i], sourceTexts[file][index]) << what << ", page " << i + 1;
     EXPECT_EQ(geometries[i], sourceGeometries[file][index]) << what << ", page " << i + 1;
-    EXPECT_TRUE(pdforacle::SameRaster(rasters[i], pdforacle::RenderPage(file, page))) << what << ", page " << i + 1;
+    EXPECT_TRUE(pdforacle::SameRaster(rasters[i], pdforacle::RenderPage(file, page)))
+        << what << ", page " << i + 1;
   }
 }
 
@@ -72,7 +73,12 @@ TEST(SplitTest, ChosenPagesLookExactlyLikeTheirSourcePages) {
   // file of pages of mixed sizes and rotations, with outlines and links.
   const std::vector<PdfOptions> fixtures = {
       {.name = "Deep", .pages = 9, .deepTree = true, .mixedSizes = true, .title = "deep tree"},
-      {.name = "Mixed", .pages = 7, .mixedSizes = true, .outlines = 3, .linksPerPage = 2, .title = "mixed pages"},
+      {.name = "Mixed",
+       .pages = 7,
+       .mixedSizes = true,
+       .outlines = 3,
+       .linksPerPage = 2,
+       .title = "mixed pages"},
   };
   struct Range {
     const char* text;
@@ -104,7 +110,8 @@ TEST(SplitTest, ChosenPagesLookExactlyLikeTheirSourcePages) {
         ExpectSamePages(output, expected, what);
         // Outlines stay out of split files; the document's other data comes along.
         EXPECT_TRUE(pdforacle::OutlineTargets(output).empty()) << what;
-        EXPECT_NE(testenv::RunCommand({"pdfinfo", output.string()}).output.find(options.title), std::string::npos)
+        EXPECT_NE(testenv::RunCommand({"pdfinfo", output.string()}).output.find(options.title),
+                  std::string::npos)
             << what;
       }
     }
@@ -184,7 +191,8 @@ TEST(SplitTest, RepeatedSplitsOfOneFileSeeEveryChange) {
   std::string a = testenv::ReadFile(dir / "a.pdf");
   std::string b = testenv::ReadFile(dir / "b.pdf");
   std::string& shorter = a.size() < b.size() ? a : b;
-  if (a.size() != b.size()) shorter += "%" + std::string(std::max(a.size(), b.size()) - shorter.size() - 1, ' ');
+  if (a.size() != b.size())
+    shorter += "%" + std::string(std::max(a.size(), b.size()) - shorter.size() - 1, ' ');
   testenv::WriteFile(dir / "a.pdf", a);
   testenv::WriteFile(dir / "b.pdf", b);
   const fs::path input = dir / "input.pdf";
@@ -196,7 +204,8 @@ TEST(SplitTest, RepeatedSplitsOfOneFileSeeEveryChange) {
     ASSERT_EQ(pdf.LastErrorCode(), 0) << what;
     const auto check = pdforacle::QpdfCheck(output);
     EXPECT_TRUE(check.ok) << what << "\n" << check.output;
-    EXPECT_EQ(testenv::ReadFile(output).find(" 00001 f"), std::string::npos) << what << ": a table of free entries";
+    EXPECT_EQ(testenv::ReadFile(output).find(" 00001 f"), std::string::npos)
+        << what << ": a table of free entries";
     ExpectSamePages(output, {{source, page}}, what);
   };
   for (int page : {1, 250, 600}) split(page, dir / "a.pdf", "first file, page " + std::to_string(page));
@@ -258,8 +267,8 @@ std::vector<pdforacle::OutlineTarget> Joined(std::vector<pdforacle::OutlineTarge
   return first;
 }
 
-std::vector<std::vector<int>> Joined(std::vector<std::vector<int>> first, std::vector<std::vector<int>> second,
-                                     int firstPages) {
+std::vector<std::vector<int>> Joined(std::vector<std::vector<int>> first,
+                                     std::vector<std::vector<int>> second, int firstPages) {
   for (auto& page : second)
     for (int& target : page) target = Moved(target, firstPages);
   first.insert(first.end(), second.begin(), second.end());
@@ -307,7 +316,10 @@ TEST(JoinTest, PagesBookmarksLinksAndFieldsOfBothFilesSurvive) {
         .fields = {{"name", "Ann", 1}, {"email", "ann at a", 2}, {"addr.city", "Paris", 1}}},
        {.name = "FormB",
         .pages = 3,
-        .fields = {{"name", "Bob", 2}, {"addr.city", "Rome", 3}, {"addr.zip", "00100", 3}, {"name_2", "taken", 1}}}},
+        .fields = {{"name", "Bob", 2},
+                   {"addr.city", "Rome", 3},
+                   {"addr.zip", "00100", 3},
+                   {"name_2", "taken", 1}}}},
       // The same destination names "p<k>" in both files, used by outline items and links of every
       // style.
       {"named destinations",
@@ -344,8 +356,8 @@ TEST(JoinTest, PagesBookmarksLinksAndFieldsOfBothFilesSurvive) {
     for (int page = 1; page <= pair.second.pages; ++page) pages.emplace_back(secondSource, page);
     ExpectSamePages(output, pages, pair.name);
     const int firstPages = pair.first.pages;
-    EXPECT_EQ(pdforacle::OutlineTargets(output),
-              Joined(pdforacle::OutlineTargets(firstSource), pdforacle::OutlineTargets(secondSource), firstPages))
+    EXPECT_EQ(pdforacle::OutlineTargets(output), Joined(pdforacle::OutlineTargets(firstSource),
+                                                        pdforacle::OutlineTargets(secondSource), firstPages))
         << pair.name;
     EXPECT_EQ(OutlineLinkProblems(output), std::vector<std::string>()) << pair.name;
     EXPECT_EQ(pdforacle::LinkTargets(output),

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zenta {
 namespace {
 
@@ -46,10 +45,10 @@ TEST(EngineHandleTableTest, OnlyTheBaseBitsAndTheIndexAreLookedAt) {
   const Case cases[] = {
       {0, {}},
       {1, {}},
-      {kBase - 1, {}},              // bit 27 missing
-      {kBase + 2, {}},              // index = count
-      {kBase + 0x07FFFFFF, {}},     // the largest index
-      {0x18000000 + 1, {}},         // bit 30 missing
+      {kBase - 1, {}},           // bit 27 missing
+      {kBase + 2, {}},           // index = count
+      {kBase + 0x07FFFFFF, {}},  // the largest index
+      {0x18000000 + 1, {}},      // bit 30 missing
       {kBase, &doc},
       {kBase + 1, &image},
       {kBase | bit31, &doc},

@@ -20,10 +20,10 @@ Names ListOf(const TZentaPDFInside& pdf, const WideString& list) {
 TEST(ZentaPDFFileListsTest, NamesMatchAsTheyDoInTheCodePage) {
   TZentaPDFInside pdf;
   EXPECT_EQ(pdf.AddToFileList(u"listname", u"a.pdf"), 1);
-  EXPECT_EQ(pdf.AddToFileList(u"ListName", u"b.pdf"), 1);       // ASCII case is ignored
-  EXPECT_EQ(pdf.AddToFileList(u"list\u00E9", u"c.pdf"), 1);     // é and É are two lists
+  EXPECT_EQ(pdf.AddToFileList(u"ListName", u"b.pdf"), 1);    // ASCII case is ignored
+  EXPECT_EQ(pdf.AddToFileList(u"list\u00E9", u"c.pdf"), 1);  // é and É are two lists
   EXPECT_EQ(pdf.AddToFileList(u"list\u00C9", u"d.pdf"), 1);
-  EXPECT_EQ(pdf.AddToFileList(u"\u65E5", u"e.pdf"), 1);          // both become "?" in the code page
+  EXPECT_EQ(pdf.AddToFileList(u"\u65E5", u"e.pdf"), 1);  // both become "?" in the code page
   EXPECT_EQ(pdf.AddToFileList(u"\u672C", u"f.pdf"), 1);
   EXPECT_EQ(ListOf(pdf, u"LISTNAME"), (Names{u"a.pdf", u"b.pdf"}));
   EXPECT_EQ(ListOf(pdf, u"list\u00E9"), (Names{u"c.pdf"}));
@@ -35,12 +35,12 @@ TEST(ZentaPDFFileListsTest, FileNamesKeepTheirOrderRepeatsAndEveryCharacter) {
   TZentaPDFInside pdf;
   const Names added = {
       u"/tmp/a.pdf",
-      u"/tmp/a.pdf",                 // a name added again is listed again
-      u"\uFEFFlead.pdf",             // a leading byte-order mark is part of the name
+      u"/tmp/a.pdf",      // a name added again is listed again
+      u"\uFEFFlead.pdf",  // a leading byte-order mark is part of the name
       u"caf\u00E9 \u20AC.pdf",
-      u"\U0001F600.pdf",             // outside the basic plane
-      u"x\uFDD0\uFFFE.pdf",          // noncharacters are valid in file names
-      u"\uE705\uF800abcdefgh.pdf",   // looks like a length marker, is none here
+      u"\U0001F600.pdf",            // outside the basic plane
+      u"x\uFDD0\uFFFE.pdf",         // noncharacters are valid in file names
+      u"\uE705\uF800abcdefgh.pdf",  // looks like a length marker, is none here
   };
   for (const auto& name : added) pdf.AddToFileList(u"join", name);
   EXPECT_EQ(ListOf(pdf, u"join"), added);

@@ -57,10 +57,10 @@ TEST(CopyFileCheckedTest, RefusedCopiesLeaveEveryFileAsItWas) {
   };
   const Case cases[] = {
       {dir / "missing.pdf", dir / "new.pdf"},
-      {source, input},               // over a file another operation is reading
-      {source, source},              // over itself
-      {source, dir / "link.pdf"},    // over itself through a link
-      {dir / "hard.pdf", source},    // the same file under two names
+      {source, input},             // over a file another operation is reading
+      {source, source},            // over itself
+      {source, dir / "link.pdf"},  // over itself through a link
+      {dir / "hard.pdf", source},  // the same file under two names
       {source, dir / "folder"},
       {source, dir / "no-folder" / "new.pdf"},
       {dir / "folder", dir / "new.pdf"},

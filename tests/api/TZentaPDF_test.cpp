@@ -46,7 +46,13 @@ TEST(ZentaPDFTest, ProgressMapsStepsOntoTheJobAndReportsOnlyChanges) {
     std::vector<int32_t> steps, expected;
   };
   const Case cases[] = {
-      {"whole job; 0 is the starting value, repeats are dropped", 1.0, 0, 1, 1, {0, 1, 1, 2, 50, 50, 100}, {1, 2, 50, 100}},
+      {"whole job; 0 is the starting value, repeats are dropped",
+       1.0,
+       0,
+       1,
+       1,
+       {0, 1, 1, 2, 50, 50, 100},
+       {1, 2, 50, 100}},
       {"halves round to even", 0.5, 0, 1, 1, {1, 3, 5, 7, 9}, {2, 4}},
       {"second half of a job", 0.5, 50, 1, 1, {0, 1, 3, 100}, {50, 52, 100}},
       {"piece 2 of 3", 1.0, 0, 2, 3, {0, 50, 100}, {33, 49, 66}},

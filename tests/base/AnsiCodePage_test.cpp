@@ -86,8 +86,8 @@ TEST(AnsiCodePageTest, SurrogatesGiveOneQuestionMarkPerCharacter) {
   const Case cases[] = {
       {u"a\U0001F600b", "a?b"},
       {u"\U0001F600\U0001F600", "??"},
-      {std::u16string{u'x', char16_t(0xD800)}, "x?"},                   // lone high at the end
-      {std::u16string{char16_t(0xDC00), u'y'}, "?y"},                   // lone low
+      {std::u16string{u'x', char16_t(0xD800)}, "x?"},                     // lone high at the end
+      {std::u16string{char16_t(0xDC00), u'y'}, "?y"},                     // lone low
       {std::u16string{char16_t(0xD800), char16_t(0xD800), u'z'}, "??z"},  // high, high
       {u"\u20AC\u4E2D\u00E9", "\x80?\xE9"},
   };

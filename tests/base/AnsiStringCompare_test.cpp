@@ -20,11 +20,11 @@ TEST(AnsiStringCompareTest, ByteOrderWithAsciiFoldingOnlyInCompareText) {
       {"ab", "abc", -1, -1},
       {"ABC", "abc", -1, 0},
       {"Font", "fonT", -1, 0},
-      {"a", "B", 1, -1},                // case folding reorders letters
-      {"_", "a", -1, -1},               // folded to lower case: punctuation stays before letters
+      {"a", "B", 1, -1},   // case folding reorders letters
+      {"_", "a", -1, -1},  // folded to lower case: punctuation stays before letters
       {"_", "A", 1, -1},
-      {"\xE9", "z", 1, 1},              // bytes are unsigned
-      {"\xC9", "\xE9", -1, -1},         // only ASCII letters fold
+      {"\xE9", "z", 1, 1},                                       // bytes are unsigned
+      {"\xC9", "\xE9", -1, -1},                                  // only ASCII letters fold
       {std::string("a\0b", 3), std::string("a\0c", 3), -1, -1},  // NUL is an ordinary byte
   };
   for (const auto& c : cases) {

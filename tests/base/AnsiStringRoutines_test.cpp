@@ -24,7 +24,10 @@ TEST(AnsiStringRoutinesTest, PositionsAndSubstringsFollowOneBasedRules) {
 }
 
 TEST(AnsiStringRoutinesTest, TrimRemovesControlsAndSpacesButKeepsHighBytes) {
-  EXPECT_EQ(TrimA(std::string("\t\r\n \x01" "a b\0 ", 9)), "a b");
+  EXPECT_EQ(TrimA(std::string("\t\r\n \x01"
+                              "a b\0 ",
+                              9)),
+            "a b");
   EXPECT_EQ(TrimA("\xA0x\xFF"), "\xA0x\xFF");
   EXPECT_EQ(TrimA(" \t "), "");
 }

@@ -15,9 +15,20 @@ TEST(NumberRoundingTest, HalvesGoToTheEvenNeighbourInEveryRoundingMode) {
     int64_t expected;
   };
   const Case cases[] = {
-      {0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},     {-0.5, 0},       {-1.5, -2},     {-2.5, -2},
-      {2.49, 2},  {2.51, 3},  {-2.51, -3}, {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
-      {1e300, std::numeric_limits<int64_t>::max()}, {-1e300, std::numeric_limits<int64_t>::min()},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {3.5, 4},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.49, 2},
+      {2.51, 3},
+      {-2.51, -3},
+      {1e15 + 0.5, 1000000000000000},
+      {4503599627370497.0, 4503599627370497},
+      {1e300, std::numeric_limits<int64_t>::max()},
+      {-1e300, std::numeric_limits<int64_t>::min()},
       {std::nan(""), 0},
   };
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {

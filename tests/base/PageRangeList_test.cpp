@@ -120,13 +120,27 @@ TEST(PageRangeListTest, AgreesWithThePageByPageReadingOnRandomLists) {
     for (int i = 0; i < items; ++i) {
       if (i > 0) text += ',';
       switch (random() % 8) {
-        case 0: text += page(); break;
-        case 1: text += page() + "-"; break;
-        case 2: text += "-" + page(); break;
-        case 3: text += page() + "-" + page() + "-" + page(); break;
-        case 4: text += page() + " - " + page(); break;
-        case 5: text += "x"; break;
-        default: text += page() + "-" + page(); break;
+        case 0:
+          text += page();
+          break;
+        case 1:
+          text += page() + "-";
+          break;
+        case 2:
+          text += "-" + page();
+          break;
+        case 3:
+          text += page() + "-" + page() + "-" + page();
+          break;
+        case 4:
+          text += page() + " - " + page();
+          break;
+        case 5:
+          text += "x";
+          break;
+        default:
+          text += page() + "-" + page();
+          break;
       }
     }
     const int minPage = static_cast<int>(random() % 4);

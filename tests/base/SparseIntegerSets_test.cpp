@@ -55,9 +55,9 @@ TEST(TVRXSortedUniqueIntegerListTest, AgreesWithAReferenceSetForSparseAndDenseBl
   TVRXSortedUniqueIntegerList set;
   std::set<int32_t> reference;
   auto add = [&](int32_t n) { ASSERT_EQ(set.AddUnique(n), reference.insert(n).second) << n; };
-  for (int32_t n = 0; n < 70000; n += 3) add(n);                  // dense, spans two blocks
+  for (int32_t n = 0; n < 70000; n += 3) add(n);  // dense, spans two blocks
   for (int i = 0; i < 5000; ++i) add(200000 + static_cast<int32_t>(random() % 3000));  // dense, random order
-  for (int i = 0; i < 3000; ++i) add(static_cast<int32_t>(random() % INT_MAX));       // scattered
+  for (int i = 0; i < 3000; ++i) add(static_cast<int32_t>(random() % INT_MAX));        // scattered
   for (int32_t n = 0; n < 72000; ++n) ASSERT_EQ(set.Contains(n), reference.count(n) == 1) << n;
   for (int32_t n = 199990; n < 203010; ++n) ASSERT_EQ(set.Contains(n), reference.count(n) == 1) << n;
   for (int32_t n : reference) ASSERT_TRUE(set.Contains(n));

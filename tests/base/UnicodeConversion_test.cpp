@@ -29,22 +29,30 @@ TEST(UnicodeConversionTest, UTF8DecodingReplacesOnlyTheBadSubpart) {
   };
   const Case cases[] = {
       {"", u""},
-      {"\xEF\xBB\xBF" "A", u"A"},                          // leading mark dropped
-      {"A\xEF\xBB\xBF", u"A\uFEFF"},                       // a later U+FEFF is text
-      {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\uFEFF"},             // only one mark is dropped
+      {"\xEF\xBB\xBF"
+       "A",
+       u"A"},                                   // leading mark dropped
+      {"A\xEF\xBB\xBF", u"A\uFEFF"},            // a later U+FEFF is text
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\uFEFF"},  // only one mark is dropped
       {"\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},                 // becomes a surrogate pair
-      {"\xC0\x80", u"\uFFFD\uFFFD"},                       // two invalid lead bytes
-      {"\xC3" "A", u"\uFFFDA"},                            // the A survives
-      {"\xE2\x82" "A", u"\uFFFDA"},                        // cut sequence: one replacement
-      {"\xE2\x82", u"\uFFFD"},                             // cut by the end
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},             // encoded surrogate
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},             // overlong
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},   // above U+10FFFF
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // becomes a surrogate pair
+      {"\xC0\x80", u"\uFFFD\uFFFD"},        // two invalid lead bytes
+      {"\xC3"
+       "A",
+       u"\uFFFDA"},  // the A survives
+      {"\xE2\x82"
+       "A",
+       u"\uFFFDA"},                                       // cut sequence: one replacement
+      {"\xE2\x82", u"\uFFFD"},                            // cut by the end
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xF5\x80", u"\uFFFD\uFFFD"},
-      {"\xEF\xBF\xBE" "x", u"\uFFFDx"},                    // noncharacter U+FFFE
-      {"\xEF\xB7\x90", u"\uFFFD"},                         // noncharacter U+FDD0
-      {"\xF0\x9F\xBF\xBF", u"\uFFFD"},                     // noncharacter U+1FFFF
+      {"\xEF\xBF\xBE"
+       "x",
+       u"\uFFFDx"},                     // noncharacter U+FFFE
+      {"\xEF\xB7\x90", u"\uFFFD"},      // noncharacter U+FDD0
+      {"\xF0\x9F\xBF\xBF", u"\uFFFD"},  // noncharacter U+1FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(Hex(UTF8ToWide(c.utf8)), Hex(c.expected)) << "input " << c.utf8;
 }
@@ -52,7 +60,9 @@ TEST(UnicodeConversionTest, UTF8DecodingReplacesOnlyTheBadSubpart) {
 TEST(UnicodeConversionTest, IsValidUTF8) {
   EXPECT_TRUE(IsValidUTF8(""));
   EXPECT_TRUE(IsValidUTF8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
-  EXPECT_TRUE(IsValidUTF8("\xEF\xBB\xBF" "A"));
+  EXPECT_TRUE(
+      IsValidUTF8("\xEF\xBB\xBF"
+                  "A"));
   EXPECT_FALSE(IsValidUTF8("\xED\xA0\x80"));
   EXPECT_FALSE(IsValidUTF8("abc\xC3"));
   EXPECT_FALSE(IsValidUTF8("\xEF\xBF\xBD"));  // U+FFFD itself counts as invalid
@@ -65,10 +75,10 @@ TEST(UnicodeConversionTest, CodePointValidityBoundaries) {
     bool valid;
   };
   const Case cases[] = {
-      {0x0000, true},   {0xD7FF, true},    {0xE000, true},   {0xFDCF, true},   {0xFDD0, false},
-      {0xFDEF, false},  {0xFDF0, true},    {0xFEFE, true},   {0xFFFC, true},   {0xFFFD, false},
-      {0xFFFE, false},  {0xFFFF, false},   {0x10000, true},  {0x1FFFD, true},  {0x1FFFE, false},
-      {0x2FFFF, false}, {0x10FFFD, true},  {0x10FFFF, false},
+      {0x0000, true},   {0xD7FF, true},   {0xE000, true},    {0xFDCF, true},  {0xFDD0, false},
+      {0xFDEF, false},  {0xFDF0, true},   {0xFEFE, true},    {0xFFFC, true},  {0xFFFD, false},
+      {0xFFFE, false},  {0xFFFF, false},  {0x10000, true},   {0x1FFFD, true}, {0x1FFFE, false},
+      {0x2FFFF, false}, {0x10FFFD, true}, {0x10FFFF, false},
   };
   for (const auto& c : cases) {
     WideString wide = u"<";
@@ -85,7 +95,8 @@ TEST(UnicodeConversionTest, CodePointValidityBoundaries) {
     ConvertUTF16ToUTF8(wide, utf8, ufUTF16LE, uemReplace, bomNone, false);
     WideString back;
     ConvertUTF8ToUTF16(utf8, back, false, uemReplace, bomNone, ufUTF16LE);
-    EXPECT_EQ(Hex(back), Hex(c.valid ? wide : WideString(u"<\uFFFD>"))) << std::hex << static_cast<uint32_t>(c.cp);
+    EXPECT_EQ(Hex(back), Hex(c.valid ? wide : WideString(u"<\uFFFD>")))
+        << std::hex << static_cast<uint32_t>(c.cp);
   }
 }
 
@@ -107,7 +118,11 @@ TEST(UnicodeConversionTest, ErrorModes) {
   };
   for (const auto& c : cases) {
     WideString dest = u"stale";
-    EXPECT_EQ(ConvertUTF8ToUTF16("a\xFF" "b", dest, false, c.mode, c.bom, ufUTF16LE), c.ok) << c.mode;
+    EXPECT_EQ(ConvertUTF8ToUTF16("a\xFF"
+                                 "b",
+                                 dest, false, c.mode, c.bom, ufUTF16LE),
+              c.ok)
+        << c.mode;
     EXPECT_EQ(Hex(dest), Hex(c.expected)) << "mode " << c.mode << " bom " << c.bom;
 
     // The UTF-16 sources take the same path: a lone low surrogate is the invalid unit here.
@@ -126,9 +141,13 @@ TEST(UnicodeConversionTest, ByteOrderMarkModes) {
     std::string expectedUtf8;
   };
   const Case cases[] = {
-      {bomNone, u"\uFEFFa\uFEFF", "\xEF\xBB\xBF" "a\xEF\xBB\xBF"},
+      {bomNone, u"\uFEFFa\uFEFF",
+       "\xEF\xBB\xBF"
+       "a\xEF\xBB\xBF"},
       {bomDropLeading, u"a\uFEFF", "a\xEF\xBB\xBF"},
-      {bomWrite, u"\uFEFF\uFEFFa\uFEFF", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\xEF\xBB\xBF"},
+      {bomWrite, u"\uFEFF\uFEFFa\uFEFF",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a\xEF\xBB\xBF"},
   };
   for (const auto& c : cases) {
     WideString wide;
@@ -160,11 +179,11 @@ TEST(UnicodeConversionTest, UTF16FormsAndSurrogates) {
       {Units({0x4100, 0xAC20}), ufUTF16BE, ufUTF16LE, u"A\u20AC"},
       {u"\U0001F600", ufUTF16LE, ufUTF16BE, Units({0x3DD8, 0x00DE})},
       {Units({0x3DD8, 0x00DE}), ufUTF16BE, ufUTF16LE, u"\U0001F600"},
-      {u"\U0001F600", ufUTF16LE, ufUCS2LE, u"\uFFFD"},          // above the UCS-2 limit: one code point
-      {u"\U0001F600", ufUCS2LE, ufUTF16LE, u"\uFFFD\uFFFD"},    // UCS-2 has no pairs
+      {u"\U0001F600", ufUTF16LE, ufUCS2LE, u"\uFFFD"},        // above the UCS-2 limit: one code point
+      {u"\U0001F600", ufUCS2LE, ufUTF16LE, u"\uFFFD\uFFFD"},  // UCS-2 has no pairs
       {u"\u4E2D", ufUCS2LE, ufUCS2BE, Units({0x2D4E})},
-      {Units({0xD83D, u'A'}), ufUTF16LE, ufUTF16LE, u"\uFFFDA"},  // lone high surrogate keeps the A
-      {Units({u'A', 0xD83D}), ufUTF16LE, ufUTF16LE, u"A\uFFFD"},  // high surrogate at the end
+      {Units({0xD83D, u'A'}), ufUTF16LE, ufUTF16LE, u"\uFFFDA"},         // lone high surrogate keeps the A
+      {Units({u'A', 0xD83D}), ufUTF16LE, ufUTF16LE, u"A\uFFFD"},         // high surrogate at the end
       {Units({0xDE00, 0xD83D}), ufUTF16LE, ufUTF16LE, u"\uFFFD\uFFFD"},  // pair in the wrong order
   };
   for (const auto& c : cases) {

@@ -19,7 +19,9 @@ TEST(WideTextTest, ConvertsBothWaysAndReplacesOnlyBadParts) {
     EXPECT_EQ(WideFromUtf8(c.utf8), c.utf16);
     EXPECT_EQ(Utf8FromWide(c.utf16), c.utf8);
   }
-  EXPECT_EQ(WideFromUtf8("\xC3\x41"), u"\uFFFD" u"A");  // the A survives
+  EXPECT_EQ(WideFromUtf8("\xC3\x41"),
+            u"\uFFFD"
+            u"A");                                       // the A survives
   EXPECT_EQ(WideFromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
   EXPECT_EQ(Utf8FromWide(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }

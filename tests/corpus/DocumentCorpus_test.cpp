@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -64,7 +64,8 @@ void Sweep(FileResult& r) {
   }
   const auto check = testenv::RunCommand({"qpdf", "--check", r.file.string()});
   r.qpdfClean = check.exitCode == 0 && check.output.find("WARNING") == std::string::npos;
-  if (r.qpdfClean) r.qpdfNumbers = InUseNumbers(testenv::RunCommand({"qpdf", "--show-xref", r.file.string()}).output);
+  if (r.qpdfClean)
+    r.qpdfNumbers = InUseNumbers(testenv::RunCommand({"qpdf", "--show-xref", r.file.string()}).output);
 }
 
 TEST(DocumentCorpusTest, EveryFileLoadsAndCleanFilesAgreeWithQpdf) {
@@ -72,7 +73,8 @@ TEST(DocumentCorpusTest, EveryFileLoadsAndCleanFilesAgreeWithQpdf) {
   REQUIRE_TOOL("qpdf");
   std::vector<FileResult> results;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(testenv::CorpusDir() / "qpdf-qtest"))
-    if (entry.is_regular_file() && entry.path().extension() == ".pdf") results.emplace_back().file = entry.path();
+    if (entry.is_regular_file() && entry.path().extension() == ".pdf")
+      results.emplace_back().file = entry.path();
   ASSERT_FALSE(results.empty());
   std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
 
@@ -98,12 +100,14 @@ TEST(DocumentCorpusTest, EveryFileLoadsAndCleanFilesAgreeWithQpdf) {
     // objects that qpdf takes as deleted; those must be real objects of the file.
     std::set<int> missing;
     std::set<int> extra;
-    std::set_difference(r.qpdfNumbers.begin(), r.qpdfNumbers.end(), r.engineNumbers.begin(), r.engineNumbers.end(),
-                        std::inserter(missing, missing.end()));
-    std::set_difference(r.engineNumbers.begin(), r.engineNumbers.end(), r.qpdfNumbers.begin(), r.qpdfNumbers.end(),
-                        std::inserter(extra, extra.end()));
-    EXPECT_TRUE(missing.empty()) << name << ": " << missing.size() << " objects of qpdf missing, first " << *missing.begin();
-    for (int number : extra) EXPECT_FALSE(r.nullObjects.count(number)) << name << ": object " << number << " is kept but null";
+    std::set_difference(r.qpdfNumbers.begin(), r.qpdfNumbers.end(), r.engineNumbers.begin(),
+                        r.engineNumbers.end(), std::inserter(missing, missing.end()));
+    std::set_difference(r.engineNumbers.begin(), r.engineNumbers.end(), r.qpdfNumbers.begin(),
+                        r.qpdfNumbers.end(), std::inserter(extra, extra.end()));
+    EXPECT_TRUE(missing.empty()) << name << ": " << missing.size() << " objects of qpdf missing, first "
+                                 << *missing.begin();
+    for (int number : extra)
+      EXPECT_FALSE(r.nullObjects.count(number)) << name << ": object " << number << " is kept but null";
     ++compared;
   }
   EXPECT_GT(compared, 0u);

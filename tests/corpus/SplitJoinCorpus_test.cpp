@@ -61,12 +61,14 @@ int PageCount(const fs::path& file) {
   }
 }
 
-void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, int pages, bool damagedInput) {
+void CheckOutput(Sweep& sweep, const std::string& what, const fs::path& output, int pages,
+                 bool damagedInput) {
   const auto check = pdforacle::QpdfCheck(output, damagedInput);
   if (!check.ok || check.output.find("damaged") != std::string::npos)
     sweep.Fail(what + ": qpdf --check: " + check.output.substr(0, 600));
   const int found = PageCount(output);
-  if (found != pages) sweep.Fail(what + ": " + std::to_string(found) + " pages, not " + std::to_string(pages));
+  if (found != pages)
+    sweep.Fail(what + ": " + std::to_string(found) + " pages, not " + std::to_string(pages));
 }
 
 void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
@@ -74,9 +76,11 @@ void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   const auto check = pdforacle::QpdfCheck(file);
   // A file qpdf reads only by rebuilding its table is swept too: the reader rebuilds it as well.
   const bool damaged = !check.ok;
-  if (damaged && (check.output.find("reconstruct") == std::string::npos || !pdforacle::QpdfCheck(file, true).ok))
+  if (damaged &&
+      (check.output.find("reconstruct") == std::string::npos || !pdforacle::QpdfCheck(file, true).ok))
     return;
-  if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") == std::string::npos)
+  if (pdforacle::RunTool({"qpdf", "--show-encryption", file.string()}).out.find("not encrypted") ==
+      std::string::npos)
     return;
   const int pages = PageCount(file);
   if (pages < 0 || (damaged && pages == 0)) return;
@@ -92,7 +96,8 @@ void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
     const int32_t result = pdf.ExtractFilePages(W(file), u"", W(output), WideFromUtf8(std::to_string(page)));
     if (std::chrono::steady_clock::now() - start > kSlowOperation) sweep.Fail(what + ": too slow");
     if (result != 1 || pdf.LastErrorCode() != 0) {
-      sweep.Fail(what + ": result " + std::to_string(result) + ", code " + std::to_string(pdf.LastErrorCode()));
+      sweep.Fail(what + ": result " + std::to_string(result) + ", code " +
+                 std::to_string(pdf.LastErrorCode()));
       continue;
     }
     CheckOutput(sweep, what, output, 1, damaged);
@@ -104,7 +109,8 @@ void SweepFile(Sweep& sweep, const fs::path& file, const fs::path& scratch) {
   const int32_t result = pdf.MergeFiles(W(file), W(file), W(joined));
   if (std::chrono::steady_clock::now() - start > kSlowOperation) sweep.Fail(name + " joined: too slow");
   if (result != 1 || pdf.LastErrorCode() != 0)
-    sweep.Fail(name + " joined: result " + std::to_string(result) + ", code " + std::to_string(pdf.LastErrorCode()));
+    sweep.Fail(name + " joined: result " + std::to_string(result) + ", code " +
+               std::to_string(pdf.LastErrorCode()));
   else
     CheckOutput(sweep, name + " joined", joined, 2 * pages, damaged);
   fs::remove(joined);
@@ -117,7 +123,8 @@ TEST(SplitJoinCorpusTest, EveryReadableFileSplitsAndJoinsCleanly) {
   for (const auto& item : fs::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
     const std::string name = item.path().filename().string();
     if (item.path().extension() != ".pdf") continue;
-    if (std::find(std::begin(kKnownDifferences), std::end(kKnownDifferences), name) != std::end(kKnownDifferences))
+    if (std::find(std::begin(kKnownDifferences), std::end(kKnownDifferences), name) !=
+        std::end(kKnownDifferences))
       continue;
     files.push_back(item.path());
   }

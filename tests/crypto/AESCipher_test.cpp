@@ -125,7 +125,8 @@ TEST(AESCipherTest, FreshIVWithWordsBelow0x7FFFFFFF) {
     // Each little-endian word is below 0x7FFFFFFF, so its last byte is below 0x80.
     for (size_t word = 0; word < 4; ++word) {
       uint32_t value = 0;
-      for (size_t b = 0; b < 4; ++b) value |= uint32_t(static_cast<unsigned char>(iv[4 * word + b])) << (8 * b);
+      for (size_t b = 0; b < 4; ++b)
+        value |= uint32_t(static_cast<unsigned char>(iv[4 * word + b])) << (8 * b);
       EXPECT_LT(value, 0x7FFFFFFFu) << Hex(iv);
     }
   }
@@ -172,21 +173,24 @@ TEST(AESCipherTest, MatchesOpensslOnRandomInputs) {
       const std::string key = bytes.Next(keySize);
       const std::string iv = bytes.Next(16);
       const std::string data = bytes.Next(length);
-      const std::vector<std::string> base{"enc", cipherName, "-K", Hex(key), "-iv", Hex(iv), "-in", "{in}", "-out", "{out}"};
+      const std::vector<std::string> base{"enc",   cipherName, "-K",   Hex(key), "-iv",
+                                          Hex(iv), "-in",      "{in}", "-out",   "{out}"};
       auto withFlag = [&](std::initializer_list<std::string> flags) {
         auto args = base;
         args.insert(args.end(), flags);
         return args;
       };
       EXPECT_EQ(Hex(EncryptWithIV(key, iv, data)), Hex(cryptotest::OpenSSL(withFlag({"-nopad"}), data)));
-      EXPECT_EQ(Hex(DecryptWithIV(key, iv, data)), Hex(cryptotest::OpenSSL(withFlag({"-d", "-nopad"}), data)));
+      EXPECT_EQ(Hex(DecryptWithIV(key, iv, data)),
+                Hex(cryptotest::OpenSSL(withFlag({"-d", "-nopad"}), data)));
 
       // Padded strings: ours open with openssl's PKCS #5 unpadding and the other way round.
       const std::string plain = data.substr(0, length - 5);
       const std::string sealed = EncryptString(key, plain);
-      const std::string theirsOpened = cryptotest::OpenSSL(
-          {"enc", "-d", cipherName, "-K", Hex(key), "-iv", Hex(sealed.substr(0, 16)), "-in", "{in}", "-out", "{out}"},
-          sealed.substr(16));
+      const std::string theirsOpened =
+          cryptotest::OpenSSL({"enc", "-d", cipherName, "-K", Hex(key), "-iv", Hex(sealed.substr(0, 16)),
+                               "-in", "{in}", "-out", "{out}"},
+                              sealed.substr(16));
       EXPECT_EQ(Hex(theirsOpened), Hex(plain));
       const std::string theirsSealed = cryptotest::OpenSSL(withFlag({}), plain);
       EXPECT_EQ(Hex(DecryptString(key, iv + theirsSealed)), Hex(plain));

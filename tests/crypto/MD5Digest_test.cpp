@@ -37,8 +37,7 @@ TEST(MD5DigestTest, RFC1321TestSuite) {
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
       {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-       "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
@@ -69,7 +68,8 @@ TEST(MD5DigestTest, MatchesOpensslOnRandomStreams) {
   for (size_t length : {1u, 55u, 56u, 63u, 64u, 65u, 1000u, 65536u, 65537u, 200003u}) {
     SCOPED_TRACE(length);
     const std::string data = bytes.Next(length);
-    const std::string expected = cryptotest::OpenSSL({"dgst", "-md5", "-binary", "-out", "{out}", "{in}"}, data);
+    const std::string expected =
+        cryptotest::OpenSSL({"dgst", "-md5", "-binary", "-out", "{out}", "{in}"}, data);
     TTrickleStream trickle(data);
     EXPECT_EQ(Hex(StreamDigest(trickle)), Hex(expected));
     TMD5Digest digest{};

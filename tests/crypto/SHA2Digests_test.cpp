@@ -45,11 +45,13 @@ std::string OneShot(const Algorithm& algorithm, const std::string& data) {
 }
 
 // Feeds Data in chunks whose sizes cycle through Chunks.
-std::string Chunked(const Algorithm& algorithm, const std::string& data, std::initializer_list<uint32_t> chunks) {
+std::string Chunked(const Algorithm& algorithm, const std::string& data,
+                    std::initializer_list<uint32_t> chunks) {
   auto hash = algorithm.make();
   hash->Init();
   size_t done = 0;
-  for (auto it = chunks.begin(); done < data.size(); it = (it + 1 == chunks.end()) ? chunks.begin() : it + 1) {
+  for (auto it = chunks.begin(); done < data.size();
+       it = (it + 1 == chunks.end()) ? chunks.begin() : it + 1) {
     const uint32_t size = static_cast<uint32_t>(std::min<size_t>(*it, data.size() - done));
     hash->Update(data.data() + done, size);
     done += size;
@@ -108,8 +110,8 @@ TEST(SHA2DigestsTest, MatchesOpensslAroundBlockEdges) {
                           239u, 240u, 5000u}) {
       SCOPED_TRACE(std::string(algorithm.name) + " of " + std::to_string(length) + " bytes");
       const std::string data = bytes.Next(length);
-      const std::string expected = Hex(
-          cryptotest::OpenSSL({"dgst", std::string("-") + algorithm.name, "-binary", "-out", "{out}", "{in}"}, data));
+      const std::string expected = Hex(cryptotest::OpenSSL(
+          {"dgst", std::string("-") + algorithm.name, "-binary", "-out", "{out}", "{in}"}, data));
       ASSERT_EQ(expected.size(), 2 * algorithm.size);
       EXPECT_EQ(OneShot(algorithm, data), expected);
       EXPECT_EQ(Chunked(algorithm, data, {5, 11, 2}), expected);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -41,11 +41,12 @@ std::string SourceFile(int pages) {
   pdf.Object(4, "<< /Title (Copy source) /Producer (tests) >>");
   pdf.Object(5, "(unused)");
   for (int p = 1; p <= pages; ++p) {
-    pdf.Object(8 + 2 * p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(9 + 2 * p) +
-                              " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    pdf.Object(8 + 2 * p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                              std::to_string(9 + 2 * p) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
     pdf.Object(9 + 2 * p, PageContent(p, "Source"));
   }
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(10 + 2 * pages) + " /Root 1 0 R /Info 4 0 R"));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   "/Size " + std::to_string(10 + 2 * pages) + " /Root 1 0 R /Info 4 0 R"));
   return pdf.bytes;
 }
 
@@ -57,8 +58,8 @@ std::string HybridFile() {
                                   {2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 >>"},
                                   {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}}));
   for (int p = 1; p <= 2; ++p) {
-    pdf.Object(8 + 2 * p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(9 + 2 * p) +
-                              " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    pdf.Object(8 + 2 * p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                              std::to_string(9 + 2 * p) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
     pdf.Object(9 + 2 * p, PageContent(p, "Hybrid"));
   }
   const int64_t stream = pdf.XRefStream(6, {{1, 5, 0, 'c'}, {2, 5, 1, 'c'}, {3, 5, 2, 'c'}}, "/Size 14");
@@ -178,7 +179,8 @@ TEST(DirectAccessCopy, EveryObjectOfRealFilesCopies) {
     EXPECT_EQ(text, ReferenceText(file)) << v.name;
     EXPECT_NE(text.find("page 2"), std::string::npos) << v.name;
     const auto pages = testenv::RunCommand({"pdfinfo", copy.string()}).output;
-    EXPECT_NE(pages.find(v.name == "hybrid.pdf" ? "Pages:           2" : "Pages:           3"), std::string::npos)
+    EXPECT_NE(pages.find(v.name == "hybrid.pdf" ? "Pages:           2" : "Pages:           3"),
+              std::string::npos)
         << v.name << pages;
   }
   EXPECT_NE(PdfText(dir / "copy-updated.pdf").find("Updated page 2"), std::string::npos);

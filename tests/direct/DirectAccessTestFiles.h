@@ -18,8 +18,9 @@ struct XRefRow {
 
 inline std::string Pad(int64_t value, int width) {
   std::string digits = std::to_string(value);
-  return digits.size() >= static_cast<size_t>(width) ? digits
-                                                     : std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
+  return digits.size() >= static_cast<size_t>(width)
+             ? digits
+             : std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
 }
 
 class TestPdf {
@@ -76,8 +77,9 @@ class TestPdf {
       data += static_cast<char>((row.field3 >> 8) & 0xFF);
       data += static_cast<char>(row.field3 & 0xFF);
     }
-    return Object(number, "<< /Type /XRef /W [1 4 2] /Index [" + index + "] /Length " + std::to_string(data.size()) +
-                              " " + extraEntries + " >>\nstream\n" + data + "\nendstream");
+    return Object(number, "<< /Type /XRef /W [1 4 2] /Index [" + index + "] /Length " +
+                              std::to_string(data.size()) + " " + extraEntries + " >>\nstream\n" + data +
+                              "\nendstream");
   }
 
   std::string bytes;
@@ -96,7 +98,8 @@ inline std::string ObjectStreamBody(const std::vector<std::pair<int32_t, std::st
   }
   const size_t count = statedCount < 0 ? objects.size() : static_cast<size_t>(statedCount);
   return "<< /Type /" + type + " /N " + std::to_string(count) + " /First " + std::to_string(header.size()) +
-         " /Length " + std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data + "\nendstream";
+         " /Length " + std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data +
+         "\nendstream";
 }
 
 }  // namespace zenta::testfiles

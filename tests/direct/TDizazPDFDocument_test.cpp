@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/interactive/TPDFForm.h"
 #include "engine/io/TStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 
 namespace zenta {
@@ -22,17 +22,19 @@ namespace {
 
 using testfiles::TestPdf;
 
-std::string FileOf(const std::map<int32_t, std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
+std::string FileOf(const std::map<int32_t, std::string>& objects,
+                   const std::string& trailer = "/Root 1 0 R") {
   TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(
-      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   "/Size " + std::to_string(objects.rbegin()->first + 1) + " " + trailer));
   return pdf.bytes;
 }
 
 // A reader and its view over bytes.
 struct Opened {
-  explicit Opened(const std::string& bytes) : stream(bytes), reader(stream), info(reader, "", false), view(reader) {
+  explicit Opened(const std::string& bytes)
+      : stream(bytes), reader(stream), info(reader, "", false), view(reader) {
     view.DizazInfo = &info;
   }
   TMemoryStream stream;
@@ -66,10 +68,12 @@ std::map<int32_t, std::string> FivePages() {
   std::map<int32_t, std::string> objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R /PageLabels << /Nums [0 << /S /r >>] >> >>"},
       {2,
-       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 "
+       "R >> >> "
        ">>"},
       {3,
-       "<< /Type /Pages /Parent 2 0 R /Kids [20 0 R 21 0 R 22 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate 90 "
+       "<< /Type /Pages /Parent 2 0 R /Kids [20 0 R 21 0 R 22 0 R] /Count 3 /MediaBox [0 0 300 400] /Rotate "
+       "90 "
        "/Resources << /Font << /F1 6 0 R >> >> >>"},
       {4, "<< /Type /Pages /Parent 2 0 R /Kids [23 0 R 24 0 R] /Count 2 >>"},
       {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
@@ -80,8 +84,8 @@ std::map<int32_t, std::string> FivePages() {
   };
   for (int p = 0; p < 5; ++p) {
     const int parent = p < 3 ? 3 : 4;
-    std::string page =
-        "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(30 + p) + " 0 R";
+    std::string page = "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
+                       std::to_string(30 + p) + " 0 R";
     if (p == 2) page += " /Annots [7 0 R] /Rotate 0";
     objects[20 + p] = page + " >>";
     objects[30 + p] = "<< /Length 2 >>\nstream\nq \nendstream";
@@ -150,7 +154,8 @@ TEST(TDizazPDFDocumentTest, ADirectFormBecomesAnObjectOfItsOwn) {
   Opened file(FileOf(objects));
   EXPECT_EQ(file.view.ObjectCount(), 35);
   EXPECT_EQ(Text(file.view.RootDict()->FindValueByKeyName("AcroForm", false)), "35 0 R");
-  EXPECT_EQ(Text(file.view.GetObject(35, nullptr)), "<< /Fields [ ] /DA (/Helv 0 Tf 0 g) /CO [ ] /DR << >> >>");
+  EXPECT_EQ(Text(file.view.GetObject(35, nullptr)),
+            "<< /Fields [ ] /DA (/Helv 0 Tf 0 g) /CO [ ] /DR << >> >>");
   ASSERT_NE(file.view.AcroForm(), nullptr);
 }
 
@@ -184,7 +189,8 @@ TEST(TDizazPDFDocumentTest, PagesAreFoundByTheirPlaceInAnyTree) {
 
 TEST(TDizazPDFDocumentTest, AChangedObjectKeepsItsIdentityAfterTheCacheLetsItGo) {
   std::map<int32_t, std::string> objects = FivePages();
-  for (int32_t number = 100; number < 400; ++number) objects[number] = "<< /Filler " + std::to_string(number) + " >>";
+  for (int32_t number = 100; number < 400; ++number)
+    objects[number] = "<< /Filler " + std::to_string(number) + " >>";
   Opened file(FileOf(objects));
   auto* page = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(20));
   page->Add("Marked", file.view.ReaderStructure().NewBoolean(true));
@@ -270,7 +276,8 @@ TEST(TDizazPDFDocumentTest, ADeepTreeIsParsedOnceForAllItsPages) {
   ASSERT_TRUE(file.view.ExtractObjects(pages, true));
   EXPECT_EQ(file.view.ExtractObjectCount(), 2 + kDepth);  // the catalog, the root and the pages
   // About ten objects (a dictionary and its parts) for each of the file's objects.
-  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (1 + 2 * kDepth)) << "the reader parsed again and again";
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (1 + 2 * kDepth))
+      << "the reader parsed again and again";
 }
 
 // Each field of a form looks up its type along its /Parent chain: in a chain of fields far deeper
@@ -291,7 +298,8 @@ TEST(TDizazPDFDocumentTest, ADeepFieldChainIsParsedOnceForAllItsFields) {
   Opened file(FileOf(objects));
   ASSERT_NE(file.view.AcroForm(), nullptr);
   EXPECT_EQ(file.view.AcroForm()->FieldCount(), kDepth);
-  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (3 + kDepth)) << "the reader parsed again and again";
+  EXPECT_LT(file.view.ReaderStructure().ObjectCount(), 20 * (3 + kDepth))
+      << "the reader parsed again and again";
 }
 
 TEST(TDizazPDFDocumentTest, WalkingATreeMendsCountsAndParents) {
@@ -313,7 +321,8 @@ TEST(TDizazPDFDocumentTest, WalkingATreeMendsCountsAndParents) {
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(visited, (std::vector<std::pair<int32_t, size_t>>{{10, 2}, {11, 2}, {12, 1}}));
   EXPECT_EQ(Text(file.view.ChangedObject(2)), "<< /Type /Pages /Kids [ 3 0 R 12 0 R ] /Count 3 >>");
-  EXPECT_EQ(Text(file.view.ChangedObject(3)), "<< /Type /Pages /Kids [ 10 0 R 11 0 R ] /Count 2 /Parent 2 0 R >>");
+  EXPECT_EQ(Text(file.view.ChangedObject(3)),
+            "<< /Type /Pages /Kids [ 10 0 R 11 0 R ] /Count 2 /Parent 2 0 R >>");
   EXPECT_EQ(Text(file.view.ChangedObject(11)), "<< /Type /Page /Parent 3 0 R >>");
   EXPECT_EQ(Text(file.view.ChangedObject(12)), "<< /Type /Page /Parent 2 0 R >>");
   EXPECT_EQ(file.view.ChangedObject(10), nullptr);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFStringList.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -23,7 +23,8 @@ using testfiles::TestPdf;
 
 struct Opened {
   explicit Opened(std::string bytes)
-      : stream(std::make_unique<TMemoryStream>(std::move(bytes))), reader(std::make_unique<TDizazPDFReader>(*stream)) {}
+      : stream(std::make_unique<TMemoryStream>(std::move(bytes))),
+        reader(std::make_unique<TDizazPDFReader>(*stream)) {}
   std::unique_ptr<TMemoryStream> stream;
   std::unique_ptr<TDizazPDFReader> reader;
 };
@@ -54,29 +55,36 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
   const std::vector<Case> cases = {
       {"", S::spDecrypted, 0, 0, 0, A::eaRC4, false, true},
       {"<< /Filter /Standard /V 1 /R 2" + keys + " >>", S::spEncrypted, 40, 2, 1, A::eaRC4, true, true},
-      {"<< /Filter /Standard /V 1 /R 3 /Length 128" + keys + " >>", S::spEncrypted, 128, 3, 1, A::eaRC4, true, true},
-      {"<< /Filter /Standard /V 1 /R 2 /Length 128" + keys + " >>", S::spEncrypted, 40, 2, 1, A::eaRC4, true, true},
-      {"<< /Filter /Standard /V 2 /R 3" + keys + " >>", S::spEncrypted, 40, 3, 2, A::eaRC4, true, true},
-      {"<< /Filter /Standard /V 2 /R 3 /Length 56" + keys + " >>", S::spEncrypted, 56, 3, 2, A::eaRC4, true, true},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /AESV2 >> >> >>", S::spEncrypted, 128, 4, 4, A::eaAES,
-       true, true},
-      {"<< /Filter /Standard /V 4 /R 4 /EncryptMetadata false" + keys + stdCF + "/CFM /AESV2 /Length 16 >> >> >>",
-       S::spEncrypted, 16, 4, 4, A::eaAES, true, false},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /V2 >> >> >>", S::spEncrypted, 40, 4, 4, A::eaRC4, true,
+      {"<< /Filter /Standard /V 1 /R 3 /Length 128" + keys + " >>", S::spEncrypted, 128, 3, 1, A::eaRC4, true,
        true},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + " /StrF /StdCF /StmF /Identity /CF << /StdCF << /CFM /AESV2 >> >> >>",
+      {"<< /Filter /Standard /V 1 /R 2 /Length 128" + keys + " >>", S::spEncrypted, 40, 2, 1, A::eaRC4, true,
+       true},
+      {"<< /Filter /Standard /V 2 /R 3" + keys + " >>", S::spEncrypted, 40, 3, 2, A::eaRC4, true, true},
+      {"<< /Filter /Standard /V 2 /R 3 /Length 56" + keys + " >>", S::spEncrypted, 56, 3, 2, A::eaRC4, true,
+       true},
+      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /AESV2 >> >> >>", S::spEncrypted, 128, 4, 4,
+       A::eaAES, true, true},
+      {"<< /Filter /Standard /V 4 /R 4 /EncryptMetadata false" + keys + stdCF +
+           "/CFM /AESV2 /Length 16 >> >> >>",
+       S::spEncrypted, 16, 4, 4, A::eaAES, true, false},
+      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /V2 >> >> >>", S::spEncrypted, 40, 4, 4,
+       A::eaRC4, true, true},
+      {"<< /Filter /Standard /V 4 /R 4" + keys +
+           " /StrF /StdCF /StmF /Identity /CF << /StdCF << /CFM /AESV2 >> >> >>",
        S::spEncrypted, 0, 0, 0, A::eaRC4, false, true},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /None >> >> >>", S::spEncrypted, 0, 0, 0, A::eaRC4,
-       false, true},
+      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /None >> >> >>", S::spEncrypted, 0, 0, 0,
+       A::eaRC4, false, true},
       {"<< /Filter /Standard /V 5 /R 6" + keys + " /OE (oe) /UE (ue) /Perms (perms)" + stdCF +
            "/CFM /AESV3 /Length 256 >> >> >>",
        S::spEncrypted, 32, 6, 5, A::eaAES, true, true},
-      {"<< /Filter /Standard /V 5 /R 5" + keys + stdCF + "/CFM /AESV3 >> >> >>", S::spEncrypted, 32, 5, 5, A::eaAES,
-       true, true},
+      {"<< /Filter /Standard /V 5 /R 5" + keys + stdCF + "/CFM /AESV3 >> >> >>", S::spEncrypted, 32, 5, 5,
+       A::eaAES, true, true},
       {"<< /Filter /Standard /V 3 /R 3" + keys + " >>", S::spEncrypted, 0, 0, 0, A::eaRC4, false, true},
-      {"<< /Filter /Standard /V 0 /R 2" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false, true},
+      {"<< /Filter /Standard /V 0 /R 2" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
+       true},
       {"<< /Filter /Other /V 2 /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false, true},
-      {"<< /Filter /Standard /V 2 0 R /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false, true},
+      {"<< /Filter /Standard /V 2 0 R /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
+       true},
   };
   for (const Case& c : cases) {
     Opened file(WithEncrypt(c.dictionary));
@@ -111,8 +119,8 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
 TEST(TDizazPDFInfo, SecurityAnswersWithoutEncryption) {
   Opened file(WithEncrypt(""));
   TDizazPDFInfo info(*file.reader, "", false);
-  const std::vector<std::pair<int, std::string>> answers = {{0, "0"},  {1, "2"},  {2, "2"}, {3, "4"},
-                                                            {4, "6"},  {9, "6"},  {10, "11"}, {-1, "11"}};
+  const std::vector<std::pair<int, std::string>> answers = {{0, "0"}, {1, "2"}, {2, "2"},   {3, "4"},
+                                                            {4, "6"}, {9, "6"}, {10, "11"}, {-1, "11"}};
   for (const auto& [item, answer] : answers) EXPECT_EQ(info.SecurityInfo(item), answer) << item;
   Opened unknown(WithEncrypt("<< /Filter /Other >>"));
   TDizazPDFInfo unknownInfo(*unknown.reader, "", false);
@@ -174,16 +182,16 @@ std::string FormFile(bool withForm) {
   pdf.Object(6, "<< /Type /Metadata /Subtype /XML /Length 11 >>\nstream\n<x:xmpmeta>\nendstream");
   pdf.Object(7, "<< /Name (Usage Rights) >>");
   pdf.Object(9, "[10 0 R 11 0 R 12 0 R 13 0 R 15 0 R (not a reference) 99 0 R]");
-  pdf.Object(10, "<< /FT /Sig /T (Sig1) >>");                                   // unsigned
-  pdf.Object(11, "<< /FT /Sig /T (Signed) /V 20 0 R >>");                       // signed
-  pdf.Object(12, "<< /FT /Tx /T (Text) >>");                                    // not a signature
+  pdf.Object(10, "<< /FT /Sig /T (Sig1) >>");                                       // unsigned
+  pdf.Object(11, "<< /FT /Sig /T (Signed) /V 20 0 R >>");                           // signed
+  pdf.Object(12, "<< /FT /Tx /T (Text) >>");                                        // not a signature
   pdf.Object(13, "<< /Type /Annot /Subtype /Widget /T (Inner) /Parent 14 0 R >>");  // /FT inherited
   pdf.Object(14, "<< /T (Group) /Kids [13 0 R] /FT /Sig >>");
   pdf.Object(15, "<< /FT /Sig /T (Loop) /Parent 16 0 R >>");
   pdf.Object(16, "<< /T (Back) /Parent 15 0 R >>");
   pdf.Object(20, "<< /Type /Sig >>");
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
-                                   "/Size 21 /Root 1 0 R /Info 3 0 R /ID [<0102030405060708090A0B0C0D0E0F10> <00>]"));
+  pdf.StartXRef(pdf.ClassicSection(
+      pdf.InUseRows(), "/Size 21 /Root 1 0 R /Info 3 0 R /ID [<0102030405060708090A0B0C0D0E0F10> <00>]"));
   return pdf.bytes;
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 
 namespace zenta {
@@ -23,7 +23,8 @@ using testfiles::XRefRow;
 
 struct Opened {
   explicit Opened(std::string bytes)
-      : stream(std::make_unique<TMemoryStream>(std::move(bytes))), reader(std::make_unique<TDizazPDFReader>(*stream)) {}
+      : stream(std::make_unique<TMemoryStream>(std::move(bytes))),
+        reader(std::make_unique<TDizazPDFReader>(*stream)) {}
   std::unique_ptr<TMemoryStream> stream;
   std::unique_ptr<TDizazPDFReader> reader;
   TDizazPDFReader* operator->() const { return reader.get(); }
@@ -35,7 +36,8 @@ std::string SimpleFile(const std::string& header, const std::vector<std::string>
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   for (size_t i = 0; i < extra.size(); ++i) pdf.Object(static_cast<int32_t>(3 + i), extra[i]);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(3 + extra.size()) + " /Root 1 0 R"));
+  pdf.StartXRef(
+      pdf.ClassicSection(pdf.InUseRows(), "/Size " + std::to_string(3 + extra.size()) + " /Root 1 0 R"));
   return pdf.bytes;
 }
 
@@ -111,9 +113,11 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
   missed.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   missed.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   missed.Object(3, "(three)");
-  missed.StartXRef(missed.ClassicSection(
-      {{0, 0, 65535, 'f'}, {1, missed.offsets[2], 0, 'n'}, {2, missed.offsets[3], 0, 'n'}, {3, missed.offsets[1], 0, 'n'}},
-      "/Size 4 /Root 1 0 R"));
+  missed.StartXRef(missed.ClassicSection({{0, 0, 65535, 'f'},
+                                          {1, missed.offsets[2], 0, 'n'},
+                                          {2, missed.offsets[3], 0, 'n'},
+                                          {3, missed.offsets[1], 0, 'n'}},
+                                         "/Size 4 /Root 1 0 R"));
 
   TestPdf compressed("%PDF-1.5\n");  // object streams and a cross-reference stream only
   compressed.Object(5, ObjectStreamBody({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
@@ -141,11 +145,13 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
   };
   const std::vector<Case> cases = {
       {"no startxref", good.substr(0, good.find("startxref")), "(three)", "1 0 R"},
-      {"no table at startxref", good.substr(0, xref) + "startxref\n" + std::to_string(xref) + "\n%%EOF", "(three)", "1 0 R"},
+      {"no table at startxref", good.substr(0, xref) + "startxref\n" + std::to_string(xref) + "\n%%EOF",
+       "(three)", "1 0 R"},
       {"/Prev leads nowhere", update.bytes, "(new three)", "1 0 R"},
       {"offsets miss the objects", missed.bytes, "(three)", "1 0 R"},
       {"29 bytes before the header", std::string(28, '#') + "\n" + good, "(three)", "1 0 R"},
-      {"3000 bytes before the header", std::string(3000, '#').replace(800, 1, "\n") + "\n" + good, "(three)", "1 0 R"},
+      {"3000 bytes before the header", std::string(3000, '#').replace(800, 1, "\n") + "\n" + good, "(three)",
+       "1 0 R"},
       {"object streams only", compressed.bytes, "(three)", "1 0 R"},
       {"no trailer at all", bare.bytes, "(three)", "4 0 R"},
       {"cut inside the last object", bare.bytes.substr(0, bare.bytes.size() - 12), "", ""},
@@ -174,7 +180,8 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
     EXPECT_EQ(Text(document.Trailer()->FindValueByKeyName("Root", false)), c.root) << c.name;
     for (int i = 0; i < document.GetObjCount(); ++i) {
       TPDFIndObj* loaded = document.IndObj(i);
-      EXPECT_EQ(Text(file->GetObject(loaded->ObjNum(), nullptr)), Text(loaded->Obj())) << c.name << ", " << loaded->ObjNum();
+      EXPECT_EQ(Text(file->GetObject(loaded->ObjNum(), nullptr)), Text(loaded->Obj()))
+          << c.name << ", " << loaded->ObjNum();
     }
     // The rewrite trailer names the largest number found.
     file->FixTrailer();
@@ -191,7 +198,8 @@ TEST(TDizazPDFReader, ShiftedTableIsRepaired) {
   TestPdf pdf;
   const int64_t one = pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   const int64_t two = pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 /Marker (two) >>");
-  const int64_t at = pdf.ClassicSection({{1, 0, 65535, 'f'}, {2, one, 0, 'n'}, {3, two, 0, 'n'}}, "/Size 3 /Root 1 0 R");
+  const int64_t at =
+      pdf.ClassicSection({{1, 0, 65535, 'f'}, {2, one, 0, 'n'}, {3, two, 0, 'n'}}, "/Size 3 /Root 1 0 R");
   pdf.StartXRef(at);
   Opened file(pdf.bytes);
   ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
@@ -218,8 +226,8 @@ TEST(TDizazPDFReader, IncrementalUpdatesNewestWins) {
   const int64_t first = pdf.ClassicSection(pdf.InUseRows(), "/Size 8 /Root 1 0 R /Info 6 0 R");
   pdf.Raw("startxref\n" + std::to_string(first) + "\n%%EOF\n");
   const int64_t three = pdf.Object(3, "(new 3)");
-  const int64_t second =
-      pdf.ClassicSection({{0, 0, 65535, 'f'}, {3, three, 0, 'n'}, {7, 0, 1, 'f'}}, "/Size 8 /Prev " + std::to_string(first));
+  const int64_t second = pdf.ClassicSection({{0, 0, 65535, 'f'}, {3, three, 0, 'n'}, {7, 0, 1, 'f'}},
+                                            "/Size 8 /Prev " + std::to_string(first));
   pdf.StartXRef(second);
   Opened file(pdf.bytes);
   ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
@@ -249,8 +257,9 @@ TEST(TDizazPDFReader, ObjectHeadersAndExtents) {
   // Object 5's text runs on over an object missing from the table: that one's stream is not 5's.
   pdf.Object(5, "<< /B 2 >>");
   pdf.Object(6, "<< /Length 4 >>\nstream\nDATA\nendstream");
-  std::vector<XRefRow> rows = {{0, 0, 65535, 'f'},         {1, pdf.offsets[1], 0, 'n'}, {2, wrong, 0, 'n'},
-                               {3, pdf.offsets[3], 0, 'n'}, {4, pdf.offsets[4], 0, 'n'}, {5, pdf.offsets[5], 0, 'n'}};
+  std::vector<XRefRow> rows = {{0, 0, 65535, 'f'},          {1, pdf.offsets[1], 0, 'n'},
+                               {2, wrong, 0, 'n'},          {3, pdf.offsets[3], 0, 'n'},
+                               {4, pdf.offsets[4], 0, 'n'}, {5, pdf.offsets[5], 0, 'n'}};
   pdf.StartXRef(pdf.ClassicSection(rows, "/Size 6 /Root 1 0 R"));
   Opened file(pdf.bytes);
   ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone);
@@ -283,22 +292,22 @@ TEST(TDizazPDFReader, StreamExtents) {
   const std::string twelve = "ABCDEFGHIJKL";
   const std::vector<Case> cases = {
       {"<< /Length 12 >>", "\n", twelve, "\n", true},
-      {"<< /Length 10 >>", "\n", twelve, "\n", true},          // too short
-      {"<< /Length 16 >>", "\n", twelve, "\n", true},          // too long: ends inside the keyword
-      {"<< /Length 900 >>", "\n", twelve, "\n", true},         // past the text
-      {"<< /Length 12 >>", "  \r\n", twelve, "\n", true},      // blanks then CR LF
-      {"<< /Length 12 >>", "\r", twelve, "\r", true},          // a lone CR
-      {"<< /Length 12 >>", "\n", twelve, "  \r\n\n ", true},   // white space before the keyword
+      {"<< /Length 10 >>", "\n", twelve, "\n", true},         // too short
+      {"<< /Length 16 >>", "\n", twelve, "\n", true},         // too long: ends inside the keyword
+      {"<< /Length 900 >>", "\n", twelve, "\n", true},        // past the text
+      {"<< /Length 12 >>", "  \r\n", twelve, "\n", true},     // blanks then CR LF
+      {"<< /Length 12 >>", "\r", twelve, "\r", true},         // a lone CR
+      {"<< /Length 12 >>", "\n", twelve, "  \r\n\n ", true},  // white space before the keyword
       {"<< /Length 12.4 >>", "\n", twelve, "\n", true},
       {"<< /Length -3 >>", "\n", twelve, "\n", true},
-      {"<< /Length /Twelve >>", "\n", twelve, "\n", true},     // not a number
-      {"<< >>", "\n", twelve, "\n", true},                     // no /Length at all
-      {"<< /Length 8 0 R >>", "\n", twelve, "\n", true},       // indirect, 12
-      {"<< /Length 9 0 R >>", "\n", twelve, "\n", true},       // indirect, too short (7)
-      {"<< /Length 5 0 R >>", "\n", twelve, "\n", true},       // refers to its own stream
-      {"<< /Length 12 >>", "\n", "", "", true},                // empty data (stated 12 is wrong)
+      {"<< /Length /Twelve >>", "\n", twelve, "\n", true},  // not a number
+      {"<< >>", "\n", twelve, "\n", true},                  // no /Length at all
+      {"<< /Length 8 0 R >>", "\n", twelve, "\n", true},    // indirect, 12
+      {"<< /Length 9 0 R >>", "\n", twelve, "\n", true},    // indirect, too short (7)
+      {"<< /Length 5 0 R >>", "\n", twelve, "\n", true},    // refers to its own stream
+      {"<< /Length 12 >>", "\n", "", "", true},             // empty data (stated 12 is wrong)
       {"<< /Length 0 >>", "\n", "", "", true},
-      {"<< /Length 12 >>", "x\n", twelve, "\n", false},        // no line end after the keyword
+      {"<< /Length 12 >>", "x\n", twelve, "\n", false},  // no line end after the keyword
   };
   for (const Case& c : cases) {
     TestPdf pdf;
@@ -335,15 +344,27 @@ TEST(TDizazPDFReader, StreamExtents) {
 TEST(TDizazPDFReader, CompressedObjects) {
   TestPdf pdf("%PDF-1.5\n");
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.Object(10, ObjectStreamBody({{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {3, "(three)"}, {4, "[4 4]"}}));
+  pdf.Object(10,
+             ObjectStreamBody({{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {3, "(three)"}, {4, "[4 4]"}}));
   pdf.Object(11, ObjectStreamBody({{5, "(five)"}}, "NotObjStm"));
   pdf.Object(12, ObjectStreamBody({{6, "(six)"}, {7, "(seven)"}}, "ObjStm", 1));  // /N too small for index 1
   // 13 and 14 each claim to be stored inside the other.
-  std::vector<XRefRow> rows = {
-      {0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, 10, 0, 'c'}, {3, 10, 1, 'c'}, {4, 10, 1, 'c'},
-      {5, 11, 0, 'c'},    {6, 12, 0, 'c'},             {7, 12, 1, 'c'}, {8, 13, 0, 'c'}, {9, 99, 0, 'c'},
-      {10, pdf.offsets[10], 0, 'n'}, {11, pdf.offsets[11], 0, 'n'}, {12, pdf.offsets[12], 0, 'n'},
-      {13, 14, 0, 'c'},   {14, 13, 0, 'c'},            {16, 10, 2, 'c'}};
+  std::vector<XRefRow> rows = {{0, 0, 65535, 'f'},
+                               {1, pdf.offsets[1], 0, 'n'},
+                               {2, 10, 0, 'c'},
+                               {3, 10, 1, 'c'},
+                               {4, 10, 1, 'c'},
+                               {5, 11, 0, 'c'},
+                               {6, 12, 0, 'c'},
+                               {7, 12, 1, 'c'},
+                               {8, 13, 0, 'c'},
+                               {9, 99, 0, 'c'},
+                               {10, pdf.offsets[10], 0, 'n'},
+                               {11, pdf.offsets[11], 0, 'n'},
+                               {12, pdf.offsets[12], 0, 'n'},
+                               {13, 14, 0, 'c'},
+                               {14, 13, 0, 'c'},
+                               {16, 10, 2, 'c'}};
   const int64_t at = pdf.XRefStream(15, rows, "/Size 17 /Root 1 0 R");
   pdf.StartXRef(at);
   Opened file(pdf.bytes);
@@ -385,10 +406,16 @@ TEST(TDizazPDFReader, ObjectStreamHeaderOutOfOrder) {
   const std::string header = "5 6 4 0 6 0 ";
   const std::string data = "(four) (five)";
   pdf.Object(3, "<< /Type /ObjStm /N 3 /First " + std::to_string(header.size()) + " /Length " +
-                    std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data + "\nendstream");
+                    std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data +
+                    "\nendstream");
   const int64_t at = pdf.XRefStream(7,
-                                    {{0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, pdf.offsets[2], 0, 'n'},
-                                     {3, pdf.offsets[3], 0, 'n'}, {4, 3, 1, 'c'}, {5, 3, 0, 'c'}, {6, 3, 2, 'c'}},
+                                    {{0, 0, 65535, 'f'},
+                                     {1, pdf.offsets[1], 0, 'n'},
+                                     {2, pdf.offsets[2], 0, 'n'},
+                                     {3, pdf.offsets[3], 0, 'n'},
+                                     {4, 3, 1, 'c'},
+                                     {5, 3, 0, 'c'},
+                                     {6, 3, 2, 'c'}},
                                     "/Size 8 /Root 1 0 R");
   pdf.StartXRef(at);
   Opened file(pdf.bytes);
@@ -405,8 +432,12 @@ TEST(TDizazPDFReader, HybridFileReadsCompressedObjects) {
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Object(5, ObjectStreamBody({{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {3, "(hidden three)"}}));
   const int64_t stream = pdf.XRefStream(6, {{2, 5, 0, 'c'}, {3, 5, 1, 'c'}}, "/Size 7");
-  const int64_t table = pdf.ClassicSection({{0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {2, 0, 0, 'f'},
-                                            {3, 0, 0, 'f'}, {4, 0, 0, 'f'}, {5, pdf.offsets[5], 0, 'n'},
+  const int64_t table = pdf.ClassicSection({{0, 0, 65535, 'f'},
+                                            {1, pdf.offsets[1], 0, 'n'},
+                                            {2, 0, 0, 'f'},
+                                            {3, 0, 0, 'f'},
+                                            {4, 0, 0, 'f'},
+                                            {5, pdf.offsets[5], 0, 'n'},
                                             {6, stream, 0, 'n'}},
                                            "/Size 7 /Root 1 0 R /XRefStm " + std::to_string(stream));
   pdf.StartXRef(table);
@@ -424,8 +455,8 @@ TEST(TDizazPDFReader, CacheKeepsTheLastHundredObjects) {
   TPDFObject* first = file->GetCachedObject(3);
   ASSERT_NE(first, nullptr);
   for (int n = 4; n <= 102; ++n) file->GetCachedObject(n);  // 100 distinct objects so far
-  EXPECT_EQ(file->GetCachedObject(3), first);              // a hit does not reorder
-  file->GetCachedObject(103);                              // the 101st drops the first
+  EXPECT_EQ(file->GetCachedObject(3), first);               // a hit does not reorder
+  file->GetCachedObject(103);                               // the 101st drops the first
   TPDFObject* again = file->GetCachedObject(3);
   EXPECT_NE(again, first);
   EXPECT_EQ(first->Output(), again->Output());  // the dropped object stays usable
@@ -475,8 +506,10 @@ TEST(TDizazPDFReader, FixTrailerIdentifiers) {
       if (c.idEntry.empty()) {
         EXPECT_EQ(first->AsString(), second->AsString());
       } else {
-        EXPECT_EQ(first->AsString(), std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
-        EXPECT_NE(second->AsString(), std::string("\xFF\xEE\xDD\xCC\xBB\xAA\x99\x88\x77\x66\x55\x44\x33\x22\x11\x00", 16));
+        EXPECT_EQ(first->AsString(),
+                  std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
+        EXPECT_NE(second->AsString(),
+                  std::string("\xFF\xEE\xDD\xCC\xBB\xAA\x99\x88\x77\x66\x55\x44\x33\x22\x11\x00", 16));
         const std::string renewed = second->AsString();
         file->FixTrailer();  // a second call renews it again
         EXPECT_NE(PDFCast<TPDFString>(ids->GetItem(1))->AsString(), renewed);
@@ -494,7 +527,9 @@ TEST(TDizazPDFReader, HostileNumbersAndCounts) {
     pdf.Object(1, "<< /Type /Catalog >>");
     const int64_t big = pdf.Object(1073741823, "(largest)");
     const int64_t huge = pdf.Object(2147483646, "(too large)");
-    pdf.StartXRef(pdf.ClassicSection({{0, 0, 65535, 'f'}, {1, pdf.offsets[1], 0, 'n'}, {1073741823, big, 0, 'n'},
+    pdf.StartXRef(pdf.ClassicSection({{0, 0, 65535, 'f'},
+                                      {1, pdf.offsets[1], 0, 'n'},
+                                      {1073741823, big, 0, 'n'},
                                       {2147483646, huge, 0, 'n'}},
                                      "/Size 2147483647 /Root 1 0 R"));
     Opened file(pdf.bytes);
@@ -525,8 +560,10 @@ TEST(TDizazPDFReader, HostileNumbersAndCounts) {
     pdf.Object(1, "<< /Type /Catalog >>");
     const std::string data(7 * 3, '\0');
     const int64_t at = static_cast<int64_t>(pdf.bytes.size());
-    pdf.Object(2, "<< /Type /XRef /Size 2147483647 /W [1 4 2] /Index [0 2147483647 5 2147483647] /Length 21"
-                  " /Root 1 0 R >>\nstream\n" + data + "\nendstream");
+    pdf.Object(2,
+               "<< /Type /XRef /Size 2147483647 /W [1 4 2] /Index [0 2147483647 5 2147483647] /Length 21"
+               " /Root 1 0 R >>\nstream\n" +
+                   data + "\nendstream");
     pdf.StartXRef(at);
     Opened file(pdf.bytes);
     EXPECT_LE(file->ObjectCount(), 3);

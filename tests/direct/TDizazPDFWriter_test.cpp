@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/base/EngineExceptions.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -66,8 +66,14 @@ TEST(TDizazPDFWriter, CrossReferenceTables) {
     int size;  // expected /Size, -1 when the writer must leave it alone
   };
   const std::vector<Case> cases = {
-      {{1, 2, 5}, true, {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"}, 6},
-      {{5, 2, 1}, true, {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"}, 6},
+      {{1, 2, 5},
+       true,
+       {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"},
+       6},
+      {{5, 2, 1},
+       true,
+       {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"},
+       6},
       {{1, 2, 5}, false, {"0 3", Entry(0, 65535, 'f'), "@1", "@2", "5 1", "@5"}, -1},
       {{}, false, {"0 1", Entry(0, 65535, 'f')}, -1},
       {{}, true, {"0 1", Entry(0, 65535, 'f')}, 1},
@@ -99,7 +105,8 @@ TEST(TDizazPDFWriter, CrossReferenceTables) {
     const size_t tableAt = bytes.find("xref\n");
     ASSERT_NE(tableAt, std::string::npos);
     EXPECT_EQ(bytes.substr(tableAt, table.size()), table) << "case with " << c.numbers.size() << " objects";
-    const std::string tail = "trailer\n" + trailer->Output() + "startxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+    const std::string tail =
+        "trailer\n" + trailer->Output() + "startxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
     EXPECT_EQ(bytes.substr(tableAt + table.size()), tail);
     EXPECT_EQ(trailer->IntValue("Size", -1), c.size < 0 ? 99 : c.size);
   }
@@ -121,7 +128,8 @@ TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
     ASSERT_EQ(bytes.substr(0, 17), "PREFIX-BYTES%PDF-");
     EXPECT_EQ(writer.GetObjectPosition(1), 12 + 15);
     const int64_t xrefAt = static_cast<int64_t>(bytes.find("xref\n"));
-    const std::string expected = "xref\n0 3\n" + Entry(0, 65535, 'f') + Entry(FoundAt(bytes, 1) + offset, 0, 'n') +
+    const std::string expected = "xref\n0 3\n" + Entry(0, 65535, 'f') +
+                                 Entry(FoundAt(bytes, 1) + offset, 0, 'n') +
                                  Entry(FoundAt(bytes, 2, 3) + offset, 3, 'n');
     EXPECT_EQ(bytes.substr(static_cast<size_t>(xrefAt), expected.size()), expected) << offset;
     EXPECT_NE(bytes.find("startxref\n" + std::to_string(xrefAt + offset) + "\n%%EOF\n"), std::string::npos);
@@ -152,10 +160,8 @@ TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
     bool chain;
   };
   const std::vector<Case> cases = {
-      {"1024 entries", numbers(2, 1023), true},
-      {"1025 entries", numbers(2, 1024), false},
-      {"8 per object", numbers(200, 1599), true},
-      {"over 8 per object", numbers(200, 1600), false},
+      {"1024 entries", numbers(2, 1023), true},          {"1025 entries", numbers(2, 1024), false},
+      {"8 per object", numbers(200, 1599), true},        {"over 8 per object", numbers(200, 1600), false},
       {"hostile number", numbers(2, 2147483647), false},
   };
   for (const Case& c : cases) {
@@ -170,7 +176,8 @@ TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
     const int32_t largest = c.numbers.back();
     const std::string table = bytes.substr(bytes.find("xref\n"));
     if (c.chain) {
-      EXPECT_EQ(table.substr(0, 5 + std::to_string(largest + 1).size() + 3), "xref\n0 " + std::to_string(largest + 1) + "\n")
+      EXPECT_EQ(table.substr(0, 5 + std::to_string(largest + 1).size() + 3),
+                "xref\n0 " + std::to_string(largest + 1) + "\n")
           << c.name;
       // The last gap before the largest number ends the chain.
       EXPECT_NE(table.find(Entry(0, 1, 'f')), std::string::npos) << c.name;
@@ -184,7 +191,9 @@ TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
     ASSERT_GT(at, 0) << c.name;
     EXPECT_GT(FoundAt(bytes, 1, 0), 0) << c.name;
     EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.name;
-    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{largest} + 1) + "\n"), std::string::npos) << c.name;
+    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{largest} + 1) + "\n"),
+              std::string::npos)
+        << c.name;
   }
   TMemoryStream out;
   TDizazPDFWriter writer(out);
@@ -247,10 +256,12 @@ TEST(TDizazPDFWriter, WrittenFilesPassQpdf) {
     TDizazPDFWriter writer(out);
     writer.New("1.4");
     const std::string content = "BT /F1 24 Tf 72 700 Td (Hello writer) Tj ET";
-    writer.AddObject(7, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    writer.AddObject(
+        7, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     writer.AddObject(2, 0, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    writer.AddObject(4, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R "
-                           "/Resources << /Font << /F1 5 0 R >> >> >>");
+    writer.AddObject(4, 0,
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R "
+                     "/Resources << /Font << /F1 5 0 R >> >> >>");
     writer.AddObject(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     writer.AddObject(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     TPDFStructure arena;

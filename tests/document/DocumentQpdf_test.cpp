@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/support/QpdfJson.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -41,7 +41,8 @@ QpdfView ReadWithQpdf(const std::filesystem::path& file) {
 
 // The engine gives every stream a direct /Length of the bytes it cut out; qpdf keeps an
 // indirect one as it was. Either way it must be the same number.
-void ExpectSameStreamDictionary(const TPDFStream& stream, const Json& dict, const Json& objects, const std::string& where) {
+void ExpectSameStreamDictionary(const TPDFStream& stream, const Json& dict, const Json& objects,
+                                const std::string& where) {
   const TPDFDictionary& engine = *stream.Dictionary();
   EXPECT_EQ(static_cast<size_t>(engine.Count()), dict.members.size()) << where;
   for (const auto& [key, value] : dict.members) {
@@ -53,7 +54,8 @@ void ExpectSameStreamDictionary(const TPDFStream& stream, const Json& dict, cons
     int number = 0;
     int generation = 0;
     if (qpdfjson::ReadReference(value.text, number, generation))
-      length = objects.Find("obj:" + std::to_string(number) + " " + std::to_string(generation) + " R")->Find("value");
+      length = objects.Find("obj:" + std::to_string(number) + " " + std::to_string(generation) + " R")
+                   ->Find("value");
     EXPECT_EQ(engine.IntValue("Length", -1), std::stoi(length->text)) << where;
     EXPECT_EQ(stream.Stream().size(), std::stoul(length->text)) << where;
   }
@@ -61,7 +63,8 @@ void ExpectSameStreamDictionary(const TPDFStream& stream, const Json& dict, cons
 
 // Every object qpdf lists is the engine's object of the same number, and no other number is in
 // use; Skip names objects left out of the comparison.
-void ExpectSameObjects(TPDFDocument& doc, const QpdfView& qpdf, const std::string& what, const std::set<int>& skip = {}) {
+void ExpectSameObjects(TPDFDocument& doc, const QpdfView& qpdf, const std::string& what,
+                       const std::set<int>& skip = {}) {
   ASSERT_EQ(qpdf.objects.type, Json::jObject) << what;
   std::set<int> expected;
   for (const auto& [key, value] : qpdf.objects.members)
@@ -168,11 +171,13 @@ TEST_F(DocumentQpdfTest, VariantsMadeByQpdfLoadWithQpdfsObjects) {
     ExpectSameObjects(doc, qpdf, name, skip);
     // The trailer, without the keys that only describe a cross-reference section.
     for (const auto& [key, value] : qpdf.objects.Find("trailer")->Find("value")->members) {
-      if (key == "/Prev" || key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter") {
+      if (key == "/Prev" || key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" ||
+          key == "/Filter") {
         EXPECT_EQ(doc.Trailer()->FindValueByKeyName(key.substr(1), false), nullptr) << name << key;
         continue;
       }
-      qpdfjson::ExpectSame(doc.Trailer()->FindValueByKeyName(key.substr(1), false), value, name + " trailer" + key);
+      qpdfjson::ExpectSame(doc.Trailer()->FindValueByKeyName(key.substr(1), false), value,
+                           name + " trailer" + key);
     }
   }
 }
@@ -195,8 +200,8 @@ TEST_F(DocumentQpdfTest, IncrementalUpdateLoadsTheNewestObjects) {
   const int64_t infoAt = static_cast<int64_t>(file.size());
   file += std::to_string(info) + " 0 obj\n<< /Title (Updated) /Producer (by hand) >>\nendobj\n";
   const int64_t rootAt = static_cast<int64_t>(file.size());
-  file += std::to_string(root) + " 0 obj\n<< /Type /Catalog /Pages " + oldCatalog->Find("/Pages")->text + " /Extra " +
-          std::to_string(added) + " 0 R >>\nendobj\n";
+  file += std::to_string(root) + " 0 obj\n<< /Type /Catalog /Pages " + oldCatalog->Find("/Pages")->text +
+          " /Extra " + std::to_string(added) + " 0 R >>\nendobj\n";
   const int64_t addedAt = static_cast<int64_t>(file.size());
   file += std::to_string(added) + " 0 obj\n<< /Length 8 >>\nstream\nappended\nendstream\nendobj\n";
   const auto entry = [](int64_t offset) {
@@ -205,11 +210,12 @@ TEST_F(DocumentQpdfTest, IncrementalUpdateLoadsTheNewestObjects) {
   };
   const int64_t xref = static_cast<int64_t>(file.size());
   std::string section = "xref\n0 1\n0000000000 65535 f \n";
-  for (const auto& [number, offset] : std::vector<std::pair<int, int64_t>>{{info, infoAt}, {root, rootAt}, {added, addedAt}})
+  for (const auto& [number, offset] :
+       std::vector<std::pair<int, int64_t>>{{info, infoAt}, {root, rootAt}, {added, addedAt}})
     section += std::to_string(number) + " 1\n" + entry(offset);
-  file += section + "trailer\n<< /Size " + std::to_string(added + 1) + " /Root " + std::to_string(root) + " 0 R /Info " +
-          std::to_string(info) + " 0 R /Prev " + std::to_string(previous) + " >>\nstartxref\n" + std::to_string(xref) +
-          "\n%%EOF\n";
+  file += section + "trailer\n<< /Size " + std::to_string(added + 1) + " /Root " + std::to_string(root) +
+          " 0 R /Info " + std::to_string(info) + " 0 R /Prev " + std::to_string(previous) +
+          " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   const auto updated = Write("updated.pdf", file);
 
   const auto check = testenv::RunCommand({"qpdf", "--check", updated.string()});
@@ -240,9 +246,16 @@ TEST_F(DocumentQpdfTest, DamagedCopiesLoadTheIntactFilesObjects) {
     int repaired;  // -1: either way
   } cases[] = {
       {"truncated.pdf", plain.substr(0, plain.rfind("endobj") + 7), plainView, {}, 1},
-      {"wrong-startxref.pdf", Replace(plain, "startxref\n" + std::to_string(StartXRef(plain)), "startxref\n420"), plainView,
-       {}, 1},
-      {"truncated-objstm.pdf", objstm.substr(0, static_cast<size_t>(xrefStreamAt)), objstmView, {xrefStream}, 1},
+      {"wrong-startxref.pdf",
+       Replace(plain, "startxref\n" + std::to_string(StartXRef(plain)), "startxref\n420"),
+       plainView,
+       {},
+       1},
+      {"truncated-objstm.pdf",
+       objstm.substr(0, static_cast<size_t>(xrefStreamAt)),
+       objstmView,
+       {xrefStream},
+       1},
       {"junk-before-header.pdf", std::string(300, '#') + "\n" + objstm, objstmView, {}, -1},
       {"much-junk-before-header.pdf", std::string(3000, '#') + "\n" + objstm, objstmView, {}, 0},
   };

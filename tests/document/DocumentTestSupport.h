@@ -25,8 +25,9 @@ inline std::string ObjStm(int number, const std::vector<std::pair<int, std::stri
     data += body + "\n";
   }
   return Obj(number, "<< /Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
-                         std::to_string(header.size()) + " /Length " + std::to_string(header.size() + data.size()) +
-                         " " + extraEntries + " >>\nstream\n" + header + data + "\nendstream");
+                         std::to_string(header.size()) + " /Length " +
+                         std::to_string(header.size() + data.size()) + " " + extraEntries + " >>\nstream\n" +
+                         header + data + "\nendstream");
 }
 
 // One entry of a hand-made file: a text placed in the file under a number, or an object kept in
@@ -39,7 +40,9 @@ struct Entry {
   int generation = 0;
 };
 
-inline Entry Plain(int number, std::string text, int generation = 0) { return {number, std::move(text), 0, 0, generation}; }
+inline Entry Plain(int number, std::string text, int generation = 0) {
+  return {number, std::move(text), 0, 0, generation};
+}
 inline Entry Compressed(int number, int stream, int index) { return {number, "", stream, index, 0}; }
 
 inline std::string Padded(int64_t value, size_t width) {
@@ -74,13 +77,14 @@ inline std::string ClassicPdf(const std::vector<Entry>& entries, const std::stri
     else
       file += Padded(offset, 10) + " " + Padded(found->generation, 5) + " n \n";
   }
-  file += "trailer\n<< /Size " + std::to_string(size) + " " + trailerEntries + " >>\nstartxref\n" + std::to_string(xref) +
-          "\n%%EOF\n";
+  file += "trailer\n<< /Size " + std::to_string(size) + " " + trailerEntries + " >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
   return file;
 }
 
 // A file with a cross-reference stream (number xrefNumber, unfiltered, /W [1 4 2]).
-inline std::string XRefStreamPdf(const std::vector<Entry>& entries, const std::string& trailerEntries, int xrefNumber) {
+inline std::string XRefStreamPdf(const std::vector<Entry>& entries, const std::string& trailerEntries,
+                                 int xrefNumber) {
   std::string file = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
   int size = xrefNumber + 1;
   std::vector<int64_t> offsets;
@@ -113,8 +117,9 @@ inline std::string XRefStreamPdf(const std::vector<Entry>& entries, const std::s
     }
     if (!written) put(0, 0, number == 0 ? 65535 : 0);
   }
-  file += std::to_string(xrefNumber) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) + " /W [1 4 2] /Length " +
-          std::to_string(data.size()) + " " + trailerEntries + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+  file += std::to_string(xrefNumber) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
+          " /W [1 4 2] /Length " + std::to_string(data.size()) + " " + trailerEntries + " >>\nstream\n" +
+          data + "\nendstream\nendobj\n";
   file += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return file;
 }

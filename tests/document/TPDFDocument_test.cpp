@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/base/EngineExceptions.h"
-#include "engine/filters/FlateCodec.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/filters/FlateCodec.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -52,7 +52,8 @@ TEST(TPDFDocumentTest, HeaderGivesTheVersionOrRefusesTheFile) {
   };
   for (const auto& c : cases) {
     TPDFDocument doc;
-    EXPECT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R", c.header), u""), c.result)
+    EXPECT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R", c.header), u""),
+              c.result)
         << c.header;
     if (c.result == TVRXLoadResult::lrOkay) {
       EXPECT_EQ(doc.Version(), c.version) << c.header;
@@ -61,8 +62,9 @@ TEST(TPDFDocumentTest, HeaderGivesTheVersionOrRefusesTheFile) {
 }
 
 TEST(TPDFDocumentTest, FailedLoadLeavesAnEmptyDocument) {
-  for (const std::string& file : {doctest::ClassicPdf({Plain(1, Obj(1, "<< /Type /Catalog >>"))}, "/Root 1 0 R"),
-                                  std::string("not a PDF at all"), std::string()}) {
+  for (const std::string& file :
+       {doctest::ClassicPdf({Plain(1, Obj(1, "<< /Type /Catalog >>"))}, "/Root 1 0 R"),
+        std::string("not a PDF at all"), std::string()}) {
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadFromString(kBody, u""), TVRXLoadResult::lrOkay);
     EXPECT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrError);
@@ -96,8 +98,8 @@ TEST(TPDFDocumentTest, NewerSectionsWinButFreeEntriesHideNothing) {
   const size_t xref = file.size();
   file += "xref\n0 1\n0000000000 65535 f \n3 3\n" + doctest::Padded(static_cast<int64_t>(new3), 10) +
           " 00000 n \n0000000000 00001 f \n" + doctest::Padded(static_cast<int64_t>(new5), 10) +
-          " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(firstXRef) + " >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
+          " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(firstXRef) +
+          " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
   EXPECT_FALSE(doc.Repaired());
@@ -105,7 +107,8 @@ TEST(TPDFDocumentTest, NewerSectionsWinButFreeEntriesHideNothing) {
   EXPECT_EQ(ValueOf(doc, 4), "(four)");
   EXPECT_EQ(ValueOf(doc, 5), "(five)");
   EXPECT_EQ(doc.MaxObjNum(), 5);
-  EXPECT_EQ(doc.XRefPosList, (std::vector<int64_t>{static_cast<int64_t>(xref), static_cast<int64_t>(firstXRef)}));
+  EXPECT_EQ(doc.XRefPosList,
+            (std::vector<int64_t>{static_cast<int64_t>(xref), static_cast<int64_t>(firstXRef)}));
   // The trailer serves without the section's own keys.
   EXPECT_EQ(doc.Trailer()->FindValueByKeyName("Prev", false), nullptr);
   EXPECT_NE(doc.Trailer()->FindValueByKeyName("Root", false), nullptr);
@@ -114,8 +117,8 @@ TEST(TPDFDocumentTest, NewerSectionsWinButFreeEntriesHideNothing) {
 TEST(TPDFDocumentTest, TableNumberedOneTooHighIsRenumbered) {
   std::string file = "%PDF-1.4\n";
   std::vector<size_t> offsets;
-  for (const std::string& text : {Obj(1, "<< /Type /Catalog /Pages 2 0 R >>"), Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>"),
-                                  Obj(3, "(three)")}) {
+  for (const std::string& text : {Obj(1, "<< /Type /Catalog /Pages 2 0 R >>"),
+                                  Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>"), Obj(3, "(three)")}) {
     offsets.push_back(file.size());
     file += text;
   }
@@ -132,11 +135,12 @@ TEST(TPDFDocumentTest, TableNumberedOneTooHighIsRenumbered) {
 TEST(TPDFDocumentTest, RepairTakesTheLastCopyOfEachObject) {
   // No cross-reference data at all; object 3 was updated by appending a new copy.
   const std::string body = "%PDF-1.4\n" + Obj(1, "<< /Type /Catalog /Pages 2 0 R >>") +
-                           Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>") + Obj(3, "(old)") + Obj(4, "(four)") +
-                           Obj(3, "(new)");
-  for (const std::string& file : {body + "trailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n",
-                                  body + "trailer\n<< /Root 1 0 R /Size 5 >>\nstartxref\n12\n%%EOF\n",
-                                  body + "xref\n0 5\n000\ntrailer\n<< /Size 5 /Root 1 0 R /Info << /Nested (x) >> >>\n"}) {
+                           Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>") + Obj(3, "(old)") +
+                           Obj(4, "(four)") + Obj(3, "(new)");
+  for (const std::string& file :
+       {body + "trailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n",
+        body + "trailer\n<< /Root 1 0 R /Size 5 >>\nstartxref\n12\n%%EOF\n",
+        body + "xref\n0 5\n000\ntrailer\n<< /Size 5 /Root 1 0 R /Info << /Nested (x) >> >>\n"}) {
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
     EXPECT_TRUE(doc.Repaired());
@@ -148,7 +152,8 @@ TEST(TPDFDocumentTest, RepairTakesTheLastCopyOfEachObject) {
 
 TEST(TPDFDocumentTest, RepairWithoutATrailerUsesTheCrossReferenceStreamOrTheCatalog) {
   // A file cut before its cross-reference stream keeps no trailer; the catalog stands in.
-  const std::string file = doctest::XRefStreamPdf(WithCatalog({Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R", 20);
+  const std::string file =
+      doctest::XRefStreamPdf(WithCatalog({Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R", 20);
   const std::string cutBeforeXRef = file.substr(0, file.find("20 0 obj"));
   const std::string cutAfterXRef = file.substr(0, file.rfind("startxref"));
   for (const std::string& damaged : {cutBeforeXRef, cutAfterXRef}) {
@@ -173,9 +178,9 @@ TEST(TPDFDocumentTest, CompressedCrossReferenceDataClaimsNoMoreObjectsThanTheFil
   for (int i = 0; i < kClaimed; ++i) data += std::string("\x02\0\0\0\x07\0", 6);
   const std::string packed = DeflateString(data);
   const std::string xref = std::to_string(file.size());
-  file += Obj(3, "<< /Type /XRef /Size " + std::to_string(kClaimed + 3) + " /Index [1 " + std::to_string(kClaimed + 2) +
-                     "] /W [1 4 1] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
-                     " >>\nstream\n" + packed + "\nendstream");
+  file += Obj(3, "<< /Type /XRef /Size " + std::to_string(kClaimed + 3) + " /Index [1 " +
+                     std::to_string(kClaimed + 2) + "] /W [1 4 1] /Root 1 0 R /Filter /FlateDecode /Length " +
+                     std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
   file += "startxref\n" + xref + "\n%%EOF\n";
   ASSERT_LT(file.size(), 100000u);
 
@@ -193,8 +198,8 @@ TEST(TPDFDocumentTest, CompressedCrossReferenceDataClaimsNoMoreObjectsThanTheFil
 TEST(TPDFDocumentTest, SecondLoadIntoTheSameDocumentStartsAfresh) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(kBody, u""), TVRXLoadResult::lrOkay);
-  const std::string other = doctest::ClassicPdf(WithCatalog({Plain(3, Obj(3, "(other)")), Plain(7, Obj(7, "7"))}),
-                                                "/Root 1 0 R");
+  const std::string other =
+      doctest::ClassicPdf(WithCatalog({Plain(3, Obj(3, "(other)")), Plain(7, Obj(7, "7"))}), "/Root 1 0 R");
   ASSERT_EQ(doc.LoadFromString(other, u""), TVRXLoadResult::lrOkay);
   EXPECT_EQ(ValueOf(doc, 3), "(other)");
   EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3, 7}));

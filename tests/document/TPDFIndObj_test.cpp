@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
-#include "tests/support/CodecTestSupport.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/CodecTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -24,10 +24,13 @@ using doctest::ObjStm;
 using doctest::Plain;
 using doctest::WithCatalog;
 
-std::string Text(const TPDFObject* object) { return object != nullptr ? object->Output() : std::string("<nil>"); }
+std::string Text(const TPDFObject* object) {
+  return object != nullptr ? object->Output() : std::string("<nil>");
+}
 
 void LoadClassic(TPDFDocument& doc, const std::vector<doctest::Entry>& more) {
-  ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog(more), "/Root 1 0 R"), u""), TVRXLoadResult::lrOkay);
+  ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog(more), "/Root 1 0 R"), u""),
+            TVRXLoadResult::lrOkay);
 }
 
 void LoadWithXRefStream(TPDFDocument& doc, const std::vector<doctest::Entry>& more) {
@@ -111,7 +114,8 @@ TEST(TPDFIndObjTest, LengthReferencesEndWithoutRecursion) {
   entries.push_back(Plain(4, Obj(4, "<< /Length 3 0 R >>\nstream\ndefg\nendstream")));
   constexpr int kChain = 3000;
   for (int n = 10; n < 10 + kChain; ++n)
-    entries.push_back(Plain(n, Obj(n, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nxy\nendstream")));
+    entries.push_back(
+        Plain(n, Obj(n, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nxy\nendstream")));
   TPDFDocument doc;
   LoadClassic(doc, entries);
   EXPECT_EQ(PDFCast<TPDFStream>(doc.FindObj(3)->Obj())->Stream(), "abc");
@@ -127,7 +131,8 @@ TEST(TPDFIndObjTest, OutputWritesANumberedObject) {
   } cases[] = {
       {"42", "3 0 obj\n42\nendobj\n"},
       {"<< /A 1 >>", "3 0 obj\n<<\n/A 1\n>>\nendobj\n"},  // the dictionary's text ends in a line feed
-      {"<< /Length 3 >>\nstream\nabc\nendstream", "3 0 obj\n<<\n/Length 3\n>>\nstream\nabc\nendstream\nendobj\n"},
+      {"<< /Length 3 >>\nstream\nabc\nendstream",
+       "3 0 obj\n<<\n/Length 3\n>>\nstream\nabc\nendstream\nendobj\n"},
   };
   for (const auto& c : cases) {
     TPDFDocument doc;
@@ -249,7 +254,8 @@ TEST(TPDFIndObjTest, CompressedObjectsThatTheirStreamDoesNotHoldReadAsNull) {
   } cases[] = {
       {"not listed", {Plain(5, ObjStm(5, {{7, "77"}})), Compressed(6, 5, 0)}},
       {"/N larger than the header",
-       {Plain(5, Obj(5, "<< /Type /ObjStm /N 9 /First 9 /Length 16 >>\nstream\n6 0 7 13 << >> 77\nendstream")),
+       {Plain(5,
+              Obj(5, "<< /Type /ObjStm /N 9 /First 9 /Length 16 >>\nstream\n6 0 7 13 << >> 77\nendstream")),
         Compressed(6, 5, 0)}},
       {"/First past the data",
        {Plain(5, Obj(5, "<< /Type /ObjStm /N 1 /First 500 /Length 10 >>\nstream\n6 0 << >>\nendstream")),
@@ -260,11 +266,11 @@ TEST(TPDFIndObjTest, CompressedObjectsThatTheirStreamDoesNotHoldReadAsNull) {
       {"offset of an earlier object (each byte is parsed once)",
        {Plain(5, Obj(5, "<< /Type /ObjStm /N 2 /First 8 /Length 13 >>\nstream\n7 0 6 0 77 88\nendstream")),
         Compressed(6, 5, 1), Compressed(7, 5, 0)}},
-      {"not an object stream", {Plain(5, Obj(5, "<< /Length 3 >>\nstream\n6 0\nendstream")), Compressed(6, 5, 0)}},
+      {"not an object stream",
+       {Plain(5, Obj(5, "<< /Length 3 >>\nstream\n6 0\nendstream")), Compressed(6, 5, 0)}},
       {"stream missing", {Compressed(6, 9, 0)}},
       {"stream inside itself", {Compressed(5, 5, 0), Compressed(6, 5, 1)}},
-      {"streams inside each other",
-       {Compressed(5, 8, 0), Compressed(8, 5, 0), Compressed(6, 5, 1)}},
+      {"streams inside each other", {Compressed(5, 8, 0), Compressed(8, 5, 0), Compressed(6, 5, 1)}},
   };
   for (const Case& c : cases) {
     TPDFDocument doc;
@@ -312,10 +318,11 @@ TEST(TPDFIndObjTest, FlateBombInAnObjectStreamStopsAtTheDecodeCeiling) {
   const std::string bomb = FlateOfPrefixAndZeros(header + "<< /Six 6 >>    ", 1024);
   ASSERT_LT(bomb.size(), 2u << 20);
   TPDFDocument doc;
-  LoadWithXRefStream(doc, {Plain(5, Obj(5, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) +
-                                               " /Filter /FlateDecode /Length " + std::to_string(bomb.size()) +
-                                               " >>\nstream\n" + bomb + "\nendstream")),
-                           Compressed(6, 5, 0), Compressed(7, 5, 1)});
+  LoadWithXRefStream(doc,
+                     {Plain(5, Obj(5, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) +
+                                          " /Filter /FlateDecode /Length " + std::to_string(bomb.size()) +
+                                          " >>\nstream\n" + bomb + "\nendstream")),
+                      Compressed(6, 5, 0), Compressed(7, 5, 1)});
   EXPECT_EQ(Text(doc.FindObj(7)->Obj()), "null");
   // Object 6's text runs into the zeros; the parser stops after its dictionary.
   EXPECT_EQ(Text(doc.FindObj(6)->Obj()), "<<\n/Six 6\n>>\n");

@@ -35,7 +35,11 @@ TEST(ApplyDecodeFilterTest, FilterNames) {
       {"CCF", "abc", "abc"},
       {"DCT", "abc", "abc"},
       {"DCTDecode", "\xFF\xD8\xFF", "\xFF\xD8\xFF"},
-      {"RunLengthDecode", "\x02" "abc\x80", "\x02" "abc\x80"},
+      {"RunLengthDecode",
+       "\x02"
+       "abc\x80",
+       "\x02"
+       "abc\x80"},
       {"Crypt", flate, flate},
       {"flatedecode", flate, flate},
   };
@@ -48,17 +52,20 @@ TEST(ApplyDecodeFilterTest, FilterNames) {
 TEST(ApplyDecodeFilterTest, ChainOfASCII85ThenFlate) {
   const std::string text = codectest::SampleBytes(5000, 4);
   const std::string stored = codectest::EncodeASCII85(DeflateString(text));
-  EXPECT_EQ(ApplyDecodeFilter("FlateDecode", nullptr, ApplyDecodeFilter("ASCII85Decode", nullptr, stored)), text);
+  EXPECT_EQ(ApplyDecodeFilter("FlateDecode", nullptr, ApplyDecodeFilter("ASCII85Decode", nullptr, stored)),
+            text);
 }
 
 TEST(ApplyDecodeFilterTest, FlateParameters) {
   // Columns 5 with PNG Up rows: rows of 6 bytes come out as 5.
-  const std::string rows = std::string("\x02\x01\x02\x03\x04\x05", 6) + std::string("\x02\x01\x01\x01\x01\x01", 6);
+  const std::string rows =
+      std::string("\x02\x01\x02\x03\x04\x05", 6) + std::string("\x02\x01\x01\x01\x01\x01", 6);
   const std::string stored = DeflateString(rows);
   TPDFFilterParams parms;
   parms.Predictor = 12;
   parms.Columns = 5;
-  EXPECT_EQ(ApplyDecodeFilter("FlateDecode", &parms, stored), std::string("\x01\x02\x03\x04\x05\x02\x03\x04\x05\x06", 10));
+  EXPECT_EQ(ApplyDecodeFilter("FlateDecode", &parms, stored),
+            std::string("\x01\x02\x03\x04\x05\x02\x03\x04\x05\x06", 10));
   parms.Predictor = 1;  // no predictor: the rows stay as stored
   EXPECT_EQ(ApplyDecodeFilter("FlateDecode", &parms, stored), rows);
   parms.Predictor = 12;

@@ -14,8 +14,8 @@ namespace zenta {
 namespace {
 
 struct OracleCase {
-  std::string filter;       // the decode filter's name
-  std::string encodeFilter; // Ghostscript's matching encode filter
+  std::string filter;        // the decode filter's name
+  std::string encodeFilter;  // Ghostscript's matching encode filter
   bool withParms;
   TPDFFilterParams parms;
 };
@@ -32,8 +32,8 @@ TPDFFilterParams Parms(int predictor, int colors, int bits, int columns, int ear
 
 std::string PostScriptDict(const TPDFFilterParams& p) {
   return "<< /Predictor " + std::to_string(p.Predictor) + " /Colors " + std::to_string(p.Colors) +
-         " /BitsPerComponent " + std::to_string(p.BitsPerComponent) + " /Columns " + std::to_string(p.Columns) +
-         " /EarlyChange " + std::to_string(p.EarlyChange) + " >>";
+         " /BitsPerComponent " + std::to_string(p.BitsPerComponent) + " /Columns " +
+         std::to_string(p.Columns) + " /EarlyChange " + std::to_string(p.EarlyChange) + " >>";
 }
 
 TEST(FilterOracleTest, GhostscriptEncodedDataDecodes) {
@@ -73,12 +73,15 @@ TEST(FilterOracleTest, GhostscriptEncodedDataDecodes) {
                (cases[i].withParms ? PostScriptDict(cases[i].parms) : std::string("null")) + " /" +
                cases[i].encodeFilter + " encode\n";
   }
-  program = "/concatstrings { exch dup length 2 index length add string dup dup 4 2 roll copy length "
-            "4 -1 roll putinterval } def\n" + program;
+  program =
+      "/concatstrings { exch dup length 2 index length add string dup dup 4 2 roll copy length "
+      "4 -1 roll putinterval } def\n" +
+      program;
   testenv::WriteFile(scratch / "encode.ps", program);
-  const auto result = testenv::RunCommand({"gs", "-q", "-dNODISPLAY", "-dNOSAFER", "-dBATCH", "-dNOPAUSE",
-                                           "-sInFile=" + (scratch / "in.bin").string(),
-                                           "-sOutDir=" + scratch.Path().string(), (scratch / "encode.ps").string()});
+  const auto result =
+      testenv::RunCommand({"gs", "-q", "-dNODISPLAY", "-dNOSAFER", "-dBATCH", "-dNOPAUSE",
+                           "-sInFile=" + (scratch / "in.bin").string(), "-sOutDir=" + scratch.Path().string(),
+                           (scratch / "encode.ps").string()});
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
   for (std::size_t i = 0; i < cases.size(); ++i) {

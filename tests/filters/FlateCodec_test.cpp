@@ -15,8 +15,8 @@ using codectest::ScopedDecodeLimit;
 std::string ZlibCompress(const std::string& data) {
   uLongf size = compressBound(data.size());
   std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                      data.size(), Z_BEST_COMPRESSION),
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                      reinterpret_cast<const Bytef*>(data.data()), data.size(), Z_BEST_COMPRESSION),
             Z_OK);
   out.resize(size);
   return out;
@@ -25,8 +25,8 @@ std::string ZlibCompress(const std::string& data) {
 std::string ZlibUncompress(const std::string& data, std::size_t expectedSize) {
   uLongf size = expectedSize + 1;
   std::string out(size, '\0');
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                       data.size()),
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                       reinterpret_cast<const Bytef*>(data.data()), data.size()),
             Z_OK);
   out.resize(size);
   return out;
@@ -113,7 +113,8 @@ TEST(FlateCodecTest, StreamAskingForAPresetDictionaryEnds) {
   z_stream s{};
   ASSERT_EQ(deflateInit(&s, Z_DEFAULT_COMPRESSION), Z_OK);
   const std::string dictionary = "the quick brown fox";
-  ASSERT_EQ(deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dictionary.data()), dictionary.size()), Z_OK);
+  ASSERT_EQ(deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dictionary.data()), dictionary.size()),
+            Z_OK);
   std::string data = "the quick brown fox jumps over the lazy dog";
   std::string out(256, '\0');
   s.next_in = reinterpret_cast<Bytef*>(data.data());

@@ -18,11 +18,24 @@ TEST(GlyphNamesTest, NameToUnicode) {
     int unicode;
   };
   const Case cases[] = {
-      {"Euro", 0x20AC},   {"bullet", 0x2022},  {"dalethatafpatah", 0x05D3} /* first of two values */,
-      {"A", 0x0041},      {"zero", 0x0030},    {"zukatakana", 0x30BA} /* last entry */,
-      {"Delta", 0x2206},  {"afii10017", 0x0410}, {"Acute", 0xF6C9},
-      {"uni0041", 0},     {"{", 0},            {"[", 0},  {"", 0},  {"EURO", 0} /* case matters */,
-      {"Eur", 0},         {"Euro "sv, 0},      {"Euro\0"sv, 0},     {"\xFF", 0},
+      {"Euro", 0x20AC},
+      {"bullet", 0x2022},
+      {"dalethatafpatah", 0x05D3} /* first of two values */,
+      {"A", 0x0041},
+      {"zero", 0x0030},
+      {"zukatakana", 0x30BA} /* last entry */,
+      {"Delta", 0x2206},
+      {"afii10017", 0x0410},
+      {"Acute", 0xF6C9},
+      {"uni0041", 0},
+      {"{", 0},
+      {"[", 0},
+      {"", 0},
+      {"EURO", 0} /* case matters */,
+      {"Eur", 0},
+      {"Euro "sv, 0},
+      {"Euro\0"sv, 0},
+      {"\xFF", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(GlyphNameToUnicode(c.name), c.unicode) << std::string(c.name);
 }

@@ -63,8 +63,9 @@ TEST(PDFTextStringTest, PDFDocEncodingTableAndIndex) {
     EXPECT_EQ(PDFDocEncodingIndex(value), expected) << std::hex << code;
   }
   const std::pair<char16_t, int> lookups[] = {
-      {0x0016, -1}, {0x00A0, -1}, {0x00AD, -1}, {0x4E2D, -1}, {0x0141, 0x95}, {0x2022, 0x80},
-      {0x20AC, 0xA0}, {0xFEFF, -1}, {0x0195, -1} /* low byte of a table value, not the value */,
+      {0x0016, -1},   {0x00A0, -1},   {0x00AD, -1},
+      {0x4E2D, -1},   {0x0141, 0x95}, {0x2022, 0x80},
+      {0x20AC, 0xA0}, {0xFEFF, -1},   {0x0195, -1} /* low byte of a table value, not the value */,
   };
   for (const auto& [c, code] : lookups) EXPECT_EQ(PDFDocEncodingIndex(c), code) << std::hex << int(c);
 
@@ -81,11 +82,13 @@ TEST(PDFTextStringTest, Encode) {
       {u"", false, ""},
       {u"Hello", false, "Hello"},
       {u"x\u2022", false, "x\x80"},
-      {u"\u20AC5", false, "\xA0" "5"},
+      {u"\u20AC5", false,
+       "\xA0"
+       "5"},
       {u"\u00E9t\u00E9", false, "\xE9t\xE9"},
       {u"\u4E2D", false, "\xFE\xFF\x4E\x2D"},
       {u"a\u4E2D", false, "\xFE\xFF\x00\x61\x4E\x2D"s},  // one unmappable character sends it all to UTF-16
-      {u"\u00A0", false, "\xFE\xFF\x00\xA0"s},             // no-break space has no PDFDocEncoding code
+      {u"\u00A0", false, "\xFE\xFF\x00\xA0"s},           // no-break space has no PDFDocEncoding code
       {u"A", true, "\xFE\xFF\x00\x41"s},
       {u"\U0001F600", false, "\xFE\xFF\xD8\x3D\xDE\x00"s},
       {u"\uFEFF\u4E2D", false, "\xFE\xFF\xFE\xFF\x4E\x2D"},  // a leading U+FEFF is text, kept behind the mark
@@ -98,7 +101,8 @@ TEST(PDFTextStringTest, Encode) {
       {u"\u00FEx\u00FF", false, "\xFEx\xFF"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(HexBytes(EncodeTextString(c.text, c.pdfDocForbidden)), HexBytes(c.expected)) << HexUnits(c.text);
+    EXPECT_EQ(HexBytes(EncodeTextString(c.text, c.pdfDocForbidden)), HexBytes(c.expected))
+        << HexUnits(c.text);
 }
 
 TEST(PDFTextStringTest, Decode) {
@@ -115,13 +119,13 @@ TEST(PDFTextStringTest, Decode) {
       {"\x7F", u"\uFFFD"},
       {"\xA0\xAD\x18", u"\u20AC\uFFFD\u02D8"},
       {"\xFE\xFF", u""},
-      {"\xFE\xFF\x00\x41\x4E"s, u"A\u4E00"},        // odd last byte is a high byte
-      {"\xFF\xFE\x41\x00\x42"s, u"A"},              // odd last byte is ignored
+      {"\xFE\xFF\x00\x41\x4E"s, u"A\u4E00"},  // odd last byte is a high byte
+      {"\xFF\xFE\x41\x00\x42"s, u"A"},        // odd last byte is ignored
       {"\xFE\xFF\xD8\x3D\xDE\x00"s, u"\U0001F600"},
-      {"\xFE\xFF\xD8\x3D\x00\x41"s, u"\uFFFDA"},    // lone high surrogate does not eat the A
+      {"\xFE\xFF\xD8\x3D\x00\x41"s, u"\uFFFDA"},  // lone high surrogate does not eat the A
       {"\xFE\xFF\xFE\xFF\x4E\x2D", u"\uFEFF\u4E2D"},
       {"\xFE", u"\u00FE"},
-      {"\xFF\xFE\x00\xD8"s, Units({0xD800})},       // UTF-16LE units are taken as they are
+      {"\xFF\xFE\x00\xD8"s, Units({0xD800})},  // UTF-16LE units are taken as they are
   };
   for (const auto& c : cases)
     EXPECT_EQ(HexUnits(DecodeTextString(c.bytes)), HexUnits(c.expected)) << HexBytes(c.bytes);
@@ -137,7 +141,8 @@ TEST(PDFTextStringTest, EncodeThenDecodeKeepsValidText) {
       u"\u00FE\u00FF title",
       u"\u00FF\u00FE title",
   };
-  for (const auto& text : texts) EXPECT_EQ(HexUnits(DecodeTextString(EncodeTextString(text))), HexUnits(text));
+  for (const auto& text : texts)
+    EXPECT_EQ(HexUnits(DecodeTextString(EncodeTextString(text))), HexUnits(text));
   EXPECT_EQ(EncodeTextString(AllPDFDocCharacters()).size(), AllPDFDocCharacters().size());
 }
 

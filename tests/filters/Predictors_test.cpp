@@ -26,16 +26,23 @@ std::string PNGEncode(const std::vector<std::string>& rows, const std::vector<in
       const int c = x >= static_cast<std::size_t>(bpp) ? static_cast<unsigned char>(above[x - bpp]) : 0;
       int predicted = 0;
       switch (types[r]) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c;
           const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
           predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       out.push_back(static_cast<char>((raw - predicted) & 0xFF));
     }
@@ -46,7 +53,8 @@ std::string PNGEncode(const std::vector<std::string>& rows, const std::vector<in
 
 std::vector<std::string> SampleRows(std::size_t count, std::size_t length, uint32_t seed) {
   std::vector<std::string> rows;
-  for (std::size_t i = 0; i < count; ++i) rows.push_back(codectest::SampleBytes(length, seed + static_cast<uint32_t>(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    rows.push_back(codectest::SampleBytes(length, seed + static_cast<uint32_t>(i)));
   return rows;
 }
 
@@ -71,12 +79,12 @@ TEST(PredictorsTest, PNGRowsDecodeByTheirOwnTypes) {
     std::size_t rowBytes;
     int bpp;
   } layouts[] = {
-      {1, 8, 7, 7, 1},    // gray
-      {3, 8, 5, 15, 3},   // RGB
-      {1, 16, 4, 8, 2},   // 16-bit gray
-      {3, 4, 5, 8, 2},    // 12-bit pixels: two whole bytes back
-      {5, 4, 3, 8, 3},    // 20-bit pixels: three bytes back
-      {1, 1, 20, 3, 1},   // bilevel: sub-byte pixels still look one byte back
+      {1, 8, 7, 7, 1},   // gray
+      {3, 8, 5, 15, 3},  // RGB
+      {1, 16, 4, 8, 2},  // 16-bit gray
+      {3, 4, 5, 8, 2},   // 12-bit pixels: two whole bytes back
+      {5, 4, 3, 8, 3},   // 20-bit pixels: three bytes back
+      {1, 1, 20, 3, 1},  // bilevel: sub-byte pixels still look one byte back
   };
   const std::vector<std::vector<int>> typeRuns = {
       {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {4, 3, 2, 1, 0, 2, 4}, {2, 0, 3, 1, 4},
@@ -85,11 +93,13 @@ TEST(PredictorsTest, PNGRowsDecodeByTheirOwnTypes) {
     for (const auto& types : typeRuns) {
       SCOPED_TRACE(testing::Message() << "colors " << layout.colors << " bpc " << layout.bitsPerComponent
                                       << " first type " << types[0]);
-      const auto rows = SampleRows(types.size(), layout.rowBytes, static_cast<uint32_t>(types[0] * 31 + layout.colors));
+      const auto rows =
+          SampleRows(types.size(), layout.rowBytes, static_cast<uint32_t>(types[0] * 31 + layout.colors));
       const std::string encoded = PNGEncode(rows, types, layout.bpp);
       for (const int predictor : {10, 12, 15}) {
-        EXPECT_EQ(ApplyPredictor(encoded, Parms(predictor, layout.colors, layout.bitsPerComponent, layout.columns)),
-                  Joined(rows));
+        EXPECT_EQ(
+            ApplyPredictor(encoded, Parms(predictor, layout.colors, layout.bitsPerComponent, layout.columns)),
+            Joined(rows));
       }
     }
   }
@@ -98,7 +108,8 @@ TEST(PredictorsTest, PNGRowsDecodeByTheirOwnTypes) {
 TEST(PredictorsTest, PNGPartialRowsAndUnknownTypes) {
   // Columns 2: rows of 3 bytes with the type. An unknown type keeps its row; a partial last
   // row is dropped.
-  const std::string data = std::string("\x07\x10\x20", 3) + std::string("\x01\x01\x02", 3) + std::string("\x02\x05", 2);
+  const std::string data =
+      std::string("\x07\x10\x20", 3) + std::string("\x01\x01\x02", 3) + std::string("\x02\x05", 2);
   EXPECT_EQ(ApplyPredictor(data, Parms(11, 1, 8, 2)), std::string("\x10\x20\x01\x03", 4));
 }
 
@@ -117,7 +128,8 @@ TIFFImage TIFFEncode(int colors, int bits, int columns, int rows, uint32_t seed)
   auto pack = [&](std::string& row, std::size_t index, unsigned value) {
     for (int k = 0; k < bits; ++k) {
       const std::size_t bit = index * bits + k;
-      if ((value >> (bits - 1 - k)) & 1u) row[bit / 8] = static_cast<char>(row[bit / 8] | (0x80 >> (bit % 8)));
+      if ((value >> (bits - 1 - k)) & 1u)
+        row[bit / 8] = static_cast<char>(row[bit / 8] | (0x80 >> (bit % 8)));
     }
   };
   for (int r = 0; r < rows; ++r) {
@@ -142,8 +154,10 @@ TEST(PredictorsTest, TIFFRowsUndoComponentDifferences) {
       {1, 8, 9}, {3, 8, 4}, {1, 1, 13}, {1, 2, 7}, {3, 2, 5}, {1, 4, 5}, {3, 4, 3}, {2, 16, 3}, {4, 1, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "colors " << c.colors << " bits " << c.bits << " columns " << c.columns);
-    const TIFFImage image = TIFFEncode(c.colors, c.bits, c.columns, 3, static_cast<uint32_t>(c.bits * 7 + c.colors));
+    SCOPED_TRACE(testing::Message() << "colors " << c.colors << " bits " << c.bits << " columns "
+                                    << c.columns);
+    const TIFFImage image =
+        TIFFEncode(c.colors, c.bits, c.columns, 3, static_cast<uint32_t>(c.bits * 7 + c.colors));
     EXPECT_EQ(ApplyPredictor(image.encoded, Parms(2, c.colors, c.bits, c.columns)), image.raw);
     // A partial last row is dropped.
     EXPECT_EQ(ApplyPredictor(image.encoded + "\x01", Parms(2, c.colors, c.bits, c.columns)), image.raw);
@@ -155,9 +169,16 @@ TEST(PredictorsTest, HostileParametersNeverFail) {
   struct Case {
     int predictor, colors, bits, columns;
   } unchanged[] = {
-      {1, 1, 8, 1},                     // no predictor
-      {12, 0, 8, 10},   {12, 1, 0, 10},  {12, 1, 8, 0},  {2, -3, 8, 10}, {2, 1, -8, 10}, {15, 1, 8, INT_MIN},
-      {12, INT_MAX, INT_MAX, INT_MAX},  {2, INT_MAX, 8, INT_MAX},        {2, 1, 32, 4},   // no such TIFF width
+      {1, 1, 8, 1},  // no predictor
+      {12, 0, 8, 10},
+      {12, 1, 0, 10},
+      {12, 1, 8, 0},
+      {2, -3, 8, 10},
+      {2, 1, -8, 10},
+      {15, 1, 8, INT_MIN},
+      {12, INT_MAX, INT_MAX, INT_MAX},
+      {2, INT_MAX, 8, INT_MAX},
+      {2, 1, 32, 4},  // no such TIFF width
   };
   for (const Case& c : unchanged) {
     SCOPED_TRACE(testing::Message() << c.predictor << " " << c.colors << " " << c.bits << " " << c.columns);

@@ -9,14 +9,16 @@ namespace {
 
 using codectest::PackLZWCodes;
 
-std::string Decode(const std::string& packed, bool earlyChange, TPDFLZWFillOrder order = TPDFLZWFillOrder::foTop) {
+std::string Decode(const std::string& packed, bool earlyChange,
+                   TPDFLZWFillOrder order = TPDFLZWFillOrder::foTop) {
   TPDFLZWDecompressor decompressor;
   decompressor.SetEarlyChange(earlyChange);
   decompressor.SetFillOrder(order);
   return decompressor.Decompress(packed);
 }
 
-const std::string kStandardExample("\x2D\x2D\x2D\x2D\x2D\x41\x2D\x2D\x2D\x42", 10);  // 45 45 45 45 45 65 45 45 45 66
+const std::string kStandardExample("\x2D\x2D\x2D\x2D\x2D\x41\x2D\x2D\x2D\x42",
+                                   10);  // 45 45 45 45 45 65 45 45 45 66
 
 TEST(TPDFLZWDecompressorTest, DecodesTheStandardsExample) {
   // The standard's own bytes for this code sequence.
@@ -121,7 +123,8 @@ TEST(TPDFLZWDecompressorTest, PredictorsAfterLZW) {
             std::string("\x01\x02\x03\x02\x03\x04", 6));
   // Other values leave the data as it is.
   parms.Predictor = 5;
-  EXPECT_EQ(decompressor.Decompress(PackLZWCodes({256, 1, 1, 1, 1, 257}, true), parms), std::string(4, '\x01'));
+  EXPECT_EQ(decompressor.Decompress(PackLZWCodes({256, 1, 1, 1, 1, 257}, true), parms),
+            std::string(4, '\x01'));
 }
 
 }  // namespace

@@ -14,18 +14,18 @@ TEST(ASCII85DecodeTest, Cases) {
     std::string expected;
   } cases[] = {
       {"87cURDZ~>", "Hello"},
-      {"87cURDZ", ""},                                    // no end marker
+      {"87cURDZ", ""},  // no end marker
       {"87cURDZ~", ""},
-      {" 87c\r\nUR\tDZ ~ >", "Hello"},                    // whitespace anywhere, also inside the marker
-      {"87cURDZ~>87cURDZ~>", "Hello"},                    // the first marker ends the data
+      {" 87c\r\nUR\tDZ ~ >", "Hello"},  // whitespace anywhere, also inside the marker
+      {"87cURDZ~>87cURDZ~>", "Hello"},  // the first marker ends the data
       {"z~>", std::string(4, '\0')},
       {"87cURz87cUR~>", "Hell" + std::string(4, '\0') + "Hell"},
       {"s8W-!~>", "\xFF\xFF\xFF\xFF"},
-      {"s8W-\"~>", std::string(4, '\0')},                 // above 2^32 - 1
-      {"uuuu~>", std::string(3, '\0')},                   // a final group above 2^32 - 1
-      {"87cUR!~>", "Hell"},                               // a single leftover character
+      {"s8W-\"~>", std::string(4, '\0')},  // above 2^32 - 1
+      {"uuuu~>", std::string(3, '\0')},    // a final group above 2^32 - 1
+      {"87cUR!~>", "Hell"},                // a single leftover character
       {"~>", ""},
-      {"87cURDZ\x80\xFF{|~>", "Hello"},                    // characters outside the alphabet
+      {"87cURDZ\x80\xFF{|~>", "Hello"},  // characters outside the alphabet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/interactive/TPDFAnnots.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 namespace {

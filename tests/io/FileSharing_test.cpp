@@ -30,7 +30,7 @@ TEST(FileSharingTest, SecondOpenFollowsAccessAndSharingOfBoth) {
   // Modes: $x0 read, $x1 write, $x2 both; $0x/$1x share nothing, $2x share reading, $3x share
   // writing, $4x share both. Creating means reading and writing, sharing nothing.
   const Case cases[] = {
-      {0x20, 0x20, true},     // two readers of an input
+      {0x20, 0x20, true},      // two readers of an input
       {0x20, kCreate, false},  // an output over an input that is being read
       {kCreate, 0x20, false},
       {kCreate, kCreate, false},  // a second open of an output
@@ -39,7 +39,8 @@ TEST(FileSharingTest, SecondOpenFollowsAccessAndSharingOfBoth) {
       {0x00, 0x20, false},  // the first open lets nobody read
       {0x40, 0x41, true},
       {0x40, 0x20, true},
-      {0x20, 0x41, false},  // a writer where only reading is shared
+      {0x20, 0x41, false},  // a writer where only
+                            // reading is shared
       {0x41, 0x20, false},  // a reader that does not share writing with a writer
       {0x30, 0x30, false},
       {0x30, 0x21, true},
@@ -147,9 +148,10 @@ TEST(FileSharingTest, AnOpenHandleStaysBehindItsNameWhileOthersCreateAndDelete) 
   const auto path = dir / "contested.pdf";
   const WideString name = Name(path);
   const auto leadsTo = [&](int handle) {
-    struct stat opened {}, named {};
-    return ::fstat(handle, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    struct stat opened {
+    }, named{};
+    return ::fstat(handle, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
   };
   std::atomic<bool> stop{false};
   std::atomic<int> lost{0};

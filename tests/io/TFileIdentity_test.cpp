@@ -8,10 +8,10 @@
 #include <ctime>
 #include <string>
 
+#include "engine/base/WideText.h"
 #include "engine/io/TFileIdentity.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
-#include "engine/base/WideText.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {

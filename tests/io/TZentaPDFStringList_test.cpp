@@ -24,7 +24,8 @@ using Strings = std::vector<std::string>;
 TEST(TZentaPDFStringListTest, SortedListsOrderAndFindByTheirCaseRule) {
   TZentaPDFStringList plain;
   TZentaPDFCaseSensitiveStringList exact;
-  for (TZentaPDFStringList* list : {static_cast<TZentaPDFStringList*>(&plain), static_cast<TZentaPDFStringList*>(&exact)}) {
+  for (TZentaPDFStringList* list :
+       {static_cast<TZentaPDFStringList*>(&plain), static_cast<TZentaPDFStringList*>(&exact)}) {
     list->SetSorted(true);
     for (const char* s : {"b", "A", "c"}) list->Add(s);
     EXPECT_EQ(Items(*list), (Strings{"A", "b", "c"}));
@@ -171,7 +172,8 @@ TEST(TZentaPDFStringListTest, SortingALargeListAgreesWithByteOrder) {
   list.SetSorted(true);  // becoming sorted sorts
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Items(list), expected);
-  EXPECT_EQ(list.IndexOf(expected[123]), std::lower_bound(expected.begin(), expected.end(), expected[123]) - expected.begin());
+  EXPECT_EQ(list.IndexOf(expected[123]),
+            std::lower_bound(expected.begin(), expected.end(), expected[123]) - expected.begin());
 }
 
 TEST(TZentaPDFStringListTest, SavesLinesWithCrLf) {

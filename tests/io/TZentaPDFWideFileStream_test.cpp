@@ -32,9 +32,9 @@ TEST(TZentaPDFWideFileStreamTest, EveryOpenModeGivesItsAccess) {
     bool read, write;
   };
   const Case cases[] = {
-      {0x00, true, false},  {0x10, true, false},  {0x20, true, false},  {0x30, true, false},
-      {0x40, true, false},  {0x01, false, true},  {0x21, false, true},  {0x41, false, true},
-      {0x02, true, true},   {0x22, true, true},   {0x42, true, true},   {0x0120, true, false},
+      {0x00, true, false}, {0x10, true, false}, {0x20, true, false}, {0x30, true, false},
+      {0x40, true, false}, {0x01, false, true}, {0x21, false, true}, {0x41, false, true},
+      {0x02, true, true},  {0x22, true, true},  {0x42, true, true},  {0x0120, true, false},
   };
   testenv::ScratchDir dir;
   const auto file = dir / "existing.pdf";

@@ -25,16 +25,11 @@ TEST(WideFileRoutinesTest, CanOpenFileNeverEmptiesOrLeavesFiles) {
     bool expected;
   };
   const Case cases[] = {
-      {existing, 0x20, true},
-      {existing, 0xFF00, true},
-      {existing, 0xFF20, true},
-      {existing, 0x1FF00, true},  // only the low 16 bits count
-      {missing, 0x20, false},
-      {missing, 0xFF00, true},
-      {missing, 0xFF10, true},
-      {dir / "no-folder" / "x.pdf", 0xFF00, false},
-      {dir.Path(), 0x20, false},
-      {dir.Path(), 0xFF00, false},
+      {existing, 0x20, true},    {existing, 0xFF00, true},
+      {existing, 0xFF20, true},  {existing, 0x1FF00, true},  // only the low 16 bits count
+      {missing, 0x20, false},    {missing, 0xFF00, true},
+      {missing, 0xFF10, true},   {dir / "no-folder" / "x.pdf", 0xFF00, false},
+      {dir.Path(), 0x20, false}, {dir.Path(), 0xFF00, false},
       {existing, 0x23, false},
   };
   testenv::WriteFile(existing, "keep me");
@@ -93,8 +88,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:

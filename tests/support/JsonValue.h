@@ -67,7 +67,8 @@ class JsonReader {
       pos_ += 4;
     } else {
       value.type = Json::jNumber;
-      while (pos_ < text_.size() && std::strchr("+-.0123456789eE", text_[pos_]) != nullptr) value.text += text_[pos_++];
+      while (pos_ < text_.size() && std::strchr("+-.0123456789eE", text_[pos_]) != nullptr)
+        value.text += text_[pos_++];
       if (value.text.empty()) throw std::runtime_error("bad JSON at " + std::to_string(pos_));
     }
     return value;
@@ -99,11 +100,21 @@ class JsonReader {
       }
       c = text_[pos_++];
       switch (c) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           unsigned code = ReadHex4();
           if (code >= 0xD800 && code < 0xDC00 && text_.compare(pos_, 2, "\\u") == 0) {
@@ -113,7 +124,8 @@ class JsonReader {
           zenta::AppendUTF8(out, code);
           break;
         }
-        default: out += c;
+        default:
+          out += c;
       }
     }
     ++pos_;

@@ -15,7 +15,8 @@ void Run(const std::vector<std::string>& argv) {
   if (result.exitCode != 0) {
     std::string command;
     for (const auto& arg : argv) command += (command.empty() ? "" : " ") + arg;
-    throw std::runtime_error(command + " failed with " + std::to_string(result.exitCode) + ": " + result.output);
+    throw std::runtime_error(command + " failed with " + std::to_string(result.exitCode) + ": " +
+                             result.output);
   }
 }
 
@@ -41,23 +42,29 @@ std::string JsonString(const std::string& text) {
 
 const char* StyleName(DestStyle style) {
   switch (style) {
-    case DestStyle::Explicit: return "explicit";
-    case DestStyle::NameTree: return "tree";
-    case DestStyle::DestsDict: return "dests";
-    case DestStyle::GoTo: return "goto";
-    case DestStyle::GoToNamed: return "goto-tree";
+    case DestStyle::Explicit:
+      return "explicit";
+    case DestStyle::NameTree:
+      return "tree";
+    case DestStyle::DestsDict:
+      return "dests";
+    case DestStyle::GoTo:
+      return "goto";
+    case DestStyle::GoToNamed:
+      return "goto-tree";
   }
   return "explicit";
 }
 
 std::string OptionsJson(const PdfOptions& options) {
   const auto flag = [](bool value) { return value ? "true" : "false"; };
-  std::string json = "{\"name\": " + JsonString(options.name) + ", \"pages\": " + std::to_string(options.pages) +
-                     ", \"deep\": " + flag(options.deepTree) + ", \"mixed\": " + flag(options.mixedSizes) +
-                     ", \"outlines\": " + std::to_string(options.outlines) +
-                     ", \"children\": " + std::to_string(options.outlineChildren) +
-                     ", \"links\": " + std::to_string(options.linksPerPage) + ", \"compress\": " + flag(options.compress) +
-                     ", \"title\": " + (options.title.empty() ? "null" : JsonString(options.title)) + ", \"dest_styles\": ";
+  std::string json =
+      "{\"name\": " + JsonString(options.name) + ", \"pages\": " + std::to_string(options.pages) +
+      ", \"deep\": " + flag(options.deepTree) + ", \"mixed\": " + flag(options.mixedSizes) +
+      ", \"outlines\": " + std::to_string(options.outlines) +
+      ", \"children\": " + std::to_string(options.outlineChildren) +
+      ", \"links\": " + std::to_string(options.linksPerPage) + ", \"compress\": " + flag(options.compress) +
+      ", \"title\": " + (options.title.empty() ? "null" : JsonString(options.title)) + ", \"dest_styles\": ";
   if (options.destStyles.empty()) {
     json += "null";
   } else {
@@ -69,8 +76,8 @@ std::string OptionsJson(const PdfOptions& options) {
   json += ", \"fields\": [";
   for (size_t i = 0; i < options.fields.size(); ++i)
     json += std::string(i ? ", " : "") + "{\"name\": " + JsonString(options.fields[i].name) +
-            ", \"value\": " + JsonString(options.fields[i].value) + ", \"page\": " + std::to_string(options.fields[i].page) +
-            "}";
+            ", \"value\": " + JsonString(options.fields[i].value) +
+            ", \"page\": " + std::to_string(options.fields[i].page) + "}";
   return json + "]}";
 }
 
@@ -105,17 +112,28 @@ void LabelledPages(const fs::path& out, int pages, const std::string& name) {
 
 std::string VariantName(Variant variant) {
   switch (variant) {
-    case Variant::ObjectStreams: return "object-streams";
-    case Variant::Linearized: return "linearized";
-    case Variant::Qdf: return "qdf";
-    case Variant::NoObjectStreams: return "no-object-streams";
-    case Variant::Hybrid: return "hybrid";
-    case Variant::DamagedNoXref: return "damaged-no-xref";
-    case Variant::DamagedShifted: return "damaged-shifted";
-    case Variant::Truncated: return "truncated";
-    case Variant::Ghostscript: return "ghostscript";
-    case Variant::Cairo: return "cairo";
-    case Variant::MutoolClean: return "mutool-clean";
+    case Variant::ObjectStreams:
+      return "object-streams";
+    case Variant::Linearized:
+      return "linearized";
+    case Variant::Qdf:
+      return "qdf";
+    case Variant::NoObjectStreams:
+      return "no-object-streams";
+    case Variant::Hybrid:
+      return "hybrid";
+    case Variant::DamagedNoXref:
+      return "damaged-no-xref";
+    case Variant::DamagedShifted:
+      return "damaged-shifted";
+    case Variant::Truncated:
+      return "truncated";
+    case Variant::Ghostscript:
+      return "ghostscript";
+    case Variant::Cairo:
+      return "cairo";
+    case Variant::MutoolClean:
+      return "mutool-clean";
   }
   return "unknown";
 }
@@ -130,19 +148,29 @@ void MakeVariant(const fs::path& source, Variant variant, const fs::path& out) {
   };
   const std::vector<std::string> script = {Python(), FactoryScript().string()};
   switch (variant) {
-    case Variant::ObjectStreams: return Qpdf("--object-streams=generate", source, out);
-    case Variant::Linearized: return Qpdf("--linearize", source, out);
-    case Variant::Qdf: return Qpdf("--qdf", source, out);
-    case Variant::NoObjectStreams: return PlainCopy(source, out);
-    case Variant::Hybrid: return fromPlain({script[0], script[1], "hybrid"});
-    case Variant::DamagedNoXref: return fromPlain({script[0], script[1], "damage", "no-xref"});
-    case Variant::DamagedShifted: return fromPlain({script[0], script[1], "damage", "shifted"});
-    case Variant::Truncated: return fromPlain({script[0], script[1], "damage", "truncated"});
+    case Variant::ObjectStreams:
+      return Qpdf("--object-streams=generate", source, out);
+    case Variant::Linearized:
+      return Qpdf("--linearize", source, out);
+    case Variant::Qdf:
+      return Qpdf("--qdf", source, out);
+    case Variant::NoObjectStreams:
+      return PlainCopy(source, out);
+    case Variant::Hybrid:
+      return fromPlain({script[0], script[1], "hybrid"});
+    case Variant::DamagedNoXref:
+      return fromPlain({script[0], script[1], "damage", "no-xref"});
+    case Variant::DamagedShifted:
+      return fromPlain({script[0], script[1], "damage", "shifted"});
+    case Variant::Truncated:
+      return fromPlain({script[0], script[1], "damage", "truncated"});
     case Variant::Ghostscript:
-      return Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + out.string(),
-                  source.string()});
-    case Variant::Cairo: return Run({"pdftocairo", "-pdf", source.string(), out.string()});
-    case Variant::MutoolClean: return Run({"mutool", "clean", "-gggg", "-z", source.string(), out.string()});
+      return Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                  "-sOutputFile=" + out.string(), source.string()});
+    case Variant::Cairo:
+      return Run({"pdftocairo", "-pdf", source.string(), out.string()});
+    case Variant::MutoolClean:
+      return Run({"mutool", "clean", "-gggg", "-z", source.string(), out.string()});
   }
 }
 
@@ -187,9 +215,11 @@ std::vector<ProducedFile> MakeProducerSet(const fs::path& folder) {
   add("J01", "writer: outlines and links in every destination style", 3);
   WritePdf({.name = "J02", .pages = 5, .deepTree = true, .mixedSizes = true}, path("J02"));
   add("J02", "writer: deep page tree, mixed sizes", 5);
-  WritePdf({.name = "J03", .pages = 2, .fields = {{"name", "Alice", 1}, {"address.city", "Paris", 2}}}, path("J03"));
+  WritePdf({.name = "J03", .pages = 2, .fields = {{"name", "Alice", 1}, {"address.city", "Paris", 2}}},
+           path("J03"));
   add("J03", "writer: form", 2);
-  WritePdf({.name = "J04", .pages = 2, .fields = {{"name", "Bob", 2}, {"address.city", "Rome", 1}}}, path("J04"));
+  WritePdf({.name = "J04", .pages = 2, .fields = {{"name", "Bob", 2}, {"address.city", "Rome", 1}}},
+           path("J04"));
   add("J04", "writer: the same form, other values", 2);
   WritePdf({.name = "J05",
             .pages = 4,
@@ -199,11 +229,13 @@ std::vector<ProducedFile> MakeProducerSet(const fs::path& folder) {
             .compress = true},
            path("J05"));
   add("J05", "writer: named destinations, compressed", 4);
-  finish(source({.name = "J06", .pages = 3, .outlines = 2, .linksPerPage = 1}), Variant::ObjectStreams, "J06", 3);
-  finish(source({.name = "J07", .pages = 4, .mixedSizes = true, .outlines = 1}), Variant::Linearized, "J07", 4);
+  finish(source({.name = "J06", .pages = 3, .outlines = 2, .linksPerPage = 1}), Variant::ObjectStreams, "J06",
+         3);
+  finish(source({.name = "J07", .pages = 4, .mixedSizes = true, .outlines = 1}), Variant::Linearized, "J07",
+         4);
   finish(source({.name = "J08", .pages = 2, .outlines = 1}), Variant::Qdf, "J08", 2);
-  finish(source({.name = "J09", .pages = 4, .deepTree = true, .outlines = 2, .linksPerPage = 1}), Variant::Hybrid,
-         "J09", 4);
+  finish(source({.name = "J09", .pages = 4, .deepTree = true, .outlines = 2, .linksPerPage = 1}),
+         Variant::Hybrid, "J09", 4);
   GhostscriptPages("J10", 3, folder / "J10-source.pdf");
   finish(folder / "J10-source.pdf", Variant::ObjectStreams, "J10", 3);
   GhostscriptPages("J11", 3, path("J11"));
@@ -220,12 +252,14 @@ std::vector<ProducedFile> MakeProducerSet(const fs::path& folder) {
   add("J13", "ghostscript from PostScript, one page", 1);
   finish(source({.name = "J14", .pages = 3, .deepTree = true, .mixedSizes = true}), Variant::Cairo, "J14", 3);
   finish(source({.name = "J15", .pages = 2, .compress = true}), Variant::Cairo, "J15", 2);
-  finish(source({.name = "J16", .pages = 3, .outlines = 2, .linksPerPage = 2}), Variant::MutoolClean, "J16", 3);
+  finish(source({.name = "J16", .pages = 3, .outlines = 2, .linksPerPage = 2}), Variant::MutoolClean, "J16",
+         3);
   MutoolPages("J17", 2, path("J17"));
   add("J17", "mutool create", 2);
   MutoolPages("J18", 3, folder / "J18-source.pdf");
   finish(folder / "J18-source.pdf", Variant::Linearized, "J18", 3);
-  finish(source({.name = "J19", .pages = 1, .fields = {{"name", "Carol", 1}}}), Variant::ObjectStreams, "J19", 1);
+  finish(source({.name = "J19", .pages = 1, .fields = {{"name", "Carol", 1}}}), Variant::ObjectStreams, "J19",
+         1);
   GhostscriptPages("J20", 2, folder / "J20-source.pdf");
   finish(folder / "J20-source.pdf", Variant::MutoolClean, "J20", 2);
   return files;

@@ -40,9 +40,9 @@ struct PdfOptions {
   int outlineChildren = 0;  // under each top-level item; child j of item i: ((i + j + 1) mod pages) + 1
   int linksPerPage = 0;     // link j of page k leads to page ((k + j) mod pages) + 1
   std::vector<DestStyle> destStyles{};  // for outlines and links in turn; empty: all five
-  std::vector<FieldOptions> fields{};    // an AcroForm of text fields with appearance streams
-  bool compress = false;              // Flate page contents
-  std::string title{};                // the /Info title; empty: the name
+  std::vector<FieldOptions> fields{};   // an AcroForm of text fields with appearance streams
+  bool compress = false;                // Flate page contents
+  std::string title{};                  // the /Info title; empty: the name
 };
 
 std::filesystem::path FactoryScript();
@@ -91,11 +91,11 @@ std::vector<ProducedFile> MakeProducerSet(const std::filesystem::path& folder);
 }  // namespace pdffixture
 
 // Skips (or, under CI, fails) the test unless every tool of the factory is installed.
-#define REQUIRE_FIXTURE_TOOLS()  \
-  do {                           \
-    REQUIRE_TOOL("python3");     \
-    REQUIRE_TOOL("qpdf");        \
-    REQUIRE_TOOL("gs");          \
-    REQUIRE_TOOL("pdftocairo");  \
-    REQUIRE_TOOL("mutool");      \
+#define REQUIRE_FIXTURE_TOOLS() \
+  do {                          \
+    REQUIRE_TOOL("python3");    \
+    REQUIRE_TOOL("qpdf");       \
+    REQUIRE_TOOL("gs");         \
+    REQUIRE_TOOL("pdftocairo"); \
+    REQUIRE_TOOL("mutool");     \
   } while (0)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/QpdfJson.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfJson.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -83,12 +83,14 @@ TEST(PdfFixtures, DeepTreePagesInheritEverythingFromDifferentNodes) {
       if (keys[i] == "/Rotate") {
         EXPECT_EQ(std::to_string(geometry[k].rotate), value->text) << "page " << k + 1;
       } else if (keys[i] == "/MediaBox") {
-        EXPECT_EQ(std::to_string(static_cast<int>(geometry[k].mediaBox.top)), value->items[3].text) << "page " << k + 1;
+        EXPECT_EQ(std::to_string(static_cast<int>(geometry[k].mediaBox.top)), value->items[3].text)
+            << "page " << k + 1;
       }
     }
     rotations.insert(geometry[k].rotate);
   }
-  for (int i = 0; i < 4; ++i) EXPECT_GE(holders[i].size(), 2u) << keys[i] << " comes from one node for every page";
+  for (int i = 0; i < 4; ++i)
+    EXPECT_GE(holders[i].size(), 2u) << keys[i] << " comes from one node for every page";
   EXPECT_GE(rotations.size(), 3u);
 }
 
@@ -117,7 +119,8 @@ TEST(PdfFixtures, DamagedCopiesNeedRepairOrRefusal) {
     MakeVariant(dir / "source.pdf", variant, file);
     const auto check = QpdfCheck(file, true);
     EXPECT_TRUE(check.ok) << VariantName(variant) << ": " << check.output;
-    EXPECT_NE(check.output.find("reconstruct"), std::string::npos) << VariantName(variant) << ": " << check.output;
+    EXPECT_NE(check.output.find("reconstruct"), std::string::npos)
+        << VariantName(variant) << ": " << check.output;
     ExpectLabelledPages(file, "R", 3, VariantName(variant));
     EXPECT_TRUE(SamePage(dir / "source.pdf", 3, file, 3));
   }

@@ -182,7 +182,8 @@ int PageCount(const fs::path& file) {
 }
 
 std::vector<PageGeometry> PageGeometries(const fs::path& file) {
-  const ToolRun run = RunExpecting({"pdfinfo", "-f", "1", "-l", std::to_string(INT_MAX), "-box", file.string()}, {0});
+  const ToolRun run =
+      RunExpecting({"pdfinfo", "-f", "1", "-l", std::to_string(INT_MAX), "-box", file.string()}, {0});
   std::vector<PageGeometry> pages;
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
@@ -195,8 +196,8 @@ std::vector<PageGeometry> PageGeometries(const fs::path& file) {
       if (!ParseNumber(words[3], page.rotate)) throw OracleError("pdfinfo: " + line);
     } else if ((words[2] == "MediaBox:" || words[2] == "CropBox:") && words.size() == 7) {
       Box box;
-      if (!ParseNumber(words[3], box.left) || !ParseNumber(words[4], box.bottom) || !ParseNumber(words[5], box.right) ||
-          !ParseNumber(words[6], box.top))
+      if (!ParseNumber(words[3], box.left) || !ParseNumber(words[4], box.bottom) ||
+          !ParseNumber(words[5], box.right) || !ParseNumber(words[6], box.top))
         throw OracleError("pdfinfo: " + line);
       (words[2] == "MediaBox:" ? page.mediaBox : page.cropBox) = box;
     }
@@ -233,27 +234,29 @@ std::vector<std::string> PageTexts(const fs::path& file) {
 
 std::vector<Raster> RenderPages(const fs::path& file, int first, int last, int dpi) {
   testenv::ScratchDir scratch;
-  RunExpecting({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", std::to_string(first), "-l", std::to_string(last),
-                file.string(), (scratch / "page").string()},
+  RunExpecting({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", std::to_string(first), "-l",
+                std::to_string(last), file.string(), (scratch / "page").string()},
                {0});
   std::vector<fs::path> images;
   for (const auto& entry : fs::directory_iterator(scratch.Path()))
     if (entry.path().extension() == ".pgm") images.push_back(entry.path());
   std::sort(images.begin(), images.end());  // pdftoppm pads page numbers to one width
   if (images.size() != static_cast<size_t>(std::max(0, last - first + 1)))
-    throw OracleError("pdftoppm rendered " + std::to_string(images.size()) + " pages of " + file.string() + " for " +
-                      std::to_string(first) + "-" + std::to_string(last));
+    throw OracleError("pdftoppm rendered " + std::to_string(images.size()) + " pages of " + file.string() +
+                      " for " + std::to_string(first) + "-" + std::to_string(last));
   std::vector<Raster> rasters;
   for (const auto& image : images) rasters.push_back(ReadPgm(testenv::ReadFile(image), image));
   return rasters;
 }
 
-Raster RenderPage(const fs::path& file, int page, int dpi) { return RenderPages(file, page, page, dpi).front(); }
+Raster RenderPage(const fs::path& file, int page, int dpi) {
+  return RenderPages(file, page, page, dpi).front();
+}
 
 ::testing::AssertionResult SameRaster(const Raster& a, const Raster& b) {
   if (a.width != b.width || a.height != b.height)
-    return ::testing::AssertionFailure() << "sizes differ: " << a.width << "x" << a.height << " vs " << b.width << "x"
-                                         << b.height;
+    return ::testing::AssertionFailure()
+           << "sizes differ: " << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
   size_t differing = 0;
   size_t first = a.gray.size();
   for (size_t i = 0; i < a.gray.size(); ++i)
@@ -262,14 +265,17 @@ Raster RenderPage(const fs::path& file, int page, int dpi) { return RenderPages(
     }
   if (differing == 0) return ::testing::AssertionSuccess();
   const auto width = static_cast<size_t>(a.width);
-  return ::testing::AssertionFailure() << differing << " pixels differ; the first at (" << first % width << ", "
-                                       << first / width << "): " << int(a.gray[first]) << " vs " << int(b.gray[first]);
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ; the first at (" << first % width << ", " << first / width
+         << "): " << int(a.gray[first]) << " vs " << int(b.gray[first]);
 }
 
-::testing::AssertionResult SamePage(const fs::path& fileA, int pageA, const fs::path& fileB, int pageB, int dpi) {
+::testing::AssertionResult SamePage(const fs::path& fileA, int pageA, const fs::path& fileB, int pageB,
+                                    int dpi) {
   ::testing::AssertionResult same = SameRaster(RenderPage(fileA, pageA, dpi), RenderPage(fileB, pageB, dpi));
-  if (!same) same << " (" << fileA.filename().string() << " page " << pageA << " vs " << fileB.filename().string()
-                  << " page " << pageB << ")";
+  if (!same)
+    same << " (" << fileA.filename().string() << " page " << pageA << " vs " << fileB.filename().string()
+         << " page " << pageB << ")";
   return same;
 }
 
@@ -278,7 +284,8 @@ std::vector<OutlineTarget> OutlineTargets(const fs::path& file) {
   std::vector<OutlineTarget> items;
   // Depth first: an item, its children, then its next sibling. Each object is visited once.
   std::vector<std::pair<const Json*, int>> pending;
-  if (const Json* outlines = view.Get(view.Catalog(), "/Outlines"); outlines != nullptr && outlines->type == Json::jObject)
+  if (const Json* outlines = view.Get(view.Catalog(), "/Outlines");
+      outlines != nullptr && outlines->type == Json::jObject)
     if (const Json* first = outlines->Find("/First"); first != nullptr) pending.emplace_back(first, 0);
   std::unordered_set<const Json*> seen;
   while (!pending.empty()) {
@@ -327,7 +334,9 @@ std::vector<FormField> FormFields(const fs::path& file) {
 }
 
 std::ostream& operator<<(std::ostream& out, const PageGeometry& page) {
-  const auto box = [&](const Box& b) { out << "[" << b.left << " " << b.bottom << " " << b.right << " " << b.top << "]"; };
+  const auto box = [&](const Box& b) {
+    out << "[" << b.left << " " << b.bottom << " " << b.right << " " << b.top << "]";
+  };
   out << "{media ";
   box(page.mediaBox);
   out << " crop ";
@@ -335,7 +344,9 @@ std::ostream& operator<<(std::ostream& out, const PageGeometry& page) {
   return out << " rotate " << page.rotate << "}";
 }
 
-std::ostream& operator<<(std::ostream& out, const PageSize& size) { return out << size.width << "x" << size.height; }
+std::ostream& operator<<(std::ostream& out, const PageSize& size) {
+  return out << size.width << "x" << size.height;
+}
 
 std::ostream& operator<<(std::ostream& out, const OutlineTarget& item) {
   return out << "{\"" << item.title << "\" level " << item.level << " page " << item.page << "}";

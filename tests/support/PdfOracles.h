@@ -88,8 +88,8 @@ std::vector<Raster> RenderPages(const std::filesystem::path& file, int first, in
 // Exact comparison; the failure names the first differing pixel, or the differing sizes.
 ::testing::AssertionResult SameRaster(const Raster& a, const Raster& b);
 // Renders page pageA of fileA and pageB of fileB and compares them exactly.
-::testing::AssertionResult SamePage(const std::filesystem::path& fileA, int pageA, const std::filesystem::path& fileB,
-                                    int pageB, int dpi = 36);
+::testing::AssertionResult SamePage(const std::filesystem::path& fileA, int pageA,
+                                    const std::filesystem::path& fileB, int pageB, int dpi = 36);
 
 // An outline item in document order (depth first). page is where it leads in this file, counted
 // from 1, or 0 when it leads to no page of the file (no destination, a remote or URI action, a

@@ -78,7 +78,8 @@ TEST(PdfOracles, NamedDestinationsMissingFromTheirTableLeadNowhere) {
     const fs::path file = dir / "named.pdf";
     WritePdf({.name = "N", .pages = 3, .linksPerPage = 1, .destStyles = {c.style}}, file);
     ASSERT_EQ(LinkTargets(file), (std::vector<std::vector<int>>{{2}, {3}, {1}}));
-    EXPECT_EQ(LinkTargets(Edited(file, c.from, c.to, dir / "edited.pdf")), c.links) << c.from << " -> " << c.to;
+    EXPECT_EQ(LinkTargets(Edited(file, c.from, c.to, dir / "edited.pdf")), c.links)
+        << c.from << " -> " << c.to;
   }
 }
 
@@ -111,8 +112,9 @@ TEST(PdfOracles, SamePageTellsClosePagesApart) {
   };
   for (const auto& c : cases) {
     const auto result = SamePage(c.a, c.pageA, c.b, c.pageB);
-    EXPECT_EQ(static_cast<bool>(result), c.same) << c.a.filename() << " " << c.pageA << " / " << c.b.filename() << " "
-                                                 << c.pageB << ": " << result.message();
+    EXPECT_EQ(static_cast<bool>(result), c.same)
+        << c.a.filename() << " " << c.pageA << " / " << c.b.filename() << " " << c.pageB << ": "
+        << result.message();
     if (!c.same) {
       EXPECT_NE(std::string(result.message()).find("differ"), std::string::npos) << result.message();
     }
@@ -143,7 +145,8 @@ TEST(PdfOracles, FormFieldsGiveFullNamesValuesAndPages) {
                        {"nick", "Zox", 2}}},
            dir / "form.pdf");
   auto fields = FormFields(Edited(dir / "form.pdf", "/V (Zox)", "/V (Zo\xeb)", dir / "edited.pdf"));
-  std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.fullName < b.fullName; });
+  std::sort(fields.begin(), fields.end(),
+            [](const auto& a, const auto& b) { return a.fullName < b.fullName; });
   EXPECT_EQ(fields, (std::vector<FormField>{{"address.city", "Paris", 2},
                                             {"address.street", "Main (1)", 1},
                                             {"name", "Zo\xc3\xab", 3},

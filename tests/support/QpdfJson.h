@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/UnicodeCodec.h"
+#include "engine/filters/PDFTextString.h"
 #include "engine/syntax/PDFNumberText.h"
 #include "engine/syntax/PDFObjects.h"
-#include "engine/filters/PDFTextString.h"
-#include "engine/base/UnicodeCodec.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -38,7 +38,8 @@ inline std::string Base64Decode(const std::string& text) {
   for (char c : text) {
     const char* at = std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", c);
     if (c == '=' || c == '\0' || at == nullptr) continue;
-    bits = (bits << 6) | static_cast<unsigned>(at - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    bits = (bits << 6) |
+           static_cast<unsigned>(at - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     count += 6;
     if (count >= 8) {
       count -= 8;
@@ -61,14 +62,17 @@ inline void ExpectSame(const zenta::TPDFObject* object, const Json& json, const 
   using namespace zenta;
   ASSERT_NE(object, nullptr) << where;
   switch (json.type) {
-    case Json::jNull: EXPECT_EQ(object->SpyType(), '0') << where; return;
+    case Json::jNull:
+      EXPECT_EQ(object->SpyType(), '0') << where;
+      return;
     case Json::jBool:
       ASSERT_EQ(object->SpyType(), 'B') << where;
       EXPECT_EQ(PDFCast<TPDFBoolean>(object)->AsBoolean(), json.flag) << where;
       return;
     case Json::jNumber:
       ASSERT_EQ(object->SpyType(), 'n') << where;
-      EXPECT_EQ(PDFCast<TPDFNumeric>(object)->AsDouble(), StrToFloatA(json.text)) << where << " " << json.text;
+      EXPECT_EQ(PDFCast<TPDFNumeric>(object)->AsDouble(), StrToFloatA(json.text))
+          << where << " " << json.text;
       return;
     case Json::jString: {
       const std::string& text = json.text;
@@ -83,7 +87,8 @@ inline void ExpectSame(const zenta::TPDFObject* object, const Json& json, const 
         EXPECT_EQ(PDFCast<TPDFIndRef>(object)->GenNum, genNum) << where;
       } else if (text.rfind("u:", 0) == 0) {
         ASSERT_EQ(object->SpyType(), 's') << where;
-        EXPECT_EQ(Utf8FromWide(DecodeTextString(PDFCast<TPDFString>(object)->AsString())), text.substr(2)) << where;
+        EXPECT_EQ(Utf8FromWide(DecodeTextString(PDFCast<TPDFString>(object)->AsString())), text.substr(2))
+            << where;
       } else if (text.rfind("b:", 0) == 0) {
         ASSERT_EQ(object->SpyType(), 's') << where;
         EXPECT_EQ(LowerHex(PDFCast<TPDFString>(object)->AsString()), text.substr(2)) << where;

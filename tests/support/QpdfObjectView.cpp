@@ -3,8 +3,8 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "engine/filters/PDFTextString.h"
 #include "engine/base/WideText.h"
+#include "engine/filters/PDFTextString.h"
 #include "tests/support/PdfOracles.h"
 
 namespace pdforacle {
@@ -62,8 +62,10 @@ QpdfObjectView::QpdfObjectView(const std::filesystem::path& file, const std::vec
       const Json* value = entry.Find("value");
       if (const Json* stream = entry.Find("stream"); stream != nullptr) value = stream->Find("dict");
       if (value == nullptr) continue;
-      if (key == "trailer") trailer_ = value;
-      else if (key.rfind("obj:", 0) == 0) objects_[key.substr(4)] = value;
+      if (key == "trailer")
+        trailer_ = value;
+      else if (key.rfind("obj:", 0) == 0)
+        objects_[key.substr(4)] = value;
     }
   }
   if (const Json* pages = root_.Find("pages"); pages != nullptr)
@@ -84,7 +86,8 @@ const Json* QpdfObjectView::Resolve(const Json* value) const {
 
 const Json* QpdfObjectView::Get(const Json* dictionary, const std::string& key) const {
   dictionary = Resolve(dictionary);
-  return dictionary != nullptr && dictionary->type == Json::jObject ? Resolve(dictionary->Find(key)) : nullptr;
+  return dictionary != nullptr && dictionary->type == Json::jObject ? Resolve(dictionary->Find(key))
+                                                                    : nullptr;
 }
 
 const Json* QpdfObjectView::Object(const std::string& reference) const {
@@ -101,14 +104,16 @@ int QpdfObjectView::TargetPage(const Json* destination, int depth) const {
       if (!value->text.empty() && value->text[0] == '/')
         return TargetPage(Get(Get(Catalog(), "/Dests"), value->text), depth + 1);
       return TargetPage(NameTreeLookup(Get(Get(Catalog(), "/Names"), "/Dests"), *value), depth + 1);
-    case Json::jObject: return TargetPage(value->Find("/D"), depth + 1);
+    case Json::jObject:
+      return TargetPage(value->Find("/D"), depth + 1);
     case Json::jArray: {
       // A page number in place of the reference belongs to a remote destination.
       if (value->items.empty() || !IsReference(value->items[0])) return 0;
       const auto found = pageNumbers_.find(value->items[0].text);
       return found == pageNumbers_.end() ? 0 : found->second;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -135,7 +140,8 @@ const Json* QpdfObjectView::NameTreeLookup(const Json* tree, const Json& key) co
         node != root && limits != nullptr && limits->type == Json::jArray && limits->items.size() == 2) {
       const Json* low = Resolve(&limits->items[0]);
       const Json* high = Resolve(&limits->items[1]);
-      if (low != nullptr && high != nullptr && (wanted < JsonStringBytes(*low) || JsonStringBytes(*high) < wanted))
+      if (low != nullptr && high != nullptr &&
+          (wanted < JsonStringBytes(*low) || JsonStringBytes(*high) < wanted))
         continue;
     }
     if (const Json* names = Get(node, "/Names"); names != nullptr && names->type == Json::jArray)

@@ -64,8 +64,10 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   char buffer[65536];
   for (;;) {
     ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n > 0) result.output.append(buffer, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      result.output.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   close(pipeFds[0]);
   int status = 0;

@@ -49,15 +49,15 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
   do {                                                                          \
     if (!::testenv::HaveTool(program)) {                                        \
       if (::testenv::UnderCI()) FAIL() << "required tool missing: " << program; \
-      GTEST_SKIP() << "tool not installed: " << program;                       \
+      GTEST_SKIP() << "tool not installed: " << program;                        \
     }                                                                           \
   } while (0)
 
 // The same for the shared real-world corpus.
-#define REQUIRE_CORPUS()                                                                  \
-  do {                                                                                    \
-    if (!std::filesystem::is_directory(::testenv::CorpusDir())) {                         \
-      if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir();   \
-      GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                  \
-    }                                                                                     \
+#define REQUIRE_CORPUS()                                                                \
+  do {                                                                                  \
+    if (!std::filesystem::is_directory(::testenv::CorpusDir())) {                       \
+      if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir(); \
+      GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                 \
+    }                                                                                   \
   } while (0)

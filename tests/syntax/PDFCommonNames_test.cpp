@@ -12,10 +12,10 @@ TEST(PDFCommonNamesTest, NamesBetweenBracketsOfTheList) {
     bool listed;
   };
   const Case cases[] = {
-      {"MediaBox", true}, {"Type", true},      {"ZentaPDF", true},      {"Page", true},
-      {"Pages", true},    {"Pag", false},      {"ages", false},         {"", false},
-      {"type", false},    {"[Type", false},    {"Type]", false},        {"MediaBox][Length", true},
-      {"Length][", false}, {"Kids", false},    {"MediaBox ", false},
+      {"MediaBox", true},  {"Type", true},   {"ZentaPDF", true},   {"Page", true},
+      {"Pages", true},     {"Pag", false},   {"ages", false},      {"", false},
+      {"type", false},     {"[Type", false}, {"Type]", false},     {"MediaBox][Length", true},
+      {"Length][", false}, {"Kids", false},  {"MediaBox ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsCommonListName(c.name), c.listed) << c.name;
 }

@@ -15,18 +15,33 @@ TEST(FormatPDFNumberTest, RoundsTrimsAndSigns) {
     const char* text;
   };
   const Case cases[] = {
-      {612, 4, "612"},          {0.5, 4, "0.5"},          {0.05, 4, "0.05"},
-      {12.34567, 4, "12.3457"}, {-0.05, 4, "-0.05"},      {0.00004, 4, "0"},
-      {-0.00004, 4, "0"},       {1.23456, 4, "1.2346"},   {1.5, 0, "2"},
-      {2.5, 0, "2"},            {-2.5, 0, "-2"},          {-0.4, 0, "0"},
-      {-3.14159, 2, "-3.14"},   {100, 4, "100"},          {0.1, 1, "0.1"},
-      {0.125, 2, "0.12"},       {0.375, 2, "0.38"},       {-0.0, 4, "0"},
-      {10.1, 8, "10.1"},        {0.00000001, 8, "0.00000001"},
+      {612, 4, "612"},
+      {0.5, 4, "0.5"},
+      {0.05, 4, "0.05"},
+      {12.34567, 4, "12.3457"},
+      {-0.05, 4, "-0.05"},
+      {0.00004, 4, "0"},
+      {-0.00004, 4, "0"},
+      {1.23456, 4, "1.2346"},
+      {1.5, 0, "2"},
+      {2.5, 0, "2"},
+      {-2.5, 0, "-2"},
+      {-0.4, 0, "0"},
+      {-3.14159, 2, "-3.14"},
+      {100, 4, "100"},
+      {0.1, 1, "0.1"},
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {-0.0, 4, "0"},
+      {10.1, 8, "10.1"},
+      {0.00000001, 8, "0.00000001"},
       {123456789012.0, 4, "123456789012"},
       // Decimals beyond what a float factor holds exactly still give the plain value.
-      {1.0, 12, "1"},           {1.5, 60, "1.5"},
+      {1.0, 12, "1"},
+      {1.5, 60, "1.5"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatPDFNumber(c.value, c.decimals), c.text) << c.value << " / " << c.decimals;
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatPDFNumber(c.value, c.decimals), c.text) << c.value << " / " << c.decimals;
 }
 
 TEST(FormatPDFNumberTest, NonFiniteAndHugeValuesStayPlainText) {
@@ -72,8 +87,8 @@ TEST(IsNumericATest, Table) {
     bool numeric;
   };
   const Case cases[] = {
-      {"", true},      {"12", true},  {" -1.5 ", true}, {".5", true},  {"-", true},
-      {"1.2.3", false}, {"1-2", false}, {"+5", false},   {"1e5", false}, {"--1", false},
+      {"", true},       {"12", true},   {" -1.5 ", true}, {".5", true},   {"-", true},
+      {"1.2.3", false}, {"1-2", false}, {"+5", false},    {"1e5", false}, {"--1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsNumericA(c.text), c.numeric) << '"' << c.text << '"';
 }

@@ -107,7 +107,8 @@ TEST(PDFObjectOutputTest, StreamWritesDictionaryAndBytes) {
   // /Length is not recomputed by Output.
   TPDFDictionary* dictionary = arena.NewDictionary();
   dictionary->Add("Length", arena.NewNumeric(99));
-  EXPECT_EQ(arena.NewStreamWithDict("abc", dictionary)->Output(), "<<\n/Length 99\n>>\nstream\nabc\nendstream");
+  EXPECT_EQ(arena.NewStreamWithDict("abc", dictionary)->Output(),
+            "<<\n/Length 99\n>>\nstream\nabc\nendstream");
 }
 
 TEST(PDFObjectOutputTest, CyclesAndExcessiveNestingWriteNull) {

@@ -59,7 +59,8 @@ ParsedFile ParseQdf(TPDFStructure& arena, const std::string& text) {
     auto* length = PDFCast<TPDFNumeric>(lengthValue);
     EXPECT_NE(length, nullptr);
     if (length == nullptr) continue;
-    file.objects[number] = arena.NewStreamWithDict(text.substr(pending.second, static_cast<size_t>(length->AsInteger())), dictionary);
+    file.objects[number] = arena.NewStreamWithDict(
+        text.substr(pending.second, static_cast<size_t>(length->AsInteger())), dictionary);
   }
   const size_t trailer = text.rfind("trailer");
   if (trailer != std::string::npos) file.trailer = arena.Decode(std::string_view(text).substr(trailer + 7));
@@ -70,8 +71,9 @@ TEST(PDFObjectsQpdfTest, ParsedObjectsMatchQpdfAndOutputReadsBackTheSame) {
   REQUIRE_TOOL("qpdf");
   testenv::ScratchDir scratch;
   const auto qdf = scratch / "zoo-qdf.pdf";
-  const auto converted = testenv::RunCommand(
-      {"qpdf", "--qdf", "--object-streams=disable", (testenv::FixtureDir() / "objects" / "object-zoo.pdf").string(), qdf.string()});
+  const auto converted =
+      testenv::RunCommand({"qpdf", "--qdf", "--object-streams=disable",
+                           (testenv::FixtureDir() / "objects" / "object-zoo.pdf").string(), qdf.string()});
   // The fixture has no cross-reference table, so qpdf warns (exit 3) while rebuilding it.
   ASSERT_TRUE(converted.exitCode == 0 || converted.exitCode == 3) << converted.output;
 
@@ -109,7 +111,8 @@ TEST(PDFObjectsQpdfTest, ParsedObjectsMatchQpdfAndOutputReadsBackTheSame) {
   }
   const size_t xref = rewritten.size();
   rewritten += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) rewritten += IntToStrPadA(static_cast<int64_t>(offset), 10) + " " + IntToStrPadA(0, 5) + " n \n";
+  for (size_t offset : offsets)
+    rewritten += IntToStrPadA(static_cast<int64_t>(offset), 10) + " " + IntToStrPadA(0, 5) + " n \n";
   rewritten += "trailer\n" + file.trailer->Output() + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   const auto output = scratch / "rewritten.pdf";
   testenv::WriteFile(output, rewritten);

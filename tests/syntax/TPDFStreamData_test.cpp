@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include "engine/filters/FlateCodec.h"
-#include "engine/syntax/PDFObjects.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 namespace {
@@ -20,7 +20,8 @@ TPDFStream* ParseStream(TPDFStructure& Arena, const std::string& DictText, std::
 std::string ZlibCompress(const std::string& Plain) {
   uLongf size = compressBound(Plain.size());
   std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Plain.data()), Plain.size());
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Plain.data()),
+           Plain.size());
   out.resize(size);
   return out;
 }
@@ -45,7 +46,8 @@ std::string ASCII85Encode(const std::string& Bytes) {
 TEST(TPDFStreamDataTest, FilterChainsAndParameters) {
   const std::string plain = "Hello, world. Hello, world. Hello, world.";
   // Rows of 5 bytes under PNG "Up" (type 2) prediction: each row stores its difference from the one above.
-  const std::string rows = std::string("\x02\x01\x02\x03\x04\x05", 6) + std::string("\x02\x01\x01\x01\x01\x01", 6);
+  const std::string rows =
+      std::string("\x02\x01\x02\x03\x04\x05", 6) + std::string("\x02\x01\x01\x01\x01\x01", 6);
   const std::string unpredicted = std::string("\x01\x02\x03\x04\x05\x02\x03\x04\x05\x06", 10);
   struct Case {
     const char* dict;
@@ -56,7 +58,8 @@ TEST(TPDFStreamDataTest, FilterChainsAndParameters) {
       {"<< /Filter [/ASCII85Decode /FlateDecode] >>", ASCII85Encode(ZlibCompress(plain)), plain},
       {"<< /Filter /DCTDecode >>", "\xFF\xD8 raw", "\xFF\xD8 raw"},
       {"<< /Filter [/DCTDecode /FlateDecode] >>", ZlibCompress(plain), plain},
-      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 5 >> >>", ZlibCompress(rows), unpredicted},
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 5 >> >>", ZlibCompress(rows),
+       unpredicted},
       {"<< /Filter /FlateDecode /DP << /Predictor 12 /Columns 5 >> >>", ZlibCompress(rows), unpredicted},
       {"<< /Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 12 /Columns 5 >>] >>",
        [&] {
@@ -92,8 +95,9 @@ TEST(TPDFStreamDataTest, FilterAndParametersFollowReferences) {
 
 TEST(TPDFStreamDataTest, NewDataReplacesTheOldEncoding) {
   TPDFStructure arena;
-  TPDFStream* stream =
-      ParseStream(arena, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 5 >> /DP << >> /Length 2 >>", "xx");
+  TPDFStream* stream = ParseStream(
+      arena, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 5 >> /DP << >> /Length 2 >>",
+      "xx");
   stream->SetTo("plain text", false);
   EXPECT_EQ(stream->Output(), "<<\n/Length 10\n>>\nstream\nplain text\nendstream");
 

@@ -28,7 +28,7 @@ TEST(TPDFStructureTest, RemoveObjectFollowsTheRule) {
   TPDFBoolean* last = arena.NewBoolean(true);
   ASSERT_EQ(Kinds(arena), "nAnNB");
 
-  arena.RemoveObject(item);  // held by the array
+  arena.RemoveObject(item);    // held by the array
   arena.RemoveObject(common);  // common names stay
   arena.RemoveObject(nullptr);
   EXPECT_EQ(arena.ObjectCount(), 5);
@@ -192,14 +192,30 @@ TEST(TPDFStructureTest, RemovalAgreesWithTheRuleUnderRandomEdits) {
     for (int step = 0; step < 400; ++step) {
       TPDFObject* target = pick(objects);
       switch (random() % 9) {
-        case 0: pick(arrays)->Add(target); break;
-        case 1: pick(arrays)->Delete(static_cast<int>(random() % 4)); break;
-        case 2: pick(arrays)->Replace(static_cast<int>(random() % 4), target); break;
-        case 3: pick(dictionaries)->Add(keys[random() % 4], target); break;
-        case 4: pick(dictionaries)->PurgeKey(keys[random() % 4]); break;
-        case 5: pick(dictionaries)->DeleteEntryByKeyName(keys[random() % 4]); break;
-        case 6: if (auto* d = PDFCast<TPDFDictionary>(target)) pick(streams)->SetDict(d); break;
-        case 7: target->Purge(); break;
+        case 0:
+          pick(arrays)->Add(target);
+          break;
+        case 1:
+          pick(arrays)->Delete(static_cast<int>(random() % 4));
+          break;
+        case 2:
+          pick(arrays)->Replace(static_cast<int>(random() % 4), target);
+          break;
+        case 3:
+          pick(dictionaries)->Add(keys[random() % 4], target);
+          break;
+        case 4:
+          pick(dictionaries)->PurgeKey(keys[random() % 4]);
+          break;
+        case 5:
+          pick(dictionaries)->DeleteEntryByKeyName(keys[random() % 4]);
+          break;
+        case 6:
+          if (auto* d = PDFCast<TPDFDictionary>(target)) pick(streams)->SetDict(d);
+          break;
+        case 7:
+          target->Purge();
+          break;
         default: {
           bool held = false;
           for (int i = 0; i < arena.ObjectCount() && !held; ++i) held = arena.GetObject(i)->HasChild(target);
@@ -207,7 +223,8 @@ TEST(TPDFStructureTest, RemovalAgreesWithTheRuleUnderRandomEdits) {
           const bool shouldLeave = target->IsLive() && !held && !(name != nullptr && name->IsCommon());
           const int before = arena.ObjectCount();
           arena.RemoveObject(target);
-          ASSERT_EQ(arena.ObjectCount(), before - (shouldLeave ? 1 : 0)) << "round " << round << " step " << step;
+          ASSERT_EQ(arena.ObjectCount(), before - (shouldLeave ? 1 : 0))
+              << "round " << round << " step " << step;
           if (shouldLeave) {
             ASSERT_FALSE(target->IsLive());
             ++removals;

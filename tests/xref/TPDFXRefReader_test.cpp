@@ -103,7 +103,8 @@ TEST(XRefReaderClassic, TableEndsBeforeTheTrailer) {
       {"a comment line ends it", "3 1\n" + entry + "% more below\n7 1\n" + entry, {{3, 17, 0, 'n'}}},
       {"no subsection at all", "", {}},
       {"first number too large", "99999999999 1\n" + entry, {}},
-      {"numbers stop at 2^31 - 1", "2147483646 3\n" + entry + entry + entry,
+      {"numbers stop at 2^31 - 1",
+       "2147483646 3\n" + entry + entry + entry,
        {{2147483646, 17, 0, 'n'}, {2147483647, 17, 0, 'n'}}},
   };
   for (const Case& c : cases) {
@@ -174,28 +175,41 @@ TEST(XRefReaderStream, RecordLayouts) {
   const std::vector<StreamCase> cases = {
       {"/W [1 2 1] without /Index starts at 0",
        "/Size 3 /W [1 2 1]",
-       Record({{0, 1}, {0, 2}, {255, 1}}) + Record({{1, 1}, {300, 2}, {0, 1}}) + Record({{2, 1}, {7, 2}, {4, 1}}),
+       Record({{0, 1}, {0, 2}, {255, 1}}) + Record({{1, 1}, {300, 2}, {0, 1}}) +
+           Record({{2, 1}, {7, 2}, {4, 1}}),
        {{0, 0, 255, 'f'}, {1, 300, 0, 'n'}, {2, 7, 4, 'c'}}},
-      {"W0 = 0 makes every record type 1", "/Size 2 /W [0 2 1]",
+      {"W0 = 0 makes every record type 1",
+       "/Size 2 /W [0 2 1]",
        Record({{15, 2}, {0, 1}}) + Record({{90, 2}, {3, 1}}),
        {{0, 15, 0, 'n'}, {1, 90, 3, 'n'}}},
-      {"offsets of 5 and 8 bytes keep every bit", "/Size 2 /W [1 5 0] /Index [4 1]",
-       Record({{1, 1}, {0x0100000010ull, 5}}), {{4, 0x0100000010ll, 0, 'n'}}},
-      {"8-byte offset", "/Size 9 /W [1 8 1] /Index [8 1]", Record({{1, 1}, {0x123456789ABull, 8}, {0, 1}}),
+      {"offsets of 5 and 8 bytes keep every bit",
+       "/Size 2 /W [1 5 0] /Index [4 1]",
+       Record({{1, 1}, {0x0100000010ull, 5}}),
+       {{4, 0x0100000010ll, 0, 'n'}}},
+      {"8-byte offset",
+       "/Size 9 /W [1 8 1] /Index [8 1]",
+       Record({{1, 1}, {0x123456789ABull, 8}, {0, 1}}),
        {{8, 0x123456789ABll, 0, 'n'}}},
       {"unknown type", "/Size 1 /W [1 1 1]", Record({{7, 1}, {5, 1}, {6, 1}}), {{0, 0, 0, ' '}}},
-      {"subsections from /Index", "/Size 11 /W [1 1 1] /Index [5 2 10 1]",
+      {"subsections from /Index",
+       "/Size 11 /W [1 1 1] /Index [5 2 10 1]",
        Record({{1, 1}, {1, 1}, {0, 1}}) + Record({{1, 1}, {2, 1}, {0, 1}}) + Record({{1, 1}, {3, 1}, {0, 1}}),
        {{5, 1, 0, 'n'}, {6, 2, 0, 'n'}, {10, 3, 0, 'n'}}},
-      {"negative numbers keep their records but are dropped", "/Size 8 /W [1 1 1] /Index [-2 2 7 1]",
+      {"negative numbers keep their records but are dropped",
+       "/Size 8 /W [1 1 1] /Index [-2 2 7 1]",
        Record({{1, 1}, {1, 1}, {0, 1}}) + Record({{1, 1}, {2, 1}, {0, 1}}) + Record({{1, 1}, {3, 1}, {0, 1}}),
        {{7, 3, 0, 'n'}}},
-      {"numbers past 2^31 - 1 are dropped", "/Size 1 /W [1 1 1] /Index [2147483646 5]",
+      {"numbers past 2^31 - 1 are dropped",
+       "/Size 1 /W [1 1 1] /Index [2147483646 5]",
        Record({{1, 1}, {1, 1}, {0, 1}}) + Record({{1, 1}, {2, 1}, {0, 1}}) + Record({{1, 1}, {3, 1}, {0, 1}}),
        {{2147483646, 1, 0, 'n'}, {2147483647, 2, 0, 'n'}}},
-      {"huge /Index count stops with the data", "/Size 1 /W [1 1 1] /Index [0 2147483647 3 99999999999]",
-       Record({{1, 1}, {1, 1}, {0, 1}}) + Record({{1, 1}, {2, 1}, {0, 1}}), {{0, 1, 0, 'n'}, {1, 2, 0, 'n'}}},
-      {"/Size larger than the data", "/Size 2147483647 /W [1 1 1]", Record({{1, 1}, {1, 1}, {0, 1}}),
+      {"huge /Index count stops with the data",
+       "/Size 1 /W [1 1 1] /Index [0 2147483647 3 99999999999]",
+       Record({{1, 1}, {1, 1}, {0, 1}}) + Record({{1, 1}, {2, 1}, {0, 1}}),
+       {{0, 1, 0, 'n'}, {1, 2, 0, 'n'}}},
+      {"/Size larger than the data",
+       "/Size 2147483647 /W [1 1 1]",
+       Record({{1, 1}, {1, 1}, {0, 1}}),
        {{0, 1, 0, 'n'}}},
       {"/W [0 0 0] reads nothing", "/Size 2147483647 /W [0 0 0]", std::string(64, '\1'), {}},
       {"width above 8 reads nothing", "/Size 1 /W [1 9 1]", std::string(11, '\1'), {}},
@@ -226,9 +240,10 @@ TEST(XRefReaderStream, FilteredData) {
   }
   const std::string data = DeflateString(raw);
   FileBuilder file(kBody);
-  const int64_t start = file.Add("9 0 obj\n<< /Type /XRef /Size 4 /W [1 2 1] /Index [1 3] /Filter /FlateDecode "
-                                 "/DecodeParms << /Predictor 12 /Columns 4 >> /Length " +
-                                 std::to_string(data.size()) + " >>\nstream\r\n" + data + "\nendstream\nendobj\n");
+  const int64_t start = file.Add(
+      "9 0 obj\n<< /Type /XRef /Size 4 /W [1 2 1] /Index [1 3] /Filter /FlateDecode "
+      "/DecodeParms << /Predictor 12 /Columns 4 >> /Length " +
+      std::to_string(data.size()) + " >>\nstream\r\n" + data + "\nendstream\nendobj\n");
   const xreftest::Recording rec = xreftest::Read(file.Finish(start));
   EXPECT_TRUE(rec.ok);
   EXPECT_EQ(rec.items, (std::vector<Item>{{1, 15, 0, 'n'}, {2, 300, 0, 'n'}, {3, 7, 1, 'c'}}));
@@ -249,7 +264,8 @@ TEST(XRefReaderStream, UnusableDictionaryOrData) {
       {"not a dictionary", "[ /Type /XRef ]" + data, false},
       {"indirect /Length", "<< /Type /XRef /Size 1 /W [1 1 1] /Length 4 0 R >>" + data, true},
       {"no line end after stream", "<< /Type /XRef /Size 1 /W [1 1 1] /Length 3 >>\nstream" + records, true},
-      {"no stream keyword", "<< /Type /XRef /Size 1 /W [1 1 1] /Length 3 >>\n" + records + "\nendobj\n", true},
+      {"no stream keyword", "<< /Type /XRef /Size 1 /W [1 1 1] /Length 3 >>\n" + records + "\nendobj\n",
+       true},
   };
   for (const Case& c : cases) {
     FileBuilder file(kBody);
@@ -258,7 +274,8 @@ TEST(XRefReaderStream, UnusableDictionaryOrData) {
     EXPECT_EQ(rec.ok, c.ok) << c.name;
     EXPECT_TRUE(rec.items.empty()) << c.name;  // no usable data in any of them
     EXPECT_EQ(rec.trailers.size(), c.ok ? 1u : 0u) << c.name;
-    const std::vector<int64_t> reads = c.ok ? std::vector<int64_t>{start} : std::vector<int64_t>{start, -start};
+    const std::vector<int64_t> reads =
+        c.ok ? std::vector<int64_t>{start} : std::vector<int64_t>{start, -start};
     EXPECT_EQ(rec.reads, reads) << c.name;
   }
 }
@@ -303,7 +320,8 @@ TEST(XRefReaderChain, FailuresAlongTheChain) {
 
   // A failing /XRefStm stream does not fail its classic section.
   FileBuilder hybrid(kBody);
-  const int64_t classic = hybrid.Add("xref\n1 1\n" + Entry(17, 0, 'n') + "trailer\n<< /Size 2 /XRefStm 3 >>\n");
+  const int64_t classic =
+      hybrid.Add("xref\n1 1\n" + Entry(17, 0, 'n') + "trailer\n<< /Size 2 /XRefStm 3 >>\n");
   const xreftest::Recording stm = xreftest::Read(hybrid.Finish(classic));
   EXPECT_TRUE(stm.ok);
   EXPECT_TRUE(stm.hybrid);
@@ -320,14 +338,16 @@ TEST(XRefReaderChain, CyclesEndWithoutReadingTwice) {
     return text.replace(at, 10, digits);
   };
   FileBuilder self(kBody);
-  const int64_t only = self.Add("xref\n1 1\n" + Entry(17, 0, 'n') + "trailer\n<< /Size 2 /Prev PPPPPPPPPP >>\n");
+  const int64_t only =
+      self.Add("xref\n1 1\n" + Entry(17, 0, 'n') + "trailer\n<< /Size 2 /Prev PPPPPPPPPP >>\n");
   const xreftest::Recording one = xreftest::Read(withPrev(self.Finish(only), only));
   EXPECT_TRUE(one.ok);
   EXPECT_EQ(one.reads, (std::vector<int64_t>{only}));
   EXPECT_EQ(one.items.size(), 1u);
 
   FileBuilder pair(kBody);
-  const int64_t older = pair.Add("xref\n2 1\n" + Entry(40, 0, 'n') + "trailer\n<< /Size 3 /Prev PPPPPPPPPP >>\n");
+  const int64_t older =
+      pair.Add("xref\n2 1\n" + Entry(40, 0, 'n') + "trailer\n<< /Size 3 /Prev PPPPPPPPPP >>\n");
   const int64_t newer = pair.Add("xref\n1 1\n" + Entry(17, 0, 'n') + "trailer\n<< /Size 3 /Prev " +
                                  std::to_string(older) + " >>\n");
   const xreftest::Recording two = xreftest::Read(withPrev(pair.Finish(newer), newer));
@@ -338,7 +358,8 @@ TEST(XRefReaderChain, CyclesEndWithoutReadingTwice) {
   // Two starts a few bytes apart lead to the same table: it is read once.
   FileBuilder near(kBody);
   const auto table = static_cast<int64_t>(near.Text().size());
-  near.Add("xref\n2 1\n" + Entry(40, 0, 'n') + "trailer\n<< /Size 3 /Prev " + std::to_string(table + 5) + " >>\n");
+  near.Add("xref\n2 1\n" + Entry(40, 0, 'n') + "trailer\n<< /Size 3 /Prev " + std::to_string(table + 5) +
+           " >>\n");
   const xreftest::Recording close = xreftest::Read(near.Finish(table - 4));
   EXPECT_TRUE(close.ok);
   EXPECT_EQ(close.reads, (std::vector<int64_t>{table - 4}));
@@ -352,7 +373,8 @@ TEST(XRefReaderChain, LongChainsAreFollowedWithoutRecursion) {
   int64_t prev = 0;
   for (int i = 1; i <= kSections; ++i) {
     const std::string link = prev > 0 ? " /Prev " + std::to_string(prev) : "";
-    prev = file.Add("xref\n" + std::to_string(i) + " 1\n" + Entry(i, 0, 'n') + "trailer<< /Size 9" + link + " >>\n");
+    prev = file.Add("xref\n" + std::to_string(i) + " 1\n" + Entry(i, 0, 'n') + "trailer<< /Size 9" + link +
+                    " >>\n");
   }
   const xreftest::Recording rec = xreftest::Read(file.Finish(prev));
   EXPECT_TRUE(rec.ok);
@@ -369,8 +391,9 @@ TEST(XRefReaderChain, OverlappingSectionsStopAtTheReadBudget) {
   int64_t prev = 0;
   for (int i = 1; i <= kSections; ++i) {
     const std::string link = prev > 0 ? " /Prev " + std::to_string(prev) : "";
-    prev = file.Add(std::to_string(i) + " 0 obj\n<< /Type /XRef /Size 1 /W [1 1 1] /Index [" + std::to_string(i) +
-                    " 1] /Length 99999999" + link + " >>\nstream\n" + std::string("\1\0\0", 3));
+    prev = file.Add(std::to_string(i) + " 0 obj\n<< /Type /XRef /Size 1 /W [1 1 1] /Index [" +
+                    std::to_string(i) + " 1] /Length 99999999" + link + " >>\nstream\n" +
+                    std::string("\1\0\0", 3));
   }
   const xreftest::Recording rec = xreftest::Read(file.Finish(prev));
   EXPECT_FALSE(rec.ok);
@@ -384,20 +407,20 @@ TEST(XRefReaderHybrid, StreamEntriesInUseWinOverFreeClassicOnes) {
   // The stream: 2 compressed, 3 free, 4 in use; and its own /Prev to an older table.
   const int64_t old = file.Add("xref\n2 3\n" + Entry(500, 0, 'n') + Entry(600, 0, 'n') + Entry(700, 0, 'n') +
                                "trailer\n<< /Size 5 >>\n");
-  const int64_t stm = file.XRefStream(
-      8, "/Size 5 /W [1 2 1] /Index [2 3] /Prev " + std::to_string(old),
-      Record({{2, 1}, {7, 2}, {0, 1}}) + Record({{0, 1}, {0, 2}, {1, 1}}) + Record({{1, 1}, {80, 2}, {0, 1}}));
+  const int64_t stm = file.XRefStream(8, "/Size 5 /W [1 2 1] /Index [2 3] /Prev " + std::to_string(old),
+                                      Record({{2, 1}, {7, 2}, {0, 1}}) + Record({{0, 1}, {0, 2}, {1, 1}}) +
+                                          Record({{1, 1}, {80, 2}, {0, 1}}));
   // The classic table gives 2 and 3 as free, as hybrid writers do; it repeats the stream's /Prev.
-  const int64_t classic = file.Add("xref\n0 4\n" + Entry(0, 65535, 'f') + Entry(17, 0, 'n') + Entry(0, 1, 'f') +
-                                   Entry(0, 1, 'f') + "trailer\n<< /Size 5 /XRefStm " + std::to_string(stm) +
-                                   " /Prev " + std::to_string(old) + " >>\n");
+  const int64_t classic = file.Add("xref\n0 4\n" + Entry(0, 65535, 'f') + Entry(17, 0, 'n') +
+                                   Entry(0, 1, 'f') + Entry(0, 1, 'f') + "trailer\n<< /Size 5 /XRefStm " +
+                                   std::to_string(stm) + " /Prev " + std::to_string(old) + " >>\n");
   const xreftest::Recording rec = xreftest::Read(file.Finish(classic));
   EXPECT_TRUE(rec.ok);
   EXPECT_TRUE(rec.hybrid);
   const std::vector<std::string> expected = {
-      "R " + std::to_string(classic), "I 0 0 65535 f", "I 1 17 0 n", "I 3 0 1 f", "T",
-      "R " + std::to_string(stm), "I 2 7 0 c", "I 3 0 1 f", "I 4 80 0 n", "T",
-      "R " + std::to_string(old), "I 2 500 0 n", "I 3 600 0 n", "I 4 700 0 n", "T"};
+      "R " + std::to_string(classic), "I 0 0 65535 f", "I 1 17 0 n",  "I 3 0 1 f",   "T",
+      "R " + std::to_string(stm),     "I 2 7 0 c",     "I 3 0 1 f",   "I 4 80 0 n",  "T",
+      "R " + std::to_string(old),     "I 2 500 0 n",   "I 3 600 0 n", "I 4 700 0 n", "T"};
   EXPECT_EQ(rec.events, expected);
   // The classic trailer comes first, so owners keep it as the document's trailer.
   EXPECT_NE(rec.trailers[0].find("/XRefStm"), std::string::npos);
@@ -410,7 +433,8 @@ TEST(XRefReaderHybrid, StreamEntriesInUseWinOverFreeClassicOnes) {
 // without the disk space.
 class SparseStream : public TStream {
  public:
-  SparseStream(int64_t size, std::map<int64_t, std::string> chunks) : size_(size), chunks_(std::move(chunks)) {}
+  SparseStream(int64_t size, std::map<int64_t, std::string> chunks)
+      : size_(size), chunks_(std::move(chunks)) {}
   int64_t Read(void* buffer, int64_t count) override {
     const int64_t n = std::clamp<int64_t>(std::min(count, size_ - pos_), 0, count);
     auto* out = static_cast<char*>(buffer);
@@ -418,14 +442,18 @@ class SparseStream : public TStream {
     for (const auto& [at, text] : chunks_) {
       const int64_t from = std::max(at, pos_);
       const int64_t to = std::min(at + static_cast<int64_t>(text.size()), pos_ + n);
-      if (from < to) std::memcpy(out + (from - pos_), text.data() + (from - at), static_cast<size_t>(to - from));
+      if (from < to)
+        std::memcpy(out + (from - pos_), text.data() + (from - at), static_cast<size_t>(to - from));
     }
     pos_ += n;
     return n;
   }
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    pos_ = std::max<int64_t>(0, (origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : size_) + offset);
+    pos_ = std::max<int64_t>(0, (origin == TSeekOrigin::soBeginning ? 0
+                                 : origin == TSeekOrigin::soCurrent ? pos_
+                                                                    : size_) +
+                                    offset);
     return pos_;
   }
   int64_t GetSize() override { return size_; }
@@ -442,18 +470,19 @@ TEST(XRefReaderLargeFiles, OffsetsPastFourGiB) {
   constexpr int64_t kStream = 4600000000;  // older cross-reference stream
   const std::string table = "xref\n0 2\n" + Entry(0, 65535, 'f') + Entry(4999999000, 0, 'n') +
                             "trailer\n<< /Size 3 /Prev " + std::to_string(kStream) + " >>\n";
-  const std::string stream = "3 0 obj\n<< /Type /XRef /Size 3 /W [1 5 1] /Index [2 1] /Length 7 >>\nstream\n" +
-                             Record({{1, 1}, {4700000000, 5}, {0, 1}}) + "\nendstream\nendobj\n";
+  const std::string stream =
+      "3 0 obj\n<< /Type /XRef /Size 3 /W [1 5 1] /Index [2 1] /Length 7 >>\nstream\n" +
+      Record({{1, 1}, {4700000000, 5}, {0, 1}}) + "\nendstream\nendobj\n";
   const std::string tail = "startxref\n" + std::to_string(kTable) + "\n%%EOF\n";
   constexpr int64_t kSize = 5000001000;
-  SparseStream file(kSize, {{0, kBody},
-                            {kStream, stream},
-                            {kTable, table},
-                            {kSize - static_cast<int64_t>(tail.size()), tail}});
+  SparseStream file(
+      kSize,
+      {{0, kBody}, {kStream, stream}, {kTable, table}, {kSize - static_cast<int64_t>(tail.size()), tail}});
   const xreftest::Recording rec = xreftest::ReadWith(file);
   EXPECT_EQ(rec.start, kTable);
   EXPECT_TRUE(rec.ok);
-  EXPECT_EQ(rec.items, (std::vector<Item>{{0, 0, 65535, 'f'}, {1, 4999999000, 0, 'n'}, {2, 4700000000, 0, 'n'}}));
+  EXPECT_EQ(rec.items,
+            (std::vector<Item>{{0, 0, 65535, 'f'}, {1, 4999999000, 0, 'n'}, {2, 4700000000, 0, 'n'}}));
 }
 
 }  // namespace

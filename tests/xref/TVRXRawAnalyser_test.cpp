@@ -68,13 +68,15 @@ TEST(RawAnalyserHeaders, WhiteSpaceAndWindowRules) {
       EXPECT_EQ(found[i].gen, c.expected[i].second) << c.name;
       // The location is the first digit of the object number.
       const std::string digits = std::to_string(c.expected[i].first);
-      EXPECT_EQ((kPad + c.header).compare(static_cast<size_t>(found[i].loc), digits.size(), digits), 0) << c.name;
+      EXPECT_EQ((kPad + c.header).compare(static_cast<size_t>(found[i].loc), digits.size(), digits), 0)
+          << c.name;
     }
   }
 }
 
 TEST(RawAnalyserHeaders, StartOfFileAndRepeatedObjects) {
-  const std::string body = "\n<< /Type /Catalog >>\nendobj\n2 0 obj\n(first)\nendobj\n2 0 obj\n(second)\nendobj\n";
+  const std::string body =
+      "\n<< /Type /Catalog >>\nendobj\n2 0 obj\n(first)\nendobj\n2 0 obj\n(second)\nendobj\n";
   for (const std::string head : {"", "%PDF-1.4\n"}) {
     const std::string file = head + "1 0 obj" + body;
     const auto first = static_cast<int64_t>(file.find("2 0 obj"));

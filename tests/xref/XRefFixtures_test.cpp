@@ -46,8 +46,10 @@ const Variants& MakeVariants() {
       testenv::RunCommand(argv);  // the source has no table of its own: qpdf warns and rebuilds it
       v->files[name] = v->dir / (name + ".pdf");
     }
-    const std::vector<std::pair<std::string, std::string>> generated = {
-        {"incremental", "classic"}, {"incremental-stream", "streams"}, {"hybrid", "classic"}, {"prev-loop", "classic"}};
+    const std::vector<std::pair<std::string, std::string>> generated = {{"incremental", "classic"},
+                                                                        {"incremental-stream", "streams"},
+                                                                        {"hybrid", "classic"},
+                                                                        {"prev-loop", "classic"}};
     for (const auto& [kind, base] : generated) {
       const fs::path out = v->dir / (kind + ".pdf");
       const testenv::CommandResult made =
@@ -73,8 +75,8 @@ std::map<int32_t, std::string> QpdfView(const fs::path& file) {
 TEST(XRefFixtures, AgreeWithQpdf) {
   REQUIRE_VARIANT_TOOLS();
   const Variants& v = MakeVariants();
-  for (const std::string name : {"classic", "streams", "linearized", "linearized-streams", "qdf", "incremental",
-                                 "incremental-stream", "hybrid"}) {
+  for (const std::string name : {"classic", "streams", "linearized", "linearized-streams", "qdf",
+                                 "incremental", "incremental-stream", "hybrid"}) {
     ASSERT_TRUE(v.files.count(name)) << name;
     const fs::path& file = v.files.at(name);
     const Recording rec = xreftest::Read(testenv::ReadFile(file));
@@ -178,7 +180,8 @@ std::vector<Header> Repair(const std::string& bytes, std::string* trailer = null
   TVRXRawAnalyser analyser;
   analyser.LoadFromStream(stream);
   std::vector<Header> found;
-  for (int32_t i = 0; i < analyser.ObjectCount(); ++i) found.push_back({analyser.GetObjNum(i), analyser.GetLocation(i)});
+  for (int32_t i = 0; i < analyser.ObjectCount(); ++i)
+    found.push_back({analyser.GetObjNum(i), analyser.GetLocation(i)});
   if (trailer != nullptr) *trailer = analyser.Trailer();
   return found;
 }

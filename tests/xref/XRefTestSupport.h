@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/xref/TPDFXRefReader.h"
 #include "engine/io/TStream.h"
+#include "engine/xref/TPDFXRefReader.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace xreftest {
@@ -39,7 +39,8 @@ inline Recording ReadWith(zenta::TStream& stream, bool useStart = false, int64_t
   zenta::TPDFXRefReader reader(stream);
   reader.OnXRefItem = [&](int32_t O, int64_t N, int32_t G, char T) {
     rec.items.push_back({O, N, G, T});
-    rec.events.push_back("I " + std::to_string(O) + " " + std::to_string(N) + " " + std::to_string(G) + " " + T);
+    rec.events.push_back("I " + std::to_string(O) + " " + std::to_string(N) + " " + std::to_string(G) + " " +
+                         T);
   };
   reader.OnXRefTrailer = [&](const std::string& text) {
     rec.trailers.push_back(text);
@@ -75,7 +76,8 @@ inline std::map<int32_t, std::string> InUseView(const std::vector<Item>& items) 
     if (item.T == 'n')
       view[number] = std::to_string(item.G) + ": uncompressed; offset = " + std::to_string(item.N);
     else if (item.T == 'c')
-      view[number] = "0: compressed; stream = " + std::to_string(item.N) + ", index = " + std::to_string(item.G);
+      view[number] =
+          "0: compressed; stream = " + std::to_string(item.N) + ", index = " + std::to_string(item.G);
   }
   return view;
 }
@@ -90,7 +92,8 @@ inline std::map<int32_t, std::string> QpdfView(const std::filesystem::path& file
   std::string line;
   while (std::getline(lines, line)) {
     const size_t slash = line.find('/');
-    const bool inUse = line.find(": uncompressed;") != std::string::npos || line.find(": compressed;") != std::string::npos;
+    const bool inUse =
+        line.find(": uncompressed;") != std::string::npos || line.find(": compressed;") != std::string::npos;
     if (slash == std::string::npos || !inUse) continue;
     view[std::stoi(line.substr(0, slash))] = line.substr(slash + 1);
   }
