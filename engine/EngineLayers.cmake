@@ -1,4 +1,5 @@
-# engine_layer(NAME [DEPENDS LAYER...]): the static library engine_NAME from engine/NAME/*.cpp.
+# engine_layer(NAME [DEPENDS LAYER...]): the static library engine_NAME from engine/NAME/*.cpp. A
+# NAME may be a folder inside a folder ("content/fonts"); its library is then engine_content_fonts.
 # Its includes of engine headers may name only NAME and the layers it builds on, directly or
 # through them; anything else stops the configure with the file and the line.
 set_property(GLOBAL PROPERTY ENGINE_LAYERS "")
@@ -6,6 +7,7 @@ set_property(GLOBAL PROPERTY ENGINE_LAYERS "")
 function(engine_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  string(REPLACE "/" "_" target engine_${name})
 
   set(reachable ${name})
   foreach(dep ${ARG_DEPENDS})
@@ -25,7 +27,7 @@ function(engine_layer name)
   foreach(file ${all_files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/")
     foreach(line ${includes})
-      string(REGEX REPLACE ".*\"engine/([^/\"]+)/.*" "\\1" target_layer "${line}")
+      string(REGEX REPLACE ".*\"engine/(.+)/[^/\"]+\".*" "\\1" target_layer "${line}")
       if(NOT target_layer IN_LIST reachable)
         message(FATAL_ERROR "${file}: '${line}' reaches layer '${target_layer}', "
                             "which layer '${name}' does not build on (it builds on: ${reachable})")
@@ -34,30 +36,36 @@ function(engine_layer name)
   endforeach()
 
   if(sources)
-    add_library(engine_${name} STATIC ${sources})
+    add_library(${target} STATIC ${sources})
   else()
-    add_library(engine_${name} INTERFACE)
+    add_library(${target} INTERFACE)
   endif()
-  get_target_property(kind engine_${name} TYPE)
+  get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
     set(scope INTERFACE)
   else()
     set(scope PUBLIC)
-    target_compile_options(engine_${name} PRIVATE ${FOLIVANE_ENGINE_WARNINGS})
+    target_compile_options(${target} PRIVATE ${FOLIVANE_ENGINE_WARNINGS})
   endif()
-  target_include_directories(engine_${name} ${scope} ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
   foreach(dep ${ARG_DEPENDS})
-    target_link_libraries(engine_${name} ${scope} engine_${dep})
+    string(REPLACE "/" "_" dep_target engine_${dep})
+    target_link_libraries(${target} ${scope} ${dep_target})
   endforeach()
 endfunction()
 
+# Every folder that holds files is a declared layer; a folder of folders (engine/content) holds
+# layers only.
 function(engine_check_every_folder_is_a_layer)
   get_property(layers GLOBAL PROPERTY ENGINE_LAYERS)
-  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(entry ${entries})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${entry} AND NOT entry IN_LIST layers)
-      message(FATAL_ERROR "engine/${entry} is not a layer of engine/CMakeLists.txt: declare it")
+      file(GLOB files LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/${entry}/*)
+      if(files)
+        message(FATAL_ERROR "engine/${entry} is not a layer of engine/CMakeLists.txt: declare it")
+      endif()
     endif()
   endforeach()
 endfunction()
