@@ -8,10 +8,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build_dir=build
+# Engine warnings are errors in the normal build. Not under the sanitizers: their instrumentation
+# makes GCC see conversions the source does not have.
 cmake_args=(-DFOLIVANE_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-asan
-  cmake_args+=(-DFOLIVANE_SANITIZE=ON -DFOLIVANE_BUILD_BENCH=OFF)
+  cmake_args=(-DFOLIVANE_WERROR=OFF -DFOLIVANE_SANITIZE=ON -DFOLIVANE_BUILD_BENCH=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
