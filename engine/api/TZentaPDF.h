@@ -113,6 +113,9 @@ class TZentaPDF {
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
   // The join of two or more files for MergeFileList; exceptions are the caller's.
   int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName);
+  // CopyFileChecked with the reason of a failure: zecNone when copied, zecInternalError when an
+  // invariant of the engine broke, zecOutputNotWritten for every other failure.
+  TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
 
   int32_t FLastErrorCode = zecNone;
   // The split's last input as its reader opened it, and the file's identity then: a split window
