@@ -53,6 +53,9 @@ class TZentaPDF {
   int32_t AddToFileList(const WideString& ListName, const WideString& FileName);
   int32_t ClearFileList(const WideString& ListName);
 
+  // Every job below reports a fault of the engine itself (a broken invariant) as 900, apart from
+  // the failures of its input, output and system; no output is written then either.
+  //
   // Writes the pages RangeList names ("1-3,7,9-5": in that order; a page named twice is placed
   // twice) of InputFileName into a new file OutputFileName, with everything they need and the
   // document-wide data of the catalog, outlines left out. 1 once the input was opened and
