@@ -89,7 +89,8 @@ struct TScientific {
 };
 
 TScientific ScientificDigits(double Magnitude, int Significant) {
-  std::array<char, 64> buffer{};
+  // Room for every digit asked for, the point and the exponent.
+  std::string buffer(static_cast<size_t>(std::max(Significant, 1)) + 16, '\0');
   const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), Magnitude,
                                  std::chars_format::scientific, std::max(Significant - 1, 0))
                        .ptr;

@@ -113,6 +113,10 @@ TEST(LocaleTextTest, FormatFloatLaysOutDigitsByTheFormat) {
           << c.format << " " << c.value;
     }
   }
+  // Far more places than a double has digits.
+  ScopedLocale locale("C");
+  EXPECT_EQ(FormatFloatA("0." + std::string(200, '#') + "E+0", 1.5), "1.5E+0");
+  EXPECT_EQ(FormatFloatA("0." + std::string(200, '#'), 1.5), "1.5");
 }
 
 TEST(LocaleTextTest, StrToFloatReadsTheLocalesSeparatorAndRefusesTheRest) {
