@@ -53,6 +53,9 @@ class TZentaPDF {
   int32_t AddToFileList(const WideString& ListName, const WideString& FileName);
   int32_t ClearFileList(const WideString& ListName);
 
+  // Every job below reports a fault of the engine itself (a broken invariant) as 900, apart from
+  // the failures of its input, output and system; no output is written then either.
+  //
   // Writes the pages RangeList names ("1-3,7,9-5": in that order; a page named twice is placed
   // twice) of InputFileName into a new file OutputFileName, with everything they need and the
   // document-wide data of the catalog, outlines left out. 1 once the input was opened and
@@ -113,6 +116,9 @@ class TZentaPDF {
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
   // The join of two or more files for MergeFileList; exceptions are the caller's.
   int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName);
+  // CopyFileChecked with the reason of a failure: zecNone when copied, zecInternalError when an
+  // invariant of the engine broke, zecOutputNotWritten for every other failure.
+  TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
 
   int32_t FLastErrorCode = zecNone;
   // The split's last input as its reader opened it, and the file's identity then: a split window

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
@@ -21,19 +22,23 @@ constexpr int kProbeNameAttempts = 8;
 }  // namespace
 
 bool TZentaPDF::CopyFileChecked(const WideString& Source, const WideString& Target) {
+  return CopyFileCode(Source, Target) == zecNone;
+}
+
+TZentaPDFErrorCode TZentaPDF::CopyFileCode(const WideString& Source, const WideString& Target) {
   try {
-    if (!WideFileExists(Source)) return false;
+    if (!WideFileExists(Source)) return zecOutputNotWritten;
     // Replacing the source by its own copy would lose it if anything went wrong.
-    if (!OutputMayBeWritten(Target, {Source})) return false;
+    if (!OutputMayBeWritten(Target, {Source})) return zecOutputNotWritten;
     const auto input = OpenWideFileStream(Source, kOpenInput);
     const int64_t size = input->GetSize();
     TZentaPDFStagedOutput output(Target);
     output.Stream().CopyFrom(*input, 0);
-    if (output.Stream().GetSize() != size) return false;
+    if (output.Stream().GetSize() != size) return zecOutputNotWritten;
     output.Commit();
-    return true;
+    return zecNone;
   } catch (...) {
-    return false;
+    return CodeOfCurrentFailure(zecOutputNotWritten);
   }
 }
 

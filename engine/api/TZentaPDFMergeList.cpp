@@ -5,6 +5,7 @@
 // number joined before it and no output.
 #include <memory>
 
+#include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
@@ -57,11 +58,11 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
     try {
       OpenWideFileStream(files[0], kOpenInput);
     } catch (...) {
-      FLastErrorCode = zecInputNotLoaded;
+      FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
       return 0;
     }
-    if (!CopyFileChecked(files[0], OutputFileName)) {
-      FLastErrorCode = zecOutputNotWritten;
+    if (const TZentaPDFErrorCode copied = CopyFileCode(files[0], OutputFileName); copied != zecNone) {
+      FLastErrorCode = copied;
       return 0;
     }
     ResetProgress();
@@ -75,7 +76,7 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
   } catch (...) {
     // The output could not be made, finished or put in place: nothing is written, and no file
     // counts as joined.
-    FLastErrorCode = zecOutputNotWritten;
+    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
     result = 0;
   }
   ResetProgress();
@@ -90,7 +91,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
   try {
     first = std::make_unique<TJoinInput>(Files[0]);
   } catch (...) {
-    FLastErrorCode = zecInputNotLoaded;
+    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
     return 0;
   }
   TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -105,7 +106,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
     try {
       next = std::make_unique<TJoinInput>(Files[index - 1]);
     } catch (...) {
-      FLastErrorCode = zecInputNotLoaded;
+      FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
       return JoinedBefore(index);
     }
     const bool firstStep = index == 2;
@@ -134,7 +135,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
       join.WriteAppended(next->View, progress);
     } catch (...) {
       // Reading this file or writing failed: the step that joins it fails.
-      FLastErrorCode = zecOutputNotWritten;
+      FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
       return JoinedBefore(index);
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/TZentaPDFStagedOutput.h"
@@ -37,7 +38,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   try {
     input = OpenWideFileStream(InputFileName, kOpenInput);
   } catch (...) {
-    FLastErrorCode = zecInputNotLoaded;
+    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
     return result;
   }
   if (!OutputMayBeWritten(OutputFileName, {InputFileName})) {
@@ -54,7 +55,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
   } catch (...) {
-    FLastErrorCode = zecOutputNotWritten;
+    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
     return result;
   }
   // From here on the staged output is discarded unless committed.
@@ -111,7 +112,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     writer.AddTrailer(reader.TrailerDict(), 0, true);
     output->Commit();
   } catch (...) {
-    FLastErrorCode = zecOutputNotWritten;
+    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
   }
   return result;
 }
@@ -125,7 +126,7 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     first = OpenWideFileStream(FirstFileName, kOpenInput);
     second = OpenWideFileStream(SecondFileName, kOpenInput);
   } catch (...) {
-    FLastErrorCode = zecInputNotLoaded;
+    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
     return 0;
   }
   if (!OutputMayBeWritten(OutputFileName, {FirstFileName, SecondFileName})) {
@@ -138,7 +139,7 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     if (result == 1) output.Commit();
     return result;
   } catch (...) {
-    FLastErrorCode = zecOutputNotWritten;
+    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
     return 0;
   }
 }

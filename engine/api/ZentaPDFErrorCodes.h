@@ -22,6 +22,7 @@ enum TZentaPDFErrorCode : int32_t {
   zecInputEncrypted = 410,        // a merge input is encrypted
   zecNoPagesListed = 412,         // the range list names no page of the input
   zecPDFAMode = 601,              // encryption asked for a PDF/A document
+  zecInternalError = 900,         // an invariant of the engine broke (its fault, not the input's)
 };
 
 }  // namespace zenta

@@ -1,6 +1,8 @@
 #pragma once
-// The engine's exception hierarchy. Engine code raises only these; every one carries a message
-// that callers may show or turn into an error code.
+// The engine's exception hierarchy. Engine code raises only these, its control flow included;
+// every one carries a message that callers may show or turn into an error code. Readers catch
+// Exception where they turn failures into results; the API reports an EInternalError (and
+// anything that is not an Exception) apart from the failures of input, output and system.
 #include <stdexcept>
 #include <string>
 
@@ -33,10 +35,17 @@ class EOSError : public Exception {
   using Exception::Exception;
 };
 
-// An index out of range where the caller had to keep it valid.
-class EListError : public Exception {
+// An invariant of the engine itself broke: a fault of the engine, never of its input or of the
+// system it runs on.
+class EInternalError : public Exception {
  public:
   using Exception::Exception;
+};
+
+// An index out of range where the caller had to keep it valid.
+class EListError : public EInternalError {
+ public:
+  using EInternalError::EInternalError;
 };
 
 // A strict text-to-number conversion failed.

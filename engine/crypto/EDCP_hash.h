@@ -5,10 +5,11 @@
 
 namespace zenta {
 
-// Raised when a hash object is fed or finished without Init.
-class EDCP_hash : public Exception {
+// Raised when a hash object is fed or finished without Init: its caller broke the object's
+// protocol.
+class EDCP_hash : public EInternalError {
  public:
-  explicit EDCP_hash(const std::string& message = "Hash not initialized") : Exception(message) {}
+  explicit EDCP_hash(const std::string& message = "Hash not initialized") : EInternalError(message) {}
 };
 
 }  // namespace zenta

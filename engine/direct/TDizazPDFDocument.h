@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -126,6 +127,26 @@ class TDizazPDFDocument {
   // pages visited. False also without a root node.
   bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
 
+  // ---- Queries (TDizazPDFDocumentQueries.cpp) ----
+  // Width and height of the page's /MediaBox, found on the page or the nearest ancestor along
+  // /Parent (references resolved); 0 when it is not an array of four numbers or the page is
+  // not there.
+  double GetPageWidth(TPDFIndRef* PageRef);
+  double GetPageHeight(TPDFIndRef* PageRef);
+  // The catalog exists and has the key.
+  bool HasCatalogEntry(std::string_view EntryName) const;
+  // The optional-content groups the view shows. The view draws nothing, so none: always empty.
+  std::vector<TPDFIndRef*> GetViewOCGList() const { return {}; }
+  // The count, as decimal text, of the objects in the arena of the view's new objects.
+  std::string Status() const;
+  // Ref's object parsed from the file into TempStructure, for a page renderer's own scratch
+  // arena; nil without TempStructure or Ref.
+  TPDFObject* FindTempObject(TPDFIndRef* Ref);
+  // A renderer's scratch arena (not owned); nil unless one is set.
+  TPDFStructure* TempStructure = nullptr;
+  // The caller sets /ModDate itself, so saving leaves it alone; false at creation.
+  bool UserModDate = false;
+
   // ---- Extraction (the split) ----
   // Turns the root node into a flat list of the pages of PageList (1-based, in list order; a page
   // listed again is placed again as a copy of its page object under a new number) and collects in
@@ -209,6 +230,9 @@ class TDizazPDFDocument {
   TPDFObject* TreeObject(int32_t ObjectNumber);
   TPDFObject* ResolveTreeValue(TPDFObject* Value);
   int64_t KidPageCount(int32_t ObjNum);
+  // The /MediaBox of the page, inherited along /Parent; nil when none is an array.
+  TPDFArray* InheritedMediaBox(TPDFIndRef* PageRef);
+  double MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical);
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
   void KeepInheritedAttributes(const TPageLocation& Location);

@@ -69,7 +69,7 @@ bool TDizazPDFListJoin::Append(TDizazPDFDocument& Next) {
   if (!FJoin.Append(Next)) return false;
   // Every object of the first view that a step may change is kept back; one written already
   // cannot take a change any more.
-  if (FFirstChangedAfterWrite) throw EListError("A join changed an object written already");
+  if (FFirstChangedAfterWrite) throw EInternalError("A join changed an object written already");
   return true;
 }
 

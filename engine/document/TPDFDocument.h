@@ -36,7 +36,8 @@ class TPDFDocument {
   TPDFDocument& operator=(const TPDFDocument&) = delete;
 
   // Loading. A refused or failed load leaves the document empty. LoadFromFile raises
-  // EFCreateError when the file cannot be opened; the others never raise.
+  // EFCreateError when the file cannot be opened; engine exceptions while reading make the
+  // result lrError, and only a failure that is not the engine's (out of memory, a fault) passes.
   TVRXLoadResult LoadFromFile(const WideString& FileName, const WideString& Password);
   // Reads InStream from its position to its end.
   TVRXLoadResult LoadFromStream(TStream& InStream, const WideString& Password);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/EngineExceptions.h"
 #include "engine/base/IntegerText.h"
 #include "engine/base/ShellSort.h"
 #include "engine/document/TPDFDocument.h"
@@ -55,9 +56,12 @@ TVRXLoadResult TPDFDocument::LoadFromStream(TStream& InStream, const WideString&
   try {
     SourceFileSize = InStream.GetSize();
     source = InStream.ReadRemaining();
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
     ClearDocument();
     return TVRXLoadResult::lrError;
+  } catch (...) {
+    ClearDocument();
+    throw;
   }
   return LoadSource(std::move(source), Password);
 }
@@ -86,8 +90,11 @@ TVRXLoadResult TPDFDocument::LoadSource(std::string Source, const WideString& Pa
       ResetLoadState();
       result = ParseDocument(Password, true);
     }
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
     result = TVRXLoadResult::lrError;
+  } catch (...) {
+    ClearDocument();
+    throw;
   }
   if (result != TVRXLoadResult::lrOkay) ClearDocument();
   return result;

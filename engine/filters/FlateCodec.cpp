@@ -25,8 +25,10 @@ Bytef* ZOut(std::string& data, std::size_t offset) { return reinterpret_cast<Byt
 // Frees a zlib stream on every way out.
 class DeflateStream {
  public:
-  DeflateStream() {
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+  explicit DeflateStream(TFlateLevel Level) {
+    const auto index = static_cast<std::size_t>(Level);
+    if (index >= kZlibLevels.size()) throw EZlibError("unknown compression level");
+    if (deflateInit(&stream, kZlibLevels[index]) != Z_OK)
       throw EZlibError("zlib could not start compressing");
   }
   ~DeflateStream() { deflateEnd(&stream); }
@@ -49,9 +51,12 @@ class InflateStream {
 
 }  // namespace
 
-std::string DeflateString(std::string_view Data) {
+static_assert(kZlibLevels[0] == Z_NO_COMPRESSION && kZlibLevels[1] == Z_BEST_SPEED &&
+              kZlibLevels[2] == Z_DEFAULT_COMPRESSION && kZlibLevels[3] == Z_BEST_COMPRESSION);
+
+std::string DeflateString(std::string_view Data, TFlateLevel Level) {
   if (Data.empty()) return {};
-  DeflateStream zs;
+  DeflateStream zs(Level);
   z_stream& s = zs.stream;
   std::string out;
   try {

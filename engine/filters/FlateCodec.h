@@ -1,6 +1,7 @@
 #pragma once
 // zlib (Flate) compression of stream data, and its decompression with the decoded size capped
 // by GetMaxDecodedSize().
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,9 +9,16 @@
 
 namespace zenta {
 
-// zlib-compresses Data at zlib's default level; empty Data gives an empty result.
-// Throws EZlibError when zlib fails (it never hands back an empty string for non-empty Data).
-std::string DeflateString(std::string_view Data);
+// The compression levels the compressor offers, by their place in kZlibLevels.
+enum class TFlateLevel { flStore, flFastest, flDefault, flSmallest };
+
+// zlib's level of each TFlateLevel: stored blocks only, fastest, zlib's own default, smallest.
+inline constexpr std::array<int, 4> kZlibLevels = {0, 1, -1, 9};
+
+// zlib-compresses Data at Level (every stream the engine writes uses the default); empty Data
+// gives an empty result. Throws EZlibError when zlib fails (it never hands back an empty string
+// for non-empty Data).
+std::string DeflateString(std::string_view Data, TFlateLevel Level = TFlateLevel::flDefault);
 
 // Decompresses zlib data; never throws. Damaged data keeps what decoded before the damage: a
 // data error, input that ends before the end of the zlib stream, a stream that asks for a preset

@@ -87,7 +87,7 @@ std::string DecodePNGRows(std::string_view Data, const RowLayout& Layout) {
 unsigned ReadBits(const Byte* row, int64_t bitPos, int width) {
   unsigned value = 0;
   for (int k = 0; k < width; ++k, ++bitPos)
-    value = (value << 1) | ((row[bitPos >> 3] >> (7 - (bitPos & 7))) & 1u);
+    value = (value << 1) | ((static_cast<unsigned>(row[bitPos >> 3]) >> (7 - (bitPos & 7))) & 1u);
   return value;
 }
 

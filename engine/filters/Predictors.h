@@ -12,6 +12,9 @@ struct TPDFFlateParms {
   int Colors = 1;     // interleaved components per pixel
   int BitsPerComponent = 8;
   int Columns = 1;  // pixels per row
+  // What image code knows of the data's pixels; the decoders here do not read them.
+  bool ExpandedTo8Bit = false;
+  std::string ColorSpace;
 };
 
 // LZW streams carry the same parameters.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/base/EngineExceptions.h"
 #include "engine/io/StreamSearch.h"
 #include "engine/syntax/TPDFArray.h"
 #include "engine/syntax/TPDFDictionary.h"
@@ -28,7 +29,10 @@ constexpr int64_t kMaxStreamData = 512 * kMiB;
 constexpr size_t kCutMargin = 64;
 
 // Thrown when a call has read its budget; the section being read then fails.
-struct TBudgetExhausted {};
+class TBudgetExhausted : public Exception {
+ public:
+  TBudgetExhausted() : Exception("The cross-reference data asks for more reading than the file allows") {}
+};
 
 // A direct number as a 64-bit integer (truncated, clamped); False when Value is not a number.
 bool NumberValue(const TPDFObject* Value, int64_t& Result) {

@@ -328,5 +328,93 @@ TEST(TDizazPDFDocumentTest, WalkingATreeMendsCountsAndParents) {
   EXPECT_EQ(file.view.ChangedObject(10), nullptr);
 }
 
+TEST(TDizazPDFDocumentTest, PageSizesComeFromTheNearestMediaBox) {
+  Opened file(FileOf({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 11 0 R] /Count 6 /MediaBox [0 0 612 792] >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 310 420] >>"},
+      {4, "<< /Type /Page /Parent 2 0 R >>"},
+      {5, "<< /Type /Page /Parent 2 0 R /MediaBox 8 0 R >>"},
+      {6, "<< /Type /Page /Parent 2 0 R /MediaBox [100 200 0 0] >>"},
+      {7, "<< /Type /Page /Parent 2 0 R /MediaBox (A4) >>"},
+      {8, "[0 0 100 9 0 R]"},
+      {9, "50"},
+      {10, "<< /Type /Pages /Parent 12 0 R /Kids [11 0 R] /Count 1 >>"},
+      {11, "<< /Type /Page /Parent 10 0 R >>"},
+      {12, "<< /Type /Pages /Parent 10 0 R /Kids [10 0 R] /Count 1 >>"},
+      {13, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5] >>"},
+  }));
+  struct Case {
+    int32_t page;
+    double width, height;
+  } cases[] = {
+      {3, 300, 400},  // its own box, not at the origin
+      {4, 612, 792},  // inherited from the root
+      {5, 100, 50},   // a box and a corner given by reference
+      {6, 100, 200},  // corners given the other way round
+      {7, 0, 0},      // a box that is no array
+      {11, 0, 0},     // a /Parent loop without a box ends the search
+      {13, 0, 0},     // three numbers are no box
+      {99, 0, 0},     // no such object
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    TPDFIndRef* ref = file.reader.ReaderStructure().NewIndirectRef(c.page, 0);
+    EXPECT_EQ(file.view.GetPageWidth(ref), c.width);
+    EXPECT_EQ(file.view.GetPageHeight(ref), c.height);
+  }
+  EXPECT_EQ(file.view.GetPageWidth(nullptr), 0);
+  EXPECT_EQ(file.view.GetPageHeight(nullptr), 0);
+}
+
+TEST(TDizazPDFDocumentTest, CatalogEntriesAreAnsweredFromTheCatalog) {
+  Opened file(FileOf({
+      {1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines /OCProperties << /OCGs [3 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+      {3, "<< /Type /OCG /Name (layer) >>"},
+  }));
+  struct Case {
+    const char* key;
+    bool present;
+  } cases[] = {{"Pages", true}, {"PageMode", true}, {"Type", true}, {"Outlines", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(file.view.HasCatalogEntry(c.key), c.present) << c.key;
+  // The view shows no optional content, even of a file that has some.
+  EXPECT_TRUE(file.view.GetViewOCGList().empty());
+
+  Opened noCatalog(FileOf({{1, "<< /Title (no catalog) >>"}}, "/Info 1 0 R"));
+  EXPECT_EQ(noCatalog.view.RootDict(), nullptr);
+  EXPECT_FALSE(noCatalog.view.HasCatalogEntry("Pages"));
+}
+
+TEST(TDizazPDFDocumentTest, StatusCountsTheObjectsOfTheViewsArena) {
+  Opened file(FileOf(FivePages()));
+  EXPECT_FALSE(file.view.UserModDate);
+  const std::string before = file.view.Status();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.find_first_not_of("0123456789"), std::string::npos) << before;
+  // A new object of the view and its reference: two more.
+  file.view.AddLocalObject(file.view.ReaderStructure().NewNull());
+  EXPECT_EQ(std::stoi(file.view.Status()), std::stoi(before) + 2);
+}
+
+TEST(TDizazPDFDocumentTest, TemporaryObjectsAreParsedIntoTheRenderersArena) {
+  Opened file(FileOf(FivePages()));
+  TPDFIndRef* ref = file.reader.ReaderStructure().NewIndirectRef(5, 0);
+  EXPECT_EQ(file.view.FindTempObject(ref), nullptr);  // no renderer arena
+
+  TPDFStructure scratch;
+  file.view.TempStructure = &scratch;
+  TPDFObject* font = file.view.FindTempObject(ref);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Owner(), &scratch);
+  EXPECT_EQ(Text(font), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  // A fresh parse each time, never the view's own objects.
+  EXPECT_NE(file.view.FindTempObject(ref), font);
+  EXPECT_NE(font, file.view.GetObject(5, nullptr));
+  EXPECT_EQ(file.view.FindTempObject(nullptr), nullptr);
+  TPDFIndRef* missing = file.reader.ReaderStructure().NewIndirectRef(77, 0);
+  EXPECT_EQ(file.view.FindTempObject(missing), nullptr);
+}
+
 }  // namespace
 }  // namespace zenta

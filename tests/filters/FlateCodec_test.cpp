@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "engine/base/EngineExceptions.h"
 #include "tests/support/CodecTestSupport.h"
 
 namespace zenta {
@@ -66,6 +67,32 @@ TEST(FlateCodecTest, RoundTripsAcrossSizes) {
   uint32_t state = 7;
   for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
   EXPECT_EQ(InflateString(DeflateString(noise)), noise);
+}
+
+TEST(FlateCodecTest, EachLevelCompressesAtItsZlibLevel) {
+  // The zlib header records the level class the stream was made at (FLEVEL, the top two bits of
+  // its second byte); stored blocks only make the output larger than the input.
+  struct Case {
+    TFlateLevel level;
+    int headerLevelClass;
+    bool stored;
+  } cases[] = {
+      {TFlateLevel::flStore, 0, true},
+      {TFlateLevel::flFastest, 0, false},
+      {TFlateLevel::flDefault, 2, false},
+      {TFlateLevel::flSmallest, 3, false},
+  };
+  const std::string data = SampleBytes(20000, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.level));
+    const std::string packed = DeflateString(data, c.level);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]) >> 6, c.headerLevelClass);
+    EXPECT_EQ(packed.size() > data.size(), c.stored);
+    EXPECT_EQ(ZlibUncompress(packed, data.size()), data);
+  }
+  EXPECT_EQ(DeflateString(data), DeflateString(data, TFlateLevel::flDefault));
+  EXPECT_THROW(DeflateString(data, static_cast<TFlateLevel>(4)), EZlibError);
 }
 
 TEST(FlateCodecTest, DamagedStreamsKeepWhatDecodedBeforeTheDamage) {

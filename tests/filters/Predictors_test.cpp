@@ -164,6 +164,29 @@ TEST(PredictorsTest, TIFFRowsUndoComponentDifferences) {
   }
 }
 
+TEST(PredictorsTest, PixelDescriptionsDoNotChangeDecoding) {
+  // ExpandedTo8Bit and ColorSpace describe the image to image code; rows decode by the predictor,
+  // colours, component width and columns alone.
+  const auto rows = SampleRows(4, 6, 5);
+  const std::string png = PNGEncode(rows, {1, 2, 3, 4}, 3);
+  const auto tiff = TIFFEncode(3, 8, 2, 4, 11);
+  struct Case {
+    bool expanded;
+    const char* colorSpace;
+  } cases[] = {{false, ""}, {true, ""}, {false, "DeviceRGB"}, {true, "Indexed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.expanded << " " << c.colorSpace);
+    TPDFFlateParms pngParms = Parms(12, 3, 8, 2);
+    TPDFFlateParms tiffParms = Parms(2, 3, 8, 2);
+    for (TPDFFlateParms* parms : {&pngParms, &tiffParms}) {
+      parms->ExpandedTo8Bit = c.expanded;
+      parms->ColorSpace = c.colorSpace;
+    }
+    EXPECT_EQ(ApplyPredictor(png, pngParms), Joined(rows));
+    EXPECT_EQ(ApplyPredictor(tiff.encoded, tiffParms), tiff.raw);
+  }
+}
+
 TEST(PredictorsTest, HostileParametersNeverFail) {
   const std::string data = codectest::SampleBytes(4000, 9);
   struct Case {

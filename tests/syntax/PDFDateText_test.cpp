@@ -118,6 +118,14 @@ std::optional<int64_t> InstantOf(const std::string& text) {
   return static_cast<int64_t>(timegm(&fields)) - offset;
 }
 
+// Whole seconds of the clock NowAsPDFDate reads. time() reads a coarser clock that may still
+// show the previous second after the fine one has moved on, so it cannot bracket the call.
+int64_t RealtimeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec);
+}
+
 TEST(PDFDateTextTest, NowCarriesTheCurrentTimeAndTheZoneOfTheComputer) {
   struct Case {
     const char* zone;
@@ -126,9 +134,9 @@ TEST(PDFDateTextTest, NowCarriesTheCurrentTimeAndTheZoneOfTheComputer) {
   const Case cases[] = {{"UTC0", "Z"}, {"EST5", "-05'00'"}, {"<+0545>-5:45", "+05'45'"}};
   for (const auto& c : cases) {
     ZoneGuard zone(c.zone);
-    const int64_t before = time(nullptr);
+    const int64_t before = RealtimeSeconds();
     const std::string text = NowAsPDFDate();
-    const int64_t after = time(nullptr);
+    const int64_t after = RealtimeSeconds();
     EXPECT_TRUE(text.ends_with(c.suffix)) << text;
     auto instant = InstantOf(text);
     ASSERT_TRUE(instant.has_value()) << text;
