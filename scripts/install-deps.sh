@@ -30,3 +30,17 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# A locale with a decimal comma, for the tests that check that number text does not follow the
+# user's locale (and that text meant for people does).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [[ $(id -u) -eq 0 ]]; then
+    if ! command -v localedef >/dev/null; then
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -qq && apt-get install -y -qq --no-install-recommends locales
+    fi
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  else
+    echo "No de_DE.UTF-8 locale: the decimal-comma tests will be skipped" >&2
+  fi
+fi
