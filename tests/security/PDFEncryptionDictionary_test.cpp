@@ -187,3 +187,36 @@ TEST(NewEncryptionDictionary, ReadsBackAsTheRecordInForce) {
 
 }  // namespace
 }  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// Hostile values end in a failed check, never in a crash or a key.
+TEST(HostileEncryptDictionary, ChecksFailCleanly) {
+  const std::string megabyte = "<" + std::string(2 << 20, '4') + ">";
+  const std::string cases[] = {
+      "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + megabyte + " /U " + megabyte + " >>",
+      "<< /Filter /Standard /V 5 /R 6 /P -4" + StdCF("AESV3", "") + " /O " + megabyte + " /U " + megabyte +
+          " /OE " + megabyte + " /UE " + megabyte + " /Perms " + megabyte + " >>",
+      "<< /Filter /Standard /V 2 /R 3 /Length -2147483648 /P -4" + kKeys + ">>",
+      "<< /Filter /Standard /V 2 /R 3 /Length 2147483647 /P 4294967295" + kKeys + ">>",
+      "<< /Filter /Standard /V 4 /R 4 /P -4" + StdCF("V2", " /Length -2147483648") + kKeys + ">>",
+      "<< /Filter /Standard /V 4 /R 4 /P -4" + StdCF("V2", " /Length 39") + kKeys + ">>",
+      "<< /Filter /Standard /V 1 /R 2 /P -4 /O () /U () >>",
+  };
+  for (const std::string& text : cases) {
+    TPDFStructure arena;
+    for (const TPDFSecurityVariant& variant : {DocumentSecurity, DirectAccessSecurity}) {
+      TPDFSecurityHandler handler(variant);
+      handler.SetEncryption(ReadEncryptionDictionary(arena.Decode(text), 5), "id");
+      EXPECT_EQ(handler.Encrypted(), TPDFEncrypted::peEncrypted) << text.substr(0, 80);
+      EXPECT_FALSE(handler.TryPassword("")) << text.substr(0, 80);
+      EXPECT_FALSE(handler.TryPassword("password")) << text.substr(0, 80);
+      EXPECT_FALSE(handler.CanDecrypt());
+      EXPECT_LE(handler.EncryptionKey().size(), 16u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenta
