@@ -127,18 +127,29 @@ bool TPDFSecurityHandler::Encrypt(const std::string& Owner, const std::string& U
                                   TPDFExtraPermissions ExtraPerm) {
   using enum TPDFEncryptionStrength;
   if (Strength == es48Bit || Strength == esVariable) return false;
-  TPDFEncryption record;
-  record.DictionaryPresent = true;
-  record.Extracted = true;
+  FOwnerPassword = Owner;
+  FUserPassword = User;
   FStrength = Strength;
   FPermissions = Perm;
   FExtraPermissions = ExtraPerm;
   BuildPermKey();
-  record.P = FPermKey;
+  ComputeKeys();
+  FIsOwnerPassword = true;
+  FIsUserPassword = false;
+  FIndObjEncKey = FEncryptionKey;
+  FKeyCommitted = true;
+  return true;
+}
 
-  if (Strength == esAES256Bit) {
+void TPDFSecurityHandler::ComputeKeys() {
+  using enum TPDFEncryptionStrength;
+  TPDFEncryption record;
+  record.DictionaryPresent = true;
+  record.Extracted = true;
+  record.P = FPermKey;
+  if (FStrength == esAES256Bit) {
     TAES256Values values;
-    ComputeAES256Keys(Owner, User, FPermKey, values);
+    ComputeAES256Keys(FOwnerPassword, FUserPassword, FPermKey, values);
     record.V = 5;
     record.R = 5;
     record.Length = 256;
@@ -150,27 +161,20 @@ bool TPDFSecurityHandler::Encrypt(const std::string& Owner, const std::string& U
     record.Perms = values.Perms;
     FEncryptionKey = values.FileKey;
   } else {
-    record.V = Strength == esStd ? 1 : Strength == es128Bit ? 2 : 4;
-    record.R = Strength == esStd ? 2 : Strength == es128Bit ? 3 : 4;
-    record.Length = Strength == esStd ? 40 : 128;
-    if (Strength == esAES128Bit) record.Algorithm = TPDFEncryptionAlgorithm::eaAES128;
+    record.V = FStrength == esStd ? 1 : FStrength == es128Bit ? 2 : 4;
+    record.R = FStrength == esStd ? 2 : FStrength == es128Bit ? 3 : 4;
+    record.Length = FStrength == esStd ? 40 : 128;
+    if (FStrength == esAES128Bit) record.Algorithm = TPDFEncryptionAlgorithm::eaAES128;
     TRC4KeyInputs inputs;
     inputs.R = record.R;
-    inputs.KeyLength = FileKeyLength(Strength, record.Length);
+    inputs.KeyLength = FileKeyLength(FStrength, record.Length);
     inputs.P = FPermKey;
     inputs.ID0 = FFileID;
-    record.O = ComputeRC4OwnerValue(Owner, User, inputs);
-    FEncryptionKey = ComputeRC4FileKey(User, record.O, inputs);
+    record.O = ComputeRC4OwnerValue(FOwnerPassword, FUserPassword, inputs);
+    FEncryptionKey = ComputeRC4FileKey(FUserPassword, record.O, inputs);
     record.U = ComputeRC4UserValue(FEncryptionKey, inputs);
   }
   FEncryption = record;
-  FOwnerPassword = Owner;
-  FUserPassword = User;
-  FIsOwnerPassword = true;
-  FIsUserPassword = false;
-  FIndObjEncKey = FEncryptionKey;
-  FKeyCommitted = true;
-  return true;
 }
 
 TPDFDictionary* TPDFSecurityHandler::NewEncryptionDictionary(TPDFStructure& Structure) const {

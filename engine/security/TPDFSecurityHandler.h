@@ -89,6 +89,10 @@ class TPDFSecurityHandler {
   // esVariable).
   bool Encrypt(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
                TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm);
+  // The keys and the record of new encryption from the passwords, the permission word, the
+  // strength (esStd, es128Bit, esAES128Bit or esAES256Bit) and the file's first /ID string: /O,
+  // /U and the file key, for AES-256 a new random file key and the values of revision 5.
+  void ComputeKeys();
   // The /Encrypt dictionary of the encryption in force, made in Structure (direct; the caller
   // makes it an indirect object and tells its number through SetDictionaryObjNum).
   TPDFDictionary* NewEncryptionDictionary(TPDFStructure& Structure) const;

@@ -3,6 +3,7 @@
 // key, and the handler must open them in both variants.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "engine/security/RC4SecurityKeys.h"
@@ -23,39 +24,26 @@ struct HandMade {
 const std::string kContent = "BT /F1 24 Tf 72 700 Td (Hand made) Tj ET\n";
 const std::string kTitle = "Hand-made protected file";
 
-// A one-page file whose strings and content are encrypted for the user password "user".
-std::string WriteProtectedFile(const HandMade& Made, std::string& FileKey) {
-  TRC4KeyInputs inputs{.R = Made.r, .KeyLength = Made.keyBytes, .P = 0xFFFFFFFC, .ID0 = Made.id0};
-  const std::string o = ComputeRC4OwnerValue("owner", "user", inputs);
-  FileKey = ComputeRC4FileKey("user", o, inputs);
-  const std::string u = ComputeRC4UserValue(FileKey, inputs);
-
-  TPDFEncryption record;
-  record.Algorithm = TPDFEncryptionAlgorithm::eaRC4;
-  record.DictionaryObjNum = 6;
-  auto encrypted = [&](int32_t number, const std::string& plain) {
-    TPDFStructure arena;
-    TPDFString* string = arena.NewString(plain);
-    EncryptObjectData(record, GetObjectKey(record, FileKey, number, 0), *string);
-    return "<" + sectest::Hex(string->AsString()) + ">";
-  };
-  const std::string content = [&] {
-    TPDFStructure arena;
-    TPDFString* string = arena.NewString(kContent);
-    EncryptObjectData(record, GetObjectKey(record, FileKey, 4, 0), *string);
-    return string->AsString();
-  }();
-
+// A one-page file whose Info title and page content are encrypted by Encrypt(object, number);
+// object 6 is the /Encrypt dictionary EncryptText.
+using TEncryptObject = std::function<void(TPDFObject& Object, int32_t Number)>;
+std::string OnePageFile(const TEncryptObject& Encrypt, const std::string& EncryptText,
+                        const std::string& ID0) {
+  TPDFStructure arena;
+  TPDFStream* content = arena.NewStreamWithDict("", nullptr);
+  content->SetStream(kContent);
+  TPDFObject* info = arena.Decode("<< /Title (" + kTitle + ") >>");
+  Encrypt(*content, 4);
+  Encrypt(*info, 5);
   std::map<int, std::string> objects{
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3,
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 << "
        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"},
-      {4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
-      {5, "<< /Title " + encrypted(5, kTitle) + " >>"},
-      {6, "<< /Filter /Standard /R " + std::to_string(Made.r) + " " + Made.encryptEntries + " /O <" +
-              sectest::Hex(o) + "> /U <" + sectest::Hex(u) + "> /P -4 >>"},
+      {4, content->Output()},
+      {5, info->Output()},
+      {6, EncryptText},
   };
   std::string bytes = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
   std::string table = "xref\n0 7\n0000000000 65535 f \n";
@@ -66,9 +54,27 @@ std::string WriteProtectedFile(const HandMade& Made, std::string& FileKey) {
   }
   const std::string start = std::to_string(bytes.size());
   std::string trailer = "trailer\n<< /Size 7 /Root 1 0 R /Info 5 0 R /Encrypt 6 0 R";
-  if (!Made.id0.empty())
-    trailer += " /ID [<" + sectest::Hex(Made.id0) + "> <" + sectest::Hex(Made.id0) + ">]";
+  if (!ID0.empty()) trailer += " /ID [<" + sectest::Hex(ID0) + "> <" + sectest::Hex(ID0) + ">]";
   return bytes + table + trailer + " >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
+// A file protected for the user password "user" and the owner password "owner" with the key
+// algorithms alone, for dictionaries the handler does not write.
+std::string WriteProtectedFile(const HandMade& Made, std::string& FileKey) {
+  TRC4KeyInputs inputs{.R = Made.r, .KeyLength = Made.keyBytes, .P = 0xFFFFFFFC, .ID0 = Made.id0};
+  const std::string o = ComputeRC4OwnerValue("owner", "user", inputs);
+  FileKey = ComputeRC4FileKey("user", o, inputs);
+  const std::string u = ComputeRC4UserValue(FileKey, inputs);
+  TPDFEncryption record;
+  record.DictionaryObjNum = 6;
+  const std::string key = FileKey;
+  return OnePageFile(
+      [&](TPDFObject& Object, int32_t Number) {
+        EncryptObjectData(record, GetObjectKey(record, key, Number, 0), Object);
+      },
+      "<< /Filter /Standard /R " + std::to_string(Made.r) + " " + Made.encryptEntries + " /O <" +
+          sectest::Hex(o) + "> /U <" + sectest::Hex(u) + "> /P -4 >>",
+      Made.id0);
 }
 
 TEST(HandMadeProtectedFiles, QpdfAndBothVariantsAgree) {
@@ -116,6 +122,69 @@ TEST(HandMadeProtectedFiles, QpdfAndBothVariantsAgree) {
       std::vector<std::string> strings;
       sectest::CollectStrings(info, strings);
       EXPECT_EQ(strings, std::vector<std::string>{kTitle});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// What Encrypt makes, written into a file: qpdf finds the same key, revision and /P, tells which
+// password was supplied (the owner's when both are the same), asks for a password exactly when
+// there is a user password, refuses a wrong one, and decrypts the same text.
+TEST(WrittenEncryption, QpdfOpensWhatEncryptMakes) {
+  REQUIRE_TOOL("qpdf");
+  using enum TPDFEncryptionStrength;
+  struct Passwords {
+    std::string owner, user;
+  };
+  const Passwords combinations[] = {{"owner", "user"}, {"", "user"}, {"owner", ""}};
+  const std::pair<TPDFPermissions, TPDFExtraPermissions> permissions[] = {
+      {{}, {}},
+      {{TPDFPermission::ppCanPrint, TPDFPermission::ppCanCopy}, {TPDFExtraPermission::ppCanPrintFull}}};
+  int round = 0;
+  for (TPDFEncryptionStrength strength : {esStd, es128Bit, esAES128Bit, esAES256Bit}) {
+    for (const Passwords& pw : combinations) {
+      const auto& [perm, extra] = permissions[round++ % 2];
+      SCOPED_TRACE(std::to_string(static_cast<int>(strength)) + " owner '" + pw.owner + "' user '" + pw.user +
+                   "'");
+      TPDFSecurityHandler writer;
+      writer.SetFileID("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10");
+      ASSERT_TRUE(writer.Encrypt(pw.owner, pw.user, strength, perm, extra));
+      writer.SetDictionaryObjNum(6);
+      TPDFStructure arena;
+      testenv::ScratchDir dir;
+      const auto file = dir / "written.pdf";
+      testenv::WriteFile(file, OnePageFile([&](TPDFObject& Object,
+                                               int32_t Number) { writer.EncryptObject(Object, Number, 0); },
+                                           writer.NewEncryptionDictionary(arena)->Output(), writer.FileID()));
+
+      const int requiresPassword =
+          pdforacle::RunTool({"qpdf", "--requires-password", file.string()}).exitCode;
+      EXPECT_EQ(requiresPassword, pw.user.empty() ? 3 : 0);
+      const std::string owner = pw.owner.empty() ? pw.user : pw.owner;
+      for (const std::string& supplied : {pw.user, owner}) {
+        const sectest::QpdfEncryption qpdf = sectest::ShowEncryption(file, supplied);
+        ASSERT_TRUE(qpdf.passwordAccepted) << supplied;
+        EXPECT_EQ(qpdf.key, sectest::Hex(writer.EncryptionKey()));
+        EXPECT_EQ(qpdf.r, std::to_string(writer.Encryption().R));
+        EXPECT_EQ(qpdf.p, std::to_string(static_cast<int32_t>(writer.PermKey())));
+        EXPECT_EQ(qpdf.ownerPassword, supplied == owner) << supplied;
+        const auto content = pdforacle::RunExpecting(
+            {"qpdf", "--password=" + supplied, "--show-object=4", "--filtered-stream-data", file.string()},
+            {0});
+        EXPECT_EQ(content.out, kContent);
+        const auto info = pdforacle::RunExpecting(
+            {"qpdf", "--password=" + supplied, "--show-object=5", file.string()}, {0});
+        std::vector<std::string> strings;
+        TPDFStructure parsed;
+        sectest::CollectStrings(parsed.Decode(info.out), strings);
+        EXPECT_EQ(strings, std::vector<std::string>{kTitle});
+      }
+      if (!pw.user.empty()) EXPECT_FALSE(sectest::ShowEncryption(file, "wrong").passwordAccepted);
     }
   }
 }

@@ -63,7 +63,8 @@ inline QpdfEncryption ShowEncryption(const std::filesystem::path& file, const st
   const auto run = pdforacle::RunTool(
       {"qpdf", "--show-encryption", "--show-encryption-key", "--password=" + password, file.string()});
   QpdfEncryption result;
-  result.passwordAccepted = run.out.find("Encryption key = ") != std::string::npos;
+  result.passwordAccepted =
+      run.exitCode == 0 && run.out.find("Incorrect password supplied") == std::string::npos;
   result.key = LineValue(run.out, "Encryption key = ");
   result.userPassword = LineValue(run.out, "User password = ");
   result.r = LineValue(run.out, "R = ");
