@@ -58,39 +58,44 @@ void ExpectDecryptedAsQpdf(const ProtectedFile& Protected, sectest::OpenedFile& 
   EXPECT_GT(compared, 0u);
 }
 
-// Both passwords pass with qpdf's key, the owner check finds qpdf's user password, a wrong one
-// fails, and objects decrypt as qpdf decrypts them.
+// Both passwords pass with qpdf's key in both variants, the owner check finds qpdf's user
+// password, a wrong one fails, and objects decrypt as qpdf decrypts them.
 void ExpectReadsAsQpdf(const ProtectedFile& Protected, size_t MaxObjects = 6) {
   SCOPED_TRACE(Protected.label);
   sectest::OpenedFile opened(Protected.file);
   ASSERT_NE(opened.reader.TrailerDict(), nullptr);
-  TPDFSecurityHandler handler;
-  handler.ExtractEncryption(*opened.reader.TrailerDict());
-  ASSERT_EQ(handler.Encrypted(), TPDFEncrypted::peEncrypted);
-
   const sectest::QpdfEncryption asUser = sectest::ShowEncryption(Protected.file, Protected.user);
   ASSERT_TRUE(asUser.passwordAccepted);
-  EXPECT_EQ(std::to_string(handler.Encryption().R), asUser.r);
-  EXPECT_EQ(std::to_string(static_cast<int32_t>(handler.Encryption().P)), asUser.p);
-  ASSERT_TRUE(handler.TryPassword(Protected.user));
-  EXPECT_EQ(Hex(handler.IndObjEncKey()), asUser.key);
+  std::optional<sectest::QpdfEncryption> asOwner;
+  if (Protected.owner) asOwner = sectest::ShowEncryption(Protected.file, *Protected.owner);
 
-  if (Protected.owner) {
-    const sectest::QpdfEncryption asOwner = sectest::ShowEncryption(Protected.file, *Protected.owner);
-    ASSERT_TRUE(asOwner.passwordAccepted);
-    EXPECT_TRUE(handler.CheckOwnerPassword(*Protected.owner));
-    ASSERT_TRUE(handler.TryPassword(*Protected.owner));
-    EXPECT_EQ(handler.IsOwnerPassword(), *Protected.owner != Protected.user);
-    EXPECT_EQ(Hex(handler.IndObjEncKey()), asOwner.key);
-    if (handler.Encryption().R <= 4) {
-      EXPECT_EQ(handler.UserPassword(), asOwner.userPassword);
+  for (const TPDFSecurityVariant& variant : {DocumentSecurity, DirectAccessSecurity}) {
+    TPDFSecurityHandler handler(variant);
+    handler.ExtractEncryption(*opened.reader.TrailerDict());
+    ASSERT_EQ(handler.Encrypted(), TPDFEncrypted::peEncrypted);
+    EXPECT_EQ(std::to_string(handler.Encryption().R), asUser.r);
+    EXPECT_EQ(std::to_string(static_cast<int32_t>(handler.Encryption().P)), asUser.p);
+    ASSERT_TRUE(handler.TryPassword(Protected.user));
+    EXPECT_EQ(Hex(handler.IndObjEncKey()), asUser.key);
+
+    if (asOwner) {
+      ASSERT_TRUE(asOwner->passwordAccepted);
+      EXPECT_TRUE(handler.CheckOwnerPassword(*Protected.owner));
+      ASSERT_TRUE(handler.TryPassword(*Protected.owner));
+      EXPECT_EQ(handler.IsOwnerPassword(), *Protected.owner != Protected.user);
+      EXPECT_EQ(Hex(handler.IndObjEncKey()), asOwner->key);
+      if (handler.Encryption().R <= 4) {
+        EXPECT_EQ(handler.UserPassword(), asOwner->userPassword);
+      }
     }
-  }
 
-  EXPECT_FALSE(handler.TryPassword(Protected.user + "-wrong"));
-  EXPECT_FALSE(handler.CanDecrypt());
-  ASSERT_TRUE(handler.TryPassword(Protected.user));
-  ExpectDecryptedAsQpdf(Protected, opened, handler, MaxObjects);
+    EXPECT_FALSE(handler.TryPassword(Protected.user + "-wrong"));
+    EXPECT_FALSE(handler.IsUserPassword() || handler.IsOwnerPassword());
+    if (variant.FailedPasswordKeepsKey) continue;
+    EXPECT_FALSE(handler.CanDecrypt());
+    ASSERT_TRUE(handler.TryPassword(Protected.user));
+    ExpectDecryptedAsQpdf(Protected, opened, handler, MaxObjects);
+  }
 }
 
 void Encrypt(const fs::path& In, const fs::path& Out, const std::string& User, const std::string& Owner,
