@@ -35,7 +35,7 @@ TPDFPasswordCheck CheckRC4UserPassword(const TPDFEncryption& Encryption, std::st
   const std::string value = ComputeRC4UserValue(key, inputs);
   const size_t compared = Encryption.R < 3 ? kRC4ValueSize : 16;
   check.Passed = value.compare(0, compared, Encryption.U, 0, compared) == 0;
-  if (check.Passed) check.FileKey = std::move(key);
+  if (check.Passed) check.FileKey = key;  // copied: a moved-from short string keeps its bytes
   SecureWipeString(key);
   return check;
 }

@@ -63,7 +63,7 @@ bool TPDFSecurityHandler::CheckUserPassword(const std::string& Password) {
   FStrength = StrengthOf(FEncryption);
   TPDFPasswordCheck check = zenta::CheckUserPassword(FEncryption, FFileID, Password);
   if (!check.Passed) return false;
-  FEncryptionKey = std::move(check.FileKey);
+  FEncryptionKey = check.FileKey;  // the check wipes its copy
   FUserPassword = Password;
   if (check.HasPermsP) FEncryption.P = check.PermsP;
   return true;
@@ -74,10 +74,9 @@ bool TPDFSecurityHandler::CheckOwnerPassword(const std::string& Password) {
   FStrength = StrengthOf(FEncryption);
   TPDFPasswordCheck check = zenta::CheckOwnerPassword(FEncryption, FFileID, Password);
   if (!check.Passed) return false;
-  FEncryptionKey = std::move(check.FileKey);
+  FEncryptionKey = check.FileKey;  // the check wipes its copy
   FOwnerPassword = Password;
-  if (FEncryption.Algorithm != TPDFEncryptionAlgorithm::eaAES256)
-    FUserPassword = std::move(check.UserPassword);
+  if (FEncryption.Algorithm != TPDFEncryptionAlgorithm::eaAES256) FUserPassword = check.UserPassword;
   if (check.HasPermsP) FEncryption.P = check.PermsP;
   return true;
 }
