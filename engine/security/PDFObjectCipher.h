@@ -1,0 +1,39 @@
+#pragma once
+// Encryption and decryption of the strings and stream data of one indirect object, with that
+// object's key. Shared by the document and the direct-access copier.
+//
+// Never encrypted or decrypted: the object that holds the /Encrypt dictionary (its key is empty),
+// cross-reference streams, and /Metadata streams of a file whose /EncryptMetadata is false; such a
+// stream's dictionary is left as stored too. Names, numbers and the other kinds are never
+// encrypted, and references are not followed.
+#include <cstdint>
+#include <string>
+
+#include "engine/security/TPDFEncryption.h"
+
+namespace zenta {
+
+class TPDFObject;
+class TPDFStream;
+
+// The key of object ObjNum GenNum under FileKey: empty for the /Encrypt dictionary's own object;
+// the file key itself for AES-256; else the first min(key length + 5, 16) bytes of the MD5 of the
+// file key, the object's number and generation (low bytes first) and, for AES-128, "sAlT".
+std::string GetObjectKey(const TPDFEncryption& Encryption, const std::string& FileKey, int32_t ObjNum,
+                         int32_t GenNum);
+
+// A stream that stays as stored whatever the key.
+bool IsNeverEncrypted(const TPDFEncryption& Encryption, const TPDFStream& Stream);
+
+// Replace every string and stream datum under Obj. An empty key changes nothing. A string or
+// datum shared between containers is converted once. AES decryption keeps the decrypted bytes of
+// data whose padding does not check (other readers do the same); data too short to hold an IV
+// become empty.
+void EncryptObjectData(const TPDFEncryption& Encryption, const std::string& Key, TPDFObject& Obj);
+void DecryptObjectData(const TPDFEncryption& Encryption, const std::string& Key, TPDFObject& Obj);
+
+// The AES decryption behind DecryptObjectData: the IV, then whole blocks (a partial last block is
+// dropped); the padding is removed when it checks.
+std::string DecryptAESData(const std::string& Key, const std::string& Data);
+
+}  // namespace zenta
