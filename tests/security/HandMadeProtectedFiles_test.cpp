@@ -184,7 +184,9 @@ TEST(WrittenEncryption, QpdfOpensWhatEncryptMakes) {
         sectest::CollectStrings(parsed.Decode(info.out), strings);
         EXPECT_EQ(strings, std::vector<std::string>{kTitle});
       }
-      if (!pw.user.empty()) EXPECT_FALSE(sectest::ShowEncryption(file, "wrong").passwordAccepted);
+      if (!pw.user.empty()) {
+        EXPECT_FALSE(sectest::ShowEncryption(file, "wrong").passwordAccepted);
+      }
     }
   }
 }
