@@ -20,7 +20,7 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/WideText.h"
-#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
@@ -41,18 +41,16 @@ struct TCommand {
 
 constexpr size_t kAny = SIZE_MAX;
 
-// The page count as the split window learns it: from the file's information view.
+// The page count as the split counts it: the pages the file's page tree holds.
 int32_t FilePageCount(const WideString& FileName) {
   const auto stream = zenta::OpenWideFileStream(FileName, 0x20);
   zenta::TDizazPDFReader reader(*stream);
-  zenta::TDizazPDFInfo info(reader, "", false);
-  info.GetBasic();
-  return info.PageCount();
+  zenta::TDizazPDFDocument view(reader);
+  return view.PageCount();
 }
 
 // ExtractFilePages once per page, up to the first failure. The result counts the files written (0
-// after a failure); the error code is the failure's. Stopping there also bounds the work when
-// the page count a file states is far beyond the pages it holds.
+// after a failure); the error code is the failure's.
 int32_t SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
   const WideString& pattern = Arguments[1];
   const size_t slot = pattern.find(u"%d");
