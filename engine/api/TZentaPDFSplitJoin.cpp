@@ -18,6 +18,7 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceMove.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/xref/TDizazPDFReaderState.h"
 
@@ -102,12 +103,17 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
         TPDFObject* object = view.GetObject(number, &scratch.Next());
-        // Object and cross-reference streams mean nothing in a file with a classic table.
+        // Object and cross-reference streams mean nothing in a file with a classic table; a
+        // reference to a number the file does not hold names nothing and is written as null.
         writer.AddObject(number, view.GetGenNum(number),
-                         object == nullptr || IsObjectOrXRefStream(object) ? "null" : object->Output());
+                         object == nullptr || IsObjectOrXRefStream(object)
+                             ? "null"
+                             : MoveReferences(object, 0, view.ObjectCount(), nullptr)->Output());
       }
       ReportProgressDone();
     }
+    if (TPDFDictionary* trailer = reader.TrailerDict())
+      MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
     writer.AddTrailer(reader.TrailerDict(), 0, true);
     output->Commit();
   } catch (...) {

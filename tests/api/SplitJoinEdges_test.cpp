@@ -182,10 +182,11 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
 
 // Page trees that loop, lie or repeat: every operation ends at once and counts the pages the tree
 // holds (a node met again is skipped, a page listed again is shown again as a copy of its own),
-// whatever its /Count says; qpdf and poppler read every output alike.
+// whatever its /Count says; qpdf and poppler read every output alike and without complaint.
 TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdfinfo");
+  REQUIRE_TOOL("pdftotext");
   testenv::ScratchDir dir;
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>";
   std::string fiftyTimes;
@@ -289,6 +290,15 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
        1,
        {1, zecNone},
        6},
+      {"a reference past the last object",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"},
+        {10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 9999 0 R >>"}},
+       u"1",
+       {1, zecNone},
+       1,
+       {1, zecNone},
+       6},
   };
   testenv::WriteFile(dir / "five.pdf", FivePages());
   // qpdf's and poppler's view of an output.
@@ -297,6 +307,7 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
     EXPECT_TRUE(check.ok) << what << "\n" << check.output;
     EXPECT_EQ(pdforacle::PageCount(file), pages) << what;
     EXPECT_EQ(pdforacle::PopplerPageCount(file), pages) << what;
+    EXPECT_EQ(pdforacle::PopplerComplaints(file), "") << what;
   };
   for (const Case& c : cases) {
     testenv::WriteFile(dir / "hostile.pdf", FileOf(c.objects));
