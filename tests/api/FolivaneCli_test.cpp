@@ -68,7 +68,8 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   }
 }
 
-// The split into single pages writes one file per page the tree holds, whatever its /Count says.
+// The split into single pages writes one file per page the tree holds, whatever its /Count says,
+// and prints the code of any input it cannot read.
 TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
   const fs::path cli = CliPath();
   if (!fs::exists(cli)) {
@@ -78,7 +79,7 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
   REQUIRE_TOOL("timeout");
   struct Case {
     const char* name;
-    std::string count;  // the root's /Count
+    std::string count;  // the root's /Count; empty: not a PDF file
     int exitCode;
     std::string output;
     int files;
@@ -87,17 +88,23 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
       {"the count it states", "2", 0, "result 2\nLastErrorCode 0\n", 2},
       {"a count far beyond its pages", "2147483647", 0, "result 2\nLastErrorCode 0\n", 2},
       {"a negative count", "-5", 0, "result 2\nLastErrorCode 0\n", 2},
+      {"not a PDF file", "", 1, "result 0\nLastErrorCode 409\n", 0},
+      {"a missing file", "missing", 1, "result 0\nLastErrorCode 401\n", 0},
   };
   for (const Case& c : cases) {
     testenv::ScratchDir dir;
     const fs::path input = dir / "in.pdf";
-    zenta::testfiles::TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + c.count + " >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
-    pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>");
-    pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
-    testenv::WriteFile(input, pdf.bytes);
+    if (c.count.empty()) {
+      testenv::WriteFile(input, "just text");
+    } else if (c.count != "missing") {
+      zenta::testfiles::TestPdf pdf;
+      pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + c.count + " >>");
+      pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+      pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>");
+      pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
+      testenv::WriteFile(input, pdf.bytes);
+    }
     const auto run = testenv::RunCommand(
         {"timeout", "60", cli.string(), "splitpages", input.string(), (dir / "p%d.pdf").string()});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
