@@ -332,7 +332,6 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
   // The nodes the walk enters are kept (TreeObject); a page is only looked at, unless mended.
   TPDFScratchArena scratch;
   auto kidObject = [&](TPDFIndRef* Ref) -> TPDFObject* {
-    if (Ref == nullptr) return nullptr;
     if (Mend) return FindObject(Ref);
     TPDFObject* kid = GetObject(Ref->ObjNum, &scratch.Next());
     return ClassifyKid(kid) == TKidKind::kkNode ? TreeObject(Ref->ObjNum) : kid;
@@ -390,8 +389,15 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     }
     const int index = frame.Next;
     auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(index));
-    TPDFObject* kid = kidObject(ref);
-    TKidKind kind = ref == nullptr ? TKidKind::kkNone : ClassifyKid(kid);
+    TPDFObject* kid = nullptr;
+    TKidKind kind = TKidKind::kkNone;
+    // A page met before is known without a fetch (a page may be listed a great many times).
+    if (ref != nullptr && !Mend && pages.contains(ref->ObjNum)) {
+      kind = TKidKind::kkPage;
+    } else if (ref != nullptr) {
+      kid = kidObject(ref);
+      kind = ClassifyKid(kid);
+    }
     // A node met again (on a cycle, or listed twice) or beyond the depth shows nothing more.
     if (kind == TKidKind::kkNode && (stack.size() > kMaxPageTreeDepth || nodes.contains(ref->ObjNum)))
       kind = TKidKind::kkNone;
