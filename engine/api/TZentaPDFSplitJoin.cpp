@@ -49,8 +49,13 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   TFileIdentity identity;
   const bool identified = FileIdentityOf(*input, identity);
   std::shared_ptr<const TDizazPDFReaderState> known;
-  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) known = FSplitInputState;
+  std::shared_ptr<const TDizazPDFPageIndex> knownPages;
+  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
+    known = FSplitInputState;
+    knownPages = FSplitInputPages;
+  }
   FSplitInputState.reset();
+  FSplitInputPages.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -85,6 +90,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     writer.New(kOutputVersion);
     TDizazPDFDocument view(reader);
     view.DizazInfo = &info;
+    view.UsePageIndex(std::move(knownPages));
+    if (identified) FSplitInputPages = view.PageIndex();
     TZentaPDFPageList pages;
     ParsePageRangeList(AnsiFromWide(RangeList), 1, view.PageCount(), false, false, false, true, false, pages);
     if (pages.empty()) {

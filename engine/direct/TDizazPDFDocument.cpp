@@ -145,7 +145,16 @@ int32_t TDizazPDFDocument::GetEncryptionDictObjNum() const {
 
 int32_t TDizazPDFDocument::PageCount() {
   if (!EnsurePageIndex()) return 1;
-  return ClampToInt32(FTreePageCount);
+  return ClampToInt32(FPageIndex->PageCount);
+}
+
+std::shared_ptr<const TDizazPDFPageIndex> TDizazPDFDocument::PageIndex() {
+  if (FTreeChanged || !EnsurePageIndex()) return nullptr;
+  return FPageIndex;
+}
+
+void TDizazPDFDocument::UsePageIndex(std::shared_ptr<const TDizazPDFPageIndex> Index) {
+  if (!FTreeChanged) FPageIndex = std::move(Index);
 }
 
 TPDFArray* TDizazPDFDocument::PageKids() {
@@ -202,40 +211,31 @@ TPDFObject* TDizazPDFDocument::ResolveTreeValue(TPDFObject* Value) {
 
 bool TDizazPDFDocument::EnsurePageIndex() {
   if (FPagesDict == nullptr || FPagesRef == nullptr) return false;
-  if (FPageIndexCurrent) return true;
+  if (FPageIndex != nullptr) return true;
   int32_t pages = 0;
   return WalkPages(false, nullptr, pages);
 }
 
-void TDizazPDFDocument::ForgetPageIndex() {
-  FNodeEntries.clear();
-  FTreePages.clear();
-  FPageIndexCurrent = false;
-  FTreePageCount = 0;
-}
-
-int64_t TDizazPDFDocument::KidPages(int32_t NodeNum, int Index, int32_t KidNum) const {
-  if (FTreePages.contains(KidNum)) return 1;
-  auto entry = FNodeEntries.find(KidNum);
-  // A node shows its pages where the walk entered it, nowhere else.
-  if (entry == FNodeEntries.end() || entry->second.Parent != NodeNum || entry->second.Index != Index)
-    return 0;
-  return entry->second.Pages;
+void TDizazPDFDocument::TreeChanged() {
+  FTreeChanged = true;
+  FPageIndex.reset();
 }
 
 // The descent by the page walk's counts from the root. In a node whose kids are all pages the
 // page's place is its kid's place: finding one page of a flat tree of thousands costs one object.
 bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   Location = TPageLocation();
-  if (Page < 1 || !EnsurePageIndex() || Page > FTreePageCount) return false;
+  if (Page < 1 || !EnsurePageIndex() || Page > FPageIndex->PageCount) return false;
+  const std::shared_ptr<const TDizazPDFPageIndex> held = FPageIndex;
+  const TDizazPDFPageIndex& index = *held;
   TPDFDictionary* node = FPagesDict;
   int32_t nodeNum = FPagesRef->ObjNum;
   int64_t remaining = Page;
   while (true) {
     Location.Path.push_back(node);
-    auto entry = FNodeEntries.find(nodeNum);
+    auto entry = index.Nodes.find(nodeNum);
     auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
-    if (kids == nullptr || entry == FNodeEntries.end()) return false;
+    if (kids == nullptr || entry == index.Nodes.end()) return false;
     int first = 0;
     if (entry->second.AllPages && remaining <= kids->Count()) {
       first = static_cast<int>(remaining - 1);
@@ -247,7 +247,7 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
     for (int i = first; i < kids->Count() && next == nullptr; ++i) {
       auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(i));
       if (ref == nullptr) continue;
-      const int64_t count = KidPages(nodeNum, i, ref->ObjNum);
+      const int64_t count = index.KidPages(nodeNum, i, ref->ObjNum);
       if (count < remaining) {
         remaining -= count;
         continue;
@@ -318,8 +318,10 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
 
 bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t& Pages) {
   Pages = 0;
-  ForgetPageIndex();
+  FPageIndex.reset();
+  if (Mend) FTreeChanged = true;
   if (FPagesDict == nullptr || FPagesRef == nullptr) return false;
+  auto index = std::make_shared<TDizazPDFPageIndex>();
   TPDFStructure& arena = ReaderStructure();
   struct TFrame {
     TPDFDictionary* Node;
@@ -327,7 +329,7 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     int32_t GenNum;
     TPDFArray* Kids;
     int Next;
-    TNodeEntry Entry;
+    TDizazPDFPageIndex::TNode Entry;
   };
   // The nodes the walk enters are kept (TreeObject); a page is only looked at, unless mended.
   TPDFScratchArena scratch;
@@ -381,14 +383,14 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
       }
       if (frame.Kids == nullptr) frame.Entry.AllPages = false;
       const int64_t below = frame.Entry.Pages;
-      FNodeEntries[frame.ObjNum] = frame.Entry;
+      index->Nodes[frame.ObjNum] = frame.Entry;
       stack.pop_back();
       ancestors.pop_back();
       if (!stack.empty()) stack.back().Entry.Pages += below;
       continue;
     }
-    const int index = frame.Next;
-    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(index));
+    const int place = frame.Next;
+    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(place));
     TPDFObject* kid = nullptr;
     TKidKind kind = TKidKind::kkNone;
     // A page met before is known without a fetch (a page may be listed a great many times).
@@ -405,7 +407,7 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
       frame.Entry.AllPages = false;
       if (Mend) {
         // It leaves the list, which then agrees with the node's count.
-        frame.Kids->Delete(index);
+        frame.Kids->Delete(place);
         MarkChanged(kidsHolder(frame));
       } else {
         ++frame.Next;
@@ -418,16 +420,16 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
       ++frame.Entry.Pages;
       ++total;
       if (pages.insert(ref->ObjNum).second) {
-        FTreePages.insert(ref->ObjNum);
+        index->Pages.insert(ref->ObjNum);
         if (Mend) mendParent(*page, &frame);
         if (Visit) Visit(*page, ancestors);
       } else if (copyRepeatedPages) {
         auto* copy = PDFCast<TPDFDictionary>(arena.Decode(page->Output()));
         if (copy == nullptr) return false;
         TPDFIndRef* copyRef = AddLocalObject(copy);
-        frame.Kids->Replace(index, copyRef);
+        frame.Kids->Replace(place, copyRef);
         MarkChanged(kidsHolder(frame));
-        FTreePages.insert(copyRef->ObjNum);
+        index->Pages.insert(copyRef->ObjNum);
         mendParent(*copy, &frame);
         if (Visit) Visit(*copy, ancestors);
       }
@@ -438,14 +440,14 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     auto* node = PDFCast<TPDFDictionary>(kid);
     if (Mend) mendParent(*node, &frame);
     ancestors.push_back(node);
-    TNodeEntry entry;
+    TDizazPDFPageIndex::TNode entry;
     entry.Parent = frame.ObjNum;
-    entry.Index = index;
+    entry.Index = place;
     // frame may move with the stack's storage from here on.
     stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, entry});
   }
-  FTreePageCount = total;
-  FPageIndexCurrent = true;
+  index->PageCount = total;
+  FPageIndex = std::move(index);
   Pages = ClampToInt32(total);
   return true;
 }
@@ -526,7 +528,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   // The root of a flat tree hangs under nothing.
   FPagesDict->DeleteEntryByKeyName("Parent");
   MarkChanged(FPagesDict);
-  ForgetPageIndex();
+  TreeChanged();
   if (IgnoreOutlines) FRootDict->DeleteEntryByKeyName("Outlines");
 
   CollectReachableObjects(FRootRef->ObjNum, kept);

@@ -26,6 +26,7 @@
 
 #include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/base/TZentaPDFPageList.h"
+#include "engine/direct/TDizazPDFPageIndex.h"
 
 namespace zenta {
 
@@ -113,6 +114,12 @@ class TDizazPDFDocument {
   // The pages the tree holds as WalkPageTree meets them (without mending anything); 1 without a
   // root node, so that asking for the page finds the damage.
   int32_t PageCount();
+  // What the page walk met in the tree as the file holds it, for a later view of the same
+  // unchanged file; nil without a root node, and once the view changed its tree.
+  std::shared_ptr<const TDizazPDFPageIndex> PageIndex();
+  // Takes what a view of the same unchanged file learnt (PageIndex) instead of walking the tree
+  // again; ignored once the tree changed. The caller vouches that the file is the same.
+  void UsePageIndex(std::shared_ptr<const TDizazPDFPageIndex> Index);
   // /Kids of the root node (resolved), nil when not an array; its holder is recorded as changed.
   TPDFArray* PageKids();
   // Key of Dict or of its nearest ancestor along /Parent (each ancestor fetched is recorded as
@@ -207,14 +214,6 @@ class TDizazPDFDocument {
     int Index = -1;
   };
   enum class TKidKind { kkNone, kkNode, kkPage };
-  // A node the page walk entered: the pages shown below it, where it was entered (its parent's
-  // number and its place among the parent's kids) and whether every kid of it is a page.
-  struct TNodeEntry {
-    int64_t Pages = 0;
-    int32_t Parent = 0;
-    int Index = -1;
-    bool AllPages = true;
-  };
 
   void ReadCatalog();
   void ReadAcroForm();
@@ -226,13 +225,12 @@ class TDizazPDFDocument {
   TPDFObject* ResolveTreeValue(TPDFObject* Value);
   // The one page walk behind WalkPageTree, PageCount and the page lookups: with Mend it mends
   // and visits as WalkPageTree says, without it only reads. Either way it leaves what it met in
-  // FNodeEntries and FTreePages.
+  // FPageIndex.
   bool WalkPages(bool Mend, const TPageVisitor& Visit, int32_t& Pages);
-  // Runs the reading walk unless the entries are current; false without a root node.
+  // Runs the reading walk unless the index is current; false without a root node.
   bool EnsurePageIndex();
-  void ForgetPageIndex();
-  // Pages shown by the kid at Index of node NodeNum, by the walk's entries.
-  int64_t KidPages(int32_t NodeNum, int Index, int32_t KidNum) const;
+  // The tree changed: the index no longer holds, and none is handed out any more.
+  void TreeChanged();
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
   void KeepInheritedAttributes(const TPageLocation& Location);
@@ -252,12 +250,9 @@ class TDizazPDFDocument {
   std::unordered_map<int32_t, TPDFObject*> FChanged;
   std::unordered_set<const TPDFIndRef*> FLinks;
   int32_t FLargestChanged = 0;
-  // What the last page walk met: the nodes it entered, by number, and the numbers of pages.
-  // Forgotten whenever the tree changes.
-  std::unordered_map<int32_t, TNodeEntry> FNodeEntries;
-  std::unordered_set<int32_t> FTreePages;
-  bool FPageIndexCurrent = false;
-  int64_t FTreePageCount = 0;
+  // What the last page walk met; nil when the tree changed since.
+  std::shared_ptr<const TDizazPDFPageIndex> FPageIndex;
+  bool FTreeChanged = false;
   // The objects the page lookups and the form's walks met, by number. Each page lookup descends
   // from the root, and each field looks up its type along its /Parent chain; fetched through the
   // reader's cache alone, an object the cache let go would be parsed again, into the reader's

@@ -118,7 +118,7 @@ bool TDizazPDFDocument::AddPages(int32_t ObjNum, int32_t GenNum, int32_t Count) 
   const double total = std::max(0.0, stated == nullptr ? 0.0 : stated->AsDouble()) + Count;
   FPagesDict->Add("Count", ReaderStructure().NewNumeric(total));
   MarkChanged(FPagesDict);
-  ForgetPageIndex();
+  TreeChanged();
   return true;
 }
 

@@ -266,6 +266,29 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
   }
 }
 
+// A later view of the same unchanged file takes what the first view's page walk met instead of
+// walking the tree again, and finds the same pages by it; a view hands out nothing once it changed
+// its tree.
+TEST(TDizazPDFDocumentTest, APageIndexServesLaterViewsOfTheSameFile) {
+  const std::string bytes = FileOf(FivePages());
+  Opened first(bytes);
+  const auto index = first.view.PageIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->PageCount, 5);
+  Opened later(bytes);
+  later.view.UsePageIndex(index);
+  EXPECT_EQ(later.view.PageIndex(), index);
+  EXPECT_EQ(later.view.PageCount(), 5);
+  for (int32_t page = 1; page <= 5; ++page) {
+    TPDFIndRef* found = later.view.FindPageRef(page);
+    ASSERT_NE(found, nullptr) << page;
+    EXPECT_EQ(found->ObjNum, 19 + page);
+  }
+  ASSERT_TRUE(later.view.ExtractObjects({2}, true));
+  EXPECT_EQ(later.view.PageIndex(), nullptr);
+  EXPECT_EQ(later.view.PageCount(), 1);
+}
+
 // Every page lookup descends from the root: in a tree far deeper than the reader's cache, the
 // nodes it meets are parsed once, not once per page below them (the reader's arena keeps every
 // parse, so the split of a small file would take memory by the square of the tree's depth).
