@@ -7,20 +7,25 @@
 //   folivane-cli mergelist OUT IN...          (the files joined through a file list)
 //   folivane-cli splitpages IN OUTPATTERN     (one file per page, as the split window makes
 //                                             them: "%d" in OUTPATTERN becomes the page number;
-//                                             the result is the number of files written)
+//                                             the result is the number of files written; the
+//                                             code is the API's for an input whose pages cannot
+//                                             be counted: 401 not opened, 409 not read, 412 no
+//                                             pages, and 403 for a pattern without "%d")
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
+#include "engine/api/ZentaPDFErrorCodes.h"
 #include "engine/base/WideText.h"
-#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
@@ -31,47 +36,67 @@ using zenta::TZentaPDF;
 using zenta::WideString;
 using TArguments = std::span<const WideString>;
 
+// What a subcommand prints: its result and an error code.
+struct TOutcome {
+  int32_t Result;
+  int32_t Code;
+};
+
 struct TCommand {
   std::string_view Name;
   std::string_view Usage;  // the arguments
   size_t MinArguments;
   size_t MaxArguments;  // kAny for no limit
+  // The API operation's result; the code printed is the API's last error code.
   int32_t (*Run)(TZentaPDF& Pdf, TArguments Arguments);
+  // For a subcommand that may fail before any API operation runs: the result and the code itself.
+  TOutcome (*RunWithCode)(TZentaPDF& Pdf, TArguments Arguments) = nullptr;
 };
 
 constexpr size_t kAny = SIZE_MAX;
 
-// The page count as the split window learns it: from the file's information view.
-int32_t FilePageCount(const WideString& FileName) {
-  const auto stream = zenta::OpenWideFileStream(FileName, 0x20);
-  zenta::TDizazPDFReader reader(*stream);
-  zenta::TDizazPDFInfo info(reader, "", false);
-  info.GetBasic();
-  return info.PageCount();
+// The page count as the split counts it: the pages the file's page tree holds. Sets Code to the
+// API's code for an input that cannot be opened or read.
+int32_t FilePageCount(const WideString& FileName, int32_t& Code) {
+  std::unique_ptr<zenta::TZentaPDFWideFileStream> stream;
+  try {
+    stream = zenta::OpenWideFileStream(FileName, 0x20);
+  } catch (const std::exception&) {
+    Code = zenta::zecInputNotLoaded;
+    return 0;
+  }
+  try {
+    zenta::TDizazPDFReader reader(*stream);
+    if (reader.ErrorCode() == zenta::TDizazPDFErrorCode::ecNone) {
+      zenta::TDizazPDFDocument view(reader);
+      return view.PageCount();
+    }
+  } catch (const std::exception&) {
+  }
+  Code = zenta::zecInputDamaged;
+  return 0;
 }
 
 // ExtractFilePages once per page, up to the first failure. The result counts the files written (0
-// after a failure); the error code is the failure's. Stopping there also bounds the work when
-// the page count a file states is far beyond the pages it holds.
-int32_t SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
+// after a failure, and for a file without pages); the code is the failure's.
+TOutcome SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
   const WideString& pattern = Arguments[1];
   const size_t slot = pattern.find(u"%d");
-  if (slot == WideString::npos) return 0;
-  int32_t pages = 0;
-  try {
-    pages = FilePageCount(Arguments[0]);
-  } catch (const std::exception&) {
-    return 0;
-  }
+  if (slot == WideString::npos) return {0, zenta::zecOutputNotWritten};
+  int32_t code = zenta::zecNone;
+  const int32_t pages = FilePageCount(Arguments[0], code);
+  if (code != zenta::zecNone) return {0, code};
+  if (pages < 1) return {0, zenta::zecNoPagesListed};
   int32_t written = 0;
   for (int32_t page = 1; page <= pages; ++page) {
     const WideString number = zenta::WideFromUtf8(std::to_string(page));
     WideString output = pattern;
     output.replace(slot, 2, number);
-    if (Pdf.ExtractFilePages(Arguments[0], u"", output, number) != 1 || Pdf.LastErrorCode() != 0) return 0;
+    if (Pdf.ExtractFilePages(Arguments[0], u"", output, number) != 1 || Pdf.LastErrorCode() != 0)
+      return {0, Pdf.LastErrorCode()};
     ++written;
   }
-  return written;
+  return {written, zenta::zecNone};
 }
 
 const TCommand kCommands[] = {
@@ -92,7 +117,7 @@ const TCommand kCommands[] = {
        for (const WideString& file : a.subspan(1)) pdf.AddToFileList(list, file);
        return pdf.MergeFileList(list, a[0]);
      }},
-    {"splitpages", "IN OUTPATTERN", 2, 2, SplitPages},
+    {"splitpages", "IN OUTPATTERN", 2, 2, nullptr, SplitPages},
 };
 
 int Usage() {
@@ -118,8 +143,11 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) arguments.push_back(zenta::WideFromUtf8(argv[i]));
   try {
     TZentaPDF pdf;
-    const int32_t result = command->Run(pdf, arguments);
-    const int32_t code = pdf.LastErrorCode();
+    const TOutcome outcome = command->RunWithCode != nullptr
+                                 ? command->RunWithCode(pdf, arguments)
+                                 : TOutcome{command->Run(pdf, arguments), pdf.LastErrorCode()};
+    const int32_t result = outcome.Result;
+    const int32_t code = outcome.Code;
     std::printf("result %d\nLastErrorCode %d\n", static_cast<int>(result), static_cast<int>(code));
     return result != 0 && code == 0 ? 0 : 1;
   } catch (const std::exception& error) {

@@ -21,6 +21,7 @@
 namespace zenta {
 
 class TPDFDocument;
+struct TDizazPDFPageIndex;
 struct TDizazPDFReaderState;
 class TPDFFont;
 class TPDFImage;
@@ -121,10 +122,12 @@ class TZentaPDF {
   TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
 
   int32_t FLastErrorCode = zecNone;
-  // The split's last input as its reader opened it, and the file's identity then: a split window
-  // calls ExtractFilePages once per output of one file, and while the file stays the same its
-  // cross-reference data is not read again. One input only, so memory stays bounded.
+  // The split's last input as its reader opened it, what the walk of its page tree met, and the
+  // file's identity then: a split window calls ExtractFilePages once per output of one file, and
+  // while the file stays the same neither its cross-reference data nor its page tree is read
+  // again. One input only, so memory stays bounded.
   std::shared_ptr<const TDizazPDFReaderState> FSplitInputState;
+  std::shared_ptr<const TDizazPDFPageIndex> FSplitInputPages;
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;

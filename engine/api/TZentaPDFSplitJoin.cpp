@@ -19,6 +19,7 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceMove.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/xref/TDizazPDFReaderState.h"
 
@@ -49,8 +50,13 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   TFileIdentity identity;
   const bool identified = FileIdentityOf(*input, identity);
   std::shared_ptr<const TDizazPDFReaderState> known;
-  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) known = FSplitInputState;
+  std::shared_ptr<const TDizazPDFPageIndex> knownPages;
+  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
+    known = FSplitInputState;
+    knownPages = FSplitInputPages;
+  }
   FSplitInputState.reset();
+  FSplitInputPages.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -85,6 +91,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     writer.New(kOutputVersion);
     TDizazPDFDocument view(reader);
     view.DizazInfo = &info;
+    view.UsePageIndex(std::move(knownPages));
+    if (identified) FSplitInputPages = view.PageIndex();
     TZentaPDFPageList pages;
     ParsePageRangeList(AnsiFromWide(RangeList), 1, view.PageCount(), false, false, false, true, false, pages);
     if (pages.empty()) {
@@ -103,12 +111,17 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
         TPDFObject* object = view.GetObject(number, &scratch.Next());
-        // Object and cross-reference streams mean nothing in a file with a classic table.
+        // Object and cross-reference streams mean nothing in a file with a classic table; a
+        // reference to a number the file does not hold names nothing and is written as null.
         writer.AddObject(number, view.GetGenNum(number),
-                         object == nullptr || IsObjectOrXRefStream(object) ? "null" : object->Output());
+                         object == nullptr || IsObjectOrXRefStream(object)
+                             ? "null"
+                             : MoveReferences(object, 0, view.ObjectCount(), nullptr)->Output());
       }
       ReportProgressDone();
     }
+    if (TPDFDictionary* trailer = reader.TrailerDict())
+      MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
     writer.AddTrailer(reader.TrailerDict(), 0, true);
     output->Commit();
   } catch (...) {

@@ -144,9 +144,17 @@ int32_t TDizazPDFDocument::GetEncryptionDictObjNum() const {
 // ---- Pages ----
 
 int32_t TDizazPDFDocument::PageCount() {
-  if (FPagesDict == nullptr) return 1;
-  auto* count = PDFCast<TPDFNumeric>(Resolve(FPagesDict->FindValueByKeyName("Count", false)));
-  return count == nullptr ? 1 : std::max(0, count->AsInteger());
+  if (!EnsurePageIndex()) return 1;
+  return ClampToInt32(FPageIndex->PageCount);
+}
+
+std::shared_ptr<const TDizazPDFPageIndex> TDizazPDFDocument::PageIndex() {
+  if (FTreeChanged || !EnsurePageIndex()) return nullptr;
+  return FPageIndex;
+}
+
+void TDizazPDFDocument::UsePageIndex(std::shared_ptr<const TDizazPDFPageIndex> Index) {
+  if (!FTreeChanged) FPageIndex = std::move(Index);
 }
 
 TPDFArray* TDizazPDFDocument::PageKids() {
@@ -201,79 +209,66 @@ TPDFObject* TDizazPDFDocument::ResolveTreeValue(TPDFObject* Value) {
   return Value;
 }
 
-int64_t TDizazPDFDocument::KidPageCount(int32_t ObjNum) {
-  if (auto known = FKidPageCounts.find(ObjNum); known != FKidPageCounts.end()) return known->second;
-  TPDFObject* kid = TreeObject(ObjNum);
-  int64_t count = 0;
-  switch (ClassifyKid(kid)) {
-    case TKidKind::kkPage:
-      count = 1;
-      break;
-    case TKidKind::kkNode: {
-      auto* number = PDFCast<TPDFNumeric>(
-          ResolveTreeValue(PDFCast<TPDFDictionary>(kid)->FindValueByKeyName("Count", false)));
-      count = number == nullptr ? 0 : std::max(0, number->AsInteger());
-      break;
-    }
-    case TKidKind::kkNone:
-      break;
-  }
-  FKidPageCounts[ObjNum] = count;
-  return count;
+bool TDizazPDFDocument::EnsurePageIndex() {
+  if (FPagesDict == nullptr || FPagesRef == nullptr) return false;
+  if (FPageIndex != nullptr) return true;
+  int32_t pages = 0;
+  return WalkPages(false, nullptr, pages);
 }
 
-// The descent by counts from the root. A node that holds exactly as many kids as its /Count says
-// usually holds pages only: the kid at the page's place is tried first and taken when it is a page,
-// so that finding one page of a flat tree of thousands costs one object, not thousands.
+void TDizazPDFDocument::TreeChanged() {
+  FTreeChanged = true;
+  FPageIndex.reset();
+}
+
+// The descent by the page walk's counts from the root. In a node whose kids are all pages the
+// page's place is its kid's place: finding one page of a flat tree of thousands costs one object.
 bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   Location = TPageLocation();
-  if (FPagesDict == nullptr || FPagesRef == nullptr || Page < 1) return false;
+  if (Page < 1 || !EnsurePageIndex() || Page > FPageIndex->PageCount) return false;
+  const std::shared_ptr<const TDizazPDFPageIndex> held = FPageIndex;
+  const TDizazPDFPageIndex& index = *held;
   TPDFDictionary* node = FPagesDict;
-  std::unordered_set<int32_t> visited{FPagesRef->ObjNum};
+  int32_t nodeNum = FPagesRef->ObjNum;
   int64_t remaining = Page;
   while (true) {
     Location.Path.push_back(node);
+    auto entry = index.Nodes.find(nodeNum);
     auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
-    if (kids == nullptr) return false;
-    auto found = [&](int Index, TPDFIndRef& Ref, TPDFDictionary& Dict) {
-      Location.Page = &Dict;
-      Location.ObjNum = Ref.ObjNum;
-      Location.GenNum = Ref.GenNum;
-      Location.Kids = kids;
-      Location.Index = Index;
-      return true;
-    };
-    auto* stated = PDFCast<TPDFNumeric>(ResolveTreeValue(node->FindValueByKeyName("Count", false)));
-    if (stated != nullptr && stated->AsInteger() == kids->Count() && remaining <= kids->Count()) {
-      const int index = static_cast<int>(remaining - 1);
-      if (auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(index))) {
-        TPDFObject* kid = TreeObject(ref->ObjNum);
-        if (ClassifyKid(kid) == TKidKind::kkPage && !visited.contains(ref->ObjNum))
-          return found(index, *ref, *PDFCast<TPDFDictionary>(kid));
-      }
+    if (kids == nullptr || entry == index.Nodes.end()) return false;
+    int first = 0;
+    if (entry->second.AllPages && remaining <= kids->Count()) {
+      first = static_cast<int>(remaining - 1);
+      remaining = 1;
     }
-    int64_t counted = 0;
     TPDFDictionary* next = nullptr;
+    int32_t nextNum = 0;
     // Items are read by index: fetching kids may let the array leave the cache, never free it.
-    for (int i = 0; i < kids->Count() && next == nullptr; ++i) {
+    for (int i = first; i < kids->Count() && next == nullptr; ++i) {
       auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(i));
       if (ref == nullptr) continue;
-      const int64_t count = KidPageCount(ref->ObjNum);
-      if (count <= 0) continue;
-      if (counted + count < remaining) {
-        counted += count;
+      const int64_t count = index.KidPages(nodeNum, i, ref->ObjNum);
+      if (count < remaining) {
+        remaining -= count;
         continue;
       }
       TPDFObject* kid = TreeObject(ref->ObjNum);
       const TKidKind kind = ClassifyKid(kid);
-      if (kind == TKidKind::kkPage) return found(i, *ref, *PDFCast<TPDFDictionary>(kid));
-      // A node met again lies on a /Kids cycle.
-      if (kind != TKidKind::kkNode || !visited.insert(ref->ObjNum).second) return false;
-      remaining -= counted;
+      if (kind == TKidKind::kkPage) {
+        Location.Page = PDFCast<TPDFDictionary>(kid);
+        Location.ObjNum = ref->ObjNum;
+        Location.GenNum = ref->GenNum;
+        Location.Kids = kids;
+        Location.Index = i;
+        return true;
+      }
+      if (kind != TKidKind::kkNode) return false;
       next = PDFCast<TPDFDictionary>(kid);
+      nextNum = ref->ObjNum;
     }
     if (next == nullptr) return false;
     node = next;
+    nodeNum = nextNum;
   }
 }
 
@@ -318,8 +313,15 @@ TPDFIndRef* TDizazPDFDocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef)
 }
 
 bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) {
+  return WalkPages(true, Visit, Pages);
+}
+
+bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t& Pages) {
   Pages = 0;
+  FPageIndex.reset();
+  if (Mend) FTreeChanged = true;
   if (FPagesDict == nullptr || FPagesRef == nullptr) return false;
+  auto index = std::make_shared<TDizazPDFPageIndex>();
   TPDFStructure& arena = ReaderStructure();
   struct TFrame {
     TPDFDictionary* Node;
@@ -327,10 +329,24 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
     int32_t GenNum;
     TPDFArray* Kids;
     int Next;
-    int64_t Pages;
+    TDizazPDFPageIndex::TNode Entry;
   };
-  auto kidsOf = [this](TPDFDictionary* Node) {
-    return PDFCast<TPDFArray>(Resolve(Node->FindValueByKeyName("Kids", false)));
+  // The nodes the walk enters are kept (TreeObject); a page is only looked at, unless mended.
+  TPDFScratchArena scratch;
+  auto kidObject = [&](TPDFIndRef* Ref) -> TPDFObject* {
+    if (Mend) return FindObject(Ref);
+    TPDFObject* kid = GetObject(Ref->ObjNum, &scratch.Next());
+    return ClassifyKid(kid) == TKidKind::kkNode ? TreeObject(Ref->ObjNum) : kid;
+  };
+  auto kidsOf = [&](TPDFDictionary* Node) {
+    return PDFCast<TPDFArray>(Mend ? Resolve(Node->FindValueByKeyName("Kids", false))
+                                   : ResolveTreeValue(Node->FindValueByKeyName("Kids", false)));
+  };
+  // The object that holds a node's kids: the array when it is an object of its own.
+  auto kidsHolder = [](const TFrame& Frame) -> TPDFObject* {
+    return PDFCast<TPDFIndRef>(Frame.Node->FindValueByKeyName("Kids", false)) != nullptr
+               ? static_cast<TPDFObject*>(Frame.Kids)
+               : Frame.Node;
   };
   // Every node the walk passes through is made to name its parent; the root names none.
   auto mendParent = [&](TPDFDictionary& Dict, const TFrame* Parent) {
@@ -345,65 +361,93 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
     }
     MarkChanged(&Dict);
   };
+  // A copy of a page object made for each listing after the first: one page object, one place.
+  const bool copyRepeatedPages = Mend && !FReader.IsEncrypted();
 
   std::unordered_set<int32_t> nodes{FPagesRef->ObjNum};
   std::unordered_set<int32_t> pages;
   std::vector<TPDFDictionary*> ancestors{FPagesDict};
-  std::vector<TFrame> stack{{FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, kidsOf(FPagesDict), 0, 0}};
-  mendParent(*FPagesDict, nullptr);
+  std::vector<TFrame> stack{{FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, kidsOf(FPagesDict), 0, {}}};
+  if (Mend) mendParent(*FPagesDict, nullptr);
   int64_t total = 0;
   while (!stack.empty()) {
     TFrame& frame = stack.back();
     if (frame.Kids == nullptr || frame.Next >= frame.Kids->Count()) {
       // The node is done: its /Count must say how many pages lie below it.
-      auto* count = PDFCast<TPDFNumeric>(Resolve(frame.Node->FindValueByKeyName("Count", false)));
-      if (count == nullptr || count->AsDouble() != static_cast<double>(frame.Pages)) {
-        frame.Node->Add("Count", arena.NewNumeric(static_cast<double>(ClampToInt32(frame.Pages))));
-        MarkChanged(frame.Node);
+      if (Mend) {
+        auto* count = PDFCast<TPDFNumeric>(Resolve(frame.Node->FindValueByKeyName("Count", false)));
+        if (count == nullptr || count->AsDouble() != static_cast<double>(frame.Entry.Pages)) {
+          frame.Node->Add("Count", arena.NewNumeric(static_cast<double>(ClampToInt32(frame.Entry.Pages))));
+          MarkChanged(frame.Node);
+        }
       }
-      FKidPageCounts[frame.ObjNum] = frame.Pages;
-      const int64_t below = frame.Pages;
+      if (frame.Kids == nullptr) frame.Entry.AllPages = false;
+      const int64_t below = frame.Entry.Pages;
+      index->Nodes[frame.ObjNum] = frame.Entry;
       stack.pop_back();
       ancestors.pop_back();
-      if (!stack.empty()) stack.back().Pages += below;
+      if (!stack.empty()) stack.back().Entry.Pages += below;
       continue;
     }
-    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(frame.Next));
-    TPDFObject* kid = FindObject(ref);
-    const TKidKind kind = ref == nullptr ? TKidKind::kkNone : ClassifyKid(kid);
+    const int place = frame.Next;
+    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(place));
+    TPDFObject* kid = nullptr;
+    TKidKind kind = TKidKind::kkNone;
+    // A page met before is known without a fetch (a page may be listed a great many times).
+    if (ref != nullptr && !Mend && pages.contains(ref->ObjNum)) {
+      kind = TKidKind::kkPage;
+    } else if (ref != nullptr) {
+      kid = kidObject(ref);
+      kind = ClassifyKid(kid);
+    }
+    // A node met again (on a cycle, or listed twice) or beyond the depth shows nothing more.
+    if (kind == TKidKind::kkNode && (stack.size() > kMaxPageTreeDepth || nodes.contains(ref->ObjNum)))
+      kind = TKidKind::kkNone;
     if (kind == TKidKind::kkNone) {
-      // A kid that is neither a page nor a node by reference shows nothing: it leaves the list,
-      // which then agrees with the node's count.
-      frame.Kids->Delete(frame.Next);
-      MarkChanged(PDFCast<TPDFIndRef>(frame.Node->FindValueByKeyName("Kids", false)) != nullptr
-                      ? static_cast<TPDFObject*>(frame.Kids)
-                      : frame.Node);
+      frame.Entry.AllPages = false;
+      if (Mend) {
+        // It leaves the list, which then agrees with the node's count.
+        frame.Kids->Delete(place);
+        MarkChanged(kidsHolder(frame));
+      } else {
+        ++frame.Next;
+      }
       continue;
     }
     ++frame.Next;
-    switch (kind) {
-      case TKidKind::kkPage: {
-        auto* page = PDFCast<TPDFDictionary>(kid);
-        ++frame.Pages;
-        ++total;
-        // A page listed twice is one page object shown twice: it is visited (and mended) once.
-        if (!pages.insert(ref->ObjNum).second) break;
-        mendParent(*page, &frame);
+    if (kind == TKidKind::kkPage) {
+      auto* page = PDFCast<TPDFDictionary>(kid);
+      ++frame.Entry.Pages;
+      ++total;
+      if (pages.insert(ref->ObjNum).second) {
+        index->Pages.insert(ref->ObjNum);
+        if (Mend) mendParent(*page, &frame);
         if (Visit) Visit(*page, ancestors);
-        break;
+      } else if (copyRepeatedPages) {
+        auto* copy = PDFCast<TPDFDictionary>(arena.Decode(page->Output()));
+        if (copy == nullptr) return false;
+        TPDFIndRef* copyRef = AddLocalObject(copy);
+        frame.Kids->Replace(place, copyRef);
+        MarkChanged(kidsHolder(frame));
+        index->Pages.insert(copyRef->ObjNum);
+        mendParent(*copy, &frame);
+        if (Visit) Visit(*copy, ancestors);
       }
-      case TKidKind::kkNode: {
-        if (!nodes.insert(ref->ObjNum).second) return false;
-        auto* node = PDFCast<TPDFDictionary>(kid);
-        mendParent(*node, &frame);
-        ancestors.push_back(node);
-        stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, 0});
-        break;
-      }
-      case TKidKind::kkNone:
-        break;
+      continue;
     }
+    nodes.insert(ref->ObjNum);
+    frame.Entry.AllPages = false;
+    auto* node = PDFCast<TPDFDictionary>(kid);
+    if (Mend) mendParent(*node, &frame);
+    ancestors.push_back(node);
+    TDizazPDFPageIndex::TNode entry;
+    entry.Parent = frame.ObjNum;
+    entry.Index = place;
+    // frame may move with the stack's storage from here on.
+    stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, entry});
   }
+  index->PageCount = total;
+  FPageIndex = std::move(index);
   Pages = ClampToInt32(total);
   return true;
 }
@@ -484,6 +528,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   // The root of a flat tree hangs under nothing.
   FPagesDict->DeleteEntryByKeyName("Parent");
   MarkChanged(FPagesDict);
+  TreeChanged();
   if (IgnoreOutlines) FRootDict->DeleteEntryByKeyName("Outlines");
 
   CollectReachableObjects(FRootRef->ObjNum, kept);

@@ -11,8 +11,11 @@
 // object a file of only those pages needs); the join links a second view into a first with the
 // merging operations (TDizazPDFDocumentMerge.cpp) and TDizazPDFJoin.
 //
-// Page trees are walked without recursion and with visited sets: a /Kids cycle, a /Parent loop or
-// a /Count that lies ends a walk in bounded time, and no count read from the file sizes anything.
+// Page trees are walked without recursion, by one rule (WalkPageTree): a node is entered once and
+// no deeper than kMaxPageTreeDepth (a /Kids cycle, a node listed again or a chain too deep is
+// skipped there), a page is shown each time it is listed, anything else shows nothing. The page
+// count and the page lookups follow that walk, never a /Count the file states, so a /Count that
+// lies or a /Parent loop ends in bounded time and no count read from the file sizes anything.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@
 
 #include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/base/TZentaPDFPageList.h"
+#include "engine/direct/TDizazPDFPageIndex.h"
 
 namespace zenta {
 
@@ -42,6 +46,8 @@ class TDizazPDFDocument {
   // A page met by WalkPageTree, with the nodes above it from the root down to its parent.
   using TPageVisitor =
       std::function<void(TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors)>;
+  // Nodes below the root on one path that a walk enters; a deeper node is skipped.
+  static constexpr size_t kMaxPageTreeDepth = 1024;
 
   // Hooks the reader's changed-object lookup (until destruction), reads the catalog and the form.
   // A direct /AcroForm dictionary becomes an object of its own (number ObjectCount + 1).
@@ -106,8 +112,15 @@ class TDizazPDFDocument {
   int32_t GetEncryptionDictObjNum() const;
 
   // ---- Pages ----
-  // /Count of the root Pages node: 1 without a root node or a numeric /Count, never negative.
+  // The pages the tree holds as WalkPageTree meets them (without mending anything); 1 without a
+  // root node, so that asking for the page finds the damage.
   int32_t PageCount();
+  // What the page walk met in the tree as the file holds it, for a later view of the same
+  // unchanged file; nil without a root node, and once the view changed its tree.
+  std::shared_ptr<const TDizazPDFPageIndex> PageIndex();
+  // Takes what a view of the same unchanged file learnt (PageIndex) instead of walking the tree
+  // again; ignored once the tree changed. The caller vouches that the file is the same.
+  void UsePageIndex(std::shared_ptr<const TDizazPDFPageIndex> Index);
   // /Kids of the root node (resolved), nil when not an array; its holder is recorded as changed.
   TPDFArray* PageKids();
   // Key of Dict or of its nearest ancestor along /Parent (each ancestor fetched is recorded as
@@ -119,12 +132,14 @@ class TDizazPDFDocument {
   TPDFIndRef* FindPageRef(int32_t Page);
   // The page after PrevRef among its parent's kids when that is a page, else FindPageRef(Page).
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
-  // Visits every page of the tree in order, depth first. Nodes are entered once (a kid that leads
-  // back into the tree is damage: false). On the way the tree is mended: a node whose /Count is
-  // not the number of pages below it gets that number, a node or page whose /Parent is not the
-  // node it hangs under gets that node, a kid that is no page or node by reference leaves its
-  // /Kids, and the root loses a /Parent; each mended object is recorded. Pages is the number of
-  // pages visited. False also without a root node.
+  // Visits every page of the tree in order, depth first. Nodes are entered once and no deeper
+  // than kMaxPageTreeDepth. On the way the tree is mended: a node whose /Count is not the number
+  // of pages below it gets that number, a node or page whose /Parent is not the node it hangs
+  // under gets that node, a kid that is no page or node by reference, or a node met again (a
+  // cycle, a node listed twice) or too deep, leaves its /Kids, a page listed again is replaced
+  // there by a copy of its page object under a new number (a protected file's stays as it is:
+  // a copy would carry strings encrypted for another number), and the root loses a /Parent; each
+  // mended object is recorded. Pages is the number of pages shown. False without a root node.
   bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
 
   // ---- Queries (TDizazPDFDocumentQueries.cpp) ----
@@ -171,8 +186,8 @@ class TDizazPDFDocument {
   bool FixPages();
   // The root node's /Parent := ObjNum GenNum (the other file's root node), and /Type /Pages.
   void SetPagesParent(int32_t ObjNum, int32_t GenNum);
-  // Appends ObjNum GenNum to the root's /Kids and adds Count to its /Count; false without a root
-  // /Kids array.
+  // Appends ObjNum GenNum to the root's /Kids and adds Count to its /Count (as a walk mended it:
+  // the kids now name another file's objects); false without a root /Kids array.
   bool AddPages(int32_t ObjNum, int32_t GenNum, int32_t Count);
   bool HasFields() const { return FAcroFormDict != nullptr; }
   // The form's /Fields and /CO (resolved; made empty in the form when missing); nil without a form
@@ -229,7 +244,14 @@ class TDizazPDFDocument {
   // before, else the reader's (then remembered).
   TPDFObject* TreeObject(int32_t ObjectNumber);
   TPDFObject* ResolveTreeValue(TPDFObject* Value);
-  int64_t KidPageCount(int32_t ObjNum);
+  // The one page walk behind WalkPageTree, PageCount and the page lookups: with Mend it mends
+  // and visits as WalkPageTree says, without it only reads. Either way it leaves what it met in
+  // FPageIndex.
+  bool WalkPages(bool Mend, const TPageVisitor& Visit, int32_t& Pages);
+  // Runs the reading walk unless the index is current; false without a root node.
+  bool EnsurePageIndex();
+  // The tree changed: the index no longer holds, and none is handed out any more.
+  void TreeChanged();
   // The /MediaBox of the page, inherited along /Parent; nil when none is an array.
   TPDFArray* InheritedMediaBox(TPDFIndRef* PageRef);
   double MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical);
@@ -252,8 +274,9 @@ class TDizazPDFDocument {
   std::unordered_map<int32_t, TPDFObject*> FChanged;
   std::unordered_set<const TPDFIndRef*> FLinks;
   int32_t FLargestChanged = 0;
-  // Pages below each node met by the page lookups, by the node's number (a page counts 1).
-  std::unordered_map<int32_t, int64_t> FKidPageCounts;
+  // What the last page walk met; nil when the tree changed since.
+  std::shared_ptr<const TDizazPDFPageIndex> FPageIndex;
+  bool FTreeChanged = false;
   // The objects the page lookups and the form's walks met, by number. Each page lookup descends
   // from the root, and each field looks up its type along its /Parent chain; fetched through the
   // reader's cache alone, an object the cache let go would be parsed again, into the reader's

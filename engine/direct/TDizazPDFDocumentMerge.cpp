@@ -4,6 +4,7 @@
 // when written (raised in the first file, lowered in the second), and recorded as links of the
 // file they are written into: written out, a link is moved like the file's own references, where
 // a stray reference of the file that happens to carry the same number becomes null.
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/direct/TDizazPDFDocument.h"
@@ -111,9 +112,13 @@ bool TDizazPDFDocument::AddPages(int32_t ObjNum, int32_t GenNum, int32_t Count) 
   TPDFArray* kids = PageKids();
   if (kids == nullptr) return false;
   kids->Add(LinkTo(*this, ObjNum, GenNum));
-  const double total = static_cast<double>(PageCount()) + Count;
+  // The root's /Count as the walk mended it: the new kid names another file's object, which no
+  // walk of this view can count.
+  auto* stated = PDFCast<TPDFNumeric>(Resolve(FPagesDict->FindValueByKeyName("Count", false)));
+  const double total = std::max(0.0, stated == nullptr ? 0.0 : stated->AsDouble()) + Count;
   FPagesDict->Add("Count", ReaderStructure().NewNumeric(total));
   MarkChanged(FPagesDict);
+  TreeChanged();
   return true;
 }
 

@@ -100,12 +100,13 @@ bool TDizazPDFJoin::Start() {
 
 bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
   const int32_t offset = FObjectCount;
-  const int64_t total = int64_t{offset} + Next.ObjectCount();
   TPDFIndRef* firstRoot = FFirst.PagesRef();
   TPDFIndRef* nextRoot = Next.PagesRef();
-  if (total > TDizazPDFReader::kMaxObjectNumber || firstRoot == nullptr || nextRoot == nullptr ||
-      Next.PagesDict() == nullptr || !Next.FixPages())
+  if (firstRoot == nullptr || nextRoot == nullptr || Next.PagesDict() == nullptr || !Next.FixPages())
     return false;
+  // Counted once the tree is mended: a page listed again became a new object.
+  const int64_t total = int64_t{offset} + Next.ObjectCount();
+  if (total > TDizazPDFReader::kMaxObjectNumber) return false;
 
   Next.SetPagesParent(firstRoot->ObjNum - offset, firstRoot->GenNum);
   if (!FFirst.AddPages(nextRoot->ObjNum + offset, nextRoot->GenNum, Next.PageCount())) return false;

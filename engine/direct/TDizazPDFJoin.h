@@ -17,7 +17,8 @@
 //   objects use them (outline items, link annotations, GoTo actions): its catalog, which holds
 //   the names, is not the output's.
 // - Its pages keep what they inherited (TDizazPDFDocument::FixPages); page trees are mended
-//   (/Count, /Parent) and a tree that cannot be walked (a /Kids cycle) refuses the join.
+//   (/Count, /Parent; a node met again leaves the tree, a page listed again becomes a copy of its
+//   own, as the split places it) by TDizazPDFDocument::WalkPageTree.
 // - Object and cross-reference streams are written as null: the output has a classic table, and
 //   every object they held is written as a plain object.
 // - A reference to a number the view does not have (0, negative, beyond its count) is written as
@@ -51,11 +52,11 @@ class TDizazPDFJoin {
   TDizazPDFJoin& operator=(const TDizazPDFJoin&) = delete;
 
   // Gives the first view a form when it has none, mends its page tree and reads what its form
-  // holds. False when its page tree cannot take more pages (no root node with /Kids, a cycle).
+  // holds. False when its page tree cannot take more pages (no root node with /Kids).
   bool Start();
   // Links Next after everything joined so far; its numbers move by Offset(), the output's object
-  // count before it. False when Next cannot be joined (no page tree, a cycle, numbers beyond what
-  // the output can hold); the output's form and tree are then as before.
+  // count before it (taken once Next's tree is mended). False when Next cannot be joined (no page
+  // tree, numbers beyond what the output can hold); the output's form and tree are then as before.
   bool Append(TDizazPDFDocument& Next);
   // The offset of the view appended last.
   int32_t Offset() const { return FOffset; }

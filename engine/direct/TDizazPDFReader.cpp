@@ -748,7 +748,13 @@ void TDizazPDFReader::FixTrailer() {
   MD5OfString(NewRandomTag(), digest);
   const std::string identifier = MD5DigestToString(digest);
   if (FTrailerDict->FindIndexByKeyName("ID") >= 0) {
-    auto* pair = PDFCast<TPDFArray>(ResolveThroughCache(FTrailerDict->FindValueByKeyName("ID", false)));
+    TPDFObject* value = FTrailerDict->FindValueByKeyName("ID", false);
+    auto* pair = PDFCast<TPDFArray>(ResolveThroughCache(value));
+    // An /ID given by reference is written into the trailer: a rewrite need not carry its object.
+    if (pair != nullptr && PDFCast<TPDFIndRef>(value) != nullptr) {
+      pair = PDFCast<TPDFArray>(arena.Decode(pair->Output()));
+      if (pair != nullptr) FTrailerDict->Add("ID", pair);
+    }
     if (pair != nullptr && pair->Count() >= 2)
       if (auto* second = PDFCast<TPDFString>(pair->GetItem(1))) {
         second->SetTo(identifier);

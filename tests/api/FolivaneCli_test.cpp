@@ -68,28 +68,51 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   }
 }
 
-// A file may state far more pages than it holds: the split into single pages stops at the first
-// page it cannot find instead of trying every stated one.
-TEST(FolivaneCliTest, SplitPagesStopsAtTheFirstMissingPage) {
+// The split into single pages writes one file per page the tree holds, whatever its /Count says,
+// and prints the code of any input it cannot read.
+TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
   const fs::path cli = CliPath();
   if (!fs::exists(cli)) {
     if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
     GTEST_SKIP() << "folivane-cli not built";
   }
   REQUIRE_TOOL("timeout");
-  testenv::ScratchDir dir;
-  zenta::testfiles::TestPdf pdf;
-  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>");
-  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
-  testenv::WriteFile(dir / "claims.pdf", pdf.bytes);
-  const auto run = testenv::RunCommand({"timeout", "60", cli.string(), "splitpages",
-                                        (dir / "claims.pdf").string(), (dir / "p%d.pdf").string()});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "result 0\nLastErrorCode 409\n");
-  EXPECT_TRUE(fs::exists(dir / "p1.pdf"));
-  EXPECT_FALSE(fs::exists(dir / "p2.pdf"));
+  struct Case {
+    const char* name;
+    std::string count;  // the root's /Count; empty: not a PDF file
+    int exitCode;
+    std::string output;
+    int files;
+  };
+  const Case cases[] = {
+      {"the count it states", "2", 0, "result 2\nLastErrorCode 0\n", 2},
+      {"a count far beyond its pages", "2147483647", 0, "result 2\nLastErrorCode 0\n", 2},
+      {"a negative count", "-5", 0, "result 2\nLastErrorCode 0\n", 2},
+      {"not a PDF file", "", 1, "result 0\nLastErrorCode 409\n", 0},
+      {"a missing file", "missing", 1, "result 0\nLastErrorCode 401\n", 0},
+  };
+  for (const Case& c : cases) {
+    testenv::ScratchDir dir;
+    const fs::path input = dir / "in.pdf";
+    if (c.count.empty()) {
+      testenv::WriteFile(input, "just text");
+    } else if (c.count != "missing") {
+      zenta::testfiles::TestPdf pdf;
+      pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + c.count + " >>");
+      pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+      pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>");
+      pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
+      testenv::WriteFile(input, pdf.bytes);
+    }
+    const auto run = testenv::RunCommand(
+        {"timeout", "60", cli.string(), "splitpages", input.string(), (dir / "p%d.pdf").string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.output, c.output) << c.name;
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(fs::exists(dir / ("p" + std::to_string(k) + ".pdf")), k <= c.files)
+          << c.name << ", page " << k;
+  }
 }
 
 }  // namespace

@@ -267,9 +267,6 @@ TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {
                                         {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
                                         {3, "<< /Filter /Standard /V 2 /R 3 /O <00> /U <00> /P -4 >>"}},
                                        "/Root 1 0 R /Encrypt 3 0 R /ID [<01> <01>]");
-  const std::string cycle = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                                    {3, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}});
   const std::string noTree = FileOf({{1, "<< /Type /Catalog >>"}});
   struct Case {
     const char* name;
@@ -280,8 +277,6 @@ TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {
       {"protected second input", plain, encrypted, zecInputEncrypted},
       {"protected first input", encrypted, plain, zecInputEncrypted},
       {"not a PDF file", plain, "no header here", zecInputDamaged},
-      {"kids cycle in the second", plain, cycle, zecInputDamaged},
-      {"kids cycle in the first", cycle, plain, zecInputDamaged},
       {"no page tree", plain, noTree, zecInputDamaged},
   };
   for (const Case& c : cases) {

@@ -180,17 +180,24 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   EXPECT_NE(split.find("/Filter /Standard"), std::string::npos);
 }
 
-// Page trees that loop or lie: every operation ends at once; the split refuses to leave pages out
-// (409) and the join refuses a tree it cannot walk, or mends counts and parents it can.
+// Page trees that loop, lie or repeat: every operation ends at once and counts the pages the tree
+// holds (a node met again is skipped, a page listed again is shown again as a copy of its own),
+// whatever its /Count says; qpdf and poppler read every output alike and without complaint.
 TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
   REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  REQUIRE_TOOL("pdftotext");
   testenv::ScratchDir dir;
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>";
+  std::string fiftyTimes;
+  for (int i = 0; i < 50; ++i) fiftyTimes += "10 0 R ";
   struct Case {
     const char* name;
     std::map<int32_t, std::string> objects;
     const char16_t* range;
-    Outcome split, join;
+    Outcome split;
+    int splitPages;  // when the split succeeds
+    Outcome join;
     int joinedPages;  // of the join with a five-page file, when it succeeds
   };
   const Case cases[] = {
@@ -200,9 +207,41 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
         {3, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>"},
         {10, page}},
        u"1-3",
-       {1, zecInputDamaged},
-       {0, zecInputDamaged},
-       0},
+       {1, zecNone},
+       1,
+       {1, zecNone},
+       6},
+      {"a deep chain that comes back to a node",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>"},
+        {4, "<< /Type /Pages /Parent 3 0 R /Kids [5 0 R] /Count 1 >>"},
+        {5, "<< /Type /Pages /Parent 4 0 R /Kids [10 0 R 3 0 R] /Count 1 >>"},
+        {10, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 100 100] >>"}},
+       u"1",
+       {1, zecNone},
+       1,
+       {1, zecNone},
+       6},
+      {"a node listed twice",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>"},
+        {3, "<< /Type /Pages /Parent 2 0 R /Kids [10 0 R] /Count 1 >>"},
+        {10, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 100] >>"}},
+       u"1-2",
+       {1, zecNone},
+       1,
+       {1, zecNone},
+       6},
+      {"a page listed fifty times",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [" + fiftyTimes + "] /Count 50 >>"},
+        {10, page}},
+       u"1-50",
+       {1, zecNone},
+       50,
+       {1, zecNone},
+       55},
       {"parent loop",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>"},
@@ -210,6 +249,7 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
         {10, "<< /Type /Page /Parent 10 0 R /MediaBox [0 0 100 100] >>"}},
        u"1",
        {1, zecNone},
+       1,
        {1, zecNone},
        6},
       {"count that lies",
@@ -218,7 +258,18 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
         {10, page},
         {11, page}},
        u"1-7",
-       {1, zecInputDamaged},
+       {1, zecNone},
+       2,
+       {1, zecNone},
+       7},
+      {"negative count",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count -3 >>"},
+        {10, page},
+        {11, page}},
+       u"1-2",
+       {1, zecNone},
+       2,
        {1, zecNone},
        7},
       {"count of 2^31",
@@ -226,7 +277,8 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
         {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483648 >>"},
         {10, page}},
        u"1-2147483647",
-       {1, zecNoPagesListed},
+       {1, zecNone},
+       1,
        {1, zecNone},
        6},
       {"object number of 2^31",
@@ -235,10 +287,28 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
         {10, "<< /Type /Page /Parent 2 0 R /Contents 2147483647 0 R >>"}},
        u"1",
        {1, zecNone},
+       1,
+       {1, zecNone},
+       6},
+      {"a reference past the last object",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"},
+        {10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 9999 0 R >>"}},
+       u"1",
+       {1, zecNone},
+       1,
        {1, zecNone},
        6},
   };
   testenv::WriteFile(dir / "five.pdf", FivePages());
+  // qpdf's and poppler's view of an output.
+  auto expectReadable = [](const fs::path& file, int pages, const std::string& what) {
+    const auto check = pdforacle::QpdfCheck(file);
+    EXPECT_TRUE(check.ok) << what << "\n" << check.output;
+    EXPECT_EQ(pdforacle::PageCount(file), pages) << what;
+    EXPECT_EQ(pdforacle::PopplerPageCount(file), pages) << what;
+    EXPECT_EQ(pdforacle::PopplerComplaints(file), "") << what;
+  };
   for (const Case& c : cases) {
     testenv::WriteFile(dir / "hostile.pdf", FileOf(c.objects));
     const auto start = std::chrono::steady_clock::now();
@@ -252,15 +322,9 @@ TEST(SplitJoinEdgesTest, HostilePageTreesEndQuicklyWithACode) {
     EXPECT_EQ(split.code, c.split.code) << c.name;
     EXPECT_EQ(join.result, c.join.result) << c.name;
     EXPECT_EQ(join.code, c.join.code) << c.name;
-    if (split.code == zecNone) {
-      const auto check = pdforacle::QpdfCheck(dir / "split.pdf");
-      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
-    }
-    if (join.result == 1) {
-      const auto check = pdforacle::QpdfCheck(dir / "join.pdf");
-      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
-      EXPECT_EQ(pdforacle::PageCount(dir / "join.pdf"), c.joinedPages) << c.name;
-    }
+    if (split.code == zecNone)
+      expectReadable(dir / "split.pdf", c.splitPages, std::string(c.name) + ", split");
+    if (join.result == 1) expectReadable(dir / "join.pdf", c.joinedPages, std::string(c.name) + ", join");
     fs::remove(dir / "split.pdf");
     fs::remove(dir / "join.pdf");
   }

@@ -204,42 +204,55 @@ TEST(TDizazPDFDocumentTest, AChangedObjectKeepsItsIdentityAfterTheCacheLetsItGo)
   EXPECT_EQ(PDFCast<TPDFIndRef>(kids->GetItem(0))->Obj(), page);
 }
 
-// Hostile trees: every walk ends at once, and nothing is sized by a count the file states.
+// Hostile trees: every walk ends at once, a node met again is skipped, and nothing is sized by a
+// count the file states: the page count is what the walk finds.
 TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
   struct Case {
     const char* name;
     std::map<int32_t, std::string> objects;
-    int32_t listedPage;
+    int32_t listedPage;  // a page the tree does not hold
+    int32_t pages;
   };
   const std::string page = "<< /Type /Page /Parent 2 0 R >>";
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"kids cycle through the root",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 3 >>"},
         {3, "<< /Type /Pages /Kids [2 0 R] /Count 2 >>"},
         {10, page}},
-       2},
+       2,
+       1},
       {"kids cycle below the root",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"},
         {3, "<< /Type /Pages /Kids [4 0 R] /Count 5 >>"},
         {4, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"}},
-       4},
+       4,
+       0},
       {"count far beyond the pages",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [10 0 R] /Count 2147483647 >>"},
         {10, page}},
-       2000000000},
+       2000000000,
+       1},
       {"parent loop",
        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 3 0 R >>"},
         {3, "<< /Type /Pages /Kids [10 0 R] /Count 1 /Parent 2 0 R >>"},
         {10, "<< /Type /Page /Parent 3 0 R >>"}},
-       2},
+       2,
+       1},
   };
+  // A chain of nodes deeper than a walk goes, its one page at the bottom.
+  constexpr int32_t kChain = static_cast<int32_t>(TDizazPDFDocument::kMaxPageTreeDepth) + 2;
+  std::map<int32_t, std::string> deep = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2 + kChain, page}};
+  for (int32_t node = 2; node < 2 + kChain; ++node)
+    deep[node] = "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 >>";
+  cases.push_back({"chain deeper than a walk goes", deep, 1, 0});
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
     Opened file(FileOf(c.objects));
+    EXPECT_EQ(file.view.PageCount(), c.pages) << c.name;
     EXPECT_EQ(file.view.FindPageRef(c.listedPage), nullptr) << c.name;
     EXPECT_FALSE(file.view.ExtractObjects({1, c.listedPage}, true)) << c.name;
     auto* leaf = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(10));
@@ -247,13 +260,33 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
       EXPECT_EQ(file.view.GetInheritedValue(leaf, "MediaBox"), nullptr) << c.name;
     }
     int32_t pages = 0;
-    const bool walked = file.view.WalkPageTree(nullptr, pages);
-    EXPECT_EQ(walked, std::string(c.name).find("cycle") == std::string::npos) << c.name;
-    if (walked) {
-      EXPECT_EQ(pages, 1) << c.name;
-    }
+    EXPECT_TRUE(file.view.WalkPageTree(nullptr, pages)) << c.name;
+    EXPECT_EQ(pages, c.pages) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
   }
+}
+
+// A later view of the same unchanged file takes what the first view's page walk met instead of
+// walking the tree again, and finds the same pages by it; a view hands out nothing once it changed
+// its tree.
+TEST(TDizazPDFDocumentTest, APageIndexServesLaterViewsOfTheSameFile) {
+  const std::string bytes = FileOf(FivePages());
+  Opened first(bytes);
+  const auto index = first.view.PageIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->PageCount, 5);
+  Opened later(bytes);
+  later.view.UsePageIndex(index);
+  EXPECT_EQ(later.view.PageIndex(), index);
+  EXPECT_EQ(later.view.PageCount(), 5);
+  for (int32_t page = 1; page <= 5; ++page) {
+    TPDFIndRef* found = later.view.FindPageRef(page);
+    ASSERT_NE(found, nullptr) << page;
+    EXPECT_EQ(found->ObjNum, 19 + page);
+  }
+  ASSERT_TRUE(later.view.ExtractObjects({2}, true));
+  EXPECT_EQ(later.view.PageIndex(), nullptr);
+  EXPECT_EQ(later.view.PageCount(), 1);
 }
 
 // Every page lookup descends from the root: in a tree far deeper than the reader's cache, the

@@ -473,19 +473,24 @@ TEST(TDizazPDFReader, CacheKeepsTheLastHundredObjects) {
 }
 
 TEST(TDizazPDFReader, FixTrailerIdentifiers) {
+  const std::string pair = "[<00112233445566778899AABBCCDDEEFF> <FFEEDDCCBBAA99887766554433221100>]";
   struct Case {
     std::string idEntry;
     bool fires;
+    std::string idObject;  // object 2, when given
   };
   const std::vector<Case> cases = {
-      {"", true},
-      {"/ID [<00112233445566778899AABBCCDDEEFF> <FFEEDDCCBBAA99887766554433221100>]", false},
-      {"/ID [(only one)]", false},
+      {"", true, ""},
+      {"/ID " + pair, false, ""},
+      {"/ID [(only one)]", false, ""},
+      // Given by reference, the pair is written into the trailer: a rewrite need not carry object 2.
+      {"/ID 2 0 R", false, pair},
   };
   for (const Case& c : cases) {
     TestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog >>");
-    pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 2 /Root 1 0 R " + c.idEntry));
+    if (!c.idObject.empty()) pdf.Object(2, c.idObject);
+    pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 3 /Root 1 0 R " + c.idEntry));
     Opened file(pdf.bytes);
     int fired = 0;
     file->OnIDChange = [&](TDizazPDFReader& sender) {

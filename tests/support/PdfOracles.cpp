@@ -181,6 +181,24 @@ int PageCount(const fs::path& file) {
   return count;
 }
 
+int PopplerPageCount(const fs::path& file) {
+  const ToolRun run = RunExpecting({"pdfinfo", file.string()}, {0});
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto words = Words(line);
+    int count = 0;
+    if (words.size() == 2 && words[0] == "Pages:" && ParseNumber(words[1], count)) return count;
+  }
+  throw OracleError("pdfinfo said: " + run.out + run.err);
+}
+
+std::string PopplerComplaints(const fs::path& file) {
+  const ToolRun run = RunTool({"pdftotext", file.string(), "-"});
+  const std::string said = Trim(run.err);
+  if (run.exitCode != 0 && said.empty()) return "pdftotext exited with " + std::to_string(run.exitCode);
+  return said;
+}
+
 std::vector<PageGeometry> PageGeometries(const fs::path& file) {
   const ToolRun run =
       RunExpecting({"pdfinfo", "-f", "1", "-l", std::to_string(INT_MAX), "-box", file.string()}, {0});

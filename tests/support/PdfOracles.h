@@ -42,6 +42,12 @@ CheckResult QpdfCheck(const std::filesystem::path& file, bool allowWarnings = fa
 // qpdf --show-npages.
 int PageCount(const std::filesystem::path& file);
 
+// The pages poppler sees (the "Pages:" line of pdfinfo).
+int PopplerPageCount(const std::filesystem::path& file);
+// What poppler reports on its error output while it reads the text of every page (pdftotext):
+// empty for a file it reads without complaint.
+std::string PopplerComplaints(const std::filesystem::path& file);
+
 struct Box {
   double left = 0, bottom = 0, right = 0, top = 0;
   bool operator==(const Box&) const = default;

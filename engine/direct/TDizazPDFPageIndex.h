@@ -1,0 +1,34 @@
+#pragma once
+// What one walk of a page tree met (TDizazPDFDocument::WalkPageTree says by which rule): every node
+// it entered with the pages shown below it and where it entered it, the numbers of the pages, and
+// the page count. The page lookups descend by it; never changed once built, it may be shared by
+// later views of the same unchanged file, as the split window's calls share one file's reader
+// state.
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zenta {
+
+struct TDizazPDFPageIndex {
+  struct TNode {
+    int64_t Pages = 0;     // shown below the node
+    int32_t Parent = 0;    // where the walk entered it: its parent's number
+    int Index = -1;        // and its place among the parent's kids
+    bool AllPages = true;  // every kid of it is a page
+  };
+  std::unordered_map<int32_t, TNode> Nodes;
+  std::unordered_set<int32_t> Pages;
+  int64_t PageCount = 0;
+
+  // Pages shown by the kid KidNum at Index of node NodeNum: a node shows its pages where the walk
+  // entered it, nowhere else.
+  int64_t KidPages(int32_t NodeNum, int Index, int32_t KidNum) const {
+    if (Pages.contains(KidNum)) return 1;
+    auto node = Nodes.find(KidNum);
+    if (node == Nodes.end() || node->second.Parent != NodeNum || node->second.Index != Index) return 0;
+    return node->second.Pages;
+  }
+};
+
+}  // namespace zenta
