@@ -21,7 +21,7 @@
 namespace zenta {
 
 class TPDFDocument;
-struct TDizazPDFReaderState;
+struct TPDFFileIndex;
 class TPDFFont;
 class TPDFImage;
 class TStream;
@@ -118,7 +118,7 @@ class TZentaPDF {
   // The split's last input as its reader opened it, and the file's identity then: a split window
   // calls ExtractFilePages once per output of one file, and while the file stays the same its
   // cross-reference data is not read again. One input only, so memory stays bounded.
-  std::shared_ptr<const TDizazPDFReaderState> FSplitInputState;
+  std::shared_ptr<const TPDFFileIndex> FSplitInputState;
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;
