@@ -79,6 +79,16 @@ void TPDFObjectStream::ReadHeader(TPDFStructure& Arena, int32_t OwnNumber) {
     TPair& pair = FPairs[static_cast<size_t>(i)];
     pair.Number = WholeNumber(*IndexArray, 2 * int64_t{i});
     pair.Offset = WholeNumber(*IndexArray, 2 * int64_t{i} + 1);
+    // A header value that is no whole number leaves the pairs after it in doubt: the stream is
+    // corrupt, and none of its objects is read (as qpdf and mutool read it).
+    if (pair.Number < 0 || pair.Offset < 0) {
+      FValid = false;
+      FPairs.clear();
+      FStarts.clear();
+      FOwner.clear();
+      FByNumber.clear();
+      return;
+    }
     // A stream cannot hold itself: such a pair claims nothing.
     if (pair.Offset > dataSize - First || (OwnNumber > 0 && pair.Number == OwnNumber)) pair.Offset = -1;
     if (pair.Offset >= 0 && FOwner.try_emplace(pair.Offset, i).second) FStarts.push_back(pair.Offset);
