@@ -44,6 +44,14 @@ class TPDFObjectStream {
   // does not list ObjNum with an offset inside the data, or when an earlier pair claims the same
   // offset (so that no part of the data is parsed more than once however the header lies).
   bool ObjectText(int32_t ObjNum, int32_t Index, std::string_view& Text) const;
+  // /First, /N and the header agree: every one of the N pairs is two whole numbers.
+  bool Valid() const { return FValid; }
+  // The object number of pair Index of a valid stream; -1 out of range.
+  int64_t NumberAt(int32_t Index) const {
+    return Index >= 0 && static_cast<size_t>(Index) < FPairs.size()
+               ? FPairs[static_cast<size_t>(Index)].Number
+               : -1;
+  }
 
   std::string DecodedStream;
   // The header values, as far as the /N pairs reach; nil when the header could not be parsed.
