@@ -68,14 +68,23 @@ bool DeclaredLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, 
 
 }  // namespace
 
+bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
+                              std::string_view& Body) {
+  ObjNum = TakeNumber(Text);
+  GenNum = TakeNumber(Text);
+  if (!TakeObjKeyword(Text)) return false;
+  Body = Text;
+  return true;
+}
+
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena) {
-  const int32_t objNum = TakeNumber(Text);
-  const int32_t genNum = TakeNumber(Text);
-  if (objNum != ObjNum || genNum != GenNum || !TakeObjKeyword(Text))
+  int32_t objNum = 0;
+  int32_t genNum = 0;
+  std::string_view body;
+  if (!ReadIndirectObjectHeader(Text, objNum, genNum, body) || objNum != ObjNum || genNum != GenNum)
     return static_cast<TPDFObject*>(Arena.NewNull());
-
-  return ParseIndirectObjectBody(Text, Arena);
+  return ParseIndirectObjectBody(body, Arena);
 }
 
 TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,

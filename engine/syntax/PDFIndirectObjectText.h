@@ -16,6 +16,13 @@ class TPDFStructure;
 // Resolves the reference a stream's /Length gives; nil when it names nothing.
 using TPDFLengthLookup = std::function<TPDFObject*(TPDFIndRef& Reference)>;
 
+// The header of an object's text, read tolerantly as damaged files need: anything before the
+// object number is skipped, then the number, the generation and the keyword "obj" (followed by
+// white space, a delimiter or nothing). Body is what follows the keyword and the white space after
+// it. False when the two numbers are not followed by "obj"; a number that is no integer reads 0.
+bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
+                              std::string_view& Body);
+
 // The object of Text, made in Arena: a null object when the text does not start with ObjNum,
 // GenNum and "obj"; otherwise as ParseIndirectObjectBody reads what follows "obj". A /Length
 // reference is resolved through the arena's lookup event.

@@ -21,25 +21,6 @@ constexpr int kMaxFetchDepth = 16;
 constexpr size_t kMaxHeldObjectStreamBytes = size_t{256} << 20;
 
 bool IsPDFWhite(char C) { return C == '\0' || C == '\t' || C == '\f' || C == ' ' || C == '\r' || C == '\n'; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-// True when Text starts with a well-formed "n g obj" header whose number is not Number. Text
-// of another shape is left to the tolerant cut at the first "obj".
-bool HeaderNamesAnotherNumber(std::string_view Text, int32_t Number) {
-  size_t i = 0;
-  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
-  const size_t numberStart = i;
-  int64_t value = 0;
-  while (i < Text.size() && IsDigit(Text[i]) && i - numberStart < 12) value = value * 10 + (Text[i++] - '0');
-  if (i == numberStart || i >= Text.size() || !IsPDFWhite(Text[i])) return false;
-  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
-  const size_t generationStart = i;
-  while (i < Text.size() && IsDigit(Text[i])) ++i;
-  if (i == generationStart || i >= Text.size() || !IsPDFWhite(Text[i])) return false;
-  while (i < Text.size() && IsPDFWhite(Text[i])) ++i;
-  if (Text.substr(i, 3) != "obj") return false;
-  return value != Number;
-}
 
 }  // namespace
 
@@ -75,16 +56,22 @@ std::string TPDFIndexedFile::ObjectSource(int32_t ObjectNumber) {
   const int64_t start = entry->N;
   const int64_t extent = FIndex.TextEnd(start) - start;
   std::string text = ReadAt(start, std::min(extent, kObjectHeadRead));
-  if (HeaderNamesAnotherNumber(text, ObjectNumber)) return {};
+  // The header read as the document loader reads it; a text whose header names another number
+  // is no text of this object.
+  int32_t number = 0;
+  int32_t generation = 0;
+  std::string_view body;
+  if (!ReadIndirectObjectHeader(text, number, generation, body) || number != ObjectNumber) return {};
+  // The text after the keyword itself (the white space that follows belongs to the text).
+  size_t bodyStart = text.size() - body.size();
+  while (bodyStart > 0 && IsPDFWhite(text[bodyStart - 1])) --bodyStart;
   if (extent > kObjectHeadRead && static_cast<int64_t>(text.size()) == kObjectHeadRead) {
     text.resize(static_cast<size_t>(extent));
     const int64_t got = ReadStreamAt(FInput, start + kObjectHeadRead, text.data() + kObjectHeadRead,
                                      extent - kObjectHeadRead);
     text.resize(static_cast<size_t>(kObjectHeadRead + std::max<int64_t>(got, 0)));
   }
-  const size_t keyword = text.find("obj");
-  if (keyword == std::string::npos) return {};
-  text.erase(0, keyword + 3);
+  text.erase(0, bodyStart);
   return text;
 }
 

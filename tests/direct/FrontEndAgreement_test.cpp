@@ -82,6 +82,15 @@ std::string ObjectStreamWithAName() {
   return pdf.bytes;
 }
 
+// Object 2's entry points three bytes early, at the "obj" of the "endobj" before its header.
+std::string OffsetBeforeTheHeader() {
+  std::string bytes = Plain({"(three)"});
+  const auto at = static_cast<int64_t>(bytes.find("2 0 obj"));
+  const size_t row = bytes.find(Pad(at, 10) + " 00000 n");
+  bytes.replace(row, 10, Pad(at - 3, 10));
+  return bytes;
+}
+
 // An update that frees object 4 and replaces object 3.
 std::string UpdateWithAFreeEntry() {
   TestPdf pdf;
@@ -128,6 +137,7 @@ TEST(FrontEndAgreement, BothFrontEndsReadTheSameObjects) {
        {{3, "(three)"}, {4, "abc"}}},
       {"subsections numbered one off", SubsectionsOneOff(), {{1, "/Catalog"}, {3, "(three)"}}},
       {"free head as entry one", FreeHeadAsEntryOne(), {{1, "/Catalog"}, {3, "(three)"}}},
+      {"an offset before the object's header", OffsetBeforeTheHeader(), {{2, "/Pages"}, {3, "(three)"}}},
       {"a newer free entry deletes the object", UpdateWithAFreeEntry(), {{3, "(new)"}, {4, "(none)"}}},
       {"startxref leads nowhere",
        good.substr(0, good.rfind("startxref")) + "startxref\n7\n%%EOF\n",
