@@ -22,7 +22,7 @@ namespace zenta {
 
 class TPDFDocument;
 struct TDizazPDFPageIndex;
-struct TDizazPDFReaderState;
+struct TPDFFileIndex;
 class TPDFFont;
 class TPDFImage;
 class TStream;
@@ -126,7 +126,7 @@ class TZentaPDF {
   // file's identity then: a split window calls ExtractFilePages once per output of one file, and
   // while the file stays the same neither its cross-reference data nor its page tree is read
   // again. One input only, so memory stays bounded.
-  std::shared_ptr<const TDizazPDFReaderState> FSplitInputState;
+  std::shared_ptr<const TPDFFileIndex> FSplitInputState;
   std::shared_ptr<const TDizazPDFPageIndex> FSplitInputPages;
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/interactive/TPDFForm.h"
@@ -39,14 +40,14 @@ void TDizazPDFDocument::Progress(int32_t Percent) const {
 // ---- Catalog and form ----
 
 void TDizazPDFDocument::ReadCatalog() {
-  if (FReader.TrailerDict() == nullptr) return;
-  FRootRef = FReader.FindDictRef("Root");
-  FRootDict = FReader.FindDict("Root");
-  FInfoRef = FReader.FindDictRef("Info");
-  FInfoDict = FReader.FindDict("Info");
-  if (FRootDict == nullptr) return;
-  FPagesRef = PDFCast<TPDFIndRef>(FRootDict->FindValueByKeyName("Pages", false));
-  if (FPagesRef != nullptr) FPagesDict = PDFCast<TPDFDictionary>(FindObject(FPagesRef));
+  const TDizazPDFCatalog catalog =
+      ReadDizazPDFCatalog(FReader, [this](TPDFIndRef& Reference) { return FindObject(&Reference); });
+  FRootRef = catalog.RootRef;
+  FRootDict = catalog.RootDict;
+  FInfoRef = catalog.InfoRef;
+  FInfoDict = catalog.InfoDict;
+  FPagesRef = catalog.PagesRef;
+  FPagesDict = catalog.PagesDict;
 }
 
 void TDizazPDFDocument::ReadAcroForm() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/IntegerText.h"
+#include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFStringList.h"
 #include "engine/syntax/PDFObjects.h"
@@ -152,15 +153,14 @@ void TDizazPDFInfo::GetBasic() {
 }
 
 void TDizazPDFInfo::ReadCatalog() {
-  if (FReader.TrailerDict() == nullptr) return;
-  FRootRef = FReader.FindDictRef("Root");
-  FRootDict = FReader.FindDict("Root");
-  FInfoRef = FReader.FindDictRef("Info");
-  FInfoDict = FReader.FindDict("Info");
-  if (FRootDict == nullptr) return;
-  FPagesRef = PDFCast<TPDFIndRef>(FRootDict->FindValueByKeyName("Pages", false));
-  if (FPagesRef == nullptr) return;
-  FPagesDict = PDFCast<TPDFDictionary>(Resolve(FPagesRef));
+  const TDizazPDFCatalog catalog =
+      ReadDizazPDFCatalog(FReader, [this](TPDFIndRef& Reference) { return Resolve(&Reference); });
+  FRootRef = catalog.RootRef;
+  FRootDict = catalog.RootDict;
+  FInfoRef = catalog.InfoRef;
+  FInfoDict = catalog.InfoDict;
+  FPagesRef = catalog.PagesRef;
+  FPagesDict = catalog.PagesDict;
   if (FPagesDict != nullptr && FPagesDict->DictType() == "Pages") {
     auto* count = PDFCast<TPDFNumeric>(Resolve(FPagesDict->FindValueByKeyName("Count", false)));
     // A negative count is damage; the count is only ever a number, nothing is sized by it here.

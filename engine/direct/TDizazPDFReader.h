@@ -1,14 +1,13 @@
 #pragma once
 // Reads one PDF file object by object without loading it whole and without building a document:
-// the header and version, the whole cross-reference chain (through TPDFXRefReader) into a table
-// by object number, every trailer met, and any object on demand, parsed into an arena the caller
-// gives or into the reader's own arena through a small first-in-first-out cache. It also prepares
-// the trailer for a rewrite of the file (FixTrailer). The split, the join and the decrypted copy
-// read every object through it.
+// the file index (TPDFFileIndex: header, cross-reference chain, repairs, object extents, trailers,
+// by the same rules as the document loader), positioned reads of any object on demand
+// (TPDFIndexedFile), parsed into an arena the caller gives or into the reader's own arena through a
+// small first-in-first-out cache. It also prepares the trailer for a rewrite of the file
+// (FixTrailer). The split, the join and the decrypted copy read every object through it.
 //
 // A file whose cross-reference data cannot be read, or leads to no catalog with a page tree, is
-// read through the repair scan the document loader uses (TPDFRepairScan): the entry table and the
-// trailer are rebuilt from the objects found in the file, and Repaired() tells so.
+// read through the repair scan (the index does that): Repaired() tells so.
 //
 // Robustness: the entry table is a hash map (a hostile object number allocates nothing large),
 // object numbers above kMaxObjectNumber and entries beyond a budget set by the file's size are
@@ -27,6 +26,7 @@
 #include "engine/direct/TDizazPDFErrorCode.h"
 #include "engine/xref/TDizazPDFReaderState.h"
 #include "engine/xref/TDizazPDFXRefEntry.h"
+#include "engine/xref/TPDFIndexedFile.h"
 
 namespace zenta {
 
@@ -41,7 +41,7 @@ class TDizazPDFReader {
   static constexpr int kObjectCacheSize = 100;
   // Larger object numbers are not taken from the file, so that the reader's object count plus
   // another file's count, or plus one for a new object, always fits 32 bits.
-  static constexpr int32_t kMaxObjectNumber = (int32_t{1} << 30) - 1;
+  static constexpr int32_t kMaxObjectNumber = TPDFFileIndex::kMaxObjectNumber;
 
   using TNotifyEvent = std::function<void(TDizazPDFReader& Sender)>;
   // Lets the owner of a changed-object table answer a number before the cache does (nil: not
@@ -68,7 +68,7 @@ class TDizazPDFReader {
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
   const std::string& Version() const { return FState->Version; }
   // 1-based position of "%PDF-": in the first 1024 bytes, else the first in the file; 0 when only
-  // "%!PS-Adobe-" was found.
+  // "%!PS-Adobe-" was found, or no header at all (such a file is read as other readers read it).
   int HeaderPosition() const { return FState->HeaderPosition; }
   int64_t LastXRefPos() const { return FState->LastXRefPos; }
   bool HasXRefStream() const { return false; }
@@ -128,38 +128,12 @@ class TDizazPDFReader {
   TFindChangedObjectEvent OnFindChangedObject;
 
  private:
-  struct TObjectStream;
-
   void HookStructure();
-  void ReadStructure();
-  bool ReadHeader();
-  bool ReadLateHeader();
-  bool ReadXRefChain();
-  // Rebuilds the table and the trailer from the repair scan; false when the result still leads
-  // to no page tree, and then, with KeepOnFailure, the table read before stays.
-  bool RebuildFromScan(bool KeepOnFailure);
-  // The trailer's catalog is a dictionary whose /Pages is one. An encrypted file's objects inside
-  // object streams cannot be read yet: they pass unseen.
-  bool LeadsToPageTree();
-  void RepairShiftedTable();
-  void AdjustForLeadingJunk();
-  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
-  // Stores an entry unless its number is out of range, already filled or over the budget (entry 0
-  // only counts towards the length).
-  void StoreEntry(const TDizazPDFXRefEntry& Entry);
-  void XRefTrailer(const std::string& Trailer);
-  void CompactPositions();
-
-  std::string ReadAt(int64_t Position, int64_t Count);
-  // Finds the data of a stream whose dictionary text ends at DictEnd in Content.
-  bool LocateStreamData(std::string_view Content, size_t DictEnd, const TPDFDictionary& Dict, size_t& SStart,
-                        size_t& SLen);
-  TObjectStream* LoadObjectStream(int32_t StreamObjectNum);
-  void TrimHeldObjectStreams(int32_t Keep);
+  // Takes the trailers from the index; ecBadTrailer when none reads.
+  void TakeTrailers();
   TPDFObject* ResolveThroughCache(TPDFObject* Value);
 
   TStream& FStream;
-  int64_t FStreamSize = 0;
   std::unique_ptr<TPDFStructure> FStructure;
   TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
   bool FIsEncrypted = false;
@@ -169,22 +143,13 @@ class TDizazPDFReader {
   // The header, the cross-reference table (only filled entries) and the offsets that end object
   // texts; never changed once opened, and shared with later readers of the same file.
   std::shared_ptr<const TDizazPDFReaderState> FState;
-  // The same state while opening fills it; nil afterwards.
-  TDizazPDFReaderState* FBuild = nullptr;
-  size_t FEntryBudget = 0;  // entries the file's size allows
-  size_t FPositionsCompactAt = 0;
+  std::unique_ptr<TPDFIndexedFile> FFile;
 
   std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;
   std::unordered_map<int32_t, TPDFObject*> FCacheIndex;
 
-  std::unordered_map<int32_t, std::unique_ptr<TObjectStream>> FObjectStreams;
-  size_t FHeldObjectStreamBytes = 0;
-  uint64_t FUseClock = 0;
-
   // Fetches in progress: a number met again inside its own fetch is a cycle.
   std::unordered_set<int32_t> FParsing;
-  std::unordered_set<int32_t> FLoadingObjectStreams;
-  int FFetchDepth = 0;
 };
 
 }  // namespace zenta

@@ -87,7 +87,7 @@ void TPDFDocument::IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenN
 std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage) {
   if (!IndObj.FCompact) {
     const auto size = static_cast<int64_t>(FSource.size());
-    if (IndObj.FPosition <= 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
+    if (IndObj.FPosition < 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
     const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
     return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition),
                                             static_cast<size_t>(length));

@@ -20,6 +20,7 @@
 namespace zenta {
 
 class TPDFDictionary;
+struct TPDFFileIndex;
 class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
@@ -102,10 +103,10 @@ class TPDFDocument {
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   bool UserPasswordBlank() const { return FUserPasswordBlank; }
 
-  // What the cross-reference reader reported during the last load.
-  TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers already taken from entries
-  std::vector<TPDFXRefEntry> XRefTable;       // entries collected, in the order met
-  std::vector<int64_t> XRefPosList;           // section starts; a failed section's start is zeroed
+  // What the file index of the last load holds.
+  TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers of the objects in the table
+  std::vector<TPDFXRefEntry> XRefTable;       // entries in use or compressed, by number
+  std::vector<int64_t> XRefPosList;           // section starts read, newest first
 
   int64_t SourceFileSize = 0;
   WideString SourceFileName;
@@ -119,17 +120,10 @@ class TPDFDocument {
   void ResetLoadState();
 
   TVRXLoadResult LoadSource(std::string Source, const WideString& Password);
-  // Repair: rebuild the object table by the scan even when the cross-reference data reads well.
-  TVRXLoadResult ParseDocument(const WideString& Password, bool Repair);
+  TVRXLoadResult ParseDocument(const WideString& Password);
   TVRXLoadResult PasswordStep(const WideString& Password);
-  bool CheckHeader();
-  bool ReadCrossReferences(bool Repair);
-  void RenumberShiftedTable();
-  void RepairFromScan();
-  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
-  void XRefTrailer(const std::string& Trailer);
-  void XRefRead(int64_t Pos);
-  void BuildObjectList();
+  // The version, the trailer and the object list from the file index; false without a trailer.
+  bool TakeIndex(const TPDFFileIndex& Index);
   void SortObjectIndex();
   // /Root /Pages, references followed, without creating anything; nil when it is not a dictionary.
   TPDFDictionary* FindPagesDict() const;

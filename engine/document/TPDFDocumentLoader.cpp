@@ -13,9 +13,8 @@
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
+#include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFObjectStream.h"
-#include "engine/xref/TPDFRepairScan.h"
-#include "engine/xref/TPDFXRefReader.h"
 
 namespace zenta {
 namespace {
@@ -24,18 +23,6 @@ constexpr uint16_t kOpenForReading = 0x20;  // read access, others may read
 constexpr size_t kHeaderWindow = 1024;
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-// The version after "%PDF-": the run of digits and dots at the start of the next 10 bytes. False
-// when that run holds more than one dot.
-bool ReadVersion(std::string_view After, std::string& Version) {
-  After = After.substr(0, 10);
-  size_t run = 0;
-  while (run < After.size() && (IsDigit(After[run]) || After[run] == '.')) ++run;
-  const std::string_view version = After.substr(0, run);
-  if (std::count(version.begin(), version.end(), '.') > 1) return false;
-  Version.assign(version);
-  return true;
-}
 
 // A trailer (or a cross-reference stream's dictionary) made to serve as a plain trailer.
 void StripSectionKeys(TPDFDictionary& Trailer) {
@@ -77,19 +64,7 @@ TVRXLoadResult TPDFDocument::LoadSource(std::string Source, const WideString& Pa
   try {
     ResetLoadState();
     FSource = std::move(Source);
-    result = ParseDocument(Password, false);
-    // Junk before the header: offsets count from "%PDF-", so parse again from there.
-    const size_t header = FSource.find("%PDF-");
-    if (result == TVRXLoadResult::lrError && header != std::string::npos && header > 0) {
-      ResetLoadState();
-      FSource.erase(0, header);
-      result = ParseDocument(Password, false);
-    }
-    // Cross-reference data that reads well but leads nowhere (no page tree) is damaged too.
-    if (result == TVRXLoadResult::lrError && !FRepaired) {
-      ResetLoadState();
-      result = ParseDocument(Password, true);
-    }
+    result = ParseDocument(Password);
   } catch (const Exception&) {
     result = TVRXLoadResult::lrError;
   } catch (...) {
@@ -100,8 +75,13 @@ TVRXLoadResult TPDFDocument::LoadSource(std::string Source, const WideString& Pa
   return result;
 }
 
-TVRXLoadResult TPDFDocument::ParseDocument(const WideString& Password, bool Repair) {
-  if (!CheckHeader() || !ReadCrossReferences(Repair) || FTrailer == nullptr) return TVRXLoadResult::lrError;
+TVRXLoadResult TPDFDocument::ParseDocument(const WideString& Password) {
+  // The header, the cross-reference data, its repairs and the object extents, by the same rules
+  // as the direct-access reader.
+  TStringViewStream stream(FSource);
+  const std::shared_ptr<const TPDFFileIndex> index = TPDFFileIndex::Build(stream);
+  if (index->Outcome != TPDFFileIndex::TOutcome::ioReady || !TakeIndex(*index))
+    return TVRXLoadResult::lrError;
   TVRXLoadResult result = TVRXLoadResult::lrOkay;
   if (IsEncrypted()) result = PasswordStep(Password);
   FNoPagesDict = false;
@@ -127,189 +107,58 @@ TVRXLoadResult TPDFDocument::PasswordStep(const WideString& Password) {
   return FIsUserPassword || FIsOwnerPassword ? TVRXLoadResult::lrOkay : TVRXLoadResult::lrWrongPassword;
 }
 
-bool TPDFDocument::CheckHeader() {
-  const std::string_view head = std::string_view(FSource).substr(0, kHeaderWindow);
-  const size_t pdf = head.find("%PDF-");
-  if (pdf != std::string_view::npos) return ReadVersion(std::string_view(FSource).substr(pdf + 5), FVersion);
-  const size_t postScript = head.find("%!PS-Adobe-");
-  if (postScript == std::string_view::npos) return false;
-  const std::string_view after = std::string_view(FSource).substr(postScript + 11);
-  const size_t marker = after.substr(0, 20).find("PDF-");
-  if (marker == std::string_view::npos) return false;
-  return ReadVersion(after.substr(marker + 4), FVersion);
-}
+bool TPDFDocument::TakeIndex(const TPDFFileIndex& Index) {
+  FVersion = Index.Version;
+  FRepaired = Index.Repaired;
+  XRefPosList = Index.SectionStarts;
+  FMaxObjNum = static_cast<int32_t>(std::max<int64_t>(0, Index.TableLength - 1));
+  if (Index.Trailers.empty()) return false;
+  auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(Index.Trailers.front()));
+  if (trailer == nullptr) return false;
+  StripSectionKeys(*trailer);
+  FTrailer = trailer;
 
-bool TPDFDocument::ReadCrossReferences(bool Repair) {
-  TStringViewStream stream(FSource);
-  TPDFXRefReader reader(stream);
-  reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
-  reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
-  reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
-  FTrailer = nullptr;
+  // One object per entry in use, in file order (the objects of object streams first), each text
+  // running to the next larger offset the index knows.
+  const std::vector<int32_t> numbers = Index.UsedObjectNumbers();
   XRefTable.clear();
-  XRefTable.reserve(1000);
-
-  // Even when the table is to be rebuilt, the newest trailer is read, if it can be.
-  bool ok = reader.ReadXRef(reader.FindXRefPos()) && !Repair;
-  RenumberShiftedTable();
-  BuildObjectList();
-  if (!ok) {
-    RepairFromScan();
-    ok = true;
-  }
-  return ok;
-}
-
-void TPDFDocument::RenumberShiftedTable() {
-  // Some writers number a table one too high: its first entry says 2 but points at "1 0 obj".
-  if (XRefTable.empty() || XRefTable.front().ObjNum != 2 || FTrailer == nullptr) return;
-  const auto* size = PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false));
-  if (size == nullptr || size->AsDouble() != static_cast<double>(XRefTable.size()) + 1) return;
-  const int64_t at = XRefTable.front().ObjPos;
-  if (at < 0 || at >= static_cast<int64_t>(FSource.size()) ||
-      FSource.compare(static_cast<size_t>(at), 7, "1 0 obj") != 0)
-    return;
-  for (TPDFXRefEntry& entry : XRefTable) --entry.ObjNum;
-}
-
-void TPDFDocument::RepairFromScan() {
-  TStringViewStream stream(FSource);
-  // The starts of the sections read on the way still end the objects before them.
-  TPDFRepairScan scan(stream, XRefPosList);
-  XRefTable.clear();
-  XRefTable.reserve(scan.Headers().size() + scan.Compact().size());
-  for (const TPDFRepairEntry& header : scan.Headers()) {
-    TPDFXRefEntry entry;
-    entry.ObjNum = header.ObjNum;
-    entry.GenNum = header.GenNum;
-    entry.ObjPos = header.Position;
-    entry.InUse = true;
+  XRefTable.reserve(numbers.size());
+  for (int32_t number : numbers) {
+    const TXRefEntry& entry = *Index.Entry(number);
+    if (entry.T == 'n' && entry.G < 0) continue;  // a generation the file could not give
     XRefTable.push_back(entry);
+    XRefObjLoaded.AddUnique(number);
   }
-  for (const TPDFRepairEntry& compact : scan.Compact()) {
-    TPDFXRefEntry entry;
-    entry.ObjNum = compact.ObjNum;
-    entry.InUse = true;
-    entry.Compact = true;
-    entry.ObjStrNum = compact.ObjStrNum;
-    entry.ObjStrIndex = compact.ObjStrIndex;
-    XRefTable.push_back(entry);
-  }
-  // The scan's trailer, else the one the cross-reference data gave before it failed, else one made
-  // from the objects.
-  std::string trailerText = scan.Trailer();
-  if (trailerText.empty() && FTrailer == nullptr) trailerText = scan.TrailerFromCrossReferenceStream();
-  if (trailerText.empty() && FTrailer == nullptr) trailerText = scan.TrailerNamingCatalog();
-  if (!trailerText.empty()) {
-    if (auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(trailerText))) {
-      StripSectionKeys(*trailer);
-      FTrailer = trailer;
-    }
-  }
-  FRepaired = true;
-  BuildObjectList();
-}
-
-void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
-  FMaxObjNum = std::max(FMaxObjNum, O);
-  if (T != 'n' && T != 'c') return;  // free entries do not claim the number
-  if (XRefTable.size() >= TPDFXRefReader::EntryBudget(static_cast<int64_t>(FSource.size()))) return;
-  // Sections come newest first: the first entry met for a number wins.
-  if (!XRefObjLoaded.AddUnique(O)) return;
-  TPDFXRefEntry entry;
-  entry.ObjNum = O;
-  entry.InUse = true;
-  if (T == 'n') {
-    entry.GenNum = G;
-    entry.ObjPos = N;
-  } else {
-    entry.Compact = true;
-    entry.ObjStrNum = N >= 0 && N <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(N) : 0;
-    entry.ObjStrIndex = G;
-  }
-  XRefTable.push_back(entry);
-}
-
-void TPDFDocument::XRefTrailer(const std::string& Trailer) {
-  if (FTrailer != nullptr) return;  // the newest trailer is the one
-  if (auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(Trailer))) {
-    StripSectionKeys(*trailer);
-    FTrailer = trailer;
-  }
-}
-
-void TPDFDocument::XRefRead(int64_t Pos) {
-  if (Pos >= 0) {
-    XRefPosList.push_back(Pos);
-    return;
-  }
-  for (int64_t& start : XRefPosList)
-    if (start == -Pos) start = 0;
-}
-
-void TPDFDocument::BuildObjectList() {
-  // Every section start and every object offset, in file order: an object's text ends where the
-  // next larger offset begins.
-  struct TItem {
-    int64_t Offset;
-    int32_t ObjNum;
-    int32_t Entry;  // index into XRefTable; -1 for a section start
-  };
-  std::vector<TItem> items;
-  items.reserve(XRefPosList.size() + XRefTable.size());
-  for (int64_t start : XRefPosList) items.push_back({start, std::numeric_limits<int32_t>::min(), -1});
-  for (size_t i = 0; i < XRefTable.size(); ++i)
-    if (XRefTable[i].InUse)
-      items.push_back({XRefTable[i].ObjPos, XRefTable[i].ObjNum, static_cast<int32_t>(i)});
-  std::sort(items.begin(), items.end(), [](const TItem& A, const TItem& B) {
-    if (A.Offset != B.Offset) return A.Offset < B.Offset;
-    if (A.ObjNum != B.ObjNum) return A.ObjNum < B.ObjNum;
-    return A.Entry < B.Entry;
-  });
-
-  // After a repair one number may occur several times: the last copy in the file wins, which is
-  // the last entry of the scan.
-  std::vector<bool> superseded(XRefTable.size(), false);
-  {
-    std::vector<std::pair<int32_t, int32_t>> numbers;  // number, entry
-    numbers.reserve(XRefTable.size());
-    for (const TItem& item : items)
-      if (item.Entry >= 0) numbers.emplace_back(item.ObjNum, item.Entry);
-    std::sort(numbers.begin(), numbers.end());
-    for (size_t i = 0; i + 1 < numbers.size(); ++i)
-      if (numbers[i].first == numbers[i + 1].first) superseded[static_cast<size_t>(numbers[i].second)] = true;
-  }
-
-  std::vector<int64_t> ends(items.size());
-  int64_t nextLarger = static_cast<int64_t>(FSource.size());
-  for (size_t i = items.size(); i-- > 0;) {
-    if (i + 1 < items.size() && items[i + 1].Offset > items[i].Offset) nextLarger = items[i + 1].Offset;
-    ends[i] = nextLarger;
-  }
+  const auto offsetOf = [](const TXRefEntry& Entry) { return Entry.T == 'n' ? Entry.N : int64_t{0}; };
+  std::vector<const TXRefEntry*> inFileOrder;
+  inFileOrder.reserve(XRefTable.size());
+  for (const TXRefEntry& entry : XRefTable) inFileOrder.push_back(&entry);
+  std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
+                   [&](const TXRefEntry* A, const TXRefEntry* B) { return offsetOf(*A) < offsetOf(*B); });
 
   FObjectStreams.clear();
   FIndObjList.clear();
-  FIndObjList.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].Entry < 0) continue;
-    const TPDFXRefEntry& entry = XRefTable[static_cast<size_t>(items[i].Entry)];
-    if (superseded[static_cast<size_t>(items[i].Entry)] || entry.GenNum < 0 || entry.ObjNum <= 0) continue;
-    FMaxObjNum = std::max(FMaxObjNum, entry.ObjNum);  // a repaired table has no other source for it
+  FIndObjList.reserve(inFileOrder.size());
+  for (const TXRefEntry* entry : inFileOrder) {
     auto indirect = std::make_unique<TPDFIndObj>(*this);
-    indirect->FObjNum = entry.ObjNum;
-    indirect->FGenNum = entry.Compact ? 0 : entry.GenNum;
-    indirect->FCompact = entry.Compact;
-    if (entry.Compact) {
-      indirect->FObjStrNum = entry.ObjStrNum;
-      indirect->FObjStrIndex = entry.ObjStrIndex;
+    indirect->FObjNum = entry->O;
+    indirect->FCompact = entry->T == 'c';
+    if (indirect->FCompact) {
+      indirect->FObjStrNum = entry->N >= 0 && entry->N <= std::numeric_limits<int32_t>::max()
+                                 ? static_cast<int32_t>(entry->N)
+                                 : 0;
+      indirect->FObjStrIndex = entry->G;
     } else {
-      indirect->FPosition = entry.ObjPos;
-      // A negative offset (a stream entry's 8-byte field) has no text, and ends[i] - ObjPos could overflow.
-      indirect->FLength = entry.ObjPos < 0 ? 0 : std::max<int64_t>(0, ends[i] - entry.ObjPos);
+      indirect->FGenNum = entry->G;
+      indirect->FPosition = entry->N;
+      // An offset outside the file has no text.
+      indirect->FLength =
+          entry->N < 0 || entry->N >= Index.StreamSize ? 0 : Index.TextEnd(entry->N) - entry->N;
     }
     FIndObjList.push_back(std::move(indirect));
   }
   SortObjectIndex();
+  return true;
 }
 
 void TPDFDocument::SortObjectIndex() {

@@ -55,9 +55,9 @@ bool TakeObjKeyword(std::string_view& Text) {
 }
 
 // The declared /Length of a stream: a number, or a reference to one; nothing else.
-bool DeclaredLength(const TPDFDictionary& Dict, int64_t& Length) {
+bool DeclaredLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length) {
   TPDFObject* value = Dict.FindValueByKeyName("Length", false);
-  if (auto* reference = PDFCast<TPDFIndRef>(value)) value = reference->Obj();
+  if (auto* reference = PDFCast<TPDFIndRef>(value)) value = Lookup ? Lookup(*reference) : reference->Obj();
   const auto* number = PDFCast<TPDFNumeric>(value);
   if (number == nullptr) return false;
   const double rounded = std::nearbyint(number->AsDouble());
@@ -68,26 +68,40 @@ bool DeclaredLength(const TPDFDictionary& Dict, int64_t& Length) {
 
 }  // namespace
 
+bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
+                              std::string_view& Body) {
+  ObjNum = TakeNumber(Text);
+  GenNum = TakeNumber(Text);
+  if (!TakeObjKeyword(Text)) return false;
+  Body = Text;
+  return true;
+}
+
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena) {
-  const int32_t objNum = TakeNumber(Text);
-  const int32_t genNum = TakeNumber(Text);
-  if (objNum != ObjNum || genNum != GenNum || !TakeObjKeyword(Text))
+  int32_t objNum = 0;
+  int32_t genNum = 0;
+  std::string_view body;
+  if (!ReadIndirectObjectHeader(Text, objNum, genNum, body) || objNum != ObjNum || genNum != GenNum)
     return static_cast<TPDFObject*>(Arena.NewNull());
+  return ParseIndirectObjectBody(body, Arena);
+}
 
+TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
+                                    const TPDFLengthLookup& Lookup) {
   size_t consumed = 0;
-  TPDFObject* result = Arena.DecodeWithLength(Text, consumed);
+  TPDFObject* result = Arena.DecodeWithLength(Body, consumed);
   auto* dictionary = PDFCast<TPDFDictionary>(result);
   if (dictionary == nullptr) return result;
-  const size_t dataStart = FindStreamDataStart(Text, consumed);
+  const size_t dataStart = FindStreamDataStart(Body, consumed);
   if (dataStart == std::string_view::npos) return result;
   // Without a usable /Length (missing, not a number, its own object) the data ends at "endstream".
   int64_t length = -1;
-  DeclaredLength(*dictionary, length);
-  const auto range = CutStreamData(Text, dataStart, length);
+  DeclaredLength(*dictionary, Lookup, length);
+  const auto range = CutStreamData(Body, dataStart, length);
   if (!range) return result;
   TPDFStream* stream = Arena.NewStreamWithDict(std::string(), dictionary);
-  stream->SetStream(std::string(Text.substr(range->Start, range->Length)));
+  stream->SetStream(std::string(Body.substr(range->Start, range->Length)));
   return stream;
 }
 

@@ -1,19 +1,39 @@
 #pragma once
 // Parsing the text of one indirect object as a file holds it: "n g obj", the value, and for a
 // dictionary followed by "stream" the stream data cut by its declared /Length (with "endstream"
-// as the fallback). The document's objects and the repair scan parse through it.
+// as the fallback). The document loader, the direct-access reader and the repair scan all parse
+// object text through it, so that the same bytes give the same object whichever way a file is read.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace zenta {
 
+class TPDFIndRef;
 class TPDFObject;
 class TPDFStructure;
 
+// Resolves the reference a stream's /Length gives; nil when it names nothing.
+using TPDFLengthLookup = std::function<TPDFObject*(TPDFIndRef& Reference)>;
+
+// The header of an object's text, read tolerantly as damaged files need: anything before the
+// object number is skipped, then the number, the generation and the keyword "obj" (followed by
+// white space, a delimiter or nothing). Body is what follows the keyword and the white space after
+// it. False when the two numbers are not followed by "obj"; a number that is no integer reads 0.
+bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
+                              std::string_view& Body);
+
 // The object of Text, made in Arena: a null object when the text does not start with ObjNum,
-// GenNum and "obj"; a stream when a dictionary is followed by stream data. A /Length reference is
-// resolved through the arena's lookup event.
+// GenNum and "obj"; otherwise as ParseIndirectObjectBody reads what follows "obj". A /Length
+// reference is resolved through the arena's lookup event.
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena);
+
+// The value of an object's text after its "obj" keyword, made in Arena: a stream when a dictionary
+// is followed by stream data, whose bytes CutStreamData finds from the declared /Length (a
+// reference resolved through Lookup, or the arena's lookup event when Lookup is empty). Nil when
+// no value reads.
+TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
+                                    const TPDFLengthLookup& Lookup = {});
 
 }  // namespace zenta

@@ -43,19 +43,32 @@ bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructur
   return true;
 }
 
-TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
+TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) {
   const TPDFDictionary* dictionary = Stream.Dictionary();
   if (dictionary != nullptr) {
     First = dictionary->IntValue("First", 0);
     N = dictionary->IntValue("N", 0);
   }
   DecodedStream = Stream.GetDecodedStream();
+  ReadHeader(*Stream.Owner(), Stream.IsIndirect() ? Stream.IndObjNum() : 0);
+}
+
+TPDFObjectStream::TPDFObjectStream(std::string Decoded, int64_t FirstValue, int64_t NValue, int32_t OwnNumber)
+    : DecodedStream(std::move(Decoded)), FOwnArena(std::make_unique<TPDFStructure>()) {
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  First = static_cast<int32_t>(std::clamp<int64_t>(FirstValue, -1, kLargest));
+  N = static_cast<int32_t>(std::clamp<int64_t>(NValue, -1, kLargest));
+  ReadHeader(*FOwnArena, OwnNumber);
+}
+
+TPDFObjectStream::~TPDFObjectStream() = default;
+
+void TPDFObjectStream::ReadHeader(TPDFStructure& Arena, int32_t OwnNumber) {
   const auto dataSize = static_cast<int64_t>(DecodedStream.size());
   if (First <= 0 || First > dataSize) return;
-  TPDFArray* pairs = Stream.Owner()->NewArray();
+  TPDFArray* pairs = Arena.NewArray();
   if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)),
-                              2 * int64_t{N}, *Stream.Owner(),
-                              [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+                              2 * int64_t{N}, Arena, [pairs](TPDFObject* Value) { pairs->Add(Value); }))
     return;
   IndexArray = pairs;
   if (N <= 0 || IndexArray->Count() < 2 * int64_t{N}) return;
@@ -66,9 +79,18 @@ TPDFObjectStream::TPDFObjectStream(const TPDFStream& Stream) : FStream(Stream) {
     TPair& pair = FPairs[static_cast<size_t>(i)];
     pair.Number = WholeNumber(*IndexArray, 2 * int64_t{i});
     pair.Offset = WholeNumber(*IndexArray, 2 * int64_t{i} + 1);
+    // A header value that is no whole number leaves the pairs after it in doubt: the stream is
+    // corrupt, and none of its objects is read (as qpdf and mutool read it).
+    if (pair.Number < 0 || pair.Offset < 0) {
+      FValid = false;
+      FPairs.clear();
+      FStarts.clear();
+      FOwner.clear();
+      FByNumber.clear();
+      return;
+    }
     // A stream cannot hold itself: such a pair claims nothing.
-    if (pair.Offset > dataSize - First || (Stream.IsIndirect() && pair.Number == Stream.IndObjNum()))
-      pair.Offset = -1;
+    if (pair.Offset > dataSize - First || (OwnNumber > 0 && pair.Number == OwnNumber)) pair.Offset = -1;
     if (pair.Offset >= 0 && FOwner.try_emplace(pair.Offset, i).second) FStarts.push_back(pair.Offset);
     if (pair.Number >= 0 && pair.Number <= std::numeric_limits<int32_t>::max())
       FByNumber.try_emplace(static_cast<int32_t>(pair.Number), i);

@@ -1,9 +1,12 @@
 #pragma once
 // The decoded form of one object stream (/Type /ObjStm), kept so that the stream is decoded once
-// however many of its objects are read. Made from the stream object on first use; the document
-// owns it and attaches it to that stream's LinkedObject.
+// however many of its objects are read. The document loader makes it from the stream object on
+// first use and attaches it to that stream's LinkedObject; the direct-access reader makes it from
+// the decoded data alone and holds it within a memory budget. Both find an object's text through
+// ObjectText, so that one header reads the same either way.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +31,10 @@ class TPDFObjectStream {
   // Decodes Stream's data (decoding stops at the engine's decoded-size ceiling) and parses its
   // header, the /N pairs of object number and offset before /First, into Stream's arena.
   explicit TPDFObjectStream(const TPDFStream& Stream);
+  // From the decoded data, /First and /N of the stream with number OwnNumber (0: none); the header
+  // is parsed into an arena of the object's own.
+  TPDFObjectStream(std::string Decoded, int64_t FirstValue, int64_t NValue, int32_t OwnNumber);
+  ~TPDFObjectStream();
   TPDFObjectStream(const TPDFObjectStream&) = delete;
   TPDFObjectStream& operator=(const TPDFObjectStream&) = delete;
 
@@ -37,8 +44,14 @@ class TPDFObjectStream {
   // does not list ObjNum with an offset inside the data, or when an earlier pair claims the same
   // offset (so that no part of the data is parsed more than once however the header lies).
   bool ObjectText(int32_t ObjNum, int32_t Index, std::string_view& Text) const;
-
-  const TPDFStream& Stream() const { return FStream; }
+  // /First, /N and the header agree: every one of the N pairs is two whole numbers.
+  bool Valid() const { return FValid; }
+  // The object number of pair Index of a valid stream; -1 out of range.
+  int64_t NumberAt(int32_t Index) const {
+    return Index >= 0 && static_cast<size_t>(Index) < FPairs.size()
+               ? FPairs[static_cast<size_t>(Index)].Number
+               : -1;
+  }
 
   std::string DecodedStream;
   // The header values, as far as the /N pairs reach; nil when the header could not be parsed.
@@ -52,7 +65,9 @@ class TPDFObjectStream {
     int64_t Offset = -1;  // relative to First; -1 when not inside the data
   };
 
-  const TPDFStream& FStream;
+  void ReadHeader(TPDFStructure& Arena, int32_t OwnNumber);
+
+  std::unique_ptr<TPDFStructure> FOwnArena;        // the header's arena when there is no stream object
   bool FValid = false;                             // /First, /N and the header agree
   std::vector<TPair> FPairs;                       // the N pairs
   std::vector<int64_t> FStarts;                    // the distinct offsets, ascending

@@ -119,15 +119,12 @@ void TPDFRepairScan::AddObjectStreamContents() {
     if (stream == nullptr || stream->Dictionary() == nullptr || stream->Dictionary()->DictType() != "ObjStm")
       continue;
     const TPDFObjectStream objectStream(*stream);
-    if (objectStream.IndexArray == nullptr) continue;
-    const int64_t pairs = std::min<int64_t>(objectStream.N, objectStream.IndexArray->Count() / 2);
-    for (int32_t index = 0; index < pairs; ++index) {
-      const auto* number = PDFCast<TPDFNumeric>(objectStream.IndexArray->GetItem(2 * index));
-      if (number == nullptr || number->AsDouble() < 1 ||
-          number->AsDouble() > std::numeric_limits<int32_t>::max())
-        continue;
+    if (!objectStream.Valid()) continue;
+    for (int32_t index = 0; index < objectStream.N; ++index) {
+      const int64_t number = objectStream.NumberAt(index);
+      if (number < 1 || number > std::numeric_limits<int32_t>::max()) continue;
       TPDFRepairEntry entry;
-      entry.ObjNum = number->AsInteger();
+      entry.ObjNum = static_cast<int32_t>(number);
       entry.Compact = true;
       entry.ObjStrNum = FHeaders[i].ObjNum;
       entry.ObjStrIndex = index;

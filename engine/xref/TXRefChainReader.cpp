@@ -6,6 +6,7 @@
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/io/StreamSearch.h"
+#include "engine/syntax/PDFStreamDataBounds.h"
 #include "engine/syntax/TPDFArray.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
@@ -47,25 +48,6 @@ bool NumberValue(const TPDFObject* Value, int64_t& Result) {
 int64_t NumberOrZero(const TPDFObject* Value) {
   int64_t result = 0;
   return NumberValue(Value, result) ? result : 0;
-}
-
-// Where the data of a stream starts in Text, looking from From for the "stream" keyword.
-enum class TDataStart { dsFound, dsNone, dsUndecided };
-
-TDataStart LocateStreamData(const std::string& Text, size_t From, size_t& DataStart) {
-  const size_t keyword = Text.find("stream", From);
-  if (keyword == std::string::npos) return TDataStart::dsUndecided;
-  size_t pos = keyword + 6;
-  while (pos < Text.size() && (Text[pos] == 0 || Text[pos] == 9 || Text[pos] == 12 || Text[pos] == 32)) ++pos;
-  if (pos >= Text.size()) return TDataStart::dsUndecided;
-  if (Text[pos] == '\n') {
-    DataStart = pos + 1;
-    return TDataStart::dsFound;
-  }
-  if (Text[pos] != '\r') return TDataStart::dsNone;
-  if (pos + 1 >= Text.size()) return TDataStart::dsUndecided;
-  DataStart = Text[pos + 1] == '\n' ? pos + 2 : pos + 1;
-  return TDataStart::dsFound;
 }
 
 TXRefStreamLayout ReadLayout(const TPDFDictionary& Dict, int64_t Size) {
@@ -360,14 +342,14 @@ std::unique_ptr<TXRefChainReader::TStreamSection> TXRefChainReader::ParseStreamS
           !NumberValue(dict->FindValueByKeyName("Size", false), size))
         return nullptr;
       size_t dataStart = 0;
-      const TDataStart located = LocateStreamData(text, consumed, dataStart);
-      if (located != TDataStart::dsUndecided || last) {
+      const TStreamDataStart located = LocateStreamDataStart(text, consumed, dataStart);
+      if (located != TStreamDataStart::sdUndecided || last) {
         auto section = std::make_unique<TStreamSection>();
         section->Body = Body;
         section->DictText = dict->Output();
         section->Layout = ReadLayout(*dict, size);
         section->Prev = NumberOrZero(dict->FindValueByKeyName("Prev", false));
-        if (located == TDataStart::dsFound)
+        if (located == TStreamDataStart::sdFound)
           ReadStreamData(*section, *dict, text, Body, static_cast<int64_t>(dataStart));
         return section;
       }

@@ -69,6 +69,10 @@ TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
   testenv::ScratchDir dir;
   testenv::WriteFile(dir / "five.pdf", FivePages());
   testenv::WriteFile(dir / "text.pdf", "just text, no PDF");
+  // No "%PDF-" line (same length, so every offset holds): read by its table, as qpdf and poppler do.
+  std::string headerless = FivePages();
+  headerless.replace(0, 8, "%comment");
+  testenv::WriteFile(dir / "headerless.pdf", headerless);
   struct Case {
     const char* name;
     fs::path input;
@@ -81,6 +85,7 @@ TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
       {"beyond the last page", dir / "five.pdf", u"7-9", {1, zecNoPagesListed}, true},
       {"nothing readable", dir / "five.pdf", u"a-b", {1, zecNoPagesListed}, true},
       {"pages out of order", dir / "five.pdf", u"3-1", {1, zecNone}, true},
+      {"no header line", dir / "headerless.pdf", u"2-3", {1, zecNone}, true},
       {"missing input", dir / "missing.pdf", u"1", {0, zecInputNotLoaded}, false},
       {"not a PDF file", dir / "text.pdf", u"1", {0, zecInputDamaged}, false},
   };
@@ -91,7 +96,15 @@ TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
     EXPECT_EQ(pdf.ExtractFilePages(W(c.input), u"", W(output), c.range), c.expected.result) << c.name;
     EXPECT_EQ(pdf.LastErrorCode(), c.expected.code) << c.name;
     EXPECT_EQ(fs::exists(output), c.outputWritten) << c.name;
-    EXPECT_EQ(FolderNames(dir.Path()).size(), c.outputWritten ? 3u : 2u) << c.name;
+    EXPECT_EQ(FolderNames(dir.Path()).size(), c.outputWritten ? 4u : 3u) << c.name;  // three inputs
+  }
+  {
+    // The pages of a file without a header line come out whole.
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.ExtractFilePages(W(dir / "headerless.pdf"), u"", W(dir / "out.pdf"), u"2-3"), 1);
+    EXPECT_TRUE(pdforacle::QpdfCheck(dir / "out.pdf").ok);
+    EXPECT_EQ(pdforacle::PageCount(dir / "out.pdf"), 2);
+    EXPECT_NE(pdforacle::PageText(dir / "out.pdf", 1).find("page 2"), std::string::npos);
   }
   // An empty page list still gives a complete file: header, table and trailer.
   TZentaPDF pdf;

@@ -56,10 +56,10 @@ TEST(TDizazPDFReader, HeaderForms) {
       {"%PDF-x.y\n", TDizazPDFErrorCode::ecNone, "", 1},  // a letter: accepted, empty version
       {"%!PS-Adobe-3.0 PDF-1.3\n%PDF-1.6\n", TDizazPDFErrorCode::ecNone, "1.3", 24},
       {"%!PS-Adobe-3.0 PDF-1.2\n", TDizazPDFErrorCode::ecNone, "1.2", 0},
-      {"%PDF-1.4.1\n", TDizazPDFErrorCode::ecBadHeader, "", 1},
+      {"%PDF-1.4.1\n%PDF-1.5\n", TDizazPDFErrorCode::ecNone, "1.4", 1},  // as other readers take it
       {std::string(1030, ' ') + "%PDF-1.4\n", TDizazPDFErrorCode::ecNone, "1.4", 1031},  // found further on
-      {std::string(1030, ' ') + "%PDF-1.4.1\n", TDizazPDFErrorCode::ecBadHeader, "", 0},
-      {"%PSX\n", TDizazPDFErrorCode::ecBadHeader, "", 0},
+      {std::string(1030, ' ') + "%PDF-1.4.1\n", TDizazPDFErrorCode::ecNone, "1.4", 1031},
+      {"%PSX\n", TDizazPDFErrorCode::ecNone, "", 0},  // no header: read by its table
   };
   for (const Case& c : cases) {
     Opened file(SimpleFile(c.header));
@@ -70,6 +70,11 @@ TEST(TDizazPDFReader, HeaderForms) {
     if (c.code == TDizazPDFErrorCode::ecNone) {
       EXPECT_NE(Text(file->GetObject(1, nullptr)).find("/Catalog"), std::string::npos) << c.header;
     }
+  }
+  // Without a header and without anything else to read the file is no PDF.
+  for (const std::string& text : {std::string("%PSX\nshowpage\n"), std::string("1 0 obj\n<< >>\n")}) {
+    Opened file(text);
+    EXPECT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecBadHeader) << text;
   }
 }
 
@@ -142,6 +147,7 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
     std::string bytes;
     std::string three;  // object 3 after opening; empty: the file is refused
     std::string root;   // the trailer's /Root
+    bool repaired = true;
   };
   const std::vector<Case> cases = {
       {"no startxref", good.substr(0, good.find("startxref")), "(three)", "1 0 R"},
@@ -149,9 +155,10 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
        "(three)", "1 0 R"},
       {"/Prev leads nowhere", update.bytes, "(new three)", "1 0 R"},
       {"offsets miss the objects", missed.bytes, "(three)", "1 0 R"},
-      {"29 bytes before the header", std::string(28, '#') + "\n" + good, "(three)", "1 0 R"},
+      // Junk before the header, every offset counting from it: read as written, from the header on.
+      {"29 bytes before the header", std::string(28, '#') + "\n" + good, "(three)", "1 0 R", false},
       {"3000 bytes before the header", std::string(3000, '#').replace(800, 1, "\n") + "\n" + good, "(three)",
-       "1 0 R"},
+       "1 0 R", false},
       {"object streams only", compressed.bytes, "(three)", "1 0 R"},
       {"no trailer at all", bare.bytes, "(three)", "4 0 R"},
       {"cut inside the last object", bare.bytes.substr(0, bare.bytes.size() - 12), "", ""},
@@ -166,7 +173,7 @@ TEST(TDizazPDFReader, DamagedCrossReferenceDataIsRebuiltByTheScan) {
       continue;
     }
     ASSERT_EQ(file->ErrorCode(), TDizazPDFErrorCode::ecNone) << c.name;
-    EXPECT_TRUE(file->Repaired()) << c.name;
+    EXPECT_EQ(file->Repaired(), c.repaired) << c.name;
     EXPECT_EQ(Text(file->GetObject(3, nullptr)), c.three) << c.name;
     ASSERT_NE(file->TrailerDict(), nullptr) << c.name;
     EXPECT_EQ(Text(file->TrailerDict()->FindValueByKeyName("Root", false)), c.root) << c.name;

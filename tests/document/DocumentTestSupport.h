@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestPdfBuilder.h"
+
 namespace doctest {
 
 // "N G obj", a line feed, the body, a line feed and "endobj" with a line feed.
@@ -46,82 +48,60 @@ inline Entry Plain(int number, std::string text, int generation = 0) {
 inline Entry Compressed(int number, int stream, int index) { return {number, "", stream, index, 0}; }
 
 inline std::string Padded(int64_t value, size_t width) {
-  std::string text = std::to_string(value);
-  return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+  return testpdf::Pad(value, static_cast<int>(width));
+}
+
+// Places every entry's text in order after Header and returns the rows of a table for numbers
+// 0 .. Size - 1: in use where an entry was placed, compressed where it names a stream, else free.
+inline std::vector<testpdf::XRefRow> PlaceEntries(testpdf::TestPdf& Pdf, const std::vector<Entry>& entries,
+                                                  int size) {
+  std::vector<int64_t> offsets;
+  for (const Entry& entry : entries) offsets.push_back(Pdf.Raw(entry.text));
+  std::vector<testpdf::XRefRow> rows;
+  for (int number = 0; number < size; ++number) {
+    testpdf::XRefRow row{number, 0, number == 0 ? 65535 : 0, 'f'};
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].number != number) continue;
+      row = entries[i].text.empty() ? testpdf::XRefRow{number, entries[i].stream, entries[i].index, 'c'}
+                                    : testpdf::XRefRow{number, offsets[i], entries[i].generation, 'n'};
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+inline int SizeOf(const std::vector<Entry>& entries, int atLeast) {
+  int size = atLeast;
+  for (const Entry& entry : entries) size = std::max(size, entry.number + 1);
+  return size;
 }
 
 // A file with a classic table: every entry is placed in order after the header. Entries for
 // numbers that are missing are free. TrailerEntries go into the trailer with /Size.
 inline std::string ClassicPdf(const std::vector<Entry>& entries, const std::string& trailerEntries,
                               const std::string& header = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") {
-  std::string file = header;
-  int size = 1;
-  std::vector<std::pair<int, int64_t>> offsets;
-  for (const Entry& entry : entries) {
-    offsets.emplace_back(entry.number, static_cast<int64_t>(file.size()));
-    file += entry.text;
-    size = std::max(size, entry.number + 1);
-  }
-  const size_t xref = file.size();
-  file += "xref\n0 " + std::to_string(size) + "\n";
-  for (int number = 0; number < size; ++number) {
-    const Entry* found = nullptr;
-    int64_t offset = 0;
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].number == number) {
-        found = &entries[i];
-        offset = offsets[i].second;
-      }
-    if (found == nullptr)
-      file += "0000000000 65535 f \n";
-    else
-      file += Padded(offset, 10) + " " + Padded(found->generation, 5) + " n \n";
-  }
-  file += "trailer\n<< /Size " + std::to_string(size) + " " + trailerEntries + " >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
-  return file;
+  testpdf::TestPdf pdf(header);
+  const int size = SizeOf(entries, 1);
+  std::vector<testpdf::XRefRow> rows = PlaceEntries(pdf, entries, size);
+  // Numbers that are missing are free entries of generation 65535, as this table has always had them.
+  for (testpdf::XRefRow& row : rows)
+    if (row.kind == 'f') row.field3 = 65535;
+  pdf.StartXRef(pdf.ClassicSection(rows, "/Size " + std::to_string(size) + " " + trailerEntries));
+  return pdf.bytes;
 }
 
 // A file with a cross-reference stream (number xrefNumber, unfiltered, /W [1 4 2]).
 inline std::string XRefStreamPdf(const std::vector<Entry>& entries, const std::string& trailerEntries,
                                  int xrefNumber) {
-  std::string file = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
-  int size = xrefNumber + 1;
-  std::vector<int64_t> offsets;
-  for (const Entry& entry : entries) {
-    offsets.push_back(static_cast<int64_t>(file.size()));
-    file += entry.text;
-    size = std::max(size, entry.number + 1);
-  }
-  const int64_t xref = static_cast<int64_t>(file.size());
-  std::string data;
-  const auto put = [&](int type, int64_t field2, int field3) {
-    data += static_cast<char>(type);
-    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>((field2 >> shift) & 0xFF);
-    data += static_cast<char>((field3 >> 8) & 0xFF);
-    data += static_cast<char>(field3 & 0xFF);
-  };
-  for (int number = 0; number < size; ++number) {
-    bool written = false;
-    if (number == xrefNumber) {
-      put(1, xref, 0);
-      written = true;
-    }
-    for (size_t i = 0; i < entries.size() && !written; ++i) {
-      if (entries[i].number != number) continue;
-      if (entries[i].text.empty())
-        put(2, entries[i].stream, entries[i].index);
-      else
-        put(1, offsets[i], entries[i].generation);
-      written = true;
-    }
-    if (!written) put(0, 0, number == 0 ? 65535 : 0);
-  }
-  file += std::to_string(xrefNumber) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
-          " /W [1 4 2] /Length " + std::to_string(data.size()) + " " + trailerEntries + " >>\nstream\n" +
-          data + "\nendstream\nendobj\n";
-  file += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return file;
+  testpdf::TestPdf pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+  const int size = SizeOf(entries, xrefNumber + 1);
+  std::vector<testpdf::XRefRow> rows = PlaceEntries(pdf, entries, size);
+  const int64_t xref = pdf.Size();
+  rows[static_cast<size_t>(xrefNumber)] = {xrefNumber, xref, 0, 'n'};
+  pdf.RawXRefStream(xrefNumber, "/Size " + std::to_string(size) + " /W [1 4 2] " + trailerEntries,
+                    testpdf::TestPdf::Records(rows));
+  pdf.StartXRef(xref);
+  return pdf.bytes;
 }
 
 // The catalog (1) and an empty page tree (2) that a document needs to load.

@@ -45,10 +45,11 @@ TEST(TPDFDocumentTest, HeaderGivesTheVersionOrRefusesTheFile) {
   } cases[] = {
       {"%PDF-1.7\n", TVRXLoadResult::lrOkay, "1.7"},
       {"%PDF-x\n", TVRXLoadResult::lrOkay, ""},
-      {"%PDF-1.4.1\n", TVRXLoadResult::lrError, ""},
+      {"%PDF-1.4.1\n%PDF-1.5\n", TVRXLoadResult::lrOkay, "1.4"},
       {"%!PS-Adobe-3.0 PDF-1.3\n", TVRXLoadResult::lrOkay, "1.3"},
-      {"%!PS-Adobe-3.0\n", TVRXLoadResult::lrError, ""},
-      {"%PS-1.4\n", TVRXLoadResult::lrError, ""},
+      // No header: read by the cross-reference data, as other readers read it.
+      {"%!PS-Adobe-3.0\n", TVRXLoadResult::lrOkay, ""},
+      {"%PS-1.4\n", TVRXLoadResult::lrOkay, ""},
   };
   for (const auto& c : cases) {
     TPDFDocument doc;
@@ -58,6 +59,11 @@ TEST(TPDFDocumentTest, HeaderGivesTheVersionOrRefusesTheFile) {
     if (c.result == TVRXLoadResult::lrOkay) {
       EXPECT_EQ(doc.Version(), c.version) << c.header;
     }
+  }
+  // Without a header and without objects the file is no PDF.
+  for (const std::string& text : {std::string("%PS-1.4\nshowpage\n"), std::string("1 0 obj\n<< >>\n")}) {
+    TPDFDocument doc;
+    EXPECT_EQ(doc.LoadFromString(text, u""), TVRXLoadResult::lrError) << text;
   }
 }
 
@@ -86,8 +92,9 @@ TEST(TPDFDocumentTest, JunkBeforeTheHeaderIsCutOff) {
   }
 }
 
-TEST(TPDFDocumentTest, NewerSectionsWinButFreeEntriesHideNothing) {
-  // An update of the file: object 3 replaced, object 4 marked free, object 5 added.
+TEST(TPDFDocumentTest, NewerSectionsWinAndFreeEntriesDeleteOlderObjects) {
+  // An update of the file: object 3 replaced, object 4 marked free (deleted, as qpdf and mutool
+  // read it), object 5 added.
   std::string file = doctest::ClassicPdf(WithCatalog({Plain(3, Obj(3, "(old)")), Plain(4, Obj(4, "(four)"))}),
                                          "/Root 1 0 R");
   const size_t firstXRef = std::stoul(file.substr(file.rfind("startxref") + 10));
@@ -104,7 +111,7 @@ TEST(TPDFDocumentTest, NewerSectionsWinButFreeEntriesHideNothing) {
   ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
   EXPECT_FALSE(doc.Repaired());
   EXPECT_EQ(ValueOf(doc, 3), "(new)");
-  EXPECT_EQ(ValueOf(doc, 4), "(four)");
+  EXPECT_EQ(ValueOf(doc, 4), "<missing>");
   EXPECT_EQ(ValueOf(doc, 5), "(five)");
   EXPECT_EQ(doc.MaxObjNum(), 5);
   EXPECT_EQ(doc.XRefPosList,

@@ -12,6 +12,7 @@
 #include "engine/io/TStream.h"
 #include "engine/xref/TPDFXRefReader.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPdfBuilder.h"
 
 namespace xreftest {
 
@@ -100,32 +101,28 @@ inline std::map<int32_t, std::string> QpdfView(const std::filesystem::path& file
   return view;
 }
 
-// A small file assembled in memory: objects, then cross-reference sections pointing at them.
+// A small file assembled in memory (with the tests' one PDF builder): objects, then
+// cross-reference sections pointing at them.
 class FileBuilder {
  public:
-  explicit FileBuilder(std::string header = "%PDF-1.5\n") : out_(std::move(header)) {}
+  explicit FileBuilder(std::string header = "%PDF-1.5\n") : pdf_(std::move(header)) {}
 
-  int64_t Add(const std::string& text) {
-    const auto pos = static_cast<int64_t>(out_.size());
-    out_ += text;
-    return pos;
-  }
+  int64_t Add(const std::string& text) { return pdf_.Raw(text); }
   // "n 0 obj <body> endobj"; returns the offset of the header.
-  int64_t Object(int num, const std::string& body) {
-    return Add(std::to_string(num) + " 0 obj\n" + body + "\nendobj\n");
-  }
+  int64_t Object(int num, const std::string& body) { return pdf_.Object(num, body); }
   // A cross-reference stream object with raw (unfiltered) records.
   int64_t XRefStream(int num, const std::string& dictEntries, const std::string& records) {
-    return Add(std::to_string(num) + " 0 obj\n<< /Type /XRef " + dictEntries + " /Length " +
-               std::to_string(records.size()) + " >>\nstream\n" + records + "\nendstream\nendobj\n");
+    return pdf_.RawXRefStream(num, dictEntries, records);
   }
   std::string Finish(int64_t startxref) const {
-    return out_ + "startxref\n" + std::to_string(startxref) + "\n%%EOF\n";
+    testpdf::TestPdf finished = pdf_;
+    finished.StartXRef(startxref);
+    return finished.bytes;
   }
-  const std::string& Text() const { return out_; }
+  const std::string& Text() const { return pdf_.bytes; }
 
  private:
-  std::string out_;
+  testpdf::TestPdf pdf_;
 };
 
 // Big-endian record fields of the given widths.

@@ -1,0 +1,60 @@
+#pragma once
+// A file read object by object through its index: the text of an object from its offset to the
+// next larger one (positioned reads, never the whole file), the text of an object inside an object
+// stream (TPDFObjectStream, decoded once and held within a memory budget), and the object parsed
+// from either through ParseIndirectObjectBody. The direct-access reader reads every object through
+// it; building the index checks the catalog through it.
+//
+// Nested fetches (a stream /Length or an object stream that leads back to itself) are cut.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zenta {
+
+class TPDFObject;
+class TPDFObjectStream;
+class TPDFStructure;
+class TStream;
+struct TPDFFileIndex;
+
+class TPDFIndexedFile {
+ public:
+  // Both must outlive this object; the input must stay unchanged.
+  TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index);
+  ~TPDFIndexedFile();
+  TPDFIndexedFile(const TPDFIndexedFile&) = delete;
+  TPDFIndexedFile& operator=(const TPDFIndexedFile&) = delete;
+
+  // Resolves a reference met while parsing (a stream's /Length): the owner's cache or a fresh
+  // parse. Without it such a reference resolves to nothing.
+  std::function<TPDFObject*(int32_t ObjectNumber)> OnResolve;
+
+  // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
+  // names another number.
+  std::string ObjectSource(int32_t ObjectNumber);
+  std::string ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
+  // The object parsed into Arena; nil when it has no text. Not marked as an indirect object.
+  TPDFObject* ParseObject(int32_t ObjectNumber, TPDFStructure& Arena);
+  // Lets go of every decoded object stream (the objects they were read through are gone).
+  void ForgetObjectStreams();
+
+ private:
+  struct THeldStream;
+  std::string ReadAt(int64_t Position, int64_t Count);
+  const TPDFObjectStream* LoadObjectStream(int32_t StreamObjectNum);
+  void TrimHeldObjectStreams(int32_t Keep);
+
+  TStream& FInput;
+  const TPDFFileIndex& FIndex;
+  std::unordered_map<int32_t, std::unique_ptr<THeldStream>> FObjectStreams;
+  size_t FHeldObjectStreamBytes = 0;
+  uint64_t FUseClock = 0;
+  std::unordered_set<int32_t> FLoadingObjectStreams;
+  int FFetchDepth = 0;
+};
+
+}  // namespace zenta
