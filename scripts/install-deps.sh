@@ -10,8 +10,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the program and its tests draw with
   fonts-dejavu-core fonts-liberation2
+  # the standard fonts' metrics, read by tools/generate_font_tables.py
+  fonts-urw-base35
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
+  libharfbuzz-bin
 )
 
 missing=()
