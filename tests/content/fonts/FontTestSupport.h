@@ -49,3 +49,20 @@ inline double Real(const testjson::Json& value) { return std::stod(value.text); 
   } while (0)
 
 }  // namespace fonttest
+
+namespace fonttest {
+
+// What fontTools reads from an installed font (without its outlines).
+inline testjson::Json DescribeFont(const std::filesystem::path& font) {
+  testenv::ScratchDir dir;
+  const auto script = std::filesystem::path(FOLIVANE_SOURCE_DIR) / "tests/content/fonts/make_test_font.py";
+  const auto result = testenv::RunCommand(
+      {"/usr/bin/python3", script.string(), "--describe", font.string(), (dir / "f.json").string()});
+  if (result.exitCode != 0) {
+    ADD_FAILURE() << "make_test_font.py --describe failed: " << result.output;
+    return {};
+  }
+  return testjson::JsonReader(testenv::ReadFile(dir / "f.json")).Read();
+}
+
+}  // namespace fonttest

@@ -3,6 +3,7 @@
 it (JSON), which the tests compare the engine's reader with.
 
 Usage: make_test_font.py OUT.ttf OUT.json [variant]
+       make_test_font.py --describe FONT OUT.json   (any font; without the outlines)
 variant "restricted": OS/2 fsType 0x0002 (embedding forbidden); "symbol": a (3,0) map only.
 """
 import json
@@ -76,7 +77,7 @@ def build(path, variant):
     fb.save(path)
 
 
-def describe(path):
+def describe(path, outlines=True):
     font = TTFont(path)
     order = font.getGlyphOrder()
     glyf = font["glyf"]
@@ -90,8 +91,9 @@ def describe(path):
                    "map": sorted([code, order.index(name)] for code, name in t.cmap.items())}
                   for t in font["cmap"].tables],
         "kern": sorted([order.index(l), order.index(r), v]
-                       for (l, r), v in font["kern"].kernTables[0].kernTable.items()),
+                       for (l, r), v in font["kern"].kernTables[0].kernTable.items()) if "kern" in font else [],
         "fullName": font["name"].getDebugName(4),
+        "fontRevision": font["head"].fontRevision,
         "typo": [font["OS/2"].sTypoAscender, font["OS/2"].sTypoDescender],
         "avgWidth": font["OS/2"].xAvgCharWidth,
         "fsType": font["OS/2"].fsType,
@@ -99,7 +101,7 @@ def describe(path):
         "italicAngle": font["post"].italicAngle,
         "glyphs": [],
     }
-    for name in order:
+    for name in order if outlines else []:
         g = glyf[name]
         entry = {"contours": max(g.numberOfContours, 0)}
         if g.numberOfContours > 0:
@@ -116,6 +118,10 @@ def describe(path):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--describe":
+        with open(sys.argv[3], "w") as f:
+            json.dump(describe(sys.argv[2], outlines=False), f)
+        sys.exit(0)
     variant = sys.argv[3] if len(sys.argv) > 3 else ""
     build(sys.argv[1], variant)
     with open(sys.argv[2], "w") as f:
