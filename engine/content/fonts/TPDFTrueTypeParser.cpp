@@ -64,7 +64,7 @@ bool TPDFTrueTypeParser::LoadFace(std::string_view Source, uint32_t FaceIndex) {
   TSfntByteReader header(Source);
   if (header.U32() != kCollectionTag) {
     Load(std::string(Source), 0);
-    return FaceIndex == 0;
+    return FLoaded && FaceIndex == 0;
   }
   header.Skip(4);  // version
   const uint32_t faces = header.U32();

@@ -4,7 +4,8 @@ it (JSON), which the tests compare the engine's reader with.
 
 Usage: make_test_font.py OUT.ttf OUT.json [variant]
        make_test_font.py --describe FONT OUT.json   (any font; without the outlines)
-variant "restricted": OS/2 fsType 0x0002 (embedding forbidden); "symbol": a (3,0) map only.
+variant "restricted": OS/2 fsType 0x0002 (embedding forbidden); "symbol": a (3,0) map only;
+"unicode-family": the family is named "F\u00f6livane T\u00ebst \u4e2d\u6587".
 """
 import json
 import sys
@@ -62,8 +63,8 @@ def build(path, variant):
         symbol = fb.font["cmap"].tables[-1]
         symbol.platformID, symbol.platEncID = 3, 0
         fb.font["cmap"].tables = [symbol]
-    fb.setupNameTable({"familyName": "Folivane Test", "styleName": "Regular",
-                       "fullName": "Folivane Test Regular"})
+    family = "F\u00f6livane T\u00ebst \u4e2d\u6587" if variant == "unicode-family" else "Folivane Test"
+    fb.setupNameTable({"familyName": family, "styleName": "Regular", "fullName": family + " Regular"})
     fb.setupOS2(sTypoAscender=1556, sTypoDescender=-492, xAvgCharWidth=1163,
                 fsType=0x0002 if variant == "restricted" else 0x0008)
     fb.setupPost(italicAngle=-12.5, isFixedPitch=0)
