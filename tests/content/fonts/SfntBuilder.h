@@ -27,15 +27,15 @@ class Bytes {
 };
 
 inline void PutU16(std::string& data, size_t at, uint32_t v) {
-  data[at] = static_cast<char>((v >> 8) & 0xFF);
-  data[at + 1] = static_cast<char>(v & 0xFF);
+  data.at(at) = static_cast<char>((v >> 8) & 0xFF);
+  data.at(at + 1) = static_cast<char>(v & 0xFF);
 }
 inline void PutU32(std::string& data, size_t at, uint32_t v) {
   PutU16(data, at, v >> 16);
   PutU16(data, at + 2, v);
 }
 inline uint32_t GetU16(const std::string& data, size_t at) {
-  return (uint32_t(uint8_t(data[at])) << 8) | uint8_t(data[at + 1]);
+  return (uint32_t(uint8_t(data.at(at))) << 8) | uint8_t(data.at(at + 1));
 }
 inline uint32_t GetU32(const std::string& data, size_t at) {
   return (GetU16(data, at) << 16) | GetU16(data, at + 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "engine/content/fonts/TPDFTrueTypeParser.h"
 #include "tests/content/fonts/FontTestSupport.h"
@@ -93,9 +94,10 @@ TEST_F(HostileFonts, Format4IndexOutOfRangeGivesGlyphZero) {
   std::string font = font_;
   const auto [cmap, length] = TableSpan(font, "cmap");
   const size_t records = GetU16(font, cmap + 2);
+  std::set<size_t> patched;  // records may share a subtable
   for (size_t r = 0; r < records; ++r) {
     const size_t sub = cmap + GetU32(font, cmap + 4 + 8 * r + 4);
-    if (GetU16(font, sub) != 4) continue;
+    if (GetU16(font, sub) != 4 || !patched.insert(sub).second) continue;
     const size_t segments = GetU16(font, sub + 6) / 2;
     for (size_t s = 0; s + 1 < segments; ++s) PutU16(font, sub + 16 + 6 * segments + 2 * s, 0xFFFE);
     PutU16(font, sub + 6, 0xFFFE);  // and a segment count beyond the data
