@@ -129,7 +129,13 @@ TEST_F(HostileFonts, GlyphOffsetsOutsideGlyfAndCompositeLoops) {
   const auto [head, headLength] = TableSpan(font, "head");
   const auto [loca, locaLength] = TableSpan(font, "loca");
   const bool shortOffsets = GetU16(font, head + 50) == 0;
-  // Glyph 1's end and glyph 2's start far beyond glyf; the composite glyph points at itself.
+  // The composite glyph (5) names itself as its first component: a chain without end.
+  const auto [glyf, glyfLength] = TableSpan(font, "glyf");
+  const size_t composite =
+      glyf + (shortOffsets ? 2 * GetU16(font, loca + 2 * 5) : GetU32(font, loca + 4 * 5));
+  ASSERT_EQ(static_cast<int16_t>(GetU16(font, composite)), -1);
+  PutU16(font, composite + 10 + 2, 5);
+  // Glyph 1's end and glyph 2's start far beyond glyf.
   if (shortOffsets) {
     PutU16(font, loca + 2 * 2, 0xFFF0);
   } else {
@@ -139,8 +145,11 @@ TEST_F(HostileFonts, GlyphOffsetsOutsideGlyfAndCompositeLoops) {
   parser.LoadFromString(font);
   EXPECT_EQ(parser.GetGlyphData(2).numberOfContours, 0) << "glyph data outside glyf";
   EXPECT_EQ(parser.GetGlyphData(3).numberOfContours, 1) << "its neighbour is untouched";
+  ASSERT_FALSE(parser.GetGlyphData(5).Composites.empty());
+  EXPECT_EQ(parser.GetGlyphData(5).Composites[0].glyphIndex, 5) << "read as it stands, never followed";
   Exercise(font);
   (void)headLength;
+  (void)glyfLength;
   (void)locaLength;
 }
 
