@@ -80,7 +80,8 @@ class TPDFTrueTypeParser {
   bool UnitsPerEmUsable() const;
   // A glyph's advance in 1/1000 em, rounded to the nearest unit; 0 for a glyph without one.
   int32_t RoundedAdvance(uint32_t Glyph) const;
-  // The glyph of a Unicode character through the best Unicode map ((3,1), else (0,*)), or for
+  // The glyph of a Unicode character through the best Unicode map ((3,10), (0,4), (3,1), then
+  // the other (0,*) maps; one holding no codes is passed over), or for
   // a symbol font through (3,0) at F000 + the low byte; 0 when the font lacks it.
   uint16_t GlyphOfCharacter(uint32_t Character) const;
   // The metrics a font descriptor needs, in 1/1000 em.

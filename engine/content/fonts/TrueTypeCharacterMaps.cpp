@@ -1,4 +1,4 @@
-// Character maps (cmap) of the TrueType table reader: formats 0, 4 and 6. Every count and index
+// Character maps (cmap) of the TrueType table reader: formats 0, 4, 6 and 12. Every count and index
 // is bounded by the cmap table itself, whatever a subtable's length field says.
 #include <algorithm>
 
@@ -62,11 +62,37 @@ void ReadFormat4(TSfntByteReader& Table, TPDFTTEncodingRecord& Record, size_t& B
   }
 }
 
+// Format 12: groups of consecutive codes over all of Unicode. Like format 4, a group reaching
+// back over codes already given contributes only beyond them.
+void ReadFormat12(TSfntByteReader& Table, TPDFTTEncodingRecord& Record, size_t& Budget) {
+  Table.Skip(4);  // the 32-bit length
+  Record.language = static_cast<uint16_t>(Table.U32());
+  constexpr size_t kGroupSize = 12;
+  constexpr uint32_t kLastCode = 0x10FFFF;
+  const size_t groups = std::min<size_t>(Table.U32(), Table.Remaining() / kGroupSize);
+  uint64_t next = 0;
+  for (size_t g = 0; g < groups && Budget > 0; ++g) {
+    const uint32_t start = Table.U32();
+    const uint32_t end = std::min(Table.U32(), kLastCode);
+    const uint32_t firstGlyph = Table.U32();
+    for (uint64_t code = std::max<uint64_t>(start, next); code <= end && Budget > 0; ++code) {
+      AddCode(Record, static_cast<uint32_t>(code), static_cast<uint16_t>(firstGlyph + (code - start)),
+              Budget);
+    }
+    next = std::max<uint64_t>(next, uint64_t{end} + 1);
+  }
+}
+
 }  // namespace
 
 void TPDFTrueTypeParser::ReadcmapSubtable(TSfntByteReader& Table, TPDFTTEncodingRecord& Record,
                                           size_t& Budget) {
   Record.format = Table.U16();
+  if (Record.format == 12) {
+    Table.Skip(2);  // reserved
+    ReadFormat12(Table, Record, Budget);
+    return;
+  }
   Table.Skip(2);  // length: the table's own end bounds every read instead
   Record.language = Table.U16();
   switch (Record.format) {

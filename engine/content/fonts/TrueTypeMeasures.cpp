@@ -16,9 +16,14 @@ int32_t TPDFTrueTypeParser::RoundedAdvance(uint32_t Glyph) const {
 }
 
 uint16_t TPDFTrueTypeParser::GlyphOfCharacter(uint32_t Character) const {
-  for (const auto& [platform, encoding] : {std::pair{3, 1}, {0, 4}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}) {
+  // The full-repertoire maps first, so that characters beyond U+FFFF are found.
+  // A map of a format the reader does not read holds no codes and is passed over.
+  for (const auto& [platform, encoding] :
+       {std::pair{3, 10}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}) {
     const int index = Findcmap(static_cast<uint16_t>(platform), static_cast<uint16_t>(encoding));
-    if (index >= 0) return GlyphOfCode(index, Character);
+    if (index >= 0 && !FcmapTable.encodingRecords[static_cast<size_t>(index)].Codes.empty()) {
+      return GlyphOfCode(index, Character);
+    }
   }
   const int symbol = Findcmap(3, 0);
   if (symbol < 0) return 0;

@@ -17,7 +17,7 @@ using fonttest::Int;
 
 namespace {
 
-// Latin, Latin-1, Greek, Cyrillic and a few signs of the code pages.
+// Latin, Latin-1, Greek, Cyrillic, a few signs of the code pages and characters beyond U+FFFF.
 std::u32string SampleCharacters() {
   std::u32string text;
   for (char32_t c = 0x20; c < 0x7F; ++c) text += c;
@@ -27,6 +27,7 @@ std::u32string SampleCharacters() {
   for (char32_t c = 0x391; c <= 0x3C9; ++c) text += c;
   for (char32_t c = 0x410; c <= 0x44F; ++c) text += c;
   text += U"\u20AC\u2013\u2014\u201C\u201D\u2022\u2122\u0152\u0160\u017D\u0131\u011F";
+  text += U"\U00010300\U00010301\U0001D400\U0001F600";  // beyond U+FFFF: through (3,10) where there is one
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -226,6 +227,26 @@ TEST(TPDFTrueTypeParser, Format4Segments) {
   EXPECT_EQ(parser.GlyphOfCode(map, 0xFFFE), 34) << "a segment ending at FFFF gives codes up to FFFE";
   EXPECT_EQ(record.Codes.back(), 0xFFFEu) << "FFFF itself is only the end mark";
   EXPECT_TRUE(std::is_sorted(record.Codes.begin(), record.Codes.end()));
+}
+
+TEST(TPDFTrueTypeParser, Format12GroupsReachBeyondTheBasicPlane) {
+  Bytes format12;
+  // Groups: 41..43 from glyph 5; 1F600..1F601 from glyph 9; an overlapping group 42..44 gives
+  // only 44; a group beyond U+10FFFF stops there. The group count claims more than the data.
+  const std::vector<std::array<uint32_t, 3>> groups = {
+      {0x41, 0x43, 5}, {0x1F600, 0x1F601, 9}, {0x42, 0x44, 20}, {0x10FFFE, 0xFFFFFFFF, 30}};
+  format12.U16(12).U16(0).U32(16 + 12 * static_cast<uint32_t>(groups.size())).U32(0).U32(1000);
+  for (const auto& g : groups) format12.U32(g[0]).U32(g[1]).U32(g[2]);
+  const auto parser = Read(BuildSfnt({{"cmap", Cmap({{3, 10}}, format12.str())}}));
+  const int map = parser.Findcmap(3, 10);
+  ASSERT_GE(map, 0);
+  EXPECT_EQ(parser.Getcmap(map).format, 12);
+  EXPECT_EQ(parser.Getcmap(map).Codes,
+            (std::vector<uint32_t>{0x41, 0x42, 0x43, 0x1F600, 0x1F601, 0x10FFFE, 0x10FFFF}));
+  EXPECT_EQ(parser.GlyphOfCharacter(0x43), 7);
+  EXPECT_EQ(parser.GlyphOfCharacter(0x1F601), 10);
+  EXPECT_EQ(parser.GlyphOfCharacter(0x44), 0) << "behind codes already given";
+  EXPECT_EQ(parser.GlyphOfCharacter(0x10FFFF), 31);
 }
 
 TEST(TPDFTrueTypeParser, FindcmapGivesTheLastRecordAndGetcmapIsNeutralOutOfRange) {

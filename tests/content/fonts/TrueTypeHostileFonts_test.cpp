@@ -164,6 +164,19 @@ TEST(HostileFontsBuilt, ManyCmapRecordsOverOneLargeSubtableStayWithinTheCodeBudg
   EXPECT_EQ(parser.Getcmap(0).Codes.size(), 0xFFFFu);
 }
 
+TEST(HostileFontsBuilt, Format12GroupsOverAllOfUnicodeStayWithinTheCodeBudget) {
+  Bytes format12;
+  format12.U16(12).U16(0).U32(16 + 12 * 3).U32(0).U32(3);
+  for (int g = 0; g < 3; ++g) format12.U32(0).U32(0xFFFFFFFF).U32(1);
+  std::vector<std::pair<uint32_t, uint32_t>> records(64, {3, 10});
+  TPDFTrueTypeParser parser;
+  parser.LoadFromString(BuildSfnt({{"cmap", Cmap(records, format12.str())}}));
+  size_t codes = 0;
+  for (int i = 0; i < parser.cmapCount(); ++i) codes += parser.Getcmap(i).Codes.size();
+  EXPECT_LE(codes, size_t{16} * 65536);
+  EXPECT_EQ(parser.Getcmap(0).Codes.size(), size_t{16} * 65536) << "the first map takes the whole budget";
+}
+
 TEST(HostileFontsBuilt, OverlappingSegmentsGiveEachCodeOnce) {
   std::vector<Segment> segments(3000, Segment{0, 0xFFFE, 0});
   segments.push_back({0xFFFF, 0xFFFF, 1});
