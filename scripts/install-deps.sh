@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the program and its tests draw with
   fonts-dejavu-core fonts-liberation2
+  # a font collection with Chinese, measured by the font tests
+  fonts-wqy-zenhei
   # the standard fonts' metrics, read by tools/generate_font_tables.py
   fonts-urw-base35
   # test oracles and fixture makers

@@ -15,6 +15,7 @@ inline const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/deja
 inline const std::filesystem::path kDejaVuSerifBold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
 inline const std::filesystem::path kLiberationSerif =
     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+inline const std::filesystem::path kWqyZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 inline const std::filesystem::path kLiberationMono =
     "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
 
@@ -53,7 +54,7 @@ inline double Real(const testjson::Json& value) { return std::stod(value.text); 
 namespace fonttest {
 
 // What fontTools reads from an installed font (without its outlines).
-inline testjson::Json DescribeFont(const std::filesystem::path& font) {
+inline testjson::Json DescribeFont(const std::filesystem::path& font, unsigned face = 0) {
   testenv::ScratchDir dir;
   const auto script = std::filesystem::path(FOLIVANE_SOURCE_DIR) / "tests/content/fonts/make_test_font.py";
   const auto result = testenv::RunCommand(

@@ -22,11 +22,14 @@ std::u32string SampleCharacters() {
   std::u32string text;
   for (char32_t c = 0x20; c < 0x7F; ++c) text += c;
   for (char32_t c = 0xA0; c <= 0xFF; ++c) {
-    if (c != 0xAD) text += c;  // HarfBuzz hides the soft hyphen as a default-ignorable
+    // HarfBuzz hides the soft hyphen as a default-ignorable, and shows a missing no-break space
+    // as the space: its own rules, not the font's.
+    if (c != 0xAD && c != 0xA0) text += c;
   }
   for (char32_t c = 0x391; c <= 0x3C9; ++c) text += c;
   for (char32_t c = 0x410; c <= 0x44F; ++c) text += c;
   text += U"\u20AC\u2013\u2014\u201C\u201D\u2022\u2122\u0152\u0160\u017D\u0131\u011F";
+  text += U"\u4E2D\u6587\u5B57\u9AD4\u6E2C\u8A66\u3002\uFF01";  // Chinese and fullwidth forms
   text += U"\U00010300\U00010301\U0001D400\U0001F600";  // beyond U+FFFF: through (3,10) where there is one
   return text;
 }
@@ -43,7 +46,8 @@ struct Shaped {
 };
 
 // One hb-shape line per character, kerning and ligatures off.
-std::vector<Shaped> ShapeEach(const std::filesystem::path& font, const std::u32string& characters) {
+std::vector<Shaped> ShapeEach(const std::filesystem::path& font, unsigned face,
+                              const std::u32string& characters) {
   testenv::ScratchDir dir;
   std::string lines;
   for (char32_t c : characters) lines += (c == U' ' ? std::string(" ") : Utf8(c)) + "\n";
@@ -69,40 +73,52 @@ std::vector<Shaped> ShapeEach(const std::filesystem::path& font, const std::u32s
   return shaped;
 }
 
-class InstalledFont : public ::testing::TestWithParam<std::filesystem::path> {};
+struct FontFile {
+  std::filesystem::path path;
+  unsigned face = 0;
+};
 
-TEST_P(InstalledFont, GlyphsAndAdvancesAgreeWithHarfBuzz) {
-  REQUIRE_FONT_FILE(GetParam());
-  REQUIRE_TOOL("hb-shape");
-  TPDFTrueTypeParser parser;
-  parser.SkipOutlines = true;
-  parser.LoadFromString(testenv::ReadFile(GetParam()));
-  ASSERT_TRUE(parser.Loaded());
-  const int units = parser.GetHeadTable().unitsPerEm;
-  const auto characters = SampleCharacters();
-  const auto shaped = ShapeEach(GetParam(), characters);
-  ASSERT_EQ(shaped.size(), characters.size());
-  int64_t ours = 0, harfbuzz = 0;
-  for (size_t i = 0; i < characters.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(characters[i]));
-    const uint16_t glyph = parser.GlyphOfCharacter(characters[i]);
-    EXPECT_EQ(glyph, shaped[i].glyph);
-    const int expected = static_cast<int>(std::lround(shaped[i].advance * 1000.0 / units));
-    EXPECT_EQ(parser.RoundedAdvance(glyph), expected);
-    ours += parser.RoundedAdvance(glyph);
-    harfbuzz += expected;
+class InstalledFont : public ::testing::TestWithParam<FontFile> {
+ protected:
+  // The face as installed fonts are read: without outlines.
+  static TPDFTrueTypeParser ReadFace(const FontFile& font) {
+    TPDFTrueTypeParser parser;
+    parser.SkipOutlines = true;
+    EXPECT_TRUE(parser.LoadFace(testenv::ReadFile(font.path), font.face));
+    return parser;
   }
-  EXPECT_EQ(ours, harfbuzz) << "a string's width is the sum of its rounded advances";
-}
+
+  void GlyphsAndAdvancesAgreeWithHarfBuzz() {
+    REQUIRE_FONT_FILE(GetParam().path);
+    REQUIRE_TOOL("hb-shape");
+    const auto parser = ReadFace(GetParam());
+    ASSERT_TRUE(parser.Loaded());
+    const int units = parser.GetHeadTable().unitsPerEm;
+    const auto characters = SampleCharacters();
+    const auto shaped = ShapeEach(GetParam().path, GetParam().face, characters);
+    ASSERT_EQ(shaped.size(), characters.size());
+    int64_t ours = 0, harfbuzz = 0;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(characters[i]));
+      const uint16_t glyph = parser.GlyphOfCharacter(characters[i]);
+      EXPECT_EQ(glyph, shaped[i].glyph);
+      const int expected = static_cast<int>(std::lround(shaped[i].advance * 1000.0 / units));
+      EXPECT_EQ(parser.RoundedAdvance(glyph), expected);
+      ours += parser.RoundedAdvance(glyph);
+      harfbuzz += expected;
+    }
+    EXPECT_EQ(ours, harfbuzz) << "a string's width is the sum of its rounded advances";
+  }
+};
+
+TEST_P(InstalledFont, GlyphsAndAdvancesAgreeWithHarfBuzz) { GlyphsAndAdvancesAgreeWithHarfBuzz(); }
 
 TEST_P(InstalledFont, NamesKerningAndMetricsAgreeWithFontTools) {
-  REQUIRE_FONT_FILE(GetParam());
+  REQUIRE_FONT_FILE(GetParam().path);
   REQUIRE_TOOL("python3");
-  const auto facts = fonttest::DescribeFont(GetParam());
+  const auto facts = fonttest::DescribeFont(GetParam().path, GetParam().face);
   ASSERT_NE(facts.Find("glyphNames"), nullptr);
-  TPDFTrueTypeParser parser;
-  parser.SkipOutlines = true;
-  parser.LoadFromString(testenv::ReadFile(GetParam()));
+  auto parser = ReadFace(GetParam());
   const auto& names = facts.Find("glyphNames")->items;
   ASSERT_EQ(parser.GlyphCount(), static_cast<int>(names.size()));
   ASSERT_EQ(parser.PostCount(), static_cast<int>(names.size()));
@@ -135,14 +151,25 @@ TEST_P(InstalledFont, NamesKerningAndMetricsAgreeWithFontTools) {
   EXPECT_EQ(WideToUTF8(parser.FontName()), facts.Find("fullName")->text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, InstalledFont,
-                         ::testing::Values(fonttest::kDejaVuSans, fonttest::kDejaVuSerifBold,
-                                           fonttest::kLiberationSerif, fonttest::kLiberationMono),
-                         [](const auto& info) {
-                           std::string name = info.param.stem().string();
-                           std::erase(name, '-');
-                           return name;
-                         });
+std::string FontFileName(const ::testing::TestParamInfo<FontFile>& info) {
+  std::string name = info.param.path.stem().string() + std::to_string(info.param.face);
+  std::erase(name, '-');
+  return name;
+}
+
+const FontFile kLatinFonts[] = {{fonttest::kDejaVuSans},
+                                {fonttest::kDejaVuSerifBold},
+                                {fonttest::kLiberationSerif},
+                                {fonttest::kLiberationMono}};
+// Faces 0 and 2 of a collection.
+const FontFile kCollectionFaces[] = {{fonttest::kWqyZenHei, 0}, {fonttest::kWqyZenHei, 2}};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, InstalledFont, ::testing::ValuesIn(kLatinFonts), FontFileName);
+
+// fontTools takes too long over the collection's tables; HarfBuzz alone checks it.
+class InstalledCollection : public InstalledFont {};
+TEST_P(InstalledCollection, GlyphsAndAdvancesAgreeWithHarfBuzz) { GlyphsAndAdvancesAgreeWithHarfBuzz(); }
+INSTANTIATE_TEST_SUITE_P(Fonts, InstalledCollection, ::testing::ValuesIn(kCollectionFaces), FontFileName);
 
 TEST(InstalledFont, DejaVuSansSpaceRoundsTo318AndKeeps317InGetWidth) {
   REQUIRE_FONT_FILE(fonttest::kDejaVuSans);

@@ -135,3 +135,28 @@ TEST(TFontFace, UnreadableOrUnscalableDataGivesNoFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A family known by its Chinese name, in a collection: the face index comes with the file.
+TEST(TFontServices, ChineseFamilyNameRealizesAFaceOfACollection) {
+  REQUIRE_FONT_FILE(fonttest::kWqyZenHei);
+  auto& services = TFontServices::Instance();
+  const auto face =
+      services.Realize({"\xE6\x96\x87\xE6\xB3\x89\xE9\xA9\xBF\xE6\xAD\xA3\xE9\xBB\x91"});  // 文泉驿正黑
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->FilePath(), fonttest::kWqyZenHei.string());
+  EXPECT_EQ(face->FaceIndex(), 0u);
+  const auto mono = services.Realize({"WenQuanYi Zen Hei Mono"});
+  ASSERT_NE(mono, nullptr);
+  EXPECT_EQ(mono->FilePath(), fonttest::kWqyZenHei.string());
+  EXPECT_NE(mono->FaceIndex(), 0u);
+  EXPECT_TRUE(mono->Metrics().FixedPitch || mono->CharWidth(U'i') == mono->CharWidth(U'M'));
+
+  const auto chinese = services.RealizeCovering({"DejaVu Sans"}, U"A\u4E2D\u6587");
+  ASSERT_NE(chinese, nullptr);
+  EXPECT_TRUE(chinese->HasCharacter(U'\u4E2D') && chinese->HasCharacter(U'\u6587') &&
+              chinese->HasCharacter(U'A'));
+}
+
+}  // namespace

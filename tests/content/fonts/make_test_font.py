@@ -3,7 +3,7 @@
 it (JSON), which the tests compare the engine's reader with.
 
 Usage: make_test_font.py OUT.ttf OUT.json [variant]
-       make_test_font.py --describe FONT OUT.json   (any font; without the outlines)
+       make_test_font.py --describe FONT OUT.json [FACE]   (any font; without the outlines)
 variant "restricted": OS/2 fsType 0x0002 (embedding forbidden); "symbol": a (3,0) map only;
 "unicode-family": the family is named "F\u00f6livane T\u00ebst \u4e2d\u6587".
 """
@@ -78,8 +78,8 @@ def build(path, variant):
     fb.save(path)
 
 
-def describe(path, outlines=True):
-    font = TTFont(path)
+def describe(path, outlines=True, face=0):
+    font = TTFont(path, fontNumber=face) if path.endswith((".ttc", ".otc")) else TTFont(path)
     order = font.getGlyphOrder()
     glyf = font["glyf"]
     out = {
@@ -121,7 +121,8 @@ def describe(path, outlines=True):
 if __name__ == "__main__":
     if sys.argv[1] == "--describe":
         with open(sys.argv[3], "w") as f:
-            json.dump(describe(sys.argv[2], outlines=False), f)
+            face = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+            json.dump(describe(sys.argv[2], outlines=False, face=face), f)
         sys.exit(0)
     variant = sys.argv[3] if len(sys.argv) > 3 else ""
     build(sys.argv[1], variant)
