@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # a font collection with Chinese, measured by the font tests
   fonts-wqy-zenhei
-  # the standard fonts' metrics, read by tools/generate_font_tables.py
+  # the standard fonts' metrics (tools/generate_font_tables.py); OpenType fonts for the font tests
   fonts-urw-base35
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine

@@ -16,6 +16,8 @@ inline const std::filesystem::path kDejaVuSerifBold = "/usr/share/fonts/truetype
 inline const std::filesystem::path kLiberationSerif =
     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 inline const std::filesystem::path kWqyZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+inline const std::filesystem::path kNimbusSans =
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 inline const std::filesystem::path kLiberationMono =
     "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
 

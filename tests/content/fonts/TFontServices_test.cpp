@@ -18,6 +18,7 @@ std::string FileName(const std::shared_ptr<const TFontFace>& face) {
 TEST(TFontServices, RealizesFamilyWeightAndSlantIntoSfntFiles) {
   REQUIRE_FONT_FILE(fonttest::kDejaVuSans);
   REQUIRE_FONT_FILE(fonttest::kLiberationSerif);
+  REQUIRE_FONT_FILE(fonttest::kNimbusSans);
   struct Case {
     TFontRequest request;
     std::string file;
