@@ -10,8 +10,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the program and its tests draw with
   fonts-dejavu-core fonts-liberation2
+  # a font collection with Chinese, measured by the font tests
+  fonts-wqy-zenhei
+  # the standard fonts' metrics (tools/generate_font_tables.py); OpenType fonts for the font tests
+  fonts-urw-base35
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
+  libharfbuzz-bin
 )
 
 missing=()
