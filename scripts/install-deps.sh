@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
+  libjpeg-turbo-progs imagemagick libimage-exiftool-perl libtiff-tools
 )
 
 missing=()
