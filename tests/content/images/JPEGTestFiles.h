@@ -18,10 +18,15 @@ namespace jpegtest {
     REQUIRE_TOOL("exiftool"); \
   } while (0)
 
-// Runs argv in Dir (paths in argv are relative to it); the test fails on a non-zero status.
+// Runs argv; "@name" (or ImageMagick's "FORMAT:@name") names a file in Dir. The test fails on a
+// non-zero status.
 inline void RunTool(const testenv::ScratchDir& dir, std::vector<std::string> argv) {
   for (auto& arg : argv) {
-    if (arg.starts_with("@")) arg = (dir / arg.substr(1)).string();
+    const size_t at = arg.starts_with("@") ? 0 : arg.find(":@");
+    if (at != std::string::npos) {
+      const size_t name = arg.find('@') + 1;
+      arg = arg.substr(0, at == 0 ? 0 : at + 1) + (dir / arg.substr(name)).string();
+    }
   }
   const testenv::CommandResult result = testenv::RunCommand(argv);
   ASSERT_EQ(result.exitCode, 0) << argv[0] << ": " << result.output;
