@@ -117,8 +117,11 @@ void TJPEGScan::ReadExif(std::string_view Body) {
   FInfo.ExifXDensity = page.XRes;
   FInfo.ExifYDensity = page.YRes;
   FInfo.Orientation = page.Orientation;
-  // An Exif block without a resolution leaves JFIF's aspect ratio in place: 0 dpi is no size.
-  if (FInfo.Units == 0 && page.XRes > 0 && page.YRes > 0) {
+  // An Exif block without a resolution, or with an aspect ratio only (unit 1, which tools copy
+  // from JFIF's units 0), leaves JFIF's aspect ratio in place: neither is a size in dots per inch.
+  const bool exifGivesDPI =
+      page.XRes > 0 && page.YRes > 0 && (page.ResolutionUnit == 2 || page.ResolutionUnit == 3);
+  if (FInfo.Units == 0 && exifGivesDPI) {
     FInfo.XDensity = page.XRes;
     FInfo.YDensity = page.YRes;
     FInfo.Units = 1;

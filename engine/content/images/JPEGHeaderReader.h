@@ -17,12 +17,13 @@ struct TJPEGHeaderInfo {
   bool Progressive = false;      // SOF2
   bool AdobeAPP14 = false;       // an Adobe segment: CMYK samples are stored inverted
   // Resolution: the JFIF densities and units (-1: no JFIF units seen); where JFIF gave units 0
-  // and the Exif block a resolution, that resolution in dots per inch with Units 1.
+  // and the Exif block a resolution in inches or centimetres, that resolution in dots per inch
+  // with Units 1.
   int32_t XDensity = 0;
   int32_t YDensity = 0;
   int32_t Units = -1;
   bool HasExif = false;
-  int32_t ExifXDensity = 0;  // the Exif block's resolution in dots per inch (0: none)
+  int32_t ExifXDensity = 0;  // the Exif block's resolution (0: none), per inch unless its unit is 1
   int32_t ExifYDensity = 0;
   int32_t Orientation = 1;  // Exif orientation, 1 to 8
   // irNone when the frame can be drawn; then Width, Height and Components are those of the frame.

@@ -38,6 +38,9 @@ struct TTIFFPage {
   TTIFFPhotometricInterpretation PhotometricInterpretation = TTIFFPhotometricInterpretation::piWhiteIsZero;
   int32_t XRes = 0;  // dots per inch
   int32_t YRes = 0;
+  // 1: XRes and YRes give only the aspect ratio, 2: inches, 3: given in centimetres (XRes and YRes
+  // are per inch all the same).
+  int32_t ResolutionUnit = 2;
   int32_t RowsPerStrip = 0;
   bool Reversed = false;
   int32_t BitsPerSample = 0;

@@ -275,6 +275,7 @@ void TPageBuilder::Finish(const TTIFFData& Data, TTIFFReadBudget& Budget) {
     page.Strips.push_back(std::move(strip));
   }
 
+  page.ResolutionUnit = AsInt32(FResolutionUnit);
   const double scale = FResolutionUnit == 3 ? 2.54 : 1.0;
   page.XRes = ResolutionToInt32(FResolutionX * scale);
   page.YRes = ResolutionToInt32(FResolutionY * scale);

@@ -58,6 +58,10 @@ std::vector<Fixture> Fixtures() {
       {"jfif0exifcm",
        {kBaseline, ExifTool({"-EXIF:XResolution=118", "-EXIF:YResolution=59", "-EXIF:ResolutionUnit=cm"})},
        {3, false, false, 1, 300, 150, 1}},
+      // Unit "none": an aspect ratio, no size.
+      {"jfif0exifAspect",
+       {kBaseline, ExifTool({"-EXIF:XResolution=2", "-EXIF:YResolution=1", "-EXIF:ResolutionUnit=none"})},
+       {3, false, false, 0, 1, 1, 1}},
       {"jfif1exif72",
        {kBaseline, ExifTool({"-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=96", "-JFIF:YResolution=96",
                              "-EXIF:XResolution=72", "-EXIF:YResolution=72"})},

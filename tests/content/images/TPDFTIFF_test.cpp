@@ -56,6 +56,7 @@ TEST_P(TPDFTIFFTest, Resolution) {
     EXPECT_EQ(page.XRes, c.x);
     EXPECT_EQ(page.YRes, c.y);
   }
+  EXPECT_EQ(ReadPage({Rational(282, 1, 1), Short(296, {1})}).ResolutionUnit, 1);
 }
 
 TEST_P(TPDFTIFFTest, PageFields) {
