@@ -41,7 +41,7 @@ std::string BMPFile(int32_t width, int32_t height, uint16_t bits, uint32_t compr
          LittleEndian(offset, 4) + LittleEndian(40, 4) + LittleEndian(static_cast<uint32_t>(width), 4) +
          LittleEndian(static_cast<uint32_t>(height), 4) + LittleEndian(1, 2) + LittleEndian(bits, 2) +
          LittleEndian(compression, 4) + LittleEndian(0, 4) + LittleEndian(2835, 4) + LittleEndian(11811, 4) +
-         LittleEndian(0, 8) + std::string(palette + pixels, '\0');
+         LittleEndian(0, 4) + LittleEndian(0, 4) + std::string(palette + pixels, '\0');
 }
 
 TEST(ImageHeadersTest, DetectionOfToolMadeFiles) {
