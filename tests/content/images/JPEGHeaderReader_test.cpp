@@ -234,9 +234,10 @@ TEST(JPEGHeaderReaderTest, RefusedPictures) {
 }
 
 TEST(JPEGHeaderReaderTest, ExifBlockEndsWithItsSegment) {
-  // An APP1 segment of L = 30 holds 22 bytes of TIFF data: an IFD whose entry (XResolution at
-  // offset 8, past the block) would reach into the frame header that follows.
-  std::string tiff = std::string("MM\0\x2A\0\0\0\x08\0\x01\x01\x1A\0\x05\0\0\0\x01\0\0\0\x08", 22);
+  // An APP1 segment of L = 30 holds 22 bytes of TIFF data: an IFD whose one entry, XResolution,
+  // has its value at offset 22, just past the block, where the frame header follows (read there,
+  // it would give 32 dpi).
+  std::string tiff = std::string("MM\0\x2A\0\0\0\x08\0\x01\x01\x1A\0\x05\0\0\0\x01\0\0\0\x16", 22);
   std::string app1 = std::string(
                          "\xFF\xE1\0\x1E"
                          "Exif\0\0",
