@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 
+#include "engine/base/EngineExceptions.h"
 #include "engine/content/images/TPDFTIFF.h"
 #include "tests/content/images/JPEGTestFiles.h"
 
@@ -157,6 +158,7 @@ TEST(TIFFToolsTest, PagesOfAMultiPageFile) {
     EXPECT_EQ(page.Width, 10 * k);
     EXPECT_EQ(page.Height, 5 * k);
   }
+  EXPECT_THROW(tiff.LoadFromFile(WideFromPath(dir / "missing.tiff")), EFCreateError);
   tiff.LoadFromString(testenv::ReadFile(dir / "all.tiff"), 1);
   TTIFFPage second;
   ASSERT_EQ(tiff.PageCount(), 1);
