@@ -17,6 +17,7 @@ PACKAGES=(
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
   libharfbuzz-bin
+  libjpeg-turbo-progs imagemagick libimage-exiftool-perl libtiff-tools
 )
 
 missing=()
