@@ -7,7 +7,7 @@ namespace zenta {
 TPDFMaskType TPDFImage::GetMaskType() const {
   if (FImageDictionary == nullptr) return TPDFMaskType::mtUnknown;
   const TPDFDictionary& Dict = *FImageDictionary;
-  if (Dict.FindValueByKeyName("Mask", true) != nullptr || Dict.FindValueByKeyName("SMask", true) != nullptr) {
+  if (Dict.FindIndexByKeyName("Mask") >= 0 || Dict.FindIndexByKeyName("SMask") >= 0) {
     return TPDFMaskType::mtUnknown;
   }
   const auto* ImageMask = PDFCast<TPDFBoolean>(Dict.FindValueByKeyName("ImageMask", true));
