@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # test oracles and fixture makers
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
+  # a locale whose decimal mark is a comma, for the tests that numbers ignore the locale
+  locales
 )
 
 missing=()
@@ -29,4 +31,13 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The comma locale the painter tests switch to.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "The locale de_DE.UTF-8 is missing and making it needs root" >&2
+    exit 1
+  fi
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
