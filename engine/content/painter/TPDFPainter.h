@@ -37,6 +37,7 @@ struct TPDFTextLineFlags {
   int WordCount = 0;
   bool HardBreak = false;   // the line ends at a break marker
   bool BrokenWord = false;  // the line is the cut part of a word wider than the width
+  bool operator==(const TPDFTextLineFlags&) const = default;
 };
 using TPDFTextBlockFlags = std::vector<TPDFTextLineFlags>;
 
@@ -314,7 +315,9 @@ class TPDFPainter {
   // Text
   std::u16string UnitsOfCodes(std::string_view Text) const;
   std::string CodesOf(std::u16string_view Units, TTextForm Form) const;
-  std::vector<double> Advances(std::u16string_view Units, TTextForm Form) const;
+  // Kerns, when given, receives what each unit's advance lost to the kerning with the unit before.
+  std::vector<double> Advances(std::u16string_view Units, TTextForm Form,
+                               std::vector<double>* Kerns = nullptr) const;
   double RunWidth(std::u16string_view Units, TTextForm Form) const;
   double TrimmedWidth(std::u16string_view Units, TTextForm Form) const;
   int SpaceCodeCount(std::u16string_view Units, TTextForm Form) const;
@@ -352,10 +355,17 @@ class TPDFPainter {
   // Wrapping and blocks
   void WrapUnits(std::u16string_view Text, std::vector<std::u16string>& Lines, TPDFTextBlockFlags& Flags,
                  std::u16string_view BreakString, double Width, TTextForm Form) const;
+  // Lines of one text block drawn from the first baseline at YPos. Wrapped: the lines came from the
+  // wrap engine and sit in the column XPos .. XPos + Width.
   void DrawBlock(double XPos, double YPos, const std::vector<std::u16string>& Lines, TPDFTextBlockFlags Flags,
                  double Width, TTextForm Form, bool Wrapped);
-  double BlockHeight(int LineCount) const;
+  void DrawSplitBlock(double XPos, double YPos, std::u16string_view Delimiter, std::u16string_view Text,
+                      double Width, TPDFTextBlockFlags* Flags, TTextForm Form);
+  double BlockHeight(size_t LineCount) const;
   double LineHeight() const;
+  std::string BytesOfUnits(std::u16string_view Units) const;
+  static std::u16string UnitsOfBytes(std::string_view Bytes);
+  int WordCount(std::u16string_view Line, TTextForm Form) const;
 
   // Boxes
   int DrawUnitsBox(double Left, double Top, double Width, double Height, std::u16string_view Text,

@@ -214,8 +214,10 @@ std::string TPDFPainter::CodesOf(std::u16string_view Units, TTextForm Form) cons
 // What each unit adds to the width of the run: its glyph width, the character spacing when it is
 // written as a code, the word spacing when its code is the one-byte space (the only code PDF
 // applies word spacing to), less the kerning with the code before it when kerning is written.
-std::vector<double> TPDFPainter::Advances(std::u16string_view Units, TTextForm Form) const {
+std::vector<double> TPDFPainter::Advances(std::u16string_view Units, TTextForm Form,
+                                          std::vector<double>* Kerns) const {
   std::vector<double> Result(Units.size(), 0.0);
+  if (Kerns != nullptr) Kerns->assign(Units.size(), 0.0);
   if (FSelFont == nullptr) return Result;
   const TPDFFont& Font = *FSelFont;
   const bool TwoBytes = Font.WritesTwoByteCodes();
@@ -231,12 +233,14 @@ std::vector<double> TPDFPainter::Advances(std::u16string_view Units, TTextForm F
     double Advance = Font.CharWidth(Units[i]) * FTextSize / 1000;
     if (Code >= 0) Advance += FTextCharSpacing;
     if (!TwoBytes && Code == 0x20) Advance += FTextWordSpacing;
+    double Kern = 0;
     if (Kerning && Code >= 0 && PreviousCode >= 0) {
-      Advance -= Font.GetKernAmount(static_cast<char16_t>(PreviousCode), static_cast<char16_t>(Code)) *
-                 FTextSize / 1000;
+      Kern = Font.GetKernAmount(static_cast<char16_t>(PreviousCode), static_cast<char16_t>(Code)) *
+             FTextSize / 1000;
     }
     if (Code >= 0) PreviousCode = Code;
-    Result[i] = Advance * Scale;
+    Result[i] = (Advance - Kern) * Scale;
+    if (Kerns != nullptr) (*Kerns)[i] = Kern * Scale;
   }
   return Result;
 }
