@@ -372,6 +372,9 @@ class TPDFPainter {
                    int Options, std::u16string_view BreakString, TTextForm Form);
   void FitUnitsBox(double Left, double Top, double Width, double Height, std::u16string_view Text,
                    int Options, std::u16string_view BreakString, TTextForm Form, bool EightBitSearch);
+  // A box turned about its top-left corner: translation, then rotation, and their inverse after.
+  void TurnedBox(double Left, double Top, double Angle, const std::function<void()>& Drawing);
+  double FittingWidthSize(std::u16string_view Text, double Width, TTextForm Form);
   void DrawArcUnits(double XPos, double YPos, double Radius, double Angle, std::u16string_view Units,
                     int Options, TTextForm Form);
   double RunHTML(bool Test, double MaxHeight, std::u16string_view HTMLText, double Left, double Top,
