@@ -3,6 +3,8 @@
 
 #include "tests/content/painter/PainterTestSupport.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 using paintertest::PainterTest;
@@ -135,6 +137,19 @@ TEST_F(PainterTest, WrappedColumnAndTurnedBlock) {
       Written().ends_with("0 1 -1 0  50 60 cm\nBT\n1 0 0 1 0 10 Tm\n10 TL\n(a)'\n(b)'\nET\n"
                           "0 -1 1 0  0 0 cm\n1 0 0 1 -50 -60 cm\n"))
       << Written();
+}
+
+// Two-byte codes take no word spacing in PDF: such blocks are justified by character spacing.
+TEST_F(PainterTest, TwoByteBlocksJustifyByCharacterSpacing) {
+  auto wide = std::make_unique<zenta::TPDFFont>("F1");
+  wide->FFontType = zenta::TPDFFontType::ftCJK;
+  wide->FBound = {0, 800, 1000, -200};
+  painter.SelectFont(wide.get(), 10);  // every character 10 points wide
+  painter.TextAlign = zenta::TPDFAlignment::paForceJustified;
+  painter.DrawMultiLineWideText(0, 100, u"|", u"a b", 60);
+  const std::string text = Written();
+  EXPECT_NE(text.find("\n15 Tc\n(\0a\0 \0b)'\n"s), std::string::npos) << text;
+  EXPECT_EQ(text.find(" Tw\n("), std::string::npos) << text;
 }
 
 }  // namespace
