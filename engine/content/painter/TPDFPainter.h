@@ -324,7 +324,12 @@ class TPDFPainter {
   int CodeCount(std::u16string_view Units, TTextForm Form) const;
   void DrawUnits(double XPos, double YPos, std::u16string_view Units, TTextForm Form);
   void DrawRotatedUnits(double XPos, double YPos, double Angle, std::u16string_view Units, TTextForm Form);
-  void DrawHighlightBox(double X, double BaselineY, double Width);
+  struct THighlightBox {
+    double X;
+    double BaselineY;
+    double Width;
+  };
+  void DrawHighlightBoxes(const std::vector<THighlightBox>& Boxes);
   void WriteTextModeAndStroke();
   void WriteFontLines(bool SpacingBeforeRise);
   void ShowCodes(std::u16string_view Units, TTextForm Form, std::string_view Operator);

@@ -358,7 +358,7 @@ void TPDFPainter::DrawSpacedText(double XPos, double YPos, int AngleTenths, std:
   }
   const double OriginX = Turned ? 0 : X, OriginY = Turned ? 0 : Y;
   try {
-    if (TextHighlight != TPDFHighlightStyle::hsNone) DrawHighlightBox(OriginX, OriginY, Total);
+    if (TextHighlight != TPDFHighlightStyle::hsNone) DrawHighlightBoxes({{OriginX, OriginY, Total}});
     WriteTextModeAndStroke();
     WriteFontLines(false);
     BeginText();

@@ -309,15 +309,18 @@ double TPDFPainter::TextBound(int Edge) const {
 
 // ---- Drawing one line --------------------------------------------------------------------------------
 
-void TPDFPainter::DrawHighlightBox(double X, double BaselineY, double Width) {
+// The boxes under lines of text, filled with the highlight colour; the fill colour comes back after.
+void TPDFPainter::DrawHighlightBoxes(const std::vector<THighlightBox>& Boxes) {
   const std::string KeptFill = FillColorLine;
   FillColorLine = HighlightColorLine;
   FillColorChanged = true;
-  const double Top = BaselineY + TextBound(2) + FTextRise;
-  if (TextHighlight == TPDFHighlightStyle::hsRounded) {
-    RoundedRectangle(X - 0.5, Top, Width + 1, TextHeight(), TextHeight() / 4, true, false);
-  } else {
-    Rectangle(X - 0.5, Top, Width + 1, TextHeight(), true, false);
+  for (const THighlightBox& Box : Boxes) {
+    const double Top = Box.BaselineY + TextBound(2) + FTextRise;
+    if (TextHighlight == TPDFHighlightStyle::hsRounded) {
+      RoundedRectangle(Box.X - 0.5, Top, Box.Width + 1, TextHeight(), TextHeight() / 4, true, false);
+    } else {
+      Rectangle(Box.X - 0.5, Top, Box.Width + 1, TextHeight(), true, false);
+    }
   }
   FillColorLine = KeptFill;
   FillColorChanged = FontColorChanged = true;
@@ -432,7 +435,7 @@ void TPDFPainter::DrawUnits(double XPos, double YPos, std::u16string_view Units,
   double X = XPos;
   if (TextAlign == TPDFAlignment::paCenter) X = XPos - Width / 2;
   if (TextAlign == TPDFAlignment::paRight) X = XPos - Width;
-  if (TextHighlight != TPDFHighlightStyle::hsNone) DrawHighlightBox(X, YPos, Width);
+  if (TextHighlight != TPDFHighlightStyle::hsNone) DrawHighlightBoxes({{X, YPos, Width}});
   WriteTextModeAndStroke();
   WriteFontLines(false);
   BeginText();

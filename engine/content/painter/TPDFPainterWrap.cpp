@@ -267,9 +267,11 @@ void TPDFPainter::DrawBlock(double XPos, double YPos, const std::vector<std::u16
     }
   }
   if (TextHighlight != TPDFHighlightStyle::hsNone) {
+    std::vector<THighlightBox> Boxes;
     for (size_t i = 0; i < Lines.size(); ++i) {
-      if (!Lines[i].empty()) DrawHighlightBox(Start[i], YPos - Step * static_cast<double>(i), Drawn[i]);
+      if (!Lines[i].empty()) Boxes.push_back({Start[i], YPos - Step * static_cast<double>(i), Drawn[i]});
     }
+    DrawHighlightBoxes(Boxes);
   }
   WriteTextModeAndStroke();
   WriteFontLines(!Wrapped);

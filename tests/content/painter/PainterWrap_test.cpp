@@ -116,8 +116,8 @@ TEST_F(PainterTest, EmptyLinesGetNoBoxOrUnderline) {
   painter.TextUnderline = zenta::TPDFUnderlineStyle::usSingle;
   painter.DrawMultiLineWideText(0, 100, u"|", u"a||b", 0);
   const std::string text = Written();
-  EXPECT_NE(text.find("-0.5 98 6 10 re\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("-0.5 78 6 10 re\n"), std::string::npos) << text;  // two lines lower
+  // One switch to the highlight colour for both boxes; the second box sits two lines lower.
+  EXPECT_TRUE(text.starts_with("0.5 0.5 0.5 rg\n-0.5 98 6 10 re\nf\n-0.5 78 6 10 re\nf\n")) << text;
   EXPECT_EQ(text.find(" 88 6 10 re"), std::string::npos) << text;
   EXPECT_NE(text.find("0 98.75 m 5 98.75 l S\n"), std::string::npos) << text;
   EXPECT_NE(text.find("0 78.75 m 5 78.75 l S\n"), std::string::npos) << text;
