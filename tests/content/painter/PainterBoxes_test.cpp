@@ -41,6 +41,11 @@ TEST_F(PainterBoxTest, TextBoxKeepsTheLinesThatFit) {
   // Bottom placement of two lines in a box of 40: the last baseline sits 2 above the bottom.
   EXPECT_EQ(painter.DrawWideTextBox(0, 100, 12, 40, u"aa bb", 2, u""), 2);
   EXPECT_TRUE(Written().ends_with("1 0 0 1 0 82 Tm\n10 TL\n(aa)'\n(bb)'\nET\n")) << Written();
+  // With lines closer than their height the count that fits may reach the count wrapped: no line
+  // is dropped then.
+  painter.SetTextSpacing(-2);
+  EXPECT_EQ(painter.DrawWideTextBox(0, 100, 12, 25, u"aa bb cc", 1, u""), 3);
+  painter.SetTextSpacing(0);
   // Nothing fits: nothing drawn.
   const std::string before = Written();
   EXPECT_EQ(painter.DrawWideTextBox(0, 100, 12, 5, u"aa bb", 0, u""), 0);

@@ -165,8 +165,7 @@ TEST_F(PainterTest, LineStyle) {
   for (const DashCase& d : dashes) {
     painter.SetLineDash("[] 0 d");
     EXPECT_EQ(painter.SetLineDashEx(d.text), d.accepted) << d.text;
-    if (d.accepted) EXPECT_EQ(painter.LineDash(), d.line) << d.text;
-    if (!d.accepted) EXPECT_EQ(painter.LineDash(), "[] 0 d") << d.text;
+    EXPECT_EQ(painter.LineDash(), d.accepted ? d.line : "[] 0 d") << d.text;
   }
   painter.SetLineCap(7);
   painter.SetLineJoin(-1);

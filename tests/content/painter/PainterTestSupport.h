@@ -59,7 +59,9 @@ class PainterTest : public ::testing::Test {
     resources.fonts = {"F1", "FCourier"};
   }
   void TearDown() override {
-    if (checkStream) EXPECT_TRUE(contentcheck::WellFormedContent(painter.GetSource(), resources));
+    if (checkStream) {
+      EXPECT_TRUE(contentcheck::WellFormedContent(painter.GetSource(), resources));
+    }
   }
   // The stream written since the last Clear, without the line feed GetSource may add.
   std::string Written() { return painter.GetSource(); }
