@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <regex>
 
 #include "engine/content/images/TPDFImage.h"
@@ -103,6 +104,31 @@ TEST_F(PainterRenderTest, TextLandsWhereItsWidthAndMetricsSay) {
     // pdftotext boxes a word from the font's ascent to its descent (Courier: 629, -157).
     EXPECT_NEAR(words[i].yMin, kPage - (c.y + 0.629 * c.size), 0.5) << c.text;
     EXPECT_NEAR(words[i].yMax, kPage - (c.y - 0.157 * c.size), 0.5) << c.text;
+  }
+}
+
+// A justified column: every line but the last reaches the right edge, by word spacing on the
+// spaces PDF stretches.
+TEST_F(PainterRenderTest, JustifiedColumnReachesBothEdges) {
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("qpdf");
+  painter.SelectFont(courier.get(), 10);
+  painter.TextAlign = zenta::TPDFAlignment::paJustified;
+  painter.DrawWrappedWideText(40, 250, 150, u"one two three four five six seven eight nine ten eleven twelve",
+                              u"");
+  const auto words = Words(Write("column.pdf"));
+  ASSERT_GE(words.size(), 12u);
+  std::map<int, std::pair<double, double>> lines;  // baseline row -> leftmost, rightmost
+  for (const Word& word : words) {
+    auto [it, fresh] = lines.try_emplace(static_cast<int>(std::lround(word.yMax)), word.xMin, word.xMax);
+    it->second.first = std::min(it->second.first, word.xMin);
+    it->second.second = std::max(it->second.second, word.xMax);
+  }
+  ASSERT_GE(lines.size(), 3u);
+  for (auto it = lines.begin(); it != lines.end(); ++it) {
+    EXPECT_NEAR(it->second.first, 40, 0.5);
+    if (std::next(it) != lines.end()) EXPECT_NEAR(it->second.second, 190, 0.5) << it->first;
+    if (std::next(it) == lines.end()) EXPECT_LT(it->second.second, 189);
   }
 }
 
