@@ -150,15 +150,12 @@ bool ForbiddenInText(const std::string& op) {
         if (!inText) return failure("'ET' without 'BT'");
         inText = false;
       }
-      auto needName = [&](const std::set<std::string>& names, const char* kind) -> bool {
-        return !operands.empty() && operands[0].kind == TokenKind::Name &&
-               names.count(operands[0].text) > 0 && kind != nullptr;
+      auto namesListed = [&](const std::set<std::string>& names) {
+        return !operands.empty() && operands[0].kind == TokenKind::Name && names.count(operands[0].text) > 0;
       };
-      if (text == "Tf" && !needName(resources.fonts, "font")) return failure("Tf names no listed font");
-      if (text == "Do" && !needName(resources.xobjects, "xobject"))
-        return failure("Do names no listed XObject");
-      if (text == "gs" && !needName(resources.extgstates, "state"))
-        return failure("gs names no listed state");
+      if (text == "Tf" && !namesListed(resources.fonts)) return failure("Tf names no listed font");
+      if (text == "Do" && !namesListed(resources.xobjects)) return failure("Do names no listed XObject");
+      if (text == "gs" && !namesListed(resources.extgstates)) return failure("gs names no listed state");
       operands.clear();
     }
     pos = end;

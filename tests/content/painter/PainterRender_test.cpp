@@ -15,7 +15,7 @@
 
 namespace {
 
-using paintertest::PageSpec;
+using paintertest::PageDescription;
 using paintertest::PainterTest;
 
 constexpr double kPage = 300;
@@ -54,7 +54,7 @@ class PainterRenderTest : public PainterTest {
     return file;
   }
   testenv::ScratchDir dir;
-  PageSpec page;
+  PageDescription page;
   std::unique_ptr<zenta::TPDFFont> courier = paintertest::Courier();
 };
 

@@ -79,7 +79,7 @@ struct PageImage {
 
 // One page of width x height points whose content is `content`, with the standard fonts, JPEG
 // images and opacity states named; written by the engine's file writer.
-struct PageSpec {
+struct PageDescription {
   double width = 300;
   double height = 300;
   std::string content;
@@ -88,7 +88,7 @@ struct PageSpec {
   std::map<std::string, double> opacities;   // resource name -> /ca and /CA
 };
 
-inline void WritePage(const std::filesystem::path& file, const PageSpec& page) {
+inline void WritePage(const std::filesystem::path& file, const PageDescription& page) {
   zenta::TMemoryStream out;
   zenta::TDizazPDFWriter writer(out);
   writer.New("1.4");
