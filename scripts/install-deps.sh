@@ -18,6 +18,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
   libharfbuzz-bin
   libjpeg-turbo-progs imagemagick libimage-exiftool-perl libtiff-tools
+  # a locale whose decimal mark is a comma, for the tests that numbers ignore the locale
+  locales
 )
 
 missing=()
@@ -40,13 +42,9 @@ fi
 # A locale with a decimal comma, for the tests that check that number text does not follow the
 # user's locale (and that text meant for people does).
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  if [[ $(id -u) -eq 0 ]]; then
-    if ! command -v localedef >/dev/null; then
-      export DEBIAN_FRONTEND=noninteractive
-      apt-get update -qq && apt-get install -y -qq --no-install-recommends locales
-    fi
-    localedef -i de_DE -f UTF-8 de_DE.UTF-8
-  else
-    echo "No de_DE.UTF-8 locale: the decimal-comma tests will be skipped" >&2
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "The locale de_DE.UTF-8 is missing and making it needs root" >&2
+    exit 1
   fi
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
