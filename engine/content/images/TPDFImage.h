@@ -3,11 +3,12 @@
 // its kind and its image dictionary (which tells whether it is a stencil mask).
 #include <string>
 
+#include "engine/content/images/ImageTypeDetection.h"
+
 namespace zenta {
 
 class TPDFDictionary;
 
-enum class TPDFImageType { itUnknown, itJPEG, itBMP, itTIFF, itPNG, itWMF, itEMF, itGIF };
 enum class TPDFMaskType { mtUnknown, mtStencilMask, mtSoftMask };
 
 class TPDFImage {
