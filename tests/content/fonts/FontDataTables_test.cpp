@@ -45,7 +45,9 @@ TEST(LatinGlyphTable, HoldsTheStandardNamesWithTheirCodeCounts) {
       if (code < 0) continue;
       EXPECT_TRUE(codes.insert(code).second) << "code " << code << " given twice";
       EXPECT_LE(code, 255);
-      if (encoding == TLatinEncoding::leWinAnsi) EXPECT_GE(code, 32);
+      if (encoding == TLatinEncoding::leWinAnsi) {
+        EXPECT_GE(code, 32);
+      }
     }
   }
 }
@@ -221,12 +223,14 @@ TEST(CodePageTables, EveryDifferencesNameIsTheCodePagesCharacter) {
     }
     const bool winAnsiLike = codePage >= 1251 && codePage != 1256 && codePage != 1250;
     if (winAnsiLike) {
-      EXPECT_TRUE(entries.size() >= 60 && entries.size() <= 99 || codePage == 1252 || codePage == 1254 ||
+      EXPECT_TRUE((entries.size() >= 60 && entries.size() <= 99) || codePage == 1252 || codePage == 1254 ||
                   codePage == 1258)
           << entries.size();
       for (int code = 128; code < 256; ++code) {
         const char16_t own = characters[static_cast<size_t>(code)];
-        if (own != 0 && own != winAnsi[static_cast<size_t>(code)]) EXPECT_TRUE(listed.count(code)) << code;
+        if (own != 0 && own != winAnsi[static_cast<size_t>(code)]) {
+          EXPECT_TRUE(listed.count(code)) << code;
+        }
       }
     } else {
       EXPECT_EQ(entries.front().first, codePage == 874 ? 161 : 128);

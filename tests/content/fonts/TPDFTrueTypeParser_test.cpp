@@ -292,8 +292,8 @@ TEST(TPDFTrueTypeParser, CffFontReportsItsTableAndHasNoOutlines) {
 }
 
 TEST(TPDFTrueTypeParser, UnknownSignatureReadsNothing) {
-  for (const std::string font : {std::string(), std::string("wOFF") + std::string(40, '\0'),
-                                 BuildSfnt({{"head", Head(1000)}}, 0x00020000)}) {
+  for (const std::string& font : {std::string(), std::string("wOFF") + std::string(40, '\0'),
+                                  BuildSfnt({{"head", Head(1000)}}, 0x00020000)}) {
     const auto parser = Read(font);
     EXPECT_FALSE(parser.Loaded());
     EXPECT_TRUE(parser.TableDirectory().empty());

@@ -111,7 +111,9 @@ TEST(ImageHeadersTest, PNGHeadersOfToolMadeFiles) {
          << (info.Interlaced ? "1 (Adam7 method)" : "0 (Not interlaced)");
     EXPECT_TRUE(oracle.output.starts_with(ours.str())) << oracle.output << " / " << ours.str();
     EXPECT_EQ(info.XDPI, file == "dpi.png" ? 300 : 0);
-    if (info.Refusal == TImageRefusal::irNone) EXPECT_EQ(info.PaletteEntries > 0, info.ColorType == 3);
+    if (info.Refusal == TImageRefusal::irNone) {
+      EXPECT_EQ(info.PaletteEntries > 0, info.ColorType == 3);
+    }
   }
 }
 

@@ -127,8 +127,11 @@ TEST_F(PainterRenderTest, JustifiedColumnReachesBothEdges) {
   ASSERT_GE(lines.size(), 3u);
   for (auto it = lines.begin(); it != lines.end(); ++it) {
     EXPECT_NEAR(it->second.first, 40, 0.5);
-    if (std::next(it) != lines.end()) EXPECT_NEAR(it->second.second, 190, 0.5) << it->first;
-    if (std::next(it) == lines.end()) EXPECT_LT(it->second.second, 189);
+    if (std::next(it) != lines.end()) {
+      EXPECT_NEAR(it->second.second, 190, 0.5) << it->first;
+    } else {
+      EXPECT_LT(it->second.second, 189);
+    }
   }
 }
 
