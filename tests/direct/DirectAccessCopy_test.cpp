@@ -191,9 +191,6 @@ TEST(DirectAccessCopy, EveryObjectOfRealFilesCopies) {
 TEST(DirectAccessCopy, CorpusCopiesPassQpdf) {
   REQUIRE_TOOL("qpdf");
   REQUIRE_CORPUS();
-  // Files whose cross-reference data only a repair scan can read (the direct-access reader has
-  // none; the document loader repairs): entries that are not 20 bytes wide.
-  const std::vector<std::string> needRepair = {"bad-xref.pdf"};
   testenv::ScratchDir dir;
   int compared = 0;
   for (const auto& item : std::filesystem::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
@@ -202,7 +199,6 @@ TEST(DirectAccessCopy, CorpusCopiesPassQpdf) {
     const auto copy = dir / name;
     const CopyResult copied = CopyFile(item.path(), copy);
     if (copied.error != TDizazPDFErrorCode::ecNone || copied.securityInfo != "0") continue;
-    if (std::find(needRepair.begin(), needRepair.end(), name) != needRepair.end()) continue;
     if (testenv::RunCommand({"qpdf", "--check", item.path().string()}).exitCode != 0) continue;
     ++compared;
     const auto check = testenv::RunCommand({"qpdf", "--check", copy.string()});
