@@ -14,7 +14,6 @@
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
-#include "engine/syntax/TPDFScratchArena.h"
 
 namespace zenta {
 namespace {
@@ -78,7 +77,6 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
 
   std::vector<TPDFWrittenObject> written;
   written.reserve(FIndObjList.size());
-  TPDFScratchArena scratch;
   std::string text;
   for (const auto& holder : FIndObjList) {
     TPDFIndObj& indirect = *holder;
@@ -90,10 +88,10 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
       indirect.Output(text);
       if (encrypt) indirect.Decrypt();
     } else {
-      // Parsed aside and dropped with the scratch arena: a save of a file nothing has read keeps
-      // one object at a time, not a second copy of the file.
-      TPDFStructure& arena = scratch.Next();
-      if (!arena.OnIndObjLookup) arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+      // Parsed into an arena of its own and dropped once written: a save of a file nothing has
+      // read holds one such object at a time, not a second copy of the file's pictures.
+      TPDFStructure arena;
+      arena.OnIndObjLookup = FStructure.OnIndObjLookup;
       std::string storage;
       TPDFObject* object =
           ParseIndirectObjectText(indirect.SourceView(storage), indirect.FObjNum, indirect.FGenNum, arena);
