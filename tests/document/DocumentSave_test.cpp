@@ -165,6 +165,24 @@ TEST(DocumentSaveTest, TableListsEveryNumberOrRunsOfWrittenOnes) {
   }
 }
 
+TEST(DocumentSaveTest, ObjectsNothingParsedAreNotKeptBySaving) {
+  // A save of an unread file parses its objects aside: the document's arena does not grow by a
+  // copy of the file, and what the save writes is what a save of parsed objects writes.
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(kOnePage, u""), TVRXLoadResult::lrOkay);
+  // The load read the catalog and the page tree root; the page and its content are unread.
+  std::vector<int> unreadNumbers;
+  for (int i = 0; i < doc.GetObjCount(); ++i)
+    if (!doc.IndObj(i)->Decoded()) unreadNumbers.push_back(doc.IndObj(i)->ObjNum());
+  EXPECT_EQ(unreadNumbers, (std::vector<int>{3, 4}));
+  const int arenaObjects = doc.Structure().ObjectCount();
+  const std::string unread = doc.SaveToString();
+  EXPECT_EQ(doc.Structure().ObjectCount(), arenaObjects);
+  for (int number : unreadNumbers) EXPECT_FALSE(doc.FindObj(number)->Decoded()) << number;
+  for (int i = 0; i < doc.GetObjCount(); ++i) doc.IndObj(i)->Obj();
+  EXPECT_EQ(doc.SaveToString(), unread);
+}
+
 TEST(DocumentSaveTest, ObjectNumberedTwoBillionStaysBounded) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R") +
