@@ -10,6 +10,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfJson.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -17,6 +18,39 @@ namespace {
 
 namespace fs = std::filesystem;
 using pdffixture::Variant;
+
+// Every object of Input is in Saved with the same value (stream data compared decoded, /Length
+// aside), but for the object and cross-reference streams, which are left out, and the
+// linearization dictionary, which is emptied.
+void ExpectSameObjects(const fs::path& input, const fs::path& saved, const std::string& what) {
+  const qpdfjson::Json before = qpdfjson::QpdfObjects(input, "inline");
+  const qpdfjson::Json after = qpdfjson::QpdfObjects(saved, "inline");
+  size_t compared = 0;
+  for (const auto& [key, object] : before.members) {
+    if (key.rfind("obj:", 0) != 0) continue;
+    const qpdfjson::Json* stream = object.Find("stream");
+    const qpdfjson::Json* dict = stream != nullptr ? stream->Find("dict") : object.Find("value");
+    const qpdfjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;
+    if (type != nullptr && (type->text == "/ObjStm" || type->text == "/XRef")) continue;
+    if (dict != nullptr && dict->Find("/Linearized") != nullptr) continue;
+    const qpdfjson::Json* other = after.Find(key);
+    ASSERT_NE(other, nullptr) << what << " " << key;
+    if (stream == nullptr) {
+      EXPECT_EQ(*other, object) << what << " " << key;
+    } else {
+      const qpdfjson::Json* otherStream = other->Find("stream");
+      ASSERT_NE(otherStream, nullptr) << what << " " << key;
+      EXPECT_EQ(*otherStream->Find("data"), *stream->Find("data")) << what << " " << key;
+      qpdfjson::Json a = *dict;
+      qpdfjson::Json b = *otherStream->Find("dict");
+      for (qpdfjson::Json* d : {&a, &b})
+        std::erase_if(d->members, [](const auto& member) { return member.first == "/Length"; });
+      EXPECT_EQ(a, b) << what << " " << key;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 3u) << what;
+}
 
 void ExpectResavesLike(const fs::path& input, const fs::path& reference, const fs::path& saved,
                        const std::string& what) {
@@ -30,6 +64,7 @@ void ExpectResavesLike(const fs::path& input, const fs::path& reference, const f
   const std::string bytes = testenv::ReadFile(saved);
   EXPECT_EQ(bytes.find("/ObjStm"), std::string::npos) << what;
   EXPECT_EQ(bytes.find("/XRefStm"), std::string::npos) << what;
+  if (reference == input) ExpectSameObjects(input, saved, what);
   const int pages = pdforacle::PageCount(reference);
   ASSERT_EQ(pdforacle::PageCount(saved), pages) << what;
   const auto expected = pdforacle::RenderPages(reference, 1, pages);
