@@ -199,17 +199,19 @@ TEST(DocumentMetadataTest, PacketFollowsEveryMirroredKeyForExiftool) {
   const struct {
     const char* key;
     std::u16string value;
-    const char* xmpTag;  // exiftool's XMP tag
-    std::string xmpValue;
+    const char* xmpTag;    // exiftool's XMP tag
+    std::string xmpValue;  // as exiftool gives it, for XMP and /Info alike
+    const char* infoTag;   // exiftool's tag of the /Info entry
   } keys[] = {
-      {"Title", u"T\u00EDtulo \u4E2D", "XMP-dc:Title", "T\xC3\xADtulo \xE4\xB8\xAD"},
-      {"Author", u"Ann <&> Author", "XMP-dc:Creator", "Ann <&> Author"},
-      {"Subject", u"Sub", "XMP-dc:Description", "Sub"},
-      {"Keywords", u"k1, k2", "XMP-pdf:Keywords", "k1, k2"},
-      {"Creator", u"Tool", "XMP-xmp:CreatorTool", "Tool"},
-      {"Producer", u"Prod", "XMP-pdf:Producer", "Prod"},
-      {"CreationDate", u"D:20240131093000+01'00'", "XMP-xmp:CreateDate", "2024:01:31 09:30:00+01:00"},
-      {"ModDate", u"D:20240201120000Z", "XMP-xmp:ModifyDate", "2024:02:01 12:00:00Z"},
+      {"Title", u"T\u00EDtulo \u4E2D", "XMP-dc:Title", "T\xC3\xADtulo \xE4\xB8\xAD", "Title"},
+      {"Author", u"Ann <&> Author", "XMP-dc:Creator", "Ann <&> Author", "Author"},
+      {"Subject", u"Sub", "XMP-dc:Description", "Sub", "Subject"},
+      {"Keywords", u"k1, k2", "XMP-pdf:Keywords", "k1, k2", "Keywords"},
+      {"Creator", u"Tool", "XMP-xmp:CreatorTool", "Tool", "Creator"},
+      {"Producer", u"Prod", "XMP-pdf:Producer", "Prod", "Producer"},
+      {"CreationDate", u"D:20240131093000+01'00'", "XMP-xmp:CreateDate", "2024:01:31 09:30:00+01:00",
+       "CreateDate"},
+      {"ModDate", u"D:20240201120000Z", "XMP-xmp:ModifyDate", "2024:02:01 12:00:00Z", "ModifyDate"},
   };
   for (const auto& key : keys) {
     doc.SetInfo(key.key, key.value);
@@ -235,6 +237,13 @@ TEST(DocumentMetadataTest, PacketFollowsEveryMirroredKeyForExiftool) {
         EXPECT_EQ(value, "") << key.key << " then " << done.key << "\n" << tags;
     }
     EXPECT_EQ(LineValue(tags, "[XMP-dc] Format"), "application/pdf");
+    // /Info says the same for every key set so far.
+    const std::string info = ToolOutput({"exiftool", "-a", "-s", "-s", "-G1", "-PDF:all", file.string()});
+    for (const auto& done : keys) {
+      if (&done > &key) break;
+      EXPECT_EQ(LineValue(info, std::string("[PDF] ") + done.infoTag), done.xmpValue) << done.key << "\n"
+                                                                                      << info;
+    }
   }
 }
 
