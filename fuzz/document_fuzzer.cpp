@@ -1,6 +1,7 @@
-// Loads arbitrary bytes as a whole document and parses every object of it, writing each back:
-// nothing may crash, hang or overrun, and the object table must stay consistent (each listed
-// object found again under its own number, each written back under its own numbers).
+// Loads arbitrary bytes as a whole document, parses every object of it, saves it and loads the
+// saved file again: nothing may crash, hang or overrun, the object table must stay consistent
+// (each listed object found again under its own number, each written back under its own numbers),
+// and what a save writes must load again without repair.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,7 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::SetMaxDecodedSize(std::size_t{1} << 20);
   zenta::TPDFDocument doc;
-  doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size), u"");
+  if (doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size), u"") !=
+      zenta::TVRXLoadResult::lrOkay)
+    return 0;
+  const std::string unread = doc.SaveToString();
   std::string text;
   for (int i = 0; i < doc.GetObjCount(); ++i) {
     zenta::TPDFIndObj* indirect = doc.IndObj(i);
@@ -24,5 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::to_string(indirect->ObjNum()) + " " + std::to_string(indirect->GenNum()) + " obj\n";
     if (text.compare(0, header.size(), header) != 0) std::abort();
   }
+  // A save of objects parsed aside writes what a save of parsed objects writes.
+  const std::string saved = doc.SaveToString();
+  if (saved.empty() || saved != unread) std::abort();
+  zenta::TPDFDocument reloaded;
+  const zenta::TVRXLoadResult again = reloaded.LoadFromString(saved, u"");
+  if (again == zenta::TVRXLoadResult::lrOkay && reloaded.Repaired()) std::abort();
   return 0;
 }

@@ -18,6 +18,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools ghostscript openssl python3 python3-fonttools time hyperfine
   libharfbuzz-bin
   libjpeg-turbo-progs imagemagick libimage-exiftool-perl libtiff-tools
+  # xmllint, which checks the metadata packets documents write
+  libxml2-utils
   # a locale whose decimal mark is a comma, for the tests that numbers ignore the locale
   locales
 )

@@ -11,6 +11,11 @@
 //                                             code is the API's for an input whose pages cannot
 //                                             be counted: 401 not opened, 409 not read, 412 no
 //                                             pages, and 403 for a pattern without "%d")
+//   folivane-cli resave IN OUT [PASSWORD]   (loads IN as a whole document and saves it as OUT;
+//                                             401 for an input that does not load, 410 for a
+//                                             protected one, which documents cannot open until
+//                                             their security handler is attached, 403 when
+//                                             writing OUT fails)
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
@@ -27,6 +32,7 @@
 #include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
+#include "engine/document/TPDFDocument.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 
@@ -99,6 +105,24 @@ TOutcome SplitPages(TZentaPDF& Pdf, TArguments Arguments) {
   return {written, zenta::zecNone};
 }
 
+// Loads IN as a whole document and saves it as OUT.
+TOutcome Resave(TZentaPDF&, TArguments Arguments) {
+  zenta::TPDFDocument document;
+  zenta::TVRXLoadResult loaded = zenta::TVRXLoadResult::lrError;
+  try {
+    loaded = document.LoadFromFile(Arguments[0], Arguments.size() > 2 ? Arguments[2] : WideString());
+  } catch (const std::exception&) {
+    return {0, zenta::zecInputNotLoaded};
+  }
+  if (loaded == zenta::TVRXLoadResult::lrWrongPassword) {
+    std::fputs("folivane-cli: protected files are not resaved yet\n", stderr);
+    return {0, zenta::zecInputEncrypted};
+  }
+  if (loaded != zenta::TVRXLoadResult::lrOkay) return {0, zenta::zecInputNotLoaded};
+  if (!document.SaveToFile(Arguments[1])) return {0, zenta::zecOutputNotWritten};
+  return {1, zenta::zecNone};
+}
+
 const TCommand kCommands[] = {
     {"copy", "SOURCE TARGET", 2, 2,
      [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.CopyFileChecked(a[0], a[1]) ? 1 : 0; }},
@@ -118,6 +142,7 @@ const TCommand kCommands[] = {
        return pdf.MergeFileList(list, a[0]);
      }},
     {"splitpages", "IN OUTPATTERN", 2, 2, nullptr, SplitPages},
+    {"resave", "IN OUT [PASSWORD]", 2, 3, nullptr, Resave},
 };
 
 int Usage() {

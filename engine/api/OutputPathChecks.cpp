@@ -71,16 +71,4 @@ bool OutputReplacesAFile(const WideString& OutputFileName) {
   return WideFileExists(OutputTargetName(OutputFileName));
 }
 
-WideString OutputTargetName(const WideString& OutputFileName) {
-  if (!ValidName(OutputFileName)) return WideString();
-  const fs::path output = PathFromWide(OutputFileName);
-  struct stat info {};
-  if (::lstat(output.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    std::error_code error;
-    const fs::path target = fs::canonical(output, error);
-    if (!error) return WideFromPath(target);
-  }
-  return GetFullPathW(OutputFileName);
-}
-
 }  // namespace zenta

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/WideText.h"
+#include "engine/io/TZentaPDFStagedOutput.h"  // OutputTargetName
 
 namespace zenta {
 
@@ -26,10 +27,5 @@ bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<Wide
 // lost and the new ones unwritten; a new file has no contents to lose, and the waits for the disk
 // would cost more than the rest of a small job.
 bool OutputReplacesAFile(const WideString& OutputFileName);
-
-// The file an output under OutputFileName ends up as: for an existing symbolic link the file it
-// leads to (so the output goes where the link points), else the name made absolute. Empty for
-// a name no file can have.
-WideString OutputTargetName(const WideString& OutputFileName);
 
 }  // namespace zenta

@@ -3,10 +3,10 @@
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
-#include "engine/api/TZentaPDFStagedOutput.h"
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/RandomSource.h"
 #include "engine/base/RandomTag.h"
+#include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/IntegerText.h"
+#include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
@@ -39,6 +40,13 @@ void TPDFDocument::InitDocument() {
   FStructure.OnIndObjLookup = [this](TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
     IndObjLookup(Sender, ObjNum, GenNum, Obj);
   };
+  // Objects that other parts of the engine register (page-tree nodes, fonts, images) are numbered
+  // by the document like its own.
+  FStructure.OnNewIndObj = [this](void*, int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj) {
+    const TPDFIndObj* indirect = NewIndObj(Obj);
+    ObjNum = indirect->ObjNum();
+    GenNum = indirect->GenNum();
+  };
   XRefTable.clear();
 }
 
@@ -62,6 +70,9 @@ void TPDFDocument::ResetLoadState() {
 }
 
 void TPDFDocument::ClearDocument() {
+  // The editor's packet belongs to the objects cleared here; a save must not bring it back.
+  FXMP.reset();
+  FPDFAMode = 0;
   ResetLoadState();
   FSource.clear();
   FSource.shrink_to_fit();

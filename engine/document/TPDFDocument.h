@@ -19,6 +19,8 @@
 
 namespace zenta {
 
+class TOrlithPDFLibraryXMP;
+class TPDFArray;
 class TPDFDictionary;
 struct TPDFFileIndex;
 class TPDFIndObj;
@@ -44,6 +46,74 @@ class TPDFDocument {
   TVRXLoadResult LoadFromStream(TStream& InStream, const WideString& Password);
   TVRXLoadResult LoadFromString(std::string Source, const WideString& Password);
 
+  // A new document of one empty 612 x 792 page: the page tree, the page, the catalog and an
+  // empty information dictionary, numbered 1 to 4, and a new identifier. Always true.
+  bool CreateBlank();
+  // An empty document: no objects, an empty trailer, no metadata editor.
+  void ClearDocument();
+
+  // Saving writes the whole document anew: header, every object in list order (objects of
+  // object streams as plain objects; object and cross-reference streams left out), one classic
+  // cross-reference table, the trailer. Objects nothing parsed yet are parsed aside, written and
+  // dropped, so a save holds one such object at a time. False when anything fails; the stream then
+  // holds what was written.
+  bool SaveToStream(TStream& Stream);
+  // Writes a file aside and renames it over FileName when complete: a failed save returns false
+  // with FileName as it was (also when it is the file the document was loaded from) and nothing
+  // left beside it.
+  bool SaveToFile(const WideString& FileName);
+  // The saved file's bytes; empty when the save fails.
+  std::string SaveToString();
+
+  // The catalog, the trailer's /Root (a reference followed); a new empty one, registered as a new
+  // object, when it is not a dictionary.
+  TPDFDictionary* GetRootDict();
+  // The catalog's /Pages (a reference followed); nil when it is not a dictionary.
+  TPDFDictionary* GetPagesDict();
+
+  // Registers Obj (of this document's arena) as a new indirect object numbered one past the
+  // largest number the document has held, generation 0; numbers freed by deletions are never
+  // taken again. The trailer's /Size follows.
+  TPDFIndObj* NewIndObj(TPDFObject* Obj);
+  // NewIndObj, and a new reference to it.
+  TPDFIndRef* NewObjRef(TPDFObject* AObj);
+  TPDFIndRef* NewEmptyDictRef();
+
+  // Document information: the trailer's /Info (a reference followed), made as a new object when
+  // it is not a dictionary.
+  TPDFDictionary* GetInfoDict();
+  // The bytes of an entry: a string's bytes, a stream's decoded data (a reference followed); empty
+  // for anything else.
+  std::string GetRawInfo(std::string_view Key);
+  // GetRawInfo as a text string: UTF-16BE after FE FF, UTF-16LE after FF FE, UTF-8 after EF BB BF,
+  // else PDFDocEncoding.
+  WideString GetInfo(std::string_view Key);
+  // Stores bytes: an existing string gets them in place; anything else is replaced by a new
+  // literal string.
+  void SetRawInfo(std::string_view Key, std::string Value);
+  // Stores Value as a text string (PDFDocEncoding when it can, else UTF-16BE) and, for the keys
+  // the metadata packet mirrors, sets its property too.
+  void SetInfo(std::string_view Key, const WideString& Value);
+  // The trailer's /ID (a reference followed) when it is an array; otherwise a new identifier
+  // replaces it. An encrypted document's identifier is part of its keys and is never replaced:
+  // nil when it has no usable one.
+  TPDFArray* GetID();
+  // Item Part of GetID when it is a string: its bytes, with Options = 1 as upper-case hex.
+  // Empty otherwise.
+  std::string GetDocID(int Part, int Options);
+
+  // The catalog's /Metadata packet: the decoded data of a stream of /Type /Metadata and /Subtype
+  // XML; empty otherwise.
+  std::string GetMetadata();
+  // Stores XMP as the catalog's /Metadata stream, uncompressed (a new stream object when there is
+  // none).
+  void SetMetadata(std::string XMP);
+  // Mode 2 (PDF/A-1b identification in the packet), only for a document not loaded from a file.
+  bool SetPDFAMode(int NewMode);
+  int PDFAMode() const { return FPDFAMode; }
+  // The metadata editor, made by the first SetInfo or SetPDFAMode; nil before.
+  TOrlithPDFLibraryXMP* XMP() const { return FXMP.get(); }
+
   // The object with number ObjNum (the generation is not compared); nil when there is none.
   TPDFIndObj* FindObj(int32_t ObjNum, int32_t GenNum = 0) const;
   int GetObjCount() const { return static_cast<int>(FIndObjList.size()); }
@@ -59,16 +129,15 @@ class TPDFDocument {
   TPDFDictionary* Trailer() const { return FTrailer; }
   const std::string& Source() const { return FSource; }
   const std::string& Version() const { return FVersion; }
-  void SetVersion(std::string Value) {
-    FVersion = std::move(Value);
-    FChanged = true;
-  }
+  // A version other than digit, dot, digit is held as "1.4", so that every saved header names one.
+  void SetVersion(std::string Value);
   bool Changed() const { return FChanged; }
   // The last load rebuilt the object table by scanning the file.
   bool Repaired() const { return FRepaired; }
   bool Linearized() const { return FLinearized; }
   bool NoPagesDict() const { return FNoPagesDict; }
-  // The largest object number met in cross-reference entries.
+  // The largest object number the document has held: met in the cross-reference data or given
+  // to a new object.
   int32_t MaxObjNum() const { return FMaxObjNum; }
   // The object-stream caches made so far (each object stream is decoded once).
   int ObjectStreamCount() const { return static_cast<int>(FObjectStreams.size()); }
@@ -115,7 +184,6 @@ class TPDFDocument {
   friend class TPDFIndObj;
 
   void InitDocument();
-  void ClearDocument();
   // Forgets everything a load produced, so that a second parse starts afresh.
   void ResetLoadState();
 
@@ -128,6 +196,12 @@ class TPDFDocument {
   // /Root /Pages, references followed, without creating anything; nil when it is not a dictionary.
   TPDFDictionary* FindPagesDict() const;
   void CheckLinearization();
+  // The trailer's value of Key with one reference followed.
+  TPDFObject* TrailerValue(std::string_view Key) const;
+  // A new identifier array: two equal hex strings, the MD5 of the time and random bytes.
+  TPDFArray* NewIdentifier();
+  TOrlithPDFLibraryXMP& MetadataEditor();
+  void WriteDocument(TStream& Stream);
 
   void IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj);
   // The cache of the object stream with number ObjStrNum, made on first use; nil when that object
@@ -158,7 +232,10 @@ class TPDFDocument {
   bool FLinearized = false;
   bool FNoPagesDict = false;
   bool FPDFAModePossible = true;
+  int FPDFAMode = 0;
+  // The largest number an object of the document has had (the file's table included).
   int32_t FMaxObjNum = 0;
+  std::unique_ptr<TOrlithPDFLibraryXMP> FXMP;
 
   WideString FPassword;
   bool FIsUserPassword = false;

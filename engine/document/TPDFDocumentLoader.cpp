@@ -6,6 +6,7 @@
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/IntegerText.h"
 #include "engine/base/ShellSort.h"
+#include "engine/document/HeaderVersion.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TStringViewStream.h"
@@ -108,7 +109,7 @@ TVRXLoadResult TPDFDocument::PasswordStep(const WideString& Password) {
 }
 
 bool TPDFDocument::TakeIndex(const TPDFFileIndex& Index) {
-  FVersion = Index.Version;
+  FVersion = HeaderVersionOrDefault(Index.Version);
   FRepaired = Index.Repaired;
   XRefPosList = Index.SectionStarts;
   FMaxObjNum = static_cast<int32_t>(std::max<int64_t>(0, Index.TableLength - 1));

@@ -83,8 +83,12 @@ void TPDFIndObj::Source(std::string& Text) const {
 
 void TPDFIndObj::Output(std::string& Text) {
   if (!FDecoded) Decode();
-  Text = ObjectHeader(FObjNum, FGenNum);
-  if (FObj != nullptr) FObj->OutputTo(Text);
+  OutputObject(FObjNum, FGenNum, FObj, Text);
+}
+
+void TPDFIndObj::OutputObject(int32_t ObjNum, int32_t GenNum, const TPDFObject* Obj, std::string& Text) {
+  Text = ObjectHeader(ObjNum, GenNum);
+  if (Obj != nullptr) Obj->OutputTo(Text);
   if (Text.back() != '\n') Text += '\n';
   Text += "endobj\n";
 }

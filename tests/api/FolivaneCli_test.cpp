@@ -29,6 +29,14 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
   pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 4 /Root 1 0 R"));
   testenv::WriteFile(dir / "one.pdf", pdf.bytes);
+  zenta::testfiles::TestPdf locked;
+  locked.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  locked.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  locked.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
+  locked.StartXRef(locked.ClassicSection(
+      locked.InUseRows(),
+      "/Size 4 /Root 1 0 R /Encrypt << /Filter /Standard /V 1 /R 2 /P -4 >> /ID [<01> <01>]"));
+  testenv::WriteFile(dir / "locked.pdf", locked.bytes);
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -51,6 +59,18 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
       {{"merge", (dir / "one.pdf").string(), (dir / "missing.pdf").string(), (dir / "joined.pdf").string()},
        1,
        "result 0\nLastErrorCode 401\n"},
+      {{"resave", (dir / "one.pdf").string(), (dir / "resaved.pdf").string()},
+       0,
+       "result 1\nLastErrorCode 0\n"},
+      {{"resave", (dir / "a.pdf").string(), (dir / "resaved-a.pdf").string()},
+       1,
+       "result 0\nLastErrorCode 401\n"},
+      {{"resave", (dir / "one.pdf").string(), (dir / "missing" / "x.pdf").string(), "pw"},
+       1,
+       "result 0\nLastErrorCode 403\n"},
+      {{"resave", (dir / "locked.pdf").string(), (dir / "resaved-locked.pdf").string()},
+       1,
+       "folivane-cli: protected files are not resaved yet\nresult 0\nLastErrorCode 410\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{cli.string()};
@@ -60,6 +80,12 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
   }
   EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "contents");
+  // The resaved file is a whole new file of the same page.
+  const std::string resaved = testenv::ReadFile(dir / "resaved.pdf");
+  EXPECT_EQ(resaved.substr(0, 9), "%PDF-1.4\n");
+  EXPECT_NE(resaved.find("/MediaBox"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "resaved-a.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "resaved-locked.pdf"));
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"nonsense"}, {"copy", "only-one"}, {}}) {
     std::vector<std::string> argv{cli.string()};

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "engine/api/OutputPathChecks.h"
-#include "engine/api/TZentaPDFStagedOutput.h"
 #include "engine/base/EngineExceptions.h"
+#include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"

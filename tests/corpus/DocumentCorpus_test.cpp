@@ -96,8 +96,8 @@ TEST(DocumentCorpusTest, EveryFileLoadsAndCleanFilesAgreeWithQpdf) {
     // Opening protected files needs the security handler, which this engine build lacks.
     if (r.result == TVRXLoadResult::lrWrongPassword && r.encrypted) continue;
     EXPECT_EQ(r.result, TVRXLoadResult::lrOkay) << name;
-    // A newer free entry does not hide an older object of the same number, so the engine may keep
-    // objects that qpdf takes as deleted; those must be real objects of the file.
+    // Objects the engine keeps beyond qpdf's (a repair may find more) must be real objects of
+    // the file.
     std::set<int> missing;
     std::set<int> extra;
     std::set_difference(r.qpdfNumbers.begin(), r.qpdfNumbers.end(), r.engineNumbers.begin(),

@@ -44,12 +44,15 @@ TEST(TPDFDocumentTest, HeaderGivesTheVersionOrRefusesTheFile) {
     std::string version;
   } cases[] = {
       {"%PDF-1.7\n", TVRXLoadResult::lrOkay, "1.7"},
-      {"%PDF-x\n", TVRXLoadResult::lrOkay, ""},
+      // A version the header does not give as digit, dot, digit is held as 1.4, so that a save
+      // always names one.
+      {"%PDF-x\n", TVRXLoadResult::lrOkay, "1.4"},
+      {"%PDF-17\n", TVRXLoadResult::lrOkay, "1.4"},
       {"%PDF-1.4.1\n%PDF-1.5\n", TVRXLoadResult::lrOkay, "1.4"},
       {"%!PS-Adobe-3.0 PDF-1.3\n", TVRXLoadResult::lrOkay, "1.3"},
       // No header: read by the cross-reference data, as other readers read it.
-      {"%!PS-Adobe-3.0\n", TVRXLoadResult::lrOkay, ""},
-      {"%PS-1.4\n", TVRXLoadResult::lrOkay, ""},
+      {"%!PS-Adobe-3.0\n", TVRXLoadResult::lrOkay, "1.4"},
+      {"%PS-1.4\n", TVRXLoadResult::lrOkay, "1.4"},
   };
   for (const auto& c : cases) {
     TPDFDocument doc;

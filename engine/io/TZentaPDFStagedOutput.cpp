@@ -1,12 +1,13 @@
-#include "engine/api/TZentaPDFStagedOutput.h"
+#include "engine/io/TZentaPDFStagedOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
-#include "engine/api/OutputPathChecks.h"
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/FileNameRoutines.h"
 #include "engine/base/RandomTag.h"
@@ -31,6 +32,18 @@ void SyncFolder(const WideString& Folder) {
 }
 
 }  // namespace
+
+WideString OutputTargetName(const WideString& OutputFileName) {
+  if (OutputFileName.empty() || OutputFileName.find(u'\0') != WideString::npos) return WideString();
+  const std::filesystem::path output = PathFromWide(OutputFileName);
+  struct stat info {};
+  if (::lstat(output.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(output, error);
+    if (!error) return WideFromPath(target);
+  }
+  return GetFullPathW(OutputFileName);
+}
 
 TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk)
     : FTargetName(OutputTargetName(TargetFileName)), FSyncToDisk(SyncToDisk) {

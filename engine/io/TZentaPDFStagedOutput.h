@@ -17,6 +17,11 @@ namespace zenta {
 
 class TZentaPDFWideFileStream;
 
+// The file an output under OutputFileName ends up as: for an existing symbolic link the file it
+// leads to (so the output goes where the link points), else the name made absolute. Empty for
+// a name no file can have.
+WideString OutputTargetName(const WideString& OutputFileName);
+
 class TZentaPDFStagedOutput {
  public:
   // The output goes to OutputTargetName(TargetFileName): through a symbolic link to the file it

@@ -1,0 +1,76 @@
+#pragma once
+// A document's XMP metadata packet, kept in step with its document information: setting a
+// property rewrites its element (every earlier copy, element or attribute, in any rdf:Description
+// goes first), and the packet is written with its xpacket wrapper and 1023 blanks of padding.
+// Descriptions and properties are found by namespace name, whatever prefix a producer chose; no
+// entity or DTD is expanded; processing instructions are kept.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/WideText.h"
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+namespace zenta {
+
+// The XMP date of a PDF date ("D:20240131093000+01'00'" gives "2024-01-31T09:30:00+01:00"; "Z"
+// stays "Z"; a short date gives its valid prefix, "D:2024" gives "2024"). Text not starting with
+// "D:" is returned unchanged.
+std::string PDFDateToXMPDate(std::string_view Date);
+
+class TOrlithPDFLibraryXMP {
+ public:
+  enum class TProperty { Title, Author, Subject, Keywords, Creator, Producer, CreationDate, ModDate, PDFAID };
+
+  // Starts with a new packet.
+  TOrlithPDFLibraryXMP();
+  ~TOrlithPDFLibraryXMP();
+  TOrlithPDFLibraryXMP(const TOrlithPDFLibraryXMP&) = delete;
+  TOrlithPDFLibraryXMP& operator=(const TOrlithPDFLibraryXMP&) = delete;
+
+  // Takes a UTF-8 (or UTF-16) packet. Empty text, text that is not XML or has no x:xmpmeta gives
+  // a new packet; a packet without the xpacket wrapper keeps its content and gets the wrapper.
+  void LoadFromString(std::string_view Source);
+  // The packet: the begin instruction, x:xmpmeta, 1023 blanks and a line feed, the end
+  // instruction; UTF-8 without an XML declaration.
+  std::string SaveToString() const;
+
+  // Rewrites the property's element unless Value equals the value last set (dates in PDF form
+  // are stored in XMP form; PDFAID's two characters are the part and the conformance).
+  void SetProperty(TProperty Property, const WideString& Value);
+  const WideString& Property(TProperty Property) const;
+
+  void SetTitle(const WideString& Value) { SetProperty(TProperty::Title, Value); }
+  void SetAuthor(const WideString& Value) { SetProperty(TProperty::Author, Value); }
+  void SetSubject(const WideString& Value) { SetProperty(TProperty::Subject, Value); }
+  void SetKeywords(const WideString& Value) { SetProperty(TProperty::Keywords, Value); }
+  void SetCreator(const WideString& Value) { SetProperty(TProperty::Creator, Value); }
+  void SetProducer(const WideString& Value) { SetProperty(TProperty::Producer, Value); }
+  void SetCreationDate(const WideString& Value) { SetProperty(TProperty::CreationDate, Value); }
+  void SetModDate(const WideString& Value) { SetProperty(TProperty::ModDate, Value); }
+  void SetPDFAID(const WideString& Value) { SetProperty(TProperty::PDFAID, Value); }
+
+  // The property an information key mirrors; false for keys the packet does not hold.
+  static bool PropertyOfInfoKey(std::string_view Key, TProperty& Property);
+
+ private:
+  void NewPacket();
+  // The xpacket instructions around the packet, made anew.
+  void EnsureWrapper();
+  void WriteElement(std::string_view Namespace, std::string_view Prefix, std::string_view Local, int Form,
+                    const std::string& Value);
+  // The last rdf:Description where Namespace is bound, and its prefix there; a new one when none.
+  pugi::xml_node DescriptionFor(std::string_view Namespace, std::string_view Prefix,
+                                std::string& BoundPrefix);
+  void RemoveEverywhere(std::string_view Namespace, std::string_view Local);
+  std::string RDFName(std::string_view Local) const;
+
+  std::unique_ptr<pugi::xml_document> FXMLDoc;
+  WideString FValues[9];
+};
+
+}  // namespace zenta
