@@ -31,7 +31,8 @@ class TPDFImage {
   explicit TPDFImage(std::string AName) : FName(std::move(AName)) {}
   // An image whose objects are made in AStructure. Each new indirect object is numbered through
   // the arena's OnNewIndObj event, the document's registry of new objects.
-  TPDFImage(TPDFStructure& AStructure, std::string AName) : FStructure(&AStructure), FName(std::move(AName)) {}
+  TPDFImage(TPDFStructure& AStructure, std::string AName)
+      : FStructure(&AStructure), FName(std::move(AName)) {}
   virtual ~TPDFImage() = default;
   TPDFImage(const TPDFImage&) = delete;
   TPDFImage& operator=(const TPDFImage&) = delete;
@@ -67,7 +68,7 @@ class TPDFImage {
   bool FNeedData = false;
   int32_t FHDPI = 0;
   int32_t FVDPI = 0;
-  int32_t FDPIUnits = 0;  // 0 none given, 1 aspect ratio only, 2 dots per inch, 3 dots per centimetre
+  int32_t FDPIUnits = 0;        // 0 none given, 1 aspect ratio only, 2 dots per inch, 3 dots per centimetre
   bool FContains16Bit = false;  // 16-bit components, which need PDF 1.5
   std::string FColorSpace;      // of a JPEG image
 

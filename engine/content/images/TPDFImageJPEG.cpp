@@ -13,8 +13,15 @@ namespace {
 // For each Exif orientation (index 1 to 8), the matrix that draws the stored picture upright in
 // the unit square: orientation 6, say, keeps the picture's first row on the right.
 constexpr std::array<std::string_view, 9> kOrientationMatrix = {
-    "",           "1 0 0 1 0 0",  "-1 0 0 1 1 0", "-1 0 0 -1 1 1", "1 0 0 -1 0 1",
-    "0 -1 -1 0 1 1", "0 -1 1 0 0 1", "0 1 1 0 0 0",  "0 1 -1 0 1 0",
+    "",
+    "1 0 0 1 0 0",
+    "-1 0 0 1 1 0",
+    "-1 0 0 -1 1 1",
+    "1 0 0 -1 0 1",
+    "0 -1 -1 0 1 1",
+    "0 -1 1 0 0 1",
+    "0 1 1 0 0 0",
+    "0 1 -1 0 1 0",
 };
 
 bool SwapsSides(int32_t Orientation) { return Orientation >= 5; }

@@ -67,17 +67,55 @@ std::vector<JpegCase> JpegCases() {
   return {
       {"baseline RGB", {kBaseline}, "rgb", 3, false, 1, 1, 1},
       {"grey", {{"cjpeg", "-grayscale", "-outfile", "@in.jpg", "@in.ppm"}}, "gray", 1, false, 1, 1, 1},
-      {"CMYK with APP14", {{kConvert, "@in.ppm", "-colorspace", "CMYK", "@in.jpg"}}, "cmyk", 4, true, 0, 0, 0},
-      {"progressive", {{"cjpeg", "-progressive", "-outfile", "@in.jpg", "@in.ppm"}}, "rgb", 3, false, 1, 1, 1},
-      {"restart markers", {{"cjpeg", "-restart", "1", "-outfile", "@in.jpg", "@in.ppm"}}, "rgb", 3, false, 1, 1, 1},
+      {"CMYK with APP14",
+       {{kConvert, "@in.ppm", "-colorspace", "CMYK", "@in.jpg"}},
+       "cmyk",
+       4,
+       true,
+       0,
+       0,
+       0},
+      {"progressive",
+       {{"cjpeg", "-progressive", "-outfile", "@in.jpg", "@in.ppm"}},
+       "rgb",
+       3,
+       false,
+       1,
+       1,
+       1},
+      {"restart markers",
+       {{"cjpeg", "-restart", "1", "-outfile", "@in.jpg", "@in.ppm"}},
+       "rgb",
+       3,
+       false,
+       1,
+       1,
+       1},
       {"JFIF 300 dpi",
-       {kBaseline, ExifTool({"-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=300", "-JFIF:YResolution=300"})},
-       "rgb", 3, false, 2, 300, 300},
+       {kBaseline,
+        ExifTool({"-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=300", "-JFIF:YResolution=300"})},
+       "rgb",
+       3,
+       false,
+       2,
+       300,
+       300},
       {"JFIF units 0, Exif 72 dpi",
        {kBaseline, ExifTool({"-EXIF:XResolution=72", "-EXIF:YResolution=72", "-EXIF:ResolutionUnit=inches"})},
-       "rgb", 3, false, 2, 72, 72},
-      {"Exif without JFIF", {kBaseline, ExifTool({"-JFIF:all=", "-EXIF:XResolution=72", "-EXIF:YResolution=72"})},
-       "rgb", 3, false, 0, 0, 0},
+       "rgb",
+       3,
+       false,
+       2,
+       72,
+       72},
+      {"Exif without JFIF",
+       {kBaseline, ExifTool({"-JFIF:all=", "-EXIF:XResolution=72", "-EXIF:YResolution=72"})},
+       "rgb",
+       3,
+       false,
+       0,
+       0,
+       0},
   };
 }
 
@@ -134,6 +172,140 @@ TEST(ImageObjectJPEG, PicturesOnAPageAsTheReadersSeeThem) {
     const imagetest::Pnm rendered = imagetest::RenderPage(file, c.components == 1);
     EXPECT_TRUE(imagetest::SimilarPictures(rendered, Decoded(dir / "in.jpg", c.components), tolerance));
   }
+}
+
+TEST(ImageObjectJPEG, TurnedPicturesAreDrawnUpright) {
+  REQUIRE_IMAGE_OBJECT_TOOLS();
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    testenv::ScratchDir dir;
+    RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-fill", "lime", "-draw",
+                  "rectangle 5,5 40,20", "@in.ppm"});
+    RunTool(dir, kBaseline);
+    RunTool(dir, ExifTool({"-EXIF:Orientation#=" + std::to_string(orientation)}));
+    const std::string bytes = testenv::ReadFile(dir / "in.jpg");
+
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    ASSERT_TRUE(image.NewImageFromString(bytes, 0)) << ImageRefusalText(image.Refusal());
+    EXPECT_TRUE(image.FImageData.empty());  // kept only when asked for
+    const bool turned = orientation >= 5;
+    EXPECT_EQ(image.FWidth, turned ? 50 : 100);
+    EXPECT_EQ(image.FHeight, turned ? 100 : 50);
+    EXPECT_EQ(doc.objects.size(), orientation == 1 ? 1u : 2u);
+    EXPECT_EQ(image.FImageDictionary->StringValue("Subtype"), orientation == 1 ? "Image" : "Form");
+
+    const auto file = dir / "page.pdf";
+    imagetest::WritePage(file, doc, image.FWidth, image.FHeight,
+                         imagetest::FillPage(image, image.FWidth, image.FHeight), {&image});
+    const auto check = pdforacle::QpdfCheck(file);
+    EXPECT_TRUE(check.ok) << check.output;
+    RunTool(dir, {"pdfimages", "-j", "@page.pdf", "@out"});
+    EXPECT_EQ(testenv::ReadFile(dir / "out-000.jpg"), bytes);
+    const imagetest::Pnm upright =
+        imagetest::ToolPnm({kConvert, (dir / "in.jpg").string(), "-auto-orient", "ppm:-"});
+    // Poppler places a flipped picture up to a row off (a mean near 4); a picture turned the wrong
+    // way moves the green block or reverses the gradient (a mean of 39 or more).
+    EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPage(file, false), upright, 6.0));
+  }
+}
+
+// Damaged or unsupported pictures: each refused with its reason, and nothing made in the arena.
+TEST(ImageObjectJPEG, RefusedPicturesLeaveNoObject) {
+  REQUIRE_IMAGE_OBJECT_TOOLS();
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "@in.ppm"});
+  RunTool(dir, kBaseline);
+  RunTool(dir, {"jpegtran", "-arithmetic", "-outfile", "@arith.jpg", "@in.jpg"});
+  const std::string b = testenv::ReadFile(dir / "in.jpg");
+  const size_t sof = jpegtest::MarkerOffset(b, 0xC0);
+  const size_t sos = b.find("\xFF\xDA");
+  ASSERT_NE(sof, std::string::npos);
+  ASSERT_NE(sos, std::string::npos);
+  auto patched = [&](size_t at, std::string_view with) {
+    std::string bytes = b;
+    bytes.replace(at, with.size(), with);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view reason;
+  } cases[] = {
+      {"lossless SOF3", patched(sof + 1, "\xC3"), "unsupported JPEG frame"},
+      {"12-bit", patched(sof + 4, "\x0C"), "unsupported JPEG frame"},
+      {"arithmetic SOF9", testenv::ReadFile(dir / "arith.jpg"), "unsupported JPEG frame"},
+      {"2 components", patched(sof + 9, "\x02"), "unsupported JPEG frame"},
+      {"no SOS", b.substr(0, sos) + "\xFF\xD9", "damaged"},
+      {"truncated after SOI", b.substr(0, 2), "truncated"},
+      {"truncated inside APP0", b.substr(0, 10), "truncated"},
+      {"truncated inside the frame header", b.substr(0, sof + 7), "truncated"},
+      {"65535 x 65535", patched(sof + 5, "\xFF\xFF\xFF\xFF"), "too large"},
+      {"no known picture", "%PDF-1.4 is no picture", "not a picture"},
+      {"GIF", "GIF89a\x01\0\x01\0", "unsupported format"},
+  };
+  for (const auto& c : cases) {
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    image.FNeedData = true;
+    TMemoryStream in(c.bytes);
+    EXPECT_FALSE(image.NewImageFromStream(in, 0)) << c.name;
+    EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
+    EXPECT_TRUE(doc.objects.empty()) << c.name;
+    EXPECT_EQ(image.FIndRef, nullptr) << c.name;
+    EXPECT_TRUE(image.FImageData.empty()) << c.name;
+  }
+  // A sound picture without a document to number its objects.
+  TPDFStructure bare;
+  TPDFImage orphan(bare, "Im1");
+  EXPECT_FALSE(orphan.NewImageFromString(b, 0));
+  EXPECT_EQ(ImageRefusalText(orphan.Refusal()), "no document");
+  EXPECT_EQ(bare.ObjectCount(), 0);
+  EXPECT_FALSE(TPDFImage("named only").NewImageFromString(b, 0));
+}
+
+// A CMYK picture without Adobe's segment holds its samples as they are: no /Decode.
+TEST(ImageObjectJPEG, CMYKWithoutAdobeSegmentIsNotInverted) {
+  REQUIRE_IMAGE_OBJECT_TOOLS();
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "@in.ppm"});
+  RunTool(dir, {kConvert, "@in.ppm", "-colorspace", "CMYK", "@in.jpg"});
+  std::string bytes = testenv::ReadFile(dir / "in.jpg");
+  const size_t app14 = jpegtest::MarkerOffset(bytes, 0xEE);
+  ASSERT_NE(app14, std::string::npos);
+  bytes[app14 + 1] = '\xED';  // APP13: no longer Adobe's
+  imagetest::ImageDocument doc;
+  TPDFImage image(doc.arena, "Im1");
+  ASSERT_TRUE(image.NewImageFromString(bytes, 0));
+  EXPECT_EQ(image.FColorSpace, "DeviceCMYK");
+  EXPECT_EQ(image.FImageDictionary->FindIndexByKeyName("Decode"), -1);
+}
+
+TEST(ImageObjectJPEG, NameOptionalContentAndImagesOfALoadedFile) {
+  imagetest::ImageDocument doc;
+  TPDFStream* stream = doc.arena.NewStreamWithDict(
+      "", PDFCast<TPDFDictionary>(doc.arena.Decode("<< /Subtype /Image /ColorSpace /DeviceGray >>")));
+  doc.arena.OnIndObjLookup = [&](TPDFIndRef&, int32_t objNum, int32_t, TPDFObject*& obj) {
+    obj = objNum == 12 ? static_cast<TPDFObject*>(stream) : doc.arena.NewNumeric(1);
+  };
+  TPDFImage loaded(doc.arena, "ZentaPDFIm1");
+  loaded.Populate(12, 0, 640, 480);
+  EXPECT_EQ(loaded.FImageDictionary, stream->Dictionary());
+  EXPECT_EQ(loaded.FIndRef->Output(), "12 0 R");
+  EXPECT_EQ(loaded.FWidth, 640);
+  EXPECT_EQ(loaded.GetMaskType(), TPDFMaskType::mtSoftMask);
+  loaded.SetOCG(*doc.arena.NewIndirectRef(30, 0));
+  EXPECT_EQ(loaded.FImageDictionary->StringValue("OC"), "");
+  EXPECT_EQ(loaded.FImageDictionary->FindValueByKeyName("OC", false)->Output(), "30 0 R");
+  loaded.SetName("Renamed");
+  EXPECT_EQ(loaded.FName, "Renamed");
+
+  TPDFImage notAStream(doc.arena, "ZentaPDFIm2");
+  notAStream.Populate(13, 0, 1, 1);
+  ASSERT_NE(notAStream.FImageDictionary, nullptr);
+  EXPECT_EQ(notAStream.FImageDictionary->Count(), 0);
+  EXPECT_TRUE(doc.objects.empty());
 }
 
 }  // namespace

@@ -45,14 +45,16 @@ inline void WritePage(const std::filesystem::path& file, const ImageDocument& do
   zenta::TDizazPDFWriter writer(out);
   writer.New("1.5");
   std::string xobjects;
-  for (const zenta::TPDFImage* image : images) xobjects += "/" + image->FName + " " + image->FIndRef->Output() + " ";
+  for (const zenta::TPDFImage* image : images)
+    xobjects += "/" + image->FName + " " + image->FIndRef->Output() + " ";
   writer.AddObject(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3, 0,
                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + zenta::FormatPDFNumber(width, 4) + " " +
                        zenta::FormatPDFNumber(height, 4) + "] /Resources << /XObject << " + xobjects +
                        ">> >> /Contents 4 0 R >>");
-  writer.AddObject(4, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  writer.AddObject(
+      4, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   for (const zenta::TPDFObject* object : doc.objects) {
     writer.AddObject(object->IndObjNum(), object->IndGenNum(), object->Output());
   }
@@ -80,7 +82,8 @@ inline Pnm ReadPnm(const std::string& bytes) {
   size_t pos = 2;
   int header[3] = {0, 0, 0};
   for (int& value : header) {
-    while (pos < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[pos])) || bytes[pos] == '#')) {
+    while (pos < bytes.size() &&
+           (std::isspace(static_cast<unsigned char>(bytes[pos])) || bytes[pos] == '#')) {
       if (bytes[pos] == '#') pos = bytes.find('\n', pos);
       if (pos == std::string::npos) return {};
       ++pos;
@@ -91,7 +94,8 @@ inline Pnm ReadPnm(const std::string& bytes) {
   ++pos;
   pnm.width = header[0];
   pnm.height = header[1];
-  const size_t count = static_cast<size_t>(pnm.width) * static_cast<size_t>(pnm.height) * static_cast<size_t>(pnm.channels);
+  const size_t count =
+      static_cast<size_t>(pnm.width) * static_cast<size_t>(pnm.height) * static_cast<size_t>(pnm.channels);
   if (header[2] != 255 || bytes.size() < pos + count) return {};
   pnm.samples.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
                      bytes.begin() + static_cast<std::ptrdiff_t>(pos + count));
@@ -115,13 +119,15 @@ inline Pnm RenderPage(const std::filesystem::path& file, bool gray) {
 
 // Two pictures of the same size agree within a decoder's rounding: the mean difference of the
 // samples is below MeanLimit.
-inline ::testing::AssertionResult SimilarPictures(const Pnm& rendered, const Pnm& reference, double MeanLimit) {
-  if (rendered.samples.empty() || reference.samples.empty()) return ::testing::AssertionFailure() << "no picture";
+inline ::testing::AssertionResult SimilarPictures(const Pnm& rendered, const Pnm& reference,
+                                                  double MeanLimit) {
+  if (rendered.samples.empty() || reference.samples.empty())
+    return ::testing::AssertionFailure() << "no picture";
   if (rendered.width != reference.width || rendered.height != reference.height ||
       rendered.channels != reference.channels) {
-    return ::testing::AssertionFailure() << "size " << rendered.width << "x" << rendered.height << "x"
-                                         << rendered.channels << " against " << reference.width << "x"
-                                         << reference.height << "x" << reference.channels;
+    return ::testing::AssertionFailure()
+           << "size " << rendered.width << "x" << rendered.height << "x" << rendered.channels << " against "
+           << reference.width << "x" << reference.height << "x" << reference.channels;
   }
   double total = 0;
   for (size_t k = 0; k < rendered.samples.size(); ++k)
