@@ -1,6 +1,7 @@
 #include "engine/content/images/TPDFImage.h"
 
 #include "engine/content/images/JPEGHeaderReader.h"
+#include "engine/content/images/PNGHeaderReader.h"
 #include "engine/io/TStream.h"
 #include "engine/syntax/PDFObjects.h"
 
@@ -20,6 +21,11 @@ bool TPDFImage::NewImageFromString(std::string_view Data, int32_t Options) {
       const TJPEGHeaderInfo info = ReadJPEGInfo(Data);
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildJPEGImage(Data, info);
+    }
+    case TPDFImageType::itPNG: {
+      const TPNGHeaderInfo info = ReadPNGInfo(Data);
+      if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
+      return BuildPNGImage(Data, info);
     }
     case TPDFImageType::itUnknown:
       return Refuse(TImageRefusal::irNotAPicture);

@@ -86,6 +86,8 @@ class TPDFImage {
   // A form (/BBox [0 0 1 1]) that draws Image turned by an Exif orientation of 2 to 8.
   TPDFStream* OrientedForm(TPDFIndRef* Image, int32_t Orientation);
 
+  bool BuildPNGImage(std::string_view Data, const TPNGHeaderInfo& Info);
+
   TImageRefusal FRefusal = TImageRefusal::irNone;
 };
 

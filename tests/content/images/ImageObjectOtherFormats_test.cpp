@@ -1,0 +1,150 @@
+// PNG, bitmap and TIFF pictures made into image objects and checked by the real readers against
+// ImageMagick's decoding of the same files.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <sstream>
+
+#include "engine/content/images/TPDFImage.h"
+#include "tests/content/images/ImageTestPage.h"
+#include "tests/content/images/JPEGTestFiles.h"
+#include "tests/support/PdfOracles.h"
+
+namespace zenta {
+namespace {
+
+using imagetest::kConvert;
+using jpegtest::RunTool;
+
+#define REQUIRE_PICTURE_TOOLS() \
+  do {                          \
+    REQUIRE_TOOL(kConvert);     \
+    REQUIRE_TOOL("qpdf");       \
+    REQUIRE_TOOL("pdfimages");  \
+    REQUIRE_TOOL("pdftoppm");   \
+  } while (0)
+
+// The "type" and "color" columns of pdfimages -list, one pair per image.
+std::vector<std::string> ImageKinds(const std::filesystem::path& file) {
+  const auto result = testenv::RunCommand({"pdfimages", "-list", file.string()});
+  std::istringstream lines(result.output);
+  std::vector<std::string> kinds;
+  std::string line;
+  for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+  }
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string field; fields >> field;) row.push_back(field);
+    if (row.size() >= 8) kinds.push_back(row[2] + " " + row[5] + " " + row[7]);
+  }
+  return kinds;
+}
+
+// Makes the picture, builds its image, puts it on a lime page of its size and compares what
+// pdftoppm draws with ImageMagick's picture flattened onto lime (read as sRGB: ImageMagick
+// otherwise takes grey PNG samples as linear and brightens them on output).
+void CheckOnLimePage(const testenv::ScratchDir& dir, const std::string& picture, int width, int height,
+                     const std::vector<std::string>& kinds, double tolerance = 3.0) {
+  const std::string bytes = testenv::ReadFile(dir / picture);
+  imagetest::ImageDocument doc;
+  TPDFImage image(doc.arena, "Im1");
+  ASSERT_TRUE(image.NewImageFromString(bytes, 0)) << ImageRefusalText(image.Refusal());
+  EXPECT_EQ(image.FWidth, width);
+  EXPECT_EQ(image.FHeight, height);
+  const auto file = dir / "page.pdf";
+  imagetest::WritePage(file, doc, width, height,
+                       "0 1 0 rg 0 0 " + std::to_string(width) + " " + std::to_string(height) + " re f " +
+                           imagetest::FillPage(image, width, height),
+                       {&image});
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+  EXPECT_EQ(ImageKinds(file), kinds);
+  const imagetest::Pnm expected =
+      imagetest::ToolPnm({kConvert, (dir / picture).string(), "-colorspace", "sRGB", "-background", "lime",
+                          "-flatten", "-depth", "8", "ppm:-"});
+  EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPage(file, false), expected, tolerance));
+}
+
+const std::vector<std::string> kAlphaRamp = {"-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(ImageObjectPNG, TransparencyInASoftMaskOverAColouredPage) {
+  REQUIRE_PICTURE_TOOLS();
+  const struct {
+    const char* name;
+    std::vector<std::string> make;
+    std::vector<std::string> kinds;
+    double tolerance = 3.0;
+  } cases[] = {
+      {"RGBA",
+       Concat(Concat({kConvert, "-size", "100x50", "gradient:red-blue"}, kAlphaRamp), {"PNG32:@in.png"}),
+       {"image rgb 8", "smask gray 8"}},
+      {"grey with alpha",
+       Concat(Concat({kConvert, "-size", "100x50", "gradient:white-black"}, kAlphaRamp),
+              {"-define", "png:color-type=4", "-define", "png:bit-depth=8", "@in.png"}),
+       {"image gray 8", "smask gray 8"}},
+      {"palette with a transparent entry",
+       {kConvert, "-size", "100x50", "xc:red", "-fill", "blue", "-draw", "rectangle 10,10 40,30", "-alpha",
+        "set", "-region", "30x20+60+15", "-alpha", "transparent", "+region", "PNG8:@in.png"},
+       {"image index 8", "smask gray 8"},
+       5.0},  // poppler blends the hard edges of a masked picture (a mean of 3.2; opaque: 20)
+      {"16-bit RGB, rows kept with their predictor",
+       {kConvert, "-size", "100x50", "gradient:red-blue", "-depth", "16", "PNG48:@in.png"},
+       {"image rgb 16"}},
+      {"16-bit RGBA",
+       Concat(Concat({kConvert, "-size", "100x50", "gradient:red-blue"}, kAlphaRamp),
+              {"-depth", "16", "PNG64:@in.png"}),
+       {"image rgb 16", "smask gray 16"}},
+      {"grey, 4 bits",
+       {kConvert, "-size", "100x50", "gradient:", "-depth", "4", "PNG:@in.png"},
+       {"image gray 4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::ScratchDir dir;
+    RunTool(dir, c.make);
+    CheckOnLimePage(dir, "in.png", 100, 50, c.kinds, c.tolerance);
+  }
+}
+
+TEST(ImageObjectPNG, RefusedBeforeAnyPixelBuffer) {
+  REQUIRE_PICTURE_TOOLS();
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "PNG24:@in.png"});
+  RunTool(dir,
+          {kConvert, "-size", "100x50", "gradient:red-blue", "-interlace", "PNG", "PNG24:@interlaced.png"});
+  const std::string png = testenv::ReadFile(dir / "in.png");
+  // IHDR's width at 16 and height at 20, its CRC at 29: a header claiming 65536 x 32768 pixels
+  // (2^31) gets a fresh CRC so that only its size is wrong.
+  std::string huge = png;
+  huge.replace(16, 8, std::string("\0\1\0\0\0\0\x80\0", 8));
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+  for (int k = 0; k < 4; ++k) huge[static_cast<size_t>(29 + k)] = static_cast<char>(crc >> (24 - 8 * k));
+  const size_t idat = png.find("IDAT");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view reason;
+  } cases[] = {
+      {"2^31 pixels", huge, "too large"},
+      {"interlaced", testenv::ReadFile(dir / "interlaced.png"), "unsupported format"},
+      {"image data cut", png.substr(0, idat + 30), "truncated"},
+      {"no image data", png.substr(0, idat - 4), "truncated"},
+  };
+  for (const auto& c : cases) {
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    EXPECT_FALSE(image.NewImageFromString(c.bytes, 0)) << c.name;
+    EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zenta
