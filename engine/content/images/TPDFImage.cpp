@@ -1,5 +1,6 @@
 #include "engine/content/images/TPDFImage.h"
 
+#include "engine/content/images/BMPHeaderReader.h"
 #include "engine/content/images/JPEGHeaderReader.h"
 #include "engine/content/images/PNGHeaderReader.h"
 #include "engine/io/TStream.h"
@@ -26,6 +27,11 @@ bool TPDFImage::NewImageFromString(std::string_view Data, int32_t Options) {
       const TPNGHeaderInfo info = ReadPNGInfo(Data);
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildPNGImage(Data, info);
+    }
+    case TPDFImageType::itBMP: {
+      const TBMPHeaderInfo info = ReadBMPInfo(Data);
+      if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
+      return BuildBitmapImage(Data, info);
     }
     case TPDFImageType::itUnknown:
       return Refuse(TImageRefusal::irNotAPicture);

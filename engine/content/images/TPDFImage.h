@@ -87,6 +87,7 @@ class TPDFImage {
   TPDFStream* OrientedForm(TPDFIndRef* Image, int32_t Orientation);
 
   bool BuildPNGImage(std::string_view Data, const TPNGHeaderInfo& Info);
+  bool BuildBitmapImage(std::string_view Data, const TBMPHeaderInfo& Info);
 
   TImageRefusal FRefusal = TImageRefusal::irNone;
 };

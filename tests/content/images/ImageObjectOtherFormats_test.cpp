@@ -23,6 +23,7 @@ using jpegtest::RunTool;
     REQUIRE_TOOL("qpdf");       \
     REQUIRE_TOOL("pdfimages");  \
     REQUIRE_TOOL("pdftoppm");   \
+    REQUIRE_TOOL("mutool");     \
   } while (0)
 
 // The "type" and "color" columns of pdfimages -list, one pair per image.
@@ -136,6 +137,108 @@ TEST(ImageObjectPNG, RefusedBeforeAnyPixelBuffer) {
       {"interlaced", testenv::ReadFile(dir / "interlaced.png"), "unsupported format"},
       {"image data cut", png.substr(0, idat + 30), "truncated"},
       {"no image data", png.substr(0, idat - 4), "truncated"},
+  };
+  for (const auto& c : cases) {
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    EXPECT_FALSE(image.NewImageFromString(c.bytes, 0)) << c.name;
+    EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
+  }
+}
+
+std::string LittleEndian(uint32_t value, int bytes) {
+  std::string out;
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>(value >> (8 * k)));
+  return out;
+}
+
+// An uncompressed bitmap with a 40-byte header; Rows as stored (each padded to 4 bytes).
+std::string MakeBitmap(int32_t width, int32_t height, int bits, const std::string& palette,
+                       const std::string& rows) {
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size());
+  return "BM" + LittleEndian(offset + static_cast<uint32_t>(rows.size()), 4) + LittleEndian(0, 4) +
+         LittleEndian(offset, 4) + LittleEndian(40, 4) + LittleEndian(static_cast<uint32_t>(width), 4) +
+         LittleEndian(static_cast<uint32_t>(height), 4) + LittleEndian(1, 2) +
+         LittleEndian(static_cast<uint32_t>(bits), 2) + LittleEndian(0, 4) +
+         LittleEndian(static_cast<uint32_t>(rows.size()), 4) + LittleEndian(2835, 4) + LittleEndian(2835, 4) +
+         LittleEndian(0, 4) + LittleEndian(0, 4) + palette + rows;
+}
+
+TEST(ImageObjectBMP, UncompressedBitmapsAsImageMagickDecodesThem) {
+  REQUIRE_PICTURE_TOOLS();
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-fill", "lime", "-draw",
+                "rectangle 5,5 40,20", "@src.ppm"});
+  // Hand-made: an 8-bit bitmap with the identity grey palette, and a 32-bit one stored top down.
+  std::string greyPalette, greyRows, rows32;
+  for (uint32_t k = 0; k < 256; ++k) greyPalette += LittleEndian(k * 0x010101u, 4);
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      greyRows.push_back(static_cast<char>(x * 2 + y));
+      rows32 +=
+          std::string{static_cast<char>(y * 5), static_cast<char>(x * 2), static_cast<char>(200 - x), '\x7F'};
+    }
+  }
+  testenv::WriteFile(dir / "grey.bmp", MakeBitmap(100, 50, 8, greyPalette, greyRows));
+  testenv::WriteFile(dir / "topdown32.bmp", MakeBitmap(100, -50, 32, "", rows32));
+  const struct {
+    const char* name;
+    std::vector<std::string> make;  // empty: a hand-made file
+    std::string file;
+    std::string kind;
+    int32_t compress;
+  } cases[] = {
+      {"24-bit", {kConvert, "@src.ppm", "BMP3:@in.bmp"}, "in.bmp", "image rgb 8", 0},
+      {"8-bit palette",
+       {kConvert, "@src.ppm", "-compress", "None", "-type", "Palette", "BMP3:@in.bmp"},
+       "in.bmp",
+       "image rgb 8",
+       1},
+      {"4-bit palette",
+       {kConvert, "@src.ppm", "-colors", "16", "-type", "Palette", "BMP3:@in.bmp"},
+       "in.bmp",
+       "image rgb 8",
+       0},
+      {"1-bit", {kConvert, "@src.ppm", "-monochrome", "BMP3:@in.bmp"}, "in.bmp", "image gray 1", 0},
+      {"8-bit identity grey", {}, "grey.bmp", "image gray 8", 0},
+      {"32-bit top down", {}, "topdown32.bmp", "image rgb 8", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.make.empty()) RunTool(dir, c.make);
+    const std::string bytes = testenv::ReadFile(dir / c.file);
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    image.FCompress = c.compress;
+    ASSERT_TRUE(image.NewImageFromString(bytes, 0)) << ImageRefusalText(image.Refusal());
+    EXPECT_EQ(image.FImageType, TPDFImageType::itBMP);
+    if (c.make.empty()) EXPECT_EQ(image.FHDPI, 72);  // 2835 pixels per metre
+    const auto file = dir / "page.pdf";
+    imagetest::WritePage(file, doc, 100, 50, imagetest::FillPage(image, 100, 50), {&image});
+    const auto check = pdforacle::QpdfCheck(file);
+    EXPECT_TRUE(check.ok) << check.output;
+    EXPECT_EQ(ImageKinds(file), std::vector<std::string>{c.kind});
+    const imagetest::Pnm expected = imagetest::ToolPnm(
+        {kConvert, (dir / c.file).string(), "-colorspace", "sRGB", "-depth", "8", "ppm:-"});
+    EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPageExactly(file), expected, 0.5));
+  }
+}
+
+TEST(ImageObjectBMP, RefusedBeforeAnyPixelBuffer) {
+  REQUIRE_PICTURE_TOOLS();
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-compress", "RLE", "-type", "Palette",
+                "BMP3:@rle.bmp"});
+  const std::string rows(100 * 3 * 50, '\x40');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view reason;
+  } cases[] = {
+      {"2^31 pixels", MakeBitmap(65536, 32768, 24, "", rows), "too large"},
+      {"rows cut", MakeBitmap(100, 51, 24, "", rows), "truncated"},
+      {"run-length compressed", testenv::ReadFile(dir / "rle.bmp"), "unsupported format"},
   };
   for (const auto& c : cases) {
     imagetest::ImageDocument doc;

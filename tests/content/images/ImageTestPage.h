@@ -109,6 +109,16 @@ inline Pnm ToolPnm(const std::vector<std::string>& argv) {
   return ReadPnm(result.output);
 }
 
+// MuPDF's drawing of page 1 at 72 dpi: it maps a picture drawn at its pixel size exactly onto the
+// pixels, where poppler blends the rows at hard edges.
+inline Pnm RenderPageExactly(const std::filesystem::path& file) {
+  const auto out = file.parent_path() / "mupdf.pnm";
+  const auto result = testenv::RunCommand(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out.string(), file.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return ReadPnm(testenv::ReadFile(out));
+}
+
 // pdftoppm of page 1 at 72 dpi (one pixel per point), grey or colour.
 inline Pnm RenderPage(const std::filesystem::path& file, bool gray) {
   std::vector<std::string> argv = {"pdftoppm", "-r", "72", "-singlefile"};
