@@ -33,11 +33,12 @@ bool TPDFImage::NewImageFromString(std::string_view Data, int32_t Options) {
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildBitmapImage(Data, info);
     }
+    case TPDFImageType::itTIFF:
+      return BuildTIFFImage(Data, Options);
     case TPDFImageType::itUnknown:
       return Refuse(TImageRefusal::irNotAPicture);
     default:
       // GIF and metafiles need decoders the engine does not have.
-      static_cast<void>(Options);
       return Refuse(TImageRefusal::irUnsupportedFormat);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/content/images/ImageRefusal.h"
 #include "engine/content/images/ImageTypeDetection.h"
@@ -22,6 +23,7 @@ struct TJPEGHeaderInfo;
 struct TPNGHeaderInfo;
 struct TBMPHeaderInfo;
 struct TTIFFPage;
+struct TTIFFPiece;
 
 enum class TPDFMaskType { mtUnknown, mtStencilMask, mtSoftMask };
 
@@ -88,6 +90,15 @@ class TPDFImage {
 
   bool BuildPNGImage(std::string_view Data, const TPNGHeaderInfo& Info);
   bool BuildBitmapImage(std::string_view Data, const TBMPHeaderInfo& Info);
+  // TIFF page Options (1-based, 0 for 1) as its strips are stored.
+  bool BuildTIFFImage(std::string_view Data, int32_t Options);
+  TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces);
+  TImageRefusal CheckJPEGStrips(std::vector<TTIFFPiece>& Pieces);
+  TPDFStream* StoredStripImage(const TTIFFPage& Page, TTIFFPiece& Piece);
+  TPDFStream* JPEGStripImage(std::string Strip);
+  // A form of the page's size in pixels that draws each piece at its place, scaled to 1 x 1.
+  TPDFStream* PiecesForm(const TTIFFPage& Page, const std::vector<TTIFFPiece>& Pieces,
+                         const std::vector<TPDFIndRef*>& Images);
 
   TImageRefusal FRefusal = TImageRefusal::irNone;
 };

@@ -213,7 +213,9 @@ TEST(ImageObjectBMP, UncompressedBitmapsAsImageMagickDecodesThem) {
     image.FCompress = c.compress;
     ASSERT_TRUE(image.NewImageFromString(bytes, 0)) << ImageRefusalText(image.Refusal());
     EXPECT_EQ(image.FImageType, TPDFImageType::itBMP);
-    if (c.make.empty()) EXPECT_EQ(image.FHDPI, 72);  // 2835 pixels per metre
+    if (c.make.empty()) {
+      EXPECT_EQ(image.FHDPI, 72);  // 2835 pixels per metre
+    }
     const auto file = dir / "page.pdf";
     imagetest::WritePage(file, doc, 100, 50, imagetest::FillPage(image, 100, 50), {&image});
     const auto check = pdforacle::QpdfCheck(file);
@@ -246,6 +248,85 @@ TEST(ImageObjectBMP, RefusedBeforeAnyPixelBuffer) {
     EXPECT_FALSE(image.NewImageFromString(c.bytes, 0)) << c.name;
     EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
     EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
+  }
+}
+
+// What tiffinfo says of the file's first page: its compression scheme and photometric value.
+std::string TiffInfo(const std::filesystem::path& file) {
+  const auto result = testenv::RunCommand({"tiffinfo", file.string()});
+  std::string summary;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* key : {"Compression Scheme: ", "Photometric Interpretation: "}) {
+      const size_t at = line.find(key);
+      if (at != std::string::npos && summary.find(key) == std::string::npos)
+        summary += line.substr(at) + "; ";
+    }
+  }
+  return summary;
+}
+
+TEST(ImageObjectTIFF, PagesAsStoredAgainstImageMagick) {
+  REQUIRE_PICTURE_TOOLS();
+  REQUIRE_TOOL("tiffcp");
+  REQUIRE_TOOL("tiffinfo");
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-fill", "lime", "-draw",
+                "rectangle 5,5 40,20", "-alpha", "off", "-compress", "None", "-depth", "8", "TIFF:@rgb.tif"});
+  RunTool(dir, {kConvert, "@rgb.tif", "-colorspace", "Gray", "-compress", "None", "TIFF:@grey.tif"});
+  RunTool(dir,
+          {kConvert, "@rgb.tif", "-monochrome", "-depth", "1", "-compress", "None", "TIFF:@bilevel.tif"});
+  // ImageMagick writes fax pages white-is-zero, tiffcp keeps the photometric value it finds.
+  RunTool(dir, {kConvert, "@rgb.tif", "-monochrome", "-compress", "Group4", "TIFF:@white.tif"});
+  RunTool(dir, {kConvert, "@rgb.tif", "-colors", "16", "-type", "Palette", "-compress", "None",
+                "TIFF:@palette.tif"});
+  const struct {
+    const char* name;
+    std::string source;
+    std::vector<std::string> tiffcp;
+    std::string compression;  // as tiffinfo names it
+    double tolerance;
+  } cases[] = {
+      {"none", "rgb.tif", {"-c", "none"}, "None", 0.5},
+      {"LZW with predictor", "rgb.tif", {"-c", "lzw:2"}, "LZW", 0.5},
+      {"Deflate", "grey.tif", {"-c", "zip"}, "AdobeDeflate", 0.5},
+      {"PackBits", "rgb.tif", {"-c", "packbits", "-r", "7"}, "PackBits", 0.5},
+      {"palette", "palette.tif", {"-c", "lzw"}, "LZW", 0.5},
+      {"G3", "bilevel.tif", {"-c", "g3"}, "CCITT Group 3", 0.5},
+      {"G3 2-D", "bilevel.tif", {"-c", "g3:2d"}, "CCITT Group 3", 0.5},
+      {"G4", "bilevel.tif", {"-c", "g4"}, "CCITT Group 4", 0.5},
+      {"G4, white is zero", "white.tif", {"-c", "g4"}, "CCITT Group 4", 0.5},
+      {"G3, white is zero", "white.tif", {"-c", "g3"}, "CCITT Group 3", 0.5},
+      {"JPEG", "rgb.tif", {"-c", "jpeg", "-r", "64"}, "JPEG", 3.0},
+      {"JPEG, several strips", "rgb.tif", {"-c", "jpeg", "-r", "16"}, "JPEG", 3.0},
+      {"several strips", "rgb.tif", {"-c", "lzw", "-r", "7"}, "LZW", 0.5},
+      {"tiles", "rgb.tif", {"-c", "zip", "-t", "-w", "32", "-l", "32"}, "AdobeDeflate", 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {"tiffcp"};
+    argv.insert(argv.end(), c.tiffcp.begin(), c.tiffcp.end());
+    argv.insert(argv.end(), {"@" + c.source, "@out.tif"});
+    std::filesystem::remove(dir / "out.tif");
+    RunTool(dir, argv);
+    EXPECT_NE(TiffInfo(dir / "out.tif").find("Compression Scheme: " + c.compression), std::string::npos)
+        << TiffInfo(dir / "out.tif");
+
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    ASSERT_TRUE(image.NewImageFromString(testenv::ReadFile(dir / "out.tif"), 0))
+        << ImageRefusalText(image.Refusal()) << " " << TiffInfo(dir / "out.tif");
+    EXPECT_EQ(image.FImageType, TPDFImageType::itTIFF);
+    EXPECT_EQ(image.FWidth, 100);
+    EXPECT_EQ(image.FHeight, 50);
+    const auto file = dir / "page.pdf";
+    imagetest::WritePage(file, doc, 100, 50, imagetest::FillPage(image, 100, 50), {&image});
+    const auto check = pdforacle::QpdfCheck(file);
+    EXPECT_TRUE(check.ok) << check.output;
+    const imagetest::Pnm expected = imagetest::ToolPnm(
+        {kConvert, (dir / "out.tif").string(), "-colorspace", "sRGB", "-depth", "8", "ppm:-"});
+    EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPageExactly(file), expected, c.tolerance))
+        << TiffInfo(dir / "out.tif");
   }
 }
 
