@@ -330,5 +330,81 @@ TEST(ImageObjectTIFF, PagesAsStoredAgainstImageMagick) {
   }
 }
 
+// Little-endian TIFF data of one page: 8-bit grey, Height rows in strips of RowsPerStrip, the
+// given strips (their bytes after the IFD).
+std::string MakeGreyTIFF(uint32_t width, uint32_t height, uint32_t rowsPerStrip, uint32_t samples,
+                         const std::vector<std::string>& strips) {
+  const uint32_t entries = 9;
+  const uint32_t ifdEnd = 8 + 2 + 12 * entries + 4;
+  const uint32_t arrays = ifdEnd;  // strip offsets, then byte counts
+  const uint32_t dataStart = strips.size() == 1 ? ifdEnd : arrays + 8 * static_cast<uint32_t>(strips.size());
+  std::string offsets, counts, data;
+  for (const std::string& strip : strips) {
+    offsets += LittleEndian(dataStart + static_cast<uint32_t>(data.size()), 4);
+    counts += LittleEndian(static_cast<uint32_t>(strip.size()), 4);
+    data += strip;
+  }
+  const auto count = static_cast<uint32_t>(strips.size());
+  auto entry = [](uint32_t tag, uint32_t type, uint32_t n, uint32_t value) {
+    return LittleEndian(tag, 2) + LittleEndian(type, 2) + LittleEndian(n, 4) + LittleEndian(value, 4);
+  };
+  return std::string("II*\0", 4) + LittleEndian(8, 4) + LittleEndian(entries, 2) + entry(256, 4, 1, width) +
+         entry(257, 4, 1, height) + entry(258, 3, 1, 8) + entry(259, 3, 1, 1) + entry(262, 3, 1, 1) +
+         entry(273, 4, count, count == 1 ? dataStart : arrays) + entry(277, 3, 1, samples) +
+         entry(278, 4, 1, rowsPerStrip) +
+         entry(279, 4, count, count == 1 ? static_cast<uint32_t>(strips[0].size()) : arrays + 4 * count) +
+         LittleEndian(0, 4) + (count == 1 ? "" : offsets + counts) + data;
+}
+
+TEST(ImageObjectTIFF, PageChoiceAndRefusals) {
+  REQUIRE_PICTURE_TOOLS();
+  REQUIRE_TOOL("tiffcp");
+  testenv::ScratchDir dir;
+  RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-alpha", "off", "-depth", "8", "-compress",
+                "None", "TIFF:@rgb.tif"});
+  RunTool(dir, {kConvert, "@rgb.tif", "-colorspace", "Gray", "TIFF:@grey.tif"});
+  RunTool(dir, {"tiffcp", "@grey.tif", "@rgb.tif", "@two.tif"});
+  RunTool(dir, {kConvert, "@rgb.tif", "-alpha", "set", "-compress", "None", "TIFF:@rgba.tif"});
+  const std::string two = testenv::ReadFile(dir / "two.tif");
+  for (const auto& [options, colorSpace] :
+       {std::pair{0, "DeviceGray"}, {1, "DeviceGray"}, {2, "DeviceRGB"}, {9, "DeviceRGB"}}) {
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    ASSERT_TRUE(image.NewImageFromString(two, options)) << ImageRefusalText(image.Refusal());
+    // The grey page is one strip; the RGB page several, drawn by a form.
+    const auto* first = PDFCast<TPDFStream>(doc.objects.front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Dictionary()->StringValue("ColorSpace"), colorSpace) << options;
+  }
+
+  const std::string rows(100 * 50, '\x80');
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t options;
+    std::string_view reason;
+  } cases[] = {
+      {"a page made whole by hand is taken", MakeGreyTIFF(100, 50, 50, 1, {rows}), 0, ""},
+      {"rasterising", two, -1, "unsupported format"},
+      {"alpha as an extra sample", testenv::ReadFile(dir / "rgba.tif"), 0, "unsupported format"},
+      {"2^31 pixels", MakeGreyTIFF(65536, 32768, 32768, 1, {rows}), 0, "too large"},
+      {"strips missing", MakeGreyTIFF(100, 50, 10, 1, {rows.substr(0, 1000), rows.substr(0, 1000)}), 0,
+       "truncated"},
+      {"uncompressed strip cut", MakeGreyTIFF(100, 50, 50, 1, {rows.substr(0, 4999)}), 0, "truncated"},
+      {"two samples of grey", MakeGreyTIFF(100, 50, 50, 2, {rows + rows}), 0, "unsupported format"},
+      {"no IFD", std::string("II*\0\0\0\0\0", 8), 0, "damaged"},
+      {"enhanced metafile", LittleEndian(1, 4) + std::string(36, '\0') + " EMF", 0, "unsupported format"},
+  };
+  for (const auto& c : cases) {
+    imagetest::ImageDocument doc;
+    TPDFImage image(doc.arena, "Im1");
+    EXPECT_EQ(image.NewImageFromString(c.bytes, c.options), c.reason.empty()) << c.name;
+    EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zenta
