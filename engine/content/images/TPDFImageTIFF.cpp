@@ -161,6 +161,8 @@ bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
 TImageRefusal TPDFImage::CheckJPEGStrips(std::vector<TPiece>& Pieces) {
   for (TPiece& piece : Pieces) {
     const TJPEGHeaderInfo info = ReadJPEGInfo(piece.Data);
+    // Old-style JPEG pages hold no whole JPEG pictures in their strips.
+    if (info.Refusal == TImageRefusal::irNotAPicture) return TImageRefusal::irUnsupportedFormat;
     if (info.Refusal != TImageRefusal::irNone) return info.Refusal;
     piece.Width = info.Width;
     piece.Height = info.Height;
@@ -274,10 +276,10 @@ TPDFStream* TPDFImage::PiecesForm(const TTIFFPage& Page, const std::vector<TTIFF
   dict->Add("Type", arena.NewCommonName("XObject"));
   dict->Add("Subtype", arena.NewCommonName("Form"));
   dict->Add("BBox", arena.NewIntArray({0, 0, Page.Width, Page.Height}));
-  // Drawn in pixels, scaled to the unit square where every image is placed.
-  dict->Add("Matrix",
-            arena.NewArray({arena.NewNumeric(1.0 / Page.Width), arena.NewNumeric(0), arena.NewNumeric(0),
-                            arena.NewNumeric(1.0 / Page.Height), arena.NewNumeric(0), arena.NewNumeric(0)}));
+  // Drawn in pixels, scaled to the unit square where every image is placed. The scale is written
+  // with 12 decimals: the arena's few decimals would turn 1/3000 into 0.0003, 10% short.
+  dict->Add("Matrix", arena.Decode("[" + FormatPDFNumber(1.0 / Page.Width, 12) + " 0 0 " +
+                                   FormatPDFNumber(1.0 / Page.Height, 12) + " 0 0]"));
   dict->Add("Resources", resources);
   return NewStreamObject(std::move(content), dict);
 }

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <sstream>
 
 #include "engine/content/images/TPDFImage.h"
@@ -404,6 +405,31 @@ TEST(ImageObjectTIFF, PageChoiceAndRefusals) {
       EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
     }
   }
+}
+
+// A wide page of several strips: its form is scaled to the unit square exactly enough that the
+// page fills the rectangle it is placed in (to a thousandth of a pixel).
+TEST(ImageObjectTIFF, FormOfStripsFillsTheUnitSquare) {
+  const std::string row(3000, '\x40');
+  imagetest::ImageDocument doc;
+  TPDFImage image(doc.arena, "Im1");
+  ASSERT_TRUE(image.NewImageFromString(MakeGreyTIFF(3000, 7, 1, 1, std::vector<std::string>(7, row)), 0))
+      << ImageRefusalText(image.Refusal());
+  ASSERT_EQ(image.FImageDictionary->StringValue("Subtype"), "Form");
+  EXPECT_EQ(image.FImageDictionary->StringValue("BBox"), "[ 0 0 3000 7 ]");
+  const auto* matrix = PDFCast<TPDFArray>(image.FImageDictionary->FindValueByKeyName("Matrix", false));
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_EQ(matrix->Count(), 6);
+  // As written into the file: the text of each number read back.
+  auto written = [&](int index) {
+    const std::string text = matrix->GetItem(index)->Output();
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  EXPECT_NEAR(written(0) * 3000, 1.0, 1e-6);
+  EXPECT_NEAR(written(3) * 7, 1.0, 1e-6);
+  EXPECT_EQ(doc.objects.size(), 8u);  // seven strips and the form
 }
 
 }  // namespace
