@@ -48,7 +48,7 @@ std::vector<std::string> ImageKinds(const std::filesystem::path& file) {
 // pdftoppm draws with ImageMagick's picture flattened onto lime (read as sRGB: ImageMagick
 // otherwise takes grey PNG samples as linear and brightens them on output).
 void CheckOnLimePage(const testenv::ScratchDir& dir, const std::string& picture, int width, int height,
-                     const std::vector<std::string>& kinds, double tolerance = 3.0) {
+                     const std::vector<std::string>& kinds) {
   const std::string bytes = testenv::ReadFile(dir / picture);
   imagetest::ImageDocument doc;
   TPDFImage image(doc.arena, "Im1");
@@ -66,7 +66,10 @@ void CheckOnLimePage(const testenv::ScratchDir& dir, const std::string& picture,
   const imagetest::Pnm expected =
       imagetest::ToolPnm({kConvert, (dir / picture).string(), "-colorspace", "sRGB", "-background", "lime",
                           "-flatten", "-depth", "8", "ppm:-"});
-  EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPage(file, false), expected, tolerance));
+  // MuPDF draws the pixels exactly (compositing rounds); poppler blends hard edges a little (a mean
+  // up to 4.6 here), where a colour left black or opaque under alpha 0 gives 20 and more.
+  EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPageExactly(file), expected, 0.5));
+  EXPECT_TRUE(imagetest::SimilarPictures(imagetest::RenderPage(file, false), expected, 6.0));
 }
 
 const std::vector<std::string> kAlphaRamp = {"-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
@@ -82,7 +85,6 @@ TEST(ImageObjectPNG, TransparencyInASoftMaskOverAColouredPage) {
     const char* name;
     std::vector<std::string> make;
     std::vector<std::string> kinds;
-    double tolerance = 3.0;
   } cases[] = {
       {"RGBA",
        Concat(Concat({kConvert, "-size", "100x50", "gradient:red-blue"}, kAlphaRamp), {"PNG32:@in.png"}),
@@ -94,8 +96,10 @@ TEST(ImageObjectPNG, TransparencyInASoftMaskOverAColouredPage) {
       {"palette with a transparent entry",
        {kConvert, "-size", "100x50", "xc:red", "-fill", "blue", "-draw", "rectangle 10,10 40,30", "-alpha",
         "set", "-region", "30x20+60+15", "-alpha", "transparent", "+region", "PNG8:@in.png"},
-       {"image index 8", "smask gray 8"},
-       5.0},  // poppler blends the hard edges of a masked picture (a mean of 3.2; opaque: 20)
+       {"image index 8", "smask gray 8"}},
+      {"opaque palette, rows kept with their predictor",
+       {kConvert, "-size", "100x50", "gradient:red-blue", "-colors", "16", "PNG8:@in.png"},
+       {"image index 8"}},
       {"16-bit RGB, rows kept with their predictor",
        {kConvert, "-size", "100x50", "gradient:red-blue", "-depth", "16", "PNG48:@in.png"},
        {"image rgb 16"}},
@@ -111,7 +115,7 @@ TEST(ImageObjectPNG, TransparencyInASoftMaskOverAColouredPage) {
     SCOPED_TRACE(c.name);
     testenv::ScratchDir dir;
     RunTool(dir, c.make);
-    CheckOnLimePage(dir, "in.png", 100, 50, c.kinds, c.tolerance);
+    CheckOnLimePage(dir, "in.png", 100, 50, c.kinds);
   }
 }
 
