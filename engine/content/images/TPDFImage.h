@@ -92,8 +92,6 @@ class TPDFImage {
   bool BuildBitmapImage(std::string_view Data, const TBMPHeaderInfo& Info);
   // TIFF page Options (1-based, 0 for 1) as its strips are stored.
   bool BuildTIFFImage(std::string_view Data, int32_t Options);
-  TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces);
-  TImageRefusal CheckJPEGStrips(std::vector<TTIFFPiece>& Pieces);
   TPDFStream* StoredStripImage(const TTIFFPage& Page, TTIFFPiece& Piece);
   TPDFStream* JPEGStripImage(std::string Strip);
   // A form of the page's size in pixels that draws each piece at its place, scaled to 1 x 1.

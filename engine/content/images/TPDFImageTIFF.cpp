@@ -92,6 +92,44 @@ TImageRefusal CutPieces(const TTIFFPage& Page, std::vector<TPiece>& Pieces) {
   return TImageRefusal::irNone;
 }
 
+TImageRefusal CheckJPEGStrips(std::vector<TPiece>& Pieces) {
+  for (TPiece& piece : Pieces) {
+    const TJPEGHeaderInfo info = ReadJPEGInfo(piece.Data);
+    // Old-style JPEG pages hold no whole JPEG pictures in their strips.
+    if (info.Refusal == TImageRefusal::irNotAPicture) return TImageRefusal::irUnsupportedFormat;
+    if (info.Refusal != TImageRefusal::irNone) return info.Refusal;
+    piece.Width = info.Width;
+    piece.Height = info.Height;
+  }
+  return TImageRefusal::irNone;
+}
+
+TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces) {
+  const int32_t components = Components(Page.PhotometricInterpretation);
+  const int32_t bits = SampleBits(Page);
+  // Extra samples (alpha) and sample sizes PDF images do not have cannot be drawn as stored.
+  if (components == 0 || Page.SamplesPerPixel != components) return TImageRefusal::irUnsupportedFormat;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return TImageRefusal::irUnsupportedFormat;
+  if (IsFax(Page.Compression) && components != 1) return TImageRefusal::irUnsupportedFormat;
+  const bool codedRows = Page.Compression == TC::ttComp || Page.Compression == TC::ttDeflate;
+  if (Page.Predictor != 1 && !(codedRows && Page.Predictor == 2)) return TImageRefusal::irUnsupportedFormat;
+  if (Page.FillOrder == 2) {
+    // Bytes filled from their lowest bit: turned around, as TIFF readers do before decoding.
+    if (codedRows) return TImageRefusal::irUnsupportedFormat;
+    for (TPiece& piece : Pieces)
+      for (char& byte : piece.Data) byte = static_cast<char>(ReversedBits(static_cast<uint8_t>(byte)));
+  }
+  if (Page.Compression == TC::ttNone) {
+    for (const TPiece& piece : Pieces) {
+      const uint64_t rowBytes =
+          (static_cast<uint64_t>(piece.Width) * static_cast<uint64_t>(bits * components) + 7) / 8;
+      if (piece.Data.size() < rowBytes * static_cast<uint64_t>(piece.Height))
+        return TImageRefusal::irTruncated;
+    }
+  }
+  return TImageRefusal::irNone;
+}
+
 }  // namespace
 
 bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
@@ -156,44 +194,6 @@ bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
   }
   Finish(PiecesForm(page, pieces, images));
   return true;
-}
-
-TImageRefusal TPDFImage::CheckJPEGStrips(std::vector<TPiece>& Pieces) {
-  for (TPiece& piece : Pieces) {
-    const TJPEGHeaderInfo info = ReadJPEGInfo(piece.Data);
-    // Old-style JPEG pages hold no whole JPEG pictures in their strips.
-    if (info.Refusal == TImageRefusal::irNotAPicture) return TImageRefusal::irUnsupportedFormat;
-    if (info.Refusal != TImageRefusal::irNone) return info.Refusal;
-    piece.Width = info.Width;
-    piece.Height = info.Height;
-  }
-  return TImageRefusal::irNone;
-}
-
-TImageRefusal TPDFImage::CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces) {
-  const int32_t components = Components(Page.PhotometricInterpretation);
-  const int32_t bits = SampleBits(Page);
-  // Extra samples (alpha) and sample sizes PDF images do not have cannot be drawn as stored.
-  if (components == 0 || Page.SamplesPerPixel != components) return TImageRefusal::irUnsupportedFormat;
-  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return TImageRefusal::irUnsupportedFormat;
-  if (IsFax(Page.Compression) && components != 1) return TImageRefusal::irUnsupportedFormat;
-  const bool codedRows = Page.Compression == TC::ttComp || Page.Compression == TC::ttDeflate;
-  if (Page.Predictor != 1 && !(codedRows && Page.Predictor == 2)) return TImageRefusal::irUnsupportedFormat;
-  if (Page.FillOrder == 2) {
-    // Bytes filled from their lowest bit: turned around, as TIFF readers do before decoding.
-    if (codedRows) return TImageRefusal::irUnsupportedFormat;
-    for (TPiece& piece : Pieces)
-      for (char& byte : piece.Data) byte = static_cast<char>(ReversedBits(static_cast<uint8_t>(byte)));
-  }
-  if (Page.Compression == TC::ttNone) {
-    for (const TPiece& piece : Pieces) {
-      const uint64_t rowBytes =
-          (static_cast<uint64_t>(piece.Width) * static_cast<uint64_t>(bits * components) + 7) / 8;
-      if (piece.Data.size() < rowBytes * static_cast<uint64_t>(piece.Height))
-        return TImageRefusal::irTruncated;
-    }
-  }
-  return TImageRefusal::irNone;
 }
 
 TPDFStream* TPDFImage::StoredStripImage(const TTIFFPage& Page, TTIFFPiece& Piece) {
