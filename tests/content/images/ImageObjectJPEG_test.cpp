@@ -2,6 +2,7 @@
 // dictionary they see, the bytes pdfimages gives back, and the pixels pdftoppm draws.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "engine/content/images/TPDFImage.h"
@@ -61,6 +62,7 @@ struct JpegCase {
   int components;
   bool decode;
   int32_t dpiUnits, hdpi, vdpi;
+  std::function<void(std::string&)> edit = nullptr;  // a byte edit after the tools
 };
 
 std::vector<JpegCase> JpegCases() {
@@ -83,6 +85,15 @@ std::vector<JpegCase> JpegCases() {
        1,
        1,
        1},
+      {"FF fill bytes before a marker",
+       {kBaseline},
+       "rgb",
+       3,
+       false,
+       1,
+       1,
+       1,
+       [](std::string& bytes) { bytes.insert(jpegtest::MarkerOffset(bytes, 0xC0), "\xFF\xFF\xFF"); }},
       {"restart markers",
        {{"cjpeg", "-restart", "1", "-outfile", "@in.jpg", "@in.ppm"}},
        "rgb",
@@ -133,6 +144,11 @@ TEST(ImageObjectJPEG, PicturesOnAPageAsTheReadersSeeThem) {
     RunTool(dir, {kConvert, "-size", "100x50", "gradient:red-blue", "-fill", "lime", "-draw",
                   "rectangle 5,5 40,20", "@in.ppm"});
     for (const auto& step : c.steps) RunTool(dir, step);
+    if (c.edit) {
+      std::string edited = testenv::ReadFile(dir / "in.jpg");
+      c.edit(edited);
+      testenv::WriteFile(dir / "in.jpg", edited);
+    }
     const std::string bytes = testenv::ReadFile(dir / "in.jpg");
 
     imagetest::ImageDocument doc;
