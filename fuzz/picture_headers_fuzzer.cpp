@@ -1,6 +1,7 @@
 // Fuzz target for the readers of picture bytes: detection, the JPEG header scan with its Exif
-// block, the TIFF reader (every page, and one wanted page) and the PNG and bitmap headers. The
-// whole input goes to each; what they answer must agree with the data.
+// block, the TIFF reader (every page, and one wanted page), the PNG and bitmap headers, and the
+// image object built from the bytes. The whole input goes to each; what they answer must agree
+// with the data.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include "engine/content/images/ImageTypeDetection.h"
 #include "engine/content/images/JPEGHeaderReader.h"
 #include "engine/content/images/PNGHeaderReader.h"
+#include "engine/content/images/TPDFImage.h"
 #include "engine/content/images/TPDFTIFF.h"
+#include "engine/syntax/PDFObjects.h"
 
 namespace {
 
@@ -50,6 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bmp.Refusal == zenta::TImageRefusal::irNone) {
     CheckPixels(bmp.Width, bmp.Height);
     Check(bmp.RowBytes * static_cast<uint64_t>(bmp.Height) + bmp.PixelOffset <= size);
+  }
+
+  // An image is made whole or not at all: a refusal leaves the arena empty.
+  zenta::TPDFStructure arena;
+  int32_t registered = 0;
+  arena.OnNewIndObj = [&](void*, int32_t& objNum, int32_t& genNum, zenta::TPDFObject*) {
+    objNum = ++registered;
+    genNum = 0;
+  };
+  zenta::TPDFImage image(arena, "Im1");
+  if (image.NewImageFromString(bytes, size > 0 ? data[0] % 3 : 0)) {
+    Check(image.FIndRef != nullptr && image.FImageDictionary != nullptr);
+    CheckPixels(image.FWidth, image.FHeight);
+  } else {
+    Check(arena.ObjectCount() == 0 && registered == 0);
+    Check(!zenta::ImageRefusalText(image.Refusal()).empty());
   }
   return 0;
 }

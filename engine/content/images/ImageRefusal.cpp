@@ -18,6 +18,8 @@ std::string_view ImageRefusalText(TImageRefusal Refusal) {
       return "too large";
     case TImageRefusal::irDamaged:
       return "damaged";
+    case TImageRefusal::irNoDocument:
+      return "no document";
   }
   return "";
 }

@@ -13,6 +13,7 @@ enum class TImageRefusal {
   irUnsupportedFrame,   // a JPEG frame the PDF DCT filter cannot decode
   irTooLarge,           // more pixels than kMaxImagePixels
   irDamaged,            // the headers contradict themselves or the format
+  irNoDocument,         // no document arena with a registry of new objects to build the image in
 };
 
 // Pictures of more pixels are refused before any buffer is made for them.
