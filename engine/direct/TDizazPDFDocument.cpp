@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFInfo.h"
@@ -556,8 +557,10 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber,
     // Numbers outside the file name nothing: there is no object to carry.
     if (number < 1 || number > limit || FExtractList.Contains(number)) continue;
     FExtractList.Add(number);
+    // Only references matter here: a stream's data is not read.
     TPDFObject* object = ChangedObject(number);
-    if (object == nullptr) object = FReader.GetObject(number, &scratch.Next());
+    std::optional<TPDFStoredRange> data;
+    if (object == nullptr) object = FReader.GetObjectHead(number, scratch.Next(), data);
     if (object == nullptr) continue;
     if (auto* dict = PDFCast<TPDFDictionary>(object);
         dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))

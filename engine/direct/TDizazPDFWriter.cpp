@@ -63,21 +63,37 @@ void TDizazPDFWriter::New(std::string_view Version) {
   FOut.Append("\n%\xE2\xE3\xCF\xD3\n");
 }
 
-void TDizazPDFWriter::AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData) {
+void TDizazPDFWriter::BeginObject(int32_t ObjNum, int32_t GenNum) {
   if (ObjNum < 0) throw EListError("Object number out of range");
   const int32_t generation = std::clamp(GenNum, 0, kMaxGeneration);
-  const int64_t start = FOut.Position();
-  FWritten.push_back({start, 0, ObjNum, generation});
+  FWritten.push_back({FOut.Position(), 0, ObjNum, generation});
   FFirstWriteIndex.try_emplace(ObjNum, FWritten.size() - 1);
-
   AppendDecimal(FOut, ObjNum);
   FOut.Append(' ');
   AppendDecimal(FOut, generation);
   FOut.Append(" obj\n");
+}
+
+void TDizazPDFWriter::EndObject() {
+  FOut.Append("endobj\n");
+  FWritten.back().Length = FOut.Position() - FWritten.back().Position;
+}
+
+void TDizazPDFWriter::AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData) {
+  BeginObject(ObjNum, GenNum);
   FOut.Append(ObjectData);
   if (ObjectData.empty() || ObjectData.back() != '\n') FOut.Append('\n');
-  FOut.Append("endobj\n");
-  FWritten.back().Length = FOut.Position() - start;
+  EndObject();
+}
+
+void TDizazPDFWriter::AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream,
+                                      TStream& Source, const TPDFStoredRange& Data) {
+  BeginObject(ObjNum, GenNum);
+  FOut.Append(Stream.OutputHead());
+  FOut.AppendFrom(Source, Data.Position, Data.Length);
+  FOut.Append(TPDFStream::kDataTail);
+  FOut.Append('\n');
+  EndObject();
 }
 
 void TDizazPDFWriter::AppendEntry(int64_t First, int32_t Second, char Kind) {

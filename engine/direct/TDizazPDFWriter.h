@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/io/TPDFBufferedOutput.h"
+#include "engine/xref/TPDFIndexedFile.h"
 
 namespace zenta {
 
 class TPDFDictionary;
 class TPDFObject;
+class TPDFStream;
 class TStream;
 
 // An object stream or a cross-reference stream: it means nothing in a file with a classic table
@@ -47,6 +49,10 @@ class TDizazPDFWriter {
   // "n g obj" LF, the data (LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
   // EListError; a generation outside 0..65535 is written clamped, here and in the table alike.
   void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
+  // As AddObject for Stream written as it is, with Data (Count bytes of Source at Position) as
+  // its data, copied by ranges and never held whole; Stream's /Length must say Data's count.
+  void AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream, TStream& Source,
+                       const TPDFStoredRange& Data);
   // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
   // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
   // largest number written) with free entries chained through the gaps (within the rule above)
@@ -79,6 +85,8 @@ class TDizazPDFWriter {
   const TWrittenObject* FirstWrite(int32_t ObjectNumber) const;
   void RebuildIndex();
   void AppendEntry(int64_t First, int32_t Second, char Kind);
+  void BeginObject(int32_t ObjNum, int32_t GenNum);
+  void EndObject();
   void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
 
   TPDFBufferedOutput FOut;
