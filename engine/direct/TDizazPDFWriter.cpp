@@ -123,9 +123,19 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
   int32_t largest = 0;
   for (const auto& [number, index] : FFirstWriteIndex) largest = std::max(largest, number);
 
-  const int64_t entries = int64_t{largest} + 1;
-  const auto objects = static_cast<int64_t>(FFirstWriteIndex.size());
-  if (AddFree && entries <= std::max(kMinFreeListEntries, kFreeListEntriesPerObject * objects)) {
+  std::vector<int32_t> numbers;
+  numbers.reserve(FFirstWriteIndex.size() + 1);
+  numbers.push_back(0);
+  for (const auto& [number, index] : FFirstWriteIndex)
+    if (number != 0) numbers.push_back(number);
+  std::sort(numbers.begin(), numbers.end());
+  int64_t runs = 0;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (i == 0 || numbers[i] != numbers[i - 1] + 1) ++runs;
+  const int64_t fullTable = (int64_t{largest} + 1) * kEntryBytes;
+  const int64_t runTables =
+      static_cast<int64_t>(numbers.size()) * kEntryBytes + runs * kSubsectionHeaderBytes;
+  if (AddFree && fullTable <= runTables) {
     // One subsection; every gap is a free entry pointing at the next gap, the last back to 0.
     std::vector<bool> written(static_cast<size_t>(largest) + 1, false);
     for (const auto& [number, index] : FFirstWriteIndex) written[static_cast<size_t>(number)] = true;
@@ -144,12 +154,6 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
     }
   } else {
     // One subsection per run of written numbers; the first always starts with the free head.
-    std::vector<int32_t> numbers;
-    numbers.reserve(FFirstWriteIndex.size() + 1);
-    numbers.push_back(0);
-    for (const auto& [number, index] : FFirstWriteIndex)
-      if (number != 0) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
     size_t runStart = 0;
     while (runStart < numbers.size()) {
       size_t runEnd = runStart + 1;

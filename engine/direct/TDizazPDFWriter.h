@@ -27,13 +27,12 @@ bool IsObjectOrXRefStream(const TPDFObject* Object);
 class TDizazPDFWriter {
  public:
   // The one-subsection table with free entries (AddTrailer below) takes 20 bytes for every number
-  // up to the largest written: a split of a file of N objects into P single pages would write
-  // P x N x 20 bytes of tables (gigabytes for a file of 10,000 pages), and one hostile object
-  // number a table of gigabytes. The rule: that table is written only while it has at most
-  // max(kMinFreeListEntries, kFreeListEntriesPerObject x the objects written) entries; otherwise
-  // the table lists the written numbers only, as with AddFree false (/Size is still set).
-  static constexpr int64_t kMinFreeListEntries = 1024;
-  static constexpr int64_t kFreeListEntriesPerObject = 8;
+  // up to the largest written: a small output of a large file (one page of thousands), or one
+  // hostile object number, would be mostly free entries. The rule: that table is written only
+  // while it is no longer than the table of the written numbers alone (one subsection per run,
+  // as with AddFree false; /Size is still set).
+  static constexpr int64_t kEntryBytes = 20;
+  static constexpr int64_t kSubsectionHeaderBytes = 22;  // at most: two numbers, a blank, an end of line
 
   // The output is not owned. Positions are absolute stream positions: the writer may start
   // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
