@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/io/PositionedRead.h"
+#include "engine/io/TBlockReadCache.h"
 #include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFStreamDataBounds.h"
@@ -46,7 +46,8 @@ struct TPDFIndexedFile::THeldStream {
   uint64_t LastUse = 0;
 };
 
-TPDFIndexedFile::TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index) : FInput(Input), FIndex(Index) {}
+TPDFIndexedFile::TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index)
+    : FInput(Input), FIndex(Index), FBlocks(std::make_unique<TBlockReadCache>(Input)) {}
 
 TPDFIndexedFile::~TPDFIndexedFile() = default;
 
@@ -55,7 +56,7 @@ std::string TPDFIndexedFile::ReadAt(int64_t Position, int64_t Count) {
   if (Position < 0 || Position >= size || Count <= 0) return {};
   Count = std::min(Count, size - Position);
   std::string bytes(static_cast<size_t>(Count), '\0');
-  bytes.resize(static_cast<size_t>(ReadStreamAt(FInput, Position, bytes.data(), Count)));
+  bytes.resize(static_cast<size_t>(FBlocks->ReadAt(Position, bytes.data(), Count)));
   return bytes;
 }
 
@@ -83,8 +84,8 @@ std::string TPDFIndexedFile::ObjectSource(int32_t ObjectNumber) {
   while (bodyStart > 0 && IsPDFWhite(text[bodyStart - 1])) --bodyStart;
   if (extent > kObjectHeadRead && static_cast<int64_t>(text.size()) == kObjectHeadRead) {
     text.resize(static_cast<size_t>(extent));
-    const int64_t got = ReadStreamAt(FInput, start + kObjectHeadRead, text.data() + kObjectHeadRead,
-                                     extent - kObjectHeadRead);
+    const int64_t got =
+        FBlocks->ReadAt(start + kObjectHeadRead, text.data() + kObjectHeadRead, extent - kObjectHeadRead);
     text.resize(static_cast<size_t>(kObjectHeadRead + std::max<int64_t>(got, 0)));
   }
   text.erase(0, bodyStart);

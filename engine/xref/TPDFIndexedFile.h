@@ -1,9 +1,9 @@
 #pragma once
 // A file read object by object through its index: the text of an object from its offset to the
-// next larger one (positioned reads, never the whole file), the text of an object inside an object
-// stream (TPDFObjectStream, decoded once and held within a memory budget), and the object parsed
-// from either through ParseIndirectObjectBody. The direct-access reader reads every object through
-// it; building the index checks the catalog through it.
+// next larger one (positioned reads through a small block cache, never the whole file), the text of an object
+// inside an object stream (TPDFObjectStream, decoded once and held within a memory budget), and the object
+// parsed from either through ParseIndirectObjectBody. The direct-access reader reads every object through it;
+// building the index checks the catalog through it.
 //
 // Nested fetches (a stream /Length or an object stream that leads back to itself) are cut.
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFObject;
 class TPDFObjectStream;
 class TPDFStructure;
@@ -74,6 +75,7 @@ class TPDFIndexedFile {
 
   TStream& FInput;
   const TPDFFileIndex& FIndex;
+  std::unique_ptr<TBlockReadCache> FBlocks;  // every read of object text goes through it
   std::unordered_map<int32_t, std::unique_ptr<THeldStream>> FObjectStreams;
   size_t FHeldObjectStreamBytes = 0;
   uint64_t FUseClock = 0;
