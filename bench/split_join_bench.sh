@@ -91,7 +91,8 @@ best_of() {
 }
 prepare() { :; }
 verify() { :; }
-pages_of() { qpdf --show-npages "$1"; }
+# qpdf exits 3 on warnings (pdfunite writes a /Size that qpdf warns about); the count stands.
+pages_of() { qpdf --show-npages "$1" 2>/dev/null || [ $? -eq 3 ]; }
 expect_pages() {
   local got
   got=$(pages_of "$1")
