@@ -12,7 +12,8 @@
 #         (default: ${TMPDIR:-/tmp}/folivane-split-join-bench)
 # --runs  runs per command; the best time counts (default 5)
 #
-# Needs python3, qpdf, mutool and GNU time (/usr/bin/time).
+# Needs python3, qpdf, mutool, pdfunite and GNU time (/usr/bin/time). The image-heavy inputs (noise
+# pictures, 40 MB and 400 MB) take about 1 GB of disk in --work.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--cli PATH] [--work DIR] [--runs N]" >&2; exit 2 ;;
   esac
 done
-for tool in python3 qpdf mutool /usr/bin/time; do
+for tool in python3 qpdf mutool pdfunite /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 [ -x "$cli" ] || { echo "no engine command line at $cli (see --cli)" >&2; exit 2; }
@@ -50,6 +51,16 @@ if [ ! -f "$inputs/done" ]; then
   done
   python3 "$factory" write "$inputs/big-a.pdf" --name BigA --pages 2000 --compress
   python3 "$factory" write "$inputs/big-b.pdf" --name BigB --pages 2000 --compress
+  # 10,000 pages under one flat /Kids array and under a deep tree.
+  python3 "$factory" write "$inputs/flat-10000.pdf" --name Flat --pages 10000 --compress
+  python3 "$factory" write "$inputs/deep-10000.pdf" --name Deep --pages 10000 --deep --compress
+  # 2000 pages with links by named destinations, linearized with object streams.
+  python3 "$factory" write "$inputs/named.pdf" --name Named --pages 2000 --links 1 --compress
+  qpdf --linearize --object-streams=generate "$inputs/named.pdf" "$inputs/named-lin.pdf"
+  # Image-heavy files: pages of noise pictures (stored, incompressible), as scans come.
+  for pair in a:40 b:40 a:400 b:400; do
+    python3 "$root/bench/make_image_pdf.py" "$inputs/img${spec#*:}-${spec%%:*}.pdf" "${spec#*:}"
+  done
   touch "$inputs/done"
 fi
 small=("$inputs"/small/f*.pdf)
@@ -80,7 +91,8 @@ best_of() {
 }
 prepare() { :; }
 verify() { :; }
-pages_of() { qpdf --show-npages "$1"; }
+# qpdf exits 3 on warnings (pdfunite writes a /Size that qpdf warns about); the count stands.
+pages_of() { qpdf --show-npages "$1" 2>/dev/null || [ $? -eq 3 ]; }
 expect_pages() {
   local got
   got=$(pages_of "$1")
@@ -88,32 +100,60 @@ expect_pages() {
 }
 
 rows=()
-# row NAME: measures the engine, qpdf and mutool commands set in ENGINE, QPDF, MUTOOL (arrays;
-# MUTOOL may be empty) and records a table row.
+sizes=()
+# row NAME: measures the engine, qpdf, mutool and pdfunite commands set in ENGINE, QPDF, MUTOOL
+# and UNITE (arrays; MUTOOL and UNITE may be empty) and records a table row. With SIZE_OF set to
+# an output's name, the engine's and qpdf's sizes of that output are noted too.
+UNITE=()
+SIZE_OF=""
 row() {
-  local name="$1" e_ms e_kb q_ms q_kb m_ms="-" m_kb="-" best ratio
+  local name="$1" e_ms e_kb q_ms q_kb m_ms="-" m_kb="-" u_ms="-" u_kb="-" best ratio e_size=""
   best_of "${ENGINE[@]}"; e_ms=$BEST_MS; e_kb=$PEAK_KB
+  [ -n "$SIZE_OF" ] && e_size=$(stat -c %s "$out/$SIZE_OF")
   best_of "${QPDF[@]}"; q_ms=$BEST_MS; q_kb=$PEAK_KB
+  [ -n "$SIZE_OF" ] && sizes+=("$(printf '%-40s %12s %12s %7s' "$name" "$e_size" "$(stat -c %s "$out/$SIZE_OF")" \
+    "$(python3 -c "print(f'{$e_size / $(stat -c %s "$out/$SIZE_OF"):.2f}')")")")
   best=$q_ms
   if [ ${#MUTOOL[@]} -gt 0 ]; then
     best_of "${MUTOOL[@]}"; m_ms=$BEST_MS; m_kb=$PEAK_KB
     [ "$m_ms" -lt "$best" ] && best=$m_ms
   fi
+  if [ ${#UNITE[@]} -gt 0 ]; then
+    best_of "${UNITE[@]}"; u_ms=$BEST_MS; u_kb=$PEAK_KB
+    [ "$u_ms" -lt "$best" ] && best=$u_ms
+  fi
   ratio=$(python3 -c "print(f'{$e_ms / $best:.2f}')")
-  rows+=("$(printf '%-40s %9s %9s %9s %7s %9s %9s %9s' "$name" \
-    "$(ms "$e_ms")" "$(ms "$q_ms")" "$(ms "$m_ms")" "$ratio" "$e_kb" "$q_kb" "$m_kb")")
+  rows+=("$(printf '%-44s %9s %9s %9s %9s %6s %8s %8s %8s %8s' "$name" \
+    "$(ms "$e_ms")" "$(ms "$q_ms")" "$(ms "$m_ms")" "$(ms "$u_ms")" "$ratio" "$e_kb" "$q_kb" "$m_kb" "$u_kb")")
 }
 ms() { [ "$1" = "-" ] && echo "-" || python3 -c "print(f'{$1 / 1000:.1f}')"; }
 
-# Join 20 and 100 small files (the peak memory must not grow with the number of files).
-for count in 20 100; do
-  list=("${small[@]:0:$count}")
+# Join 20 to 1000 small files (the peak memory must not grow with the number of files); beyond
+# 100 the list repeats the files.
+many=("${small[@]}" "${small[@]}" "${small[@]}" "${small[@]}" "${small[@]}")
+many=("${many[@]}" "${many[@]}")
+for count in 20 100 500 1000; do
+  list=("${many[@]:0:$count}")
   verify() { expect_pages "$out/joined.pdf" $((8 * count)); }
   ENGINE=("$cli" mergelist "$out/joined.pdf" "${list[@]}")
   QPDF=(qpdf --empty --pages "${list[@]}" -- "$out/joined.pdf")
   MUTOOL=(mutool merge -o "$out/joined.pdf" "${list[@]}")
+  UNITE=(pdfunite "${list[@]}" "$out/joined.pdf")
   row "join $count files of 8 pages"
 done
+
+# Join two image-heavy files (stream data copied, never held).
+for size in 40 400; do
+  a="$inputs/img$size-a.pdf"
+  b="$inputs/img$size-b.pdf"
+  verify() { expect_pages "$out/joined.pdf" $(( $(pages_of "$a") + $(pages_of "$b") )); }
+  ENGINE=("$cli" mergelist "$out/joined.pdf" "$a" "$b")
+  QPDF=(qpdf --empty --pages "$a" "$b" -- "$out/joined.pdf")
+  MUTOOL=(mutool merge -o "$out/joined.pdf" "$a" "$b")
+  UNITE=(pdfunite "$a" "$b" "$out/joined.pdf")
+  row "join 2 image-heavy files of $size MB"
+done
+UNITE=()
 
 # Join two files of 2000 pages.
 verify() { expect_pages "$out/joined.pdf" 4000; }
@@ -122,12 +162,26 @@ QPDF=(qpdf --empty --pages "$big_a" "$big_b" -- "$out/joined.pdf")
 MUTOOL=(mutool merge -o "$out/joined.pdf" "$big_a" "$big_b")
 row "join 2 files of 2000 pages"
 
-# Pages 1-100 of a 2000-page file.
+# Pages 1-100 of a 2000-page file; ten pages of a linearized file with object streams and named
+# destinations. qpdf in its fast form (--empty --pages).
+SIZE_OF=part.pdf
 verify() { expect_pages "$out/part.pdf" 100; }
 ENGINE=("$cli" extract "$big_a" "" "$out/part.pdf" 1-100)
-QPDF=(qpdf "$big_a" --pages . 1-100 -- "$out/part.pdf")
+QPDF=(qpdf --empty --pages "$big_a" 1-100 -- "$out/part.pdf")
 MUTOOL=(mutool merge -o "$out/part.pdf" "$big_a" 1-100)
 row "extract 100 of 2000 pages"
+verify() { expect_pages "$out/part.pdf" 10; }
+ENGINE=("$cli" extract "$inputs/named-lin.pdf" "" "$out/part.pdf" 995-1004)
+QPDF=(qpdf --empty --pages "$inputs/named-lin.pdf" 995-1004 -- "$out/part.pdf")
+MUTOOL=(mutool merge -o "$out/part.pdf" "$inputs/named-lin.pdf" 995-1004)
+row "extract 10 of 2000, linearized, named dests"
+ENGINE=("$cli" extract "$big_a" "" "$out/part.pdf" 1000)
+QPDF=(qpdf --empty --pages "$big_a" 1000 -- "$out/part.pdf")
+MUTOOL=(mutool merge -o "$out/part.pdf" "$big_a" 1000)
+verify() { expect_pages "$out/part.pdf" 1; }
+row "extract 1 of 2000 pages"
+SIZE_OF=""
+echo "pdfTeX rows left out: pdfTeX is not installed (texlive-latex-base is not among the bench's needs)." >&2
 
 # A 2000-page file split into single pages: the engine extracts each page as the split window
 # does; mutool has no such command. New outputs are not synced to disk; outputs that replace
@@ -140,10 +194,18 @@ row "split 2000 pages, new files"
 prepare() { for k in $(seq 1 2000); do : >"$out/p$k.pdf"; done; }
 row "split 2000 pages, replacing files"
 prepare() { :; }
+for shape in flat deep; do
+  verify() { [ -f "$out/p10000.pdf" ] && expect_pages "$out/p10000.pdf" 1; }
+  ENGINE=("$cli" splitpages "$inputs/$shape-10000.pdf" "$out/p%d.pdf")
+  QPDF=(qpdf --split-pages "$inputs/$shape-10000.pdf" "$out/p%d.pdf")
+  row "split 10,000 pages ($shape tree), new files"
+done
 
-printf '\n%-40s %9s %9s %9s %7s %9s %9s %9s\n' "task (best of $runs)" "engine ms" "qpdf ms" "mutool ms" "ratio" \
-  "engine KB" "qpdf KB" "mutool KB"
+printf '\n%-44s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n' "task (best of $runs)" "engine ms" "qpdf ms" "mutool ms" \
+  "unite ms" "ratio" "eng KB" "qpdf KB" "mut KB" "unite KB"
 printf '%s\n' "${rows[@]}"
 echo
-echo "ratio: engine time over the faster of qpdf and mutool (below 1: the engine is faster)."
-echo "KB: maximum resident set size (GNU time)."
+echo "ratio: engine time over the fastest peer (below 1: the engine is faster)."
+echo "KB: maximum resident set size (GNU time). unite: pdfunite (joins only)."
+printf '\n%-40s %12s %12s %7s\n' "output size" "engine B" "qpdf B" "ratio"
+printf '%s\n' "${sizes[@]}"

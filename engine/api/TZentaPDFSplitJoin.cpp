@@ -107,16 +107,29 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       SetSubProgress(0.5, 50);
       TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();
+      // An unchanged stream of a file that is not protected comes without its data, which goes
+      // from the input to the output by ranges. (A protected file's objects are read whole until
+      // its security handler takes part in the copy.)
+      const bool byRanges = !reader.IsEncrypted();
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
-        TPDFObject* object = view.GetObject(number, &scratch.Next());
+        std::optional<TPDFStoredRange> data;
+        TPDFStructure& arena = scratch.Next();
+        TPDFObject* object = byRanges && view.ChangedObject(number) == nullptr
+                                 ? reader.GetObjectHead(number, arena, data)
+                                 : view.GetObject(number, &arena);
         // Object and cross-reference streams mean nothing in a file with a classic table; a
         // reference to a number the file does not hold names nothing and is written as null.
-        writer.AddObject(number, view.GetGenNum(number),
-                         object == nullptr || IsObjectOrXRefStream(object)
-                             ? "null"
-                             : MoveReferences(object, 0, view.ObjectCount(), nullptr)->Output());
+        if (object == nullptr || IsObjectOrXRefStream(object)) {
+          writer.AddObject(number, view.GetGenNum(number), "null");
+          continue;
+        }
+        object = MoveReferences(object, 0, view.ObjectCount(), nullptr);
+        if (auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr)
+          writer.AddStoredStream(number, view.GetGenNum(number), *stored, reader.InputStream(), *data);
+        else
+          writer.AddObject(number, view.GetGenNum(number), object->Output());
       }
       ReportProgressDone();
     }

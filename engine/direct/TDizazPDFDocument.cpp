@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFInfo.h"
@@ -531,6 +532,7 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   MarkChanged(FPagesDict);
   TreeChanged();
   if (IgnoreOutlines) FRootDict->DeleteEntryByKeyName("Outlines");
+  DropDestinationsOfOtherPages(kept);
 
   CollectReachableObjects(FRootRef->ObjNum, kept);
   Progress(88);
@@ -539,6 +541,79 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
     Progress(100);
   }
   return true;
+}
+
+// A named destination leads to a page by the reference its array starts with; one that leads to a
+// page the output does not hold leads nowhere, and carried along it would drag that page (and,
+// through the name tree, every page) into a file of a few pages.
+bool TDizazPDFDocument::LeadsElsewhere(TPDFObject* Destination,
+                                       const std::unordered_set<int32_t>& KeptPages) {
+  TPDFObject* value = Resolve(Destination);
+  if (auto* dict = PDFCast<TPDFDictionary>(value)) value = Resolve(dict->FindValueByKeyName("D", false));
+  auto* array = PDFCast<TPDFArray>(value);
+  auto* page = array == nullptr || array->Count() == 0 ? nullptr : PDFCast<TPDFIndRef>(array->GetItem(0));
+  return page != nullptr && !KeptPages.contains(page->ObjNum);
+}
+
+// The catalog's /Dests dictionary and /Names /Dests tree keep only the destinations of kept pages.
+// Each object changed is recorded: a node or dictionary of its own, else the object that holds it.
+void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<int32_t>& KeptPages) {
+  auto holderOf = [&](TPDFObject* Value, TPDFObject* Outer) -> TPDFObject* {
+    return PDFCast<TPDFIndRef>(Value) != nullptr ? Resolve(Value) : Outer;
+  };
+  TPDFStructure& arena = ReaderStructure();
+  TPDFObject* destsValue = FRootDict->FindValueByKeyName("Dests", false);
+  if (auto* dests = PDFCast<TPDFDictionary>(Resolve(destsValue))) {
+    bool changed = false;
+    const std::vector<TPDFEntry> entries = dests->Entries();
+    for (const TPDFEntry& entry : entries)
+      if (entry.Key != nullptr && LeadsElsewhere(entry.Value, KeptPages)) {
+        dests->DeleteEntryByKeyName(entry.Key->Name());
+        changed = true;
+      }
+    if (changed) MarkChanged(holderOf(destsValue, FRootDict));
+  }
+  TPDFObject* namesValue = FRootDict->FindValueByKeyName("Names", false);
+  auto* names = PDFCast<TPDFDictionary>(Resolve(namesValue));
+  if (names == nullptr) return;
+  TPDFObject* namesHolder = holderOf(namesValue, FRootDict);
+  // Nodes with their holders; each node entered once (by number when it is an object of its own).
+  std::unordered_set<int32_t> visited;
+  TPDFObject* rootValue = names->FindValueByKeyName("Dests", false);
+  std::vector<std::pair<TPDFObject*, TPDFObject*>> pending{{rootValue, namesHolder}};
+  while (!pending.empty()) {
+    auto [value, outer] = pending.back();
+    pending.pop_back();
+    if (auto* reference = PDFCast<TPDFIndRef>(value);
+        reference != nullptr && !visited.insert(reference->ObjNum).second)
+      continue;
+    auto* node = PDFCast<TPDFDictionary>(Resolve(value));
+    if (node == nullptr) continue;
+    TPDFObject* holder = holderOf(value, outer);
+    TPDFObject* pairsValue = node->FindValueByKeyName("Names", false);
+    if (auto* pairs = PDFCast<TPDFArray>(Resolve(pairsValue))) {
+      const std::vector<TPDFObject*> items = pairs->Items();
+      TPDFArray* keptPairs = arena.NewArray();
+      bool dropped = false;
+      for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        if (LeadsElsewhere(items[i + 1], KeptPages)) {
+          dropped = true;
+          continue;
+        }
+        keptPairs->Add(arena.Decode(items[i]->Output()));
+        keptPairs->Add(arena.Decode(items[i + 1]->Output()));
+      }
+      if (dropped) {
+        node->Add("Names", keptPairs);
+        MarkChanged(holder);
+      }
+    }
+    if (auto* kids = PDFCast<TPDFArray>(Resolve(node->FindValueByKeyName("Kids", false)))) {
+      const std::vector<TPDFObject*> items = kids->Items();
+      for (auto kid = items.rbegin(); kid != items.rend(); ++kid)
+        if (PDFCast<TPDFIndRef>(*kid) != nullptr) pending.emplace_back(*kid, holder);
+    }
+  }
 }
 
 // Depth first from ObjectNumber, each object before what it refers to and references in text
@@ -556,8 +631,10 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber,
     // Numbers outside the file name nothing: there is no object to carry.
     if (number < 1 || number > limit || FExtractList.Contains(number)) continue;
     FExtractList.Add(number);
+    // Only references matter here: a stream's data is not read.
     TPDFObject* object = ChangedObject(number);
-    if (object == nullptr) object = FReader.GetObject(number, &scratch.Next());
+    std::optional<TPDFStoredRange> data;
+    if (object == nullptr) object = FReader.GetObjectHead(number, scratch.Next(), data);
     if (object == nullptr) continue;
     if (auto* dict = PDFCast<TPDFDictionary>(object);
         dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))

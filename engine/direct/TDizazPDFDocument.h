@@ -258,6 +258,8 @@ class TDizazPDFDocument {
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
   void KeepInheritedAttributes(const TPageLocation& Location);
+  bool LeadsElsewhere(TPDFObject* Destination, const std::unordered_set<int32_t>& KeptPages);
+  void DropDestinationsOfOtherPages(const std::unordered_set<int32_t>& KeptPages);
   void CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages);
 
   TDizazPDFReader& FReader;

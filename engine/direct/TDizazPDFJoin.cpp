@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/base/IntegerText.h"
@@ -289,19 +290,33 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
     TPDFObject* changed = View.ChangedObject(number);
+    // An unchanged stream comes without its data, which goes from the file to the output by ranges.
+    std::optional<TPDFStoredRange> data;
     TPDFObject* object =
-        changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObject(number, &arena);
-    std::string text = "null";
-    if (object != nullptr && !IsObjectOrXRefStream(object)) {
+        changed != nullptr ? CopyInto(arena, *changed) : View.Reader().GetObjectHead(number, arena, data);
+    const bool written = object != nullptr && !IsObjectOrXRefStream(object);
+    if (written) {
       // The copy's references that stand for the view's links (found before anything is replaced).
       const TReferenceSet links =
           changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
       object = MoveReferences(object, ViewOffset, largest, &links);
-      text = object->Output();
     }
-    if (!OnHoldObject || !OnHoldObject(number + ViewOffset, View.GetGenNum(number), text))
-      Writer.AddObject(number + ViewOffset, View.GetGenNum(number), text);
+    auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr;
+    auto text = [&]() -> std::string {
+      if (!written) return "null";
+      if (stored == nullptr) return object->Output();
+      std::string whole = stored->OutputHead();
+      whole += View.Reader().ReadStoredData(*data);
+      whole += TPDFStream::kDataTail;
+      return whole;
+    };
+    const int32_t output = number + ViewOffset;
+    const bool held = OnHoldObject && OnHoldObject(output, View.GetGenNum(number), text);
+    if (!held && stored != nullptr)
+      Writer.AddStoredStream(output, View.GetGenNum(number), *stored, View.Reader().InputStream(), *data);
+    else if (!held)
+      Writer.AddObject(output, View.GetGenNum(number), text());
     FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
   }
   if (Progress) Progress(100);

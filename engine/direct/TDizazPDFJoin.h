@@ -83,8 +83,10 @@ class TDizazPDFJoin {
   using TOutlineEvent = std::function<void(TDizazPDFDocument& Next, int32_t NextOffset)>;
   TOutlineEvent OnJoinOutline;
   // Asked with each object's output number, generation and text before it is written: true when
-  // the caller keeps it to write it itself before Finish (it counts as written).
-  using THoldEvent = std::function<bool(int32_t OutputNumber, int32_t GenNum, const std::string& Text)>;
+  // the caller keeps it to write it itself before Finish (it counts as written). The text is made
+  // only when asked for (a stream's data is otherwise copied by ranges, never held).
+  using THoldEvent =
+      std::function<bool(int32_t OutputNumber, int32_t GenNum, const std::function<std::string()>& Text)>;
   THoldEvent OnHoldObject;
 
  private:

@@ -46,7 +46,7 @@ class TDizazPDFListJoin::TOutlineObjects {
 TDizazPDFListJoin::TDizazPDFListJoin(TDizazPDFDocument& First, TDizazPDFWriter& Writer)
     : FFirst(First), FWriter(Writer), FJoin(First) {
   FJoin.OnJoinOutline = [this](TDizazPDFDocument& Next, int32_t Offset) { JoinOutline(Next, Offset); };
-  FJoin.OnHoldObject = [this](int32_t Number, int32_t Gen, const std::string& Text) {
+  FJoin.OnHoldObject = [this](int32_t Number, int32_t Gen, const std::function<std::string()>& Text) {
     return Hold(Number, Gen, Text);
   };
 }
@@ -140,10 +140,10 @@ void TDizazPDFListJoin::JoinOutline(TDizazPDFDocument& Next, int32_t Offset) {
   objects.Save(FOutlineRoot, *root);
 }
 
-bool TDizazPDFListJoin::Hold(int32_t OutputNumber, int32_t GenNum, const std::string& Text) {
+bool TDizazPDFListJoin::Hold(int32_t OutputNumber, int32_t GenNum, const std::function<std::string()>& Text) {
   if (FWritingFirst) return FFirstKept.contains(OutputNumber);
   if (!FCapture.contains(OutputNumber)) return false;
-  FHeld[OutputNumber] = {GenNum, Text};
+  FHeld[OutputNumber] = {GenNum, Text()};
   return true;
 }
 

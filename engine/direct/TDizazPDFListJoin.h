@@ -80,7 +80,7 @@ class TDizazPDFListJoin {
   class TOutlineObjects;
 
   void JoinOutline(TDizazPDFDocument& Next, int32_t Offset);
-  bool Hold(int32_t OutputNumber, int32_t GenNum, const std::string& Text);
+  bool Hold(int32_t OutputNumber, int32_t GenNum, const std::function<std::string()>& Text);
   void KeepFirstObjects();
   void WriteHeld(bool All);
 

@@ -8,6 +8,7 @@
 #include "engine/base/IntegerText.h"
 #include "engine/base/RandomTag.h"
 #include "engine/crypto/MD5Digest.h"
+#include "engine/io/PositionedRead.h"
 #include "engine/syntax/PDFNumberText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFStreamDataBounds.h"
@@ -127,6 +128,20 @@ TPDFObject* TDizazPDFReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* S
   TPDFObject* result = FFile->ParseObject(ObjectNumber, Structure != nullptr ? *Structure : *FStructure);
   if (result != nullptr) result->Own(ObjectNumber, GetGenNum(ObjectNumber));
   return result;
+}
+
+TPDFObject* TDizazPDFReader::GetObjectHead(int32_t ObjectNumber, TPDFStructure& Structure,
+                                           std::optional<TPDFStoredRange>& Data) {
+  TPDFObject* result = FFile->ParseObjectHead(ObjectNumber, Structure, Data);
+  if (result != nullptr) result->Own(ObjectNumber, GetGenNum(ObjectNumber));
+  return result;
+}
+
+std::string TDizazPDFReader::ReadStoredData(const TPDFStoredRange& Data) {
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(Data.Length, 0)), '\0');
+  if (ReadStreamAt(FStream, Data.Position, bytes.data(), Data.Length) != Data.Length)
+    throw EReadError("Stream data ends early");
+  return bytes;
 }
 
 TPDFObject* TDizazPDFReader::GetCachedObject(int32_t ObjectNumber) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -96,6 +97,14 @@ class TDizazPDFReader {
   // Parses the object into Structure (nil: the reader's arena); nil when there is no object text.
   // A stream gets the data found between "stream" and "endstream" and /Length set to its size.
   TPDFObject* GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // As GetRawObject into Structure, except that a stream stored plainly in the file comes without
+  // its data: Data then says where its stored bytes lie (see TPDFIndexedFile::ParseObjectHead),
+  // for a copy by ranges from InputStream().
+  TPDFObject* GetObjectHead(int32_t ObjectNumber, TPDFStructure& Structure,
+                            std::optional<TPDFStoredRange>& Data);
+  TStream& InputStream() const { return FStream; }
+  // The bytes of Data, whole (raises EReadError when the file holds fewer).
+  std::string ReadStoredData(const TPDFStoredRange& Data);
   // A parse into the reader's arena, kept among the last kObjectCacheSize distinct objects (first
   // in, first out). An object dropped from the cache stays alive in the arena. Missing objects are
   // not cached.

@@ -63,21 +63,37 @@ void TDizazPDFWriter::New(std::string_view Version) {
   FOut.Append("\n%\xE2\xE3\xCF\xD3\n");
 }
 
-void TDizazPDFWriter::AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData) {
+void TDizazPDFWriter::BeginObject(int32_t ObjNum, int32_t GenNum) {
   if (ObjNum < 0) throw EListError("Object number out of range");
   const int32_t generation = std::clamp(GenNum, 0, kMaxGeneration);
-  const int64_t start = FOut.Position();
-  FWritten.push_back({start, 0, ObjNum, generation});
+  FWritten.push_back({FOut.Position(), 0, ObjNum, generation});
   FFirstWriteIndex.try_emplace(ObjNum, FWritten.size() - 1);
-
   AppendDecimal(FOut, ObjNum);
   FOut.Append(' ');
   AppendDecimal(FOut, generation);
   FOut.Append(" obj\n");
+}
+
+void TDizazPDFWriter::EndObject() {
+  FOut.Append("endobj\n");
+  FWritten.back().Length = FOut.Position() - FWritten.back().Position;
+}
+
+void TDizazPDFWriter::AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData) {
+  BeginObject(ObjNum, GenNum);
   FOut.Append(ObjectData);
   if (ObjectData.empty() || ObjectData.back() != '\n') FOut.Append('\n');
-  FOut.Append("endobj\n");
-  FWritten.back().Length = FOut.Position() - start;
+  EndObject();
+}
+
+void TDizazPDFWriter::AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream,
+                                      TStream& Source, const TPDFStoredRange& Data) {
+  BeginObject(ObjNum, GenNum);
+  FOut.Append(Stream.OutputHead());
+  FOut.AppendFrom(Source, Data.Position, Data.Length);
+  FOut.Append(TPDFStream::kDataTail);
+  FOut.Append('\n');
+  EndObject();
 }
 
 void TDizazPDFWriter::AppendEntry(int64_t First, int32_t Second, char Kind) {
@@ -107,9 +123,19 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
   int32_t largest = 0;
   for (const auto& [number, index] : FFirstWriteIndex) largest = std::max(largest, number);
 
-  const int64_t entries = int64_t{largest} + 1;
-  const auto objects = static_cast<int64_t>(FFirstWriteIndex.size());
-  if (AddFree && entries <= std::max(kMinFreeListEntries, kFreeListEntriesPerObject * objects)) {
+  std::vector<int32_t> numbers;
+  numbers.reserve(FFirstWriteIndex.size() + 1);
+  numbers.push_back(0);
+  for (const auto& [number, index] : FFirstWriteIndex)
+    if (number != 0) numbers.push_back(number);
+  std::sort(numbers.begin(), numbers.end());
+  int64_t runs = 0;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (i == 0 || numbers[i] != numbers[i - 1] + 1) ++runs;
+  const int64_t fullTable = (int64_t{largest} + 1) * kEntryBytes;
+  const int64_t runTables =
+      static_cast<int64_t>(numbers.size()) * kEntryBytes + runs * kSubsectionHeaderBytes;
+  if (AddFree && fullTable <= runTables) {
     // One subsection; every gap is a free entry pointing at the next gap, the last back to 0.
     std::vector<bool> written(static_cast<size_t>(largest) + 1, false);
     for (const auto& [number, index] : FFirstWriteIndex) written[static_cast<size_t>(number)] = true;
@@ -128,12 +154,6 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
     }
   } else {
     // One subsection per run of written numbers; the first always starts with the free head.
-    std::vector<int32_t> numbers;
-    numbers.reserve(FFirstWriteIndex.size() + 1);
-    numbers.push_back(0);
-    for (const auto& [number, index] : FFirstWriteIndex)
-      if (number != 0) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
     size_t runStart = 0;
     while (runStart < numbers.size()) {
       size_t runEnd = runStart + 1;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/io/TPDFBufferedOutput.h"
+#include "engine/xref/TPDFIndexedFile.h"
 
 namespace zenta {
 
 class TPDFDictionary;
 class TPDFObject;
+class TPDFStream;
 class TStream;
 
 // An object stream or a cross-reference stream: it means nothing in a file with a classic table
@@ -25,13 +27,12 @@ bool IsObjectOrXRefStream(const TPDFObject* Object);
 class TDizazPDFWriter {
  public:
   // The one-subsection table with free entries (AddTrailer below) takes 20 bytes for every number
-  // up to the largest written: a split of a file of N objects into P single pages would write
-  // P x N x 20 bytes of tables (gigabytes for a file of 10,000 pages), and one hostile object
-  // number a table of gigabytes. The rule: that table is written only while it has at most
-  // max(kMinFreeListEntries, kFreeListEntriesPerObject x the objects written) entries; otherwise
-  // the table lists the written numbers only, as with AddFree false (/Size is still set).
-  static constexpr int64_t kMinFreeListEntries = 1024;
-  static constexpr int64_t kFreeListEntriesPerObject = 8;
+  // up to the largest written: a small output of a large file (one page of thousands), or one
+  // hostile object number, would be mostly free entries. The rule: that table is written only
+  // while it is no longer than the table of the written numbers alone (one subsection per run,
+  // as with AddFree false; /Size is still set).
+  static constexpr int64_t kEntryBytes = 20;
+  static constexpr int64_t kSubsectionHeaderBytes = 22;  // at most: two numbers, a blank, an end of line
 
   // The output is not owned. Positions are absolute stream positions: the writer may start
   // anywhere in the stream. Output is buffered: New, AddObject and AddTrailer raise EWriteError
@@ -47,6 +48,10 @@ class TDizazPDFWriter {
   // "n g obj" LF, the data (LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
   // EListError; a generation outside 0..65535 is written clamped, here and in the table alike.
   void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
+  // As AddObject for Stream written as it is, with Data (Count bytes of Source at Position) as
+  // its data, copied by ranges and never held whole; Stream's /Length must say Data's count.
+  void AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream, TStream& Source,
+                       const TPDFStoredRange& Data);
   // The table, "trailer", the dictionary, "startxref" and "%%EOF"; then flushes. Offset is added to
   // every position written (table entries and startxref). AddFree true: one subsection 0..M (M the
   // largest number written) with free entries chained through the gaps (within the rule above)
@@ -79,6 +84,8 @@ class TDizazPDFWriter {
   const TWrittenObject* FirstWrite(int32_t ObjectNumber) const;
   void RebuildIndex();
   void AppendEntry(int64_t First, int32_t Second, char Kind);
+  void BeginObject(int32_t ObjNum, int32_t GenNum);
+  void EndObject();
   void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
 
   TPDFBufferedOutput FOut;

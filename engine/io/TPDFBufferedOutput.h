@@ -13,6 +13,7 @@ class TStream;
 class TPDFBufferedOutput {
  public:
   static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+  static constexpr size_t kDirectCopyMinimum = size_t{64} << 10;
 
   // Starts at the stream's current position. The stream is not owned; nothing else may write to
   // it or move it while bytes are pending.
@@ -28,6 +29,10 @@ class TPDFBufferedOutput {
     if (FBuffer.size() >= FCapacity) Flush();
     FBuffer.push_back(Byte);
   }
+  // Appends Count bytes of Source from Position, never holding them whole: between two files by
+  // the system's file-to-file copy, otherwise read into the buffer piece by piece. Raises
+  // EReadError when Source holds fewer bytes there, EWriteError as Append does.
+  void AppendFrom(TStream& Source, int64_t Position, int64_t Count);
   // The stream position the next appended byte will have.
   int64_t Position() const { return FFlushedEnd + static_cast<int64_t>(FBuffer.size()); }
 

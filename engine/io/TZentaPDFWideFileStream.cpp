@@ -70,6 +70,21 @@ int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
   return TransferAll(Count, [&](int64_t done, size_t size) { return ::write(FHandle, source + done, size); });
 }
 
+int64_t TZentaPDFWideFileStream::CopyRangeFrom(const TZentaPDFWideFileStream& Source, int64_t Position,
+                                               int64_t Count) {
+  if (Position < 0 || FHandle < 0 || Source.FHandle < 0) return 0;
+  loff_t from = Position;
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t moved =
+        ::copy_file_range(Source.FHandle, &from, FHandle, nullptr, static_cast<size_t>(Count - done), 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    done += moved;
+  }
+  return done;
+}
+
 int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
                      : Origin == TSeekOrigin::soCurrent ? SEEK_CUR

@@ -32,6 +32,11 @@ class TZentaPDFWideFileStream : public TStream {
   // EOSError when the system refuses (for example on a file opened for reading only).
   void SetSize(int64_t NewSize) override;
 
+  // Copies up to Count bytes of Source from Position to this file's position by the system's
+  // file-to-file copy (no bytes through this process); the number copied, fewer (down to 0) when
+  // the system cannot copy between the two files or Source ends.
+  int64_t CopyRangeFrom(const TZentaPDFWideFileStream& Source, int64_t Position, int64_t Count);
+
   // Waits until the file's data is on the disk; raises EWriteError when the system reports that
   // it could not be written.
   void FlushToDisk();

@@ -54,8 +54,9 @@ bool TakeObjKeyword(std::string_view& Text) {
   return true;
 }
 
-// The declared /Length of a stream: a number, or a reference to one; nothing else.
-bool DeclaredLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length) {
+}  // namespace
+
+bool DeclaredStreamLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length) {
   TPDFObject* value = Dict.FindValueByKeyName("Length", false);
   if (auto* reference = PDFCast<TPDFIndRef>(value)) value = Lookup ? Lookup(*reference) : reference->Obj();
   const auto* number = PDFCast<TPDFNumeric>(value);
@@ -65,8 +66,6 @@ bool DeclaredLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, 
   Length = static_cast<int64_t>(rounded);
   return true;
 }
-
-}  // namespace
 
 bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
                               std::string_view& Body) {
@@ -97,7 +96,7 @@ TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
   if (dataStart == std::string_view::npos) return result;
   // Without a usable /Length (missing, not a number, its own object) the data ends at "endstream".
   int64_t length = -1;
-  DeclaredLength(*dictionary, Lookup, length);
+  DeclaredStreamLength(*dictionary, Lookup, length);
   const auto range = CutStreamData(Body, dataStart, length);
   if (!range) return result;
   TPDFStream* stream = Arena.NewStreamWithDict(std::string(), dictionary);

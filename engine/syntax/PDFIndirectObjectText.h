@@ -9,6 +9,7 @@
 
 namespace zenta {
 
+class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFStructure;
@@ -28,6 +29,10 @@ bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& G
 // reference is resolved through the arena's lookup event.
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena);
+
+// The declared /Length of a stream dictionary: a number, or a reference to one resolved through
+// Lookup (the reference's own object when Lookup is empty); false for anything else.
+bool DeclaredStreamLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length);
 
 // The value of an object's text after its "obj" keyword, made in Arena: a stream when a dictionary
 // is followed by stream data, whose bytes CutStreamData finds from the declared /Length (a

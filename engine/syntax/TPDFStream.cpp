@@ -40,7 +40,13 @@ void TPDFStream::WriteTo(std::string& Out, int Depth) const {
   Out.reserve(Out.size() + FStream.size() + 18);
   Out += "stream\n";
   Out += FStream;
-  Out += "\nendstream";
+  Out += kDataTail;
+}
+
+std::string TPDFStream::OutputHead() const {
+  std::string out = FDictionary != nullptr ? FDictionary->Output() : std::string();
+  out += "stream\n";
+  return out;
 }
 
 void TPDFStream::PurgeAt(int Depth) {

@@ -2,6 +2,7 @@
 // A PDF stream: its dictionary and its encoded bytes. The stream holds its dictionary, so the
 // dictionary stays in the arena as long as the stream does.
 #include <string>
+#include <string_view>
 
 #include "engine/base/WideText.h"
 #include "engine/syntax/TPDFObject.h"
@@ -20,6 +21,10 @@ class TPDFStream : public TPDFObject {
   TPDFDictionary* Dictionary() const { return FDictionary; }
   // The encoded bytes as they are written between "stream" and "endstream".
   const std::string& Stream() const { return FStream; }
+  // What Output writes before the data, and after it: a copier that hands the data over by
+  // ranges writes the stream as Output would.
+  std::string OutputHead() const;
+  static constexpr std::string_view kDataTail = "\nendstream";
   // Stores the bytes and sets /Length to their count (an existing number is updated in place).
   void SetStream(std::string Value);
   // Replaces the dictionary; the old one is offered to RemoveObject. Nil, the current dictionary

@@ -1,25 +1,34 @@
 #pragma once
 // A file read object by object through its index: the text of an object from its offset to the
-// next larger one (positioned reads, never the whole file), the text of an object inside an object
-// stream (TPDFObjectStream, decoded once and held within a memory budget), and the object parsed
-// from either through ParseIndirectObjectBody. The direct-access reader reads every object through
-// it; building the index checks the catalog through it.
+// next larger one (positioned reads through a small block cache, never the whole file), the text of an object
+// inside an object stream (TPDFObjectStream, decoded once and held within a memory budget), and the object
+// parsed from either through ParseIndirectObjectBody. The direct-access reader reads every object through it;
+// building the index checks the catalog through it.
 //
 // Nested fetches (a stream /Length or an object stream that leads back to itself) are cut.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFObject;
 class TPDFObjectStream;
 class TPDFStructure;
 class TStream;
 struct TPDFFileIndex;
+
+// Where a stream's stored bytes lie in the file (absolute position, byte count).
+struct TPDFStoredRange {
+  int64_t Position = 0;
+  int64_t Length = 0;
+};
 
 class TPDFIndexedFile {
  public:
@@ -39,17 +48,34 @@ class TPDFIndexedFile {
   std::string ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
   // The object parsed into Arena; nil when it has no text. Not marked as an indirect object.
   TPDFObject* ParseObject(int32_t ObjectNumber, TPDFStructure& Arena);
+  // As ParseObject, except that a stream stored plainly in the file (not inside an object stream)
+  // comes without its data: Data says where its stored bytes lie, found as ParseObject finds them
+  // (the declared /Length, else "endstream") by small reads, and /Length holds their count. The
+  // bytes can then be copied by ranges and are never held whole. Data stays unset for any other
+  // object, which comes whole.
+  TPDFObject* ParseObjectHead(int32_t ObjectNumber, TPDFStructure& Arena,
+                              std::optional<TPDFStoredRange>& Data);
   // Lets go of every decoded object stream (the objects they were read through are gone).
   void ForgetObjectStreams();
 
  private:
   struct THeldStream;
   std::string ReadAt(int64_t Position, int64_t Count);
+  // The object's text is parsed into Arena, the head alone when it is a plain stream; nil when
+  // the head is not enough to tell (the caller then parses the whole text).
+  TPDFObject* ParseStreamHead(int32_t ObjectNumber, int64_t Start, int64_t Extent, TPDFStructure& Arena,
+                              std::optional<TPDFStoredRange>& Data, bool& Missing);
+  // CutStreamData over the file between DataStart and TextEnd, by windows.
+  std::optional<TPDFStoredRange> CutStoredData(int64_t DataStart, int64_t TextEnd, int64_t Declared);
+  // The first Needle at or after From that ends by To; -1 when none.
+  int64_t FindForward(int64_t From, int64_t To, std::string_view Needle);
+  TPDFObject* ResolveLength(int32_t ObjectNumber);
   const TPDFObjectStream* LoadObjectStream(int32_t StreamObjectNum);
   void TrimHeldObjectStreams(int32_t Keep);
 
   TStream& FInput;
   const TPDFFileIndex& FIndex;
+  std::unique_ptr<TBlockReadCache> FBlocks;  // every read of object text goes through it
   std::unordered_map<int32_t, std::unique_ptr<THeldStream>> FObjectStreams;
   size_t FHeldObjectStreamBytes = 0;
   uint64_t FUseClock = 0;

@@ -147,7 +147,7 @@ TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
 // max(1024, 8 x the objects written) entries; beyond that only the written numbers are listed, so
 // that scattered or hostile numbers never make a large table. /Size is the largest number + 1
 // either way.
-TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
+TEST(TDizazPDFWriter, FreeChainOnlyWhileNoLongerThanTheRuns) {
   auto numbers = [](int count, int32_t largest) {
     std::vector<int32_t> list;
     for (int32_t n = 1; n < count; ++n) list.push_back(n);
@@ -160,8 +160,11 @@ TEST(TDizazPDFWriter, FreeChainOnlyWhileTheTableStaysSmall) {
     bool chain;
   };
   const std::vector<Case> cases = {
-      {"1024 entries", numbers(2, 1023), true},          {"1025 entries", numbers(2, 1024), false},
-      {"8 per object", numbers(200, 1599), true},        {"over 8 per object", numbers(200, 1600), false},
+      // Six written numbers in two runs: 6 x 20 bytes of entries and two headers of at most 22
+      // against 20 bytes for each number up to the largest.
+      {"two gaps", numbers(5, 7), true},
+      {"three gaps", numbers(5, 8), false},
+      {"one page of a large file", numbers(10, 4000), false},
       {"hostile number", numbers(2, 2147483647), false},
   };
   for (const Case& c : cases) {

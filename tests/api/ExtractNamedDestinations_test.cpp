@@ -1,0 +1,61 @@
+// Extracting a few pages from a file with named destinations: the name tables are carried, but a
+// destination of a page that is not extracted is left out of them, so that its page is not carried
+// into the output with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/api/TZentaPDF.h"
+#include "tests/api/ApiTestSupport.h"
+#include "tests/support/PdfFixtures.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::W;
+
+// Page objects written into a file of ours (plain objects, one "/Type /Page" each).
+int PageObjects(const fs::path& file) {
+  const std::string bytes = testenv::ReadFile(file);
+  int count = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++count;
+  return count;
+}
+
+TEST(ExtractNamedDestinations, OnlyTheExtractedPagesDestinationsAreCarried) {
+  REQUIRE_TOOL("qpdf");
+  const fs::path dir = testing::TempDir() + "/extract_named_destinations";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto style : {pdffixture::DestStyle::NameTree, pdffixture::DestStyle::DestsDict}) {
+    pdffixture::PdfOptions options;
+    options.pages = 30;
+    options.linksPerPage = 2;
+    options.destStyles = {style};
+    const fs::path source = dir / "source.pdf";
+    pdffixture::WritePdf(options, source);
+    const std::vector<std::vector<int>> sourceLinks = pdforacle::LinkTargets(source);
+    ASSERT_EQ(sourceLinks[2], (std::vector<int>{4, 5}));
+
+    TZentaPDF pdf;
+    const fs::path out = dir / "out.pdf";
+    ASSERT_EQ(pdf.ExtractFilePages(W(source), u"", W(out), u"3-5"), 1);
+    EXPECT_TRUE(pdforacle::QpdfCheck(out).ok) << pdforacle::QpdfCheck(out).output;
+    EXPECT_EQ(pdforacle::PageCount(out), 3);
+    EXPECT_EQ(PageObjects(out), 3);
+    // The links among the extracted pages still lead there by name; the others lead nowhere.
+    const std::vector<std::vector<int>> links = pdforacle::LinkTargets(out);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0], (std::vector<int>{2, 3}));
+    EXPECT_EQ(links[2], (std::vector<int>{0, 0}));
+  }
+}
+
+}  // namespace
+}  // namespace zenta
