@@ -59,7 +59,7 @@ if [ ! -f "$inputs/done" ]; then
   qpdf --linearize --object-streams=generate "$inputs/named.pdf" "$inputs/named-lin.pdf"
   # Image-heavy files: pages of noise pictures (stored, incompressible), as scans come.
   for pair in a:40 b:40 a:400 b:400; do
-    python3 "$root/bench/make_image_pdf.py" "$inputs/img${spec#*:}-${spec%%:*}.pdf" "${spec#*:}"
+    python3 "$root/bench/make_image_pdf.py" "$inputs/img${pair#*:}-${pair%%:*}.pdf" "${pair#*:}"
   done
   touch "$inputs/done"
 fi
