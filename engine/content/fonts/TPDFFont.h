@@ -15,6 +15,8 @@
 
 namespace zenta {
 
+class IFontServices;
+class TPDFArray;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
@@ -89,6 +91,14 @@ class TPDFFont {
 
   // One of the fourteen standard fonts (FontIndex 1..14 as TPDFStdFont + 1); never embedded.
   void NewStandardFont(const std::string& BaseFont, int FontIndex);
+
+  // A simple (one-byte) TrueType font of the installed face BaseFont names ("Family [Bold]
+  // {1251}"), widths for its code page. False when embedding is asked and refused (the licence
+  // without Force, or no TrueType font data) or when no face is installed at all; nothing but
+  // FFontName is set then.
+  bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs);
+  bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
+                       IFontServices& Services);
 
   // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space); 0 for a
   // character the font does not hold (1000 in a CJK font without a width for it).
@@ -173,6 +183,9 @@ class TPDFFont {
 // The widths of the codes 24..255 in a Latin standard font (FontIndex 1..12; 13 and 14 give the
 // Symbol and ZapfDingbats widths of 32..254), by one code column of the Latin glyph table.
 std::vector<int> FillStandardFontWidths(uint8_t Encoding, int FontIndex);
+// The ToUnicode map text of a simple font's /Differences array: each named code to the
+// character of its glyph name.
+std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
 // The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.
 std::vector<int> FillSymbolFontWidths(int FontIndex);
 

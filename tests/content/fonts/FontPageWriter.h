@@ -24,6 +24,11 @@ class FontPage {
       genNum = 0;
       registered.emplace_back(objNum, obj);
     };
+    arena.OnIndObjLookup = [this](zenta::TPDFIndRef&, int32_t objNum, int32_t, zenta::TPDFObject*& obj) {
+      for (const auto& [number, registeredObj] : registered) {
+        if (number == objNum) obj = registeredObj;
+      }
+    };
   }
   // content: the page's content stream; fonts: resource name -> font.
   void Write(const std::filesystem::path& file, const std::string& content,
