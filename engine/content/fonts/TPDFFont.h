@@ -21,6 +21,7 @@ class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFStructure;
+struct TPDFTTFontMetrics;
 
 enum class TPDFFontType : uint8_t {
   ftUnknown = 0,
@@ -100,6 +101,16 @@ class TPDFFont {
   bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
                        IFontServices& Services);
 
+  // A composite font (Type0, Identity-H over a /CIDFontType2) embedding the subset of a face
+  // that holds the characters of SubsetChars; each character is written as its UTF-16 code unit.
+  // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
+  // face's name. The face is the first that holds every character (else the most); characters it
+  // lacks stay out of the encoding. Options is not used. False when no TrueType face or no subset
+  // can be had; no object is made then.
+  bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
+  bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
+                                IFontServices& Services);
+
   // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space); 0 for a
   // character the font does not hold (1000 in a CJK font without a width for it).
   int CharWidth(int AChar) const;
@@ -166,6 +177,9 @@ class TPDFFont {
   std::vector<TPDFKernPair> KernPairs;
 
  protected:
+  // A font descriptor of a face's metrics named Name (not registered); sets FBound, FAscent and
+  // FDescent.
+  TPDFDictionary* NewFontDescriptor(const std::string& Name, const TPDFTTFontMetrics& Metrics);
   // Registers Obj as a new indirect object through the arena's event; the reference to it.
   TPDFIndRef* RegisterObject(TPDFObject* Obj);
   int FindKernPair(char16_t C1, char16_t C2) const;
@@ -186,6 +200,8 @@ std::vector<int> FillStandardFontWidths(uint8_t Encoding, int FontIndex);
 // The ToUnicode map text of a simple font's /Differences array: each named code to the
 // character of its glyph name.
 std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
+// A subset tag: six random capitals and "+".
+std::string NewSubsetTag();
 // The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.
 std::vector<int> FillSymbolFontWidths(int FontIndex);
 

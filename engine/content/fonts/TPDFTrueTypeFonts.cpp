@@ -77,6 +77,28 @@ std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences) {
   return Text;
 }
 
+TPDFDictionary* TPDFFont::NewFontDescriptor(const std::string& Name, const TPDFTTFontMetrics& Metrics) {
+  FBound = {Metrics.Left, Metrics.Top, Metrics.Right, Metrics.Bottom};
+  FAscent = Metrics.Ascent;
+  FDescent = Metrics.Descent > 0 ? -Metrics.Descent : Metrics.Descent;
+  const int Flags = (Metrics.Symbol ? 4 : 32) + (Metrics.FixedPitch ? 1 : 0);
+  TPDFDictionary* Descriptor = FStructure.NewDictionary();
+  Descriptor->Add("Type", FStructure.NewName("FontDescriptor"));
+  Descriptor->Add("FontName", FStructure.NewName(Name));
+  Descriptor->Add("FontBBox",
+                  FStructure.NewIntArray({Metrics.Left, Metrics.Bottom, Metrics.Right, Metrics.Top}));
+  Descriptor->Add("Flags", FStructure.NewNumeric(Flags));
+  Descriptor->Add("MissingWidth", FStructure.NewNumeric(kMissingWidth));
+  Descriptor->Add("StemV", FStructure.NewNumeric(0));
+  Descriptor->Add("ItalicAngle", FStructure.NewNumeric(Metrics.ItalicAngle));
+  Descriptor->Add("CapHeight", FStructure.NewNumeric(FAscent));
+  Descriptor->Add("Ascent", FStructure.NewNumeric(FAscent));
+  Descriptor->Add("Descent", FStructure.NewNumeric(FDescent));
+  Descriptor->Add("MaxWidth", FStructure.NewNumeric(Metrics.MaxWidth));
+  Descriptor->Add("AvgWidth", FStructure.NewNumeric(Metrics.AvgWidth));
+  return Descriptor;
+}
+
 bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs) {
   return NewTrueTypeFont(BaseFont, Embed, Force, LoadKernPairs, TFontServices::Instance());
 }
@@ -129,24 +151,7 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
     PDFName += ",Italic";
   }
 
-  FBound = {Metrics.Left, Metrics.Top, Metrics.Right, Metrics.Bottom};
-  FAscent = Metrics.Ascent;
-  FDescent = Metrics.Descent > 0 ? -Metrics.Descent : Metrics.Descent;
-  const int Flags = (Metrics.Symbol ? 4 : 32) + (Metrics.FixedPitch ? 1 : 0);
-  TPDFDictionary* Descriptor = FStructure.NewDictionary();
-  Descriptor->Add("Type", FStructure.NewName("FontDescriptor"));
-  Descriptor->Add("FontName", FStructure.NewName(PDFName));
-  Descriptor->Add("FontBBox",
-                  FStructure.NewIntArray({Metrics.Left, Metrics.Bottom, Metrics.Right, Metrics.Top}));
-  Descriptor->Add("Flags", FStructure.NewNumeric(Flags));
-  Descriptor->Add("MissingWidth", FStructure.NewNumeric(kMissingWidth));
-  Descriptor->Add("StemV", FStructure.NewNumeric(0));
-  Descriptor->Add("ItalicAngle", FStructure.NewNumeric(Metrics.ItalicAngle));
-  Descriptor->Add("CapHeight", FStructure.NewNumeric(FAscent));
-  Descriptor->Add("Ascent", FStructure.NewNumeric(FAscent));
-  Descriptor->Add("Descent", FStructure.NewNumeric(FDescent));
-  Descriptor->Add("MaxWidth", FStructure.NewNumeric(Metrics.MaxWidth));
-  Descriptor->Add("AvgWidth", FStructure.NewNumeric(Metrics.AvgWidth));
+  TPDFDictionary* Descriptor = NewFontDescriptor(PDFName, Metrics);
   if (FontFileRef != nullptr) Descriptor->Add("FontFile2", FontFileRef);
   TPDFIndRef* DescriptorRef = RegisterObject(Descriptor);
 
