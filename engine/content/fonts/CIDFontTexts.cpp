@@ -72,22 +72,36 @@ std::string CIDWidthsText(std::span<const uint16_t> Codes, std::span<const int> 
   return "[ " + Out + "]";
 }
 
-std::string IdentityToUnicodeText(std::span<const uint16_t> Codes) {
+std::string IdentityToUnicodeText(std::span<const uint16_t> Codes, std::span<const TCIDCharacter> Others) {
   struct TRange {
     uint32_t Start, End, Target;
+    bool Identity;
   };
+  std::vector<TRange> Entries;
+  for (uint16_t Code : Codes) Entries.push_back({Code, Code, Code, true});
+  for (const TCIDCharacter& Other : Others)
+    Entries.push_back({Other.Code, Other.Code, Other.Character, false});
+  std::stable_sort(Entries.begin(), Entries.end(),
+                   [](const TRange& A, const TRange& B) { return A.Start < B.Start; });
   std::vector<TRange> Ranges;
-  for (uint16_t Code : Codes) {
-    if (!Ranges.empty()) {
+  for (const TRange& Entry : Entries) {
+    if (!Ranges.empty() && Entry.Identity && Ranges.back().Identity) {
       TRange& Previous = Ranges.back();
-      if (Previous.End + 1 == Code && Code == Previous.Target + (Previous.End - Previous.Start) + 1 &&
-          (Previous.End >> 8) == (uint32_t{Code} >> 8)) {
-        Previous.End = Code;
+      if (Previous.End + 1 == Entry.Start &&
+          Entry.Target == Previous.Target + (Previous.End - Previous.Start) + 1 &&
+          (Previous.End >> 8) == (Entry.Start >> 8)) {
+        Previous.End = Entry.Start;
         continue;
       }
     }
-    Ranges.push_back({Code, Code, Code});
+    Ranges.push_back(Entry);
   }
+  // A target beyond the basic plane is written as its surrogate pair.
+  auto Target = [](const TRange& Range) {
+    if (Range.Target <= 0xFFFF) return Hex4(Range.Target);
+    const uint32_t Offset = Range.Target - 0x10000;
+    return Hex4(0xD800 + (Offset >> 10)) + Hex4(0xDC00 + (Offset & 0x3FF));
+  };
   std::string Text = "%!PS-Adobe-3.0 Resource-CMap\r";
   for (std::string_view Line :
        {"/CIDInit /ProcSet findresource begin", "12 dict begin", "", "begincmap",
@@ -101,8 +115,7 @@ std::string IdentityToUnicodeText(std::span<const uint16_t> Codes) {
     const size_t End = std::min(Ranges.size(), First + kBlock);
     Text += Decimal(static_cast<int64_t>(End - First)) + " beginbfrange\n";
     for (size_t i = First; i < End; ++i) {
-      Text +=
-          "<" + Hex4(Ranges[i].Start) + "> <" + Hex4(Ranges[i].End) + "> <" + Hex4(Ranges[i].Target) + ">\n";
+      Text += "<" + Hex4(Ranges[i].Start) + "> <" + Hex4(Ranges[i].End) + "> <" + Target(Ranges[i]) + ">\n";
     }
     Text += "endbfrange\n";
   }

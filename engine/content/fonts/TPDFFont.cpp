@@ -15,6 +15,17 @@ namespace {
 constexpr char16_t kNoBreakSpace = 0x00A0;
 constexpr char16_t kSpace = 0x0020;
 constexpr int kUnitInput = 2;  // the encoding map takes UTF-16 code units
+constexpr int kPairInput = 4;  // and surrogate pairs, high unit first, as one input
+
+bool IsSurrogate(int Unit) { return Unit >= 0xD800 && Unit <= 0xDFFF; }
+
+// The surrogate pair starting at Text[i] as one encoding-map input, or 0.
+uint32_t PairAt(std::u16string_view Text, size_t i) {
+  if (i + 1 >= Text.size() || Text[i] < 0xD800 || Text[i] > 0xDBFF || Text[i + 1] < 0xDC00 ||
+      Text[i + 1] > 0xDFFF)
+    return 0;
+  return uint32_t{Text[i]} << 16 | Text[i + 1];
+}
 
 // The live fonts by identity. Fonts are made and freed on the worker threads of both windows, so
 // the table takes a lock.
@@ -69,8 +80,20 @@ bool TPDFFont::WritesTwoByteCodes() const {
 
 int TPDFFont::CharWidth(int AChar) const {
   if (AChar == kNoBreakSpace) AChar = kSpace;
+  if (AChar > 0xFFFF && AChar <= 0x10FFFF) {
+    // A character beyond the basic plane has a code (CID) of its own in the fonts that hold it.
+    const auto Offset = static_cast<uint32_t>(AChar - 0x10000);
+    const uint32_t Pair = (0xD800 + (Offset >> 10)) << 16 | (0xDC00 + (Offset & 0x3FF));
+    if (FEncodingCMap->ContainsCode(kPairInput, Pair) && !FEncodingCMap->IsIdentityMapping())
+      return FWidthLookup.GetWidth(FEncodingCMap->GetMappingToWord(kPairInput, Pair));
+    // Written as its two units, it is as wide as they are.
+    return CharWidth(static_cast<int>(Pair >> 16)) + CharWidth(static_cast<int>(Pair & 0xFFFF));
+  }
   if (AChar < 0 || AChar > 0xFFFF) return 0;
-  if (FWidthLookup.Count() > 0) return FWidthLookup.GetWidth(static_cast<uint16_t>(AChar));
+  if (FWidthLookup.Count() > 0) {
+    // A lone surrogate is half a character; its value may be the code of a whole one.
+    return IsSurrogate(AChar) ? 0 : FWidthLookup.GetWidth(static_cast<uint16_t>(AChar));
+  }
   if (FFontType == TPDFFontType::ftCJK) {
     const size_t kBlock = 513;
     for (size_t Block = 0; Block + kBlock <= FCIDWidths.size(); Block += kBlock) {
@@ -92,8 +115,12 @@ bool TPDFFont::CharacterExists(char16_t C) const { return FEncodingCMap->Contain
 std::u16string TPDFFont::FixWideText(std::u16string_view Text) const {
   std::u16string Kept;
   Kept.reserve(Text.size());
-  for (char16_t Unit : Text) {
-    if (Unit == kNoBreakSpace || CharacterExists(Unit)) Kept += Unit;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (const uint32_t Pair = PairAt(Text, i); Pair != 0 && FEncodingCMap->ContainsCode(kPairInput, Pair)) {
+      Kept += Text.substr(i++, 2);
+    } else if (Text[i] == kNoBreakSpace || CharacterExists(Text[i])) {
+      Kept += Text[i];
+    }
   }
   return Kept;
 }
@@ -129,8 +156,13 @@ std::string TPDFFont::GetCharacterCodes(std::u16string_view Text) const {
   std::string Codes;
   Codes.reserve(Text.size() * (WritesTwoByteCodes() ? 2u : 1u));
   TVRXByteArray Bytes;
-  for (char16_t Unit : Text) {
-    if (!FEncodingCMap->GetMappingToByteArray(kUnitInput, Unit, Bytes)) continue;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (const uint32_t Pair = PairAt(Text, i);
+        Pair != 0 && FEncodingCMap->GetMappingToByteArray(kPairInput, Pair, Bytes)) {
+      ++i;
+    } else if (!FEncodingCMap->GetMappingToByteArray(kUnitInput, Text[i], Bytes)) {
+      continue;
+    }
     Codes.append(Bytes.begin(), Bytes.end());
   }
   return Codes;

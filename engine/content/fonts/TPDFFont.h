@@ -111,8 +111,9 @@ class TPDFFont {
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
                                 IFontServices& Services);
 
-  // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space); 0 for a
-  // character the font does not hold (1000 in a CJK font without a width for it).
+  // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space), or of a
+  // character beyond the basic plane given whole; 0 for a character the font does not hold (1000
+  // in a CJK font without a width for it).
   int CharWidth(int AChar) const;
   // True when the encoding holds the unit (always for a two-byte identity encoding).
   bool CharacterExists(char16_t C) const;

@@ -15,6 +15,8 @@ namespace zenta {
 namespace {
 
 constexpr int kDefaultWidth = 1000;
+constexpr uint16_t kFirstSurrogate = 0xD800;
+constexpr size_t kSurrogateCodes = 0x800;
 constexpr std::string_view kIdentitySystemInfo = "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
 
 bool IsSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDFFF; }
@@ -38,14 +40,24 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
   FFontName = Tag + FontName;
   const TEngineFontName Name = ParseEngineFontName(WithoutCodePagePart(FontName));
 
-  // The kept characters once each, ascending. Surrogates have no code of their own here.
+  // The kept characters once each, ascending; those beyond the basic plane apart.
   std::vector<uint16_t> Wanted;
-  for (char16_t Unit : SubsetChars) {
-    if (!IsSurrogate(Unit)) Wanted.push_back(Unit);
+  std::vector<char32_t> WantedBeyond;
+  for (size_t i = 0; i < SubsetChars.size(); ++i) {
+    const char16_t Unit = SubsetChars[i];
+    if (!IsSurrogate(Unit)) {
+      Wanted.push_back(Unit);
+    } else if (Unit <= 0xDBFF && i + 1 < SubsetChars.size() && SubsetChars[i + 1] >= 0xDC00 &&
+               SubsetChars[i + 1] <= 0xDFFF) {
+      WantedBeyond.push_back(0x10000 + ((char32_t{Unit} - 0xD800) << 10) + (SubsetChars[++i] - 0xDC00));
+    }
   }
   std::sort(Wanted.begin(), Wanted.end());
   Wanted.erase(std::unique(Wanted.begin(), Wanted.end()), Wanted.end());
-  const std::u32string WantedText(Wanted.begin(), Wanted.end());
+  std::sort(WantedBeyond.begin(), WantedBeyond.end());
+  WantedBeyond.erase(std::unique(WantedBeyond.begin(), WantedBeyond.end()), WantedBeyond.end());
+  std::u32string WantedText(Wanted.begin(), Wanted.end());
+  WantedText.append(WantedBeyond.begin(), WantedBeyond.end());
   const std::shared_ptr<const TFontFace> Face =
       Services.RealizeCovering({Name.Face, Name.Bold, Name.Italic}, WantedText);
   if (Face == nullptr || !Face->HasTrueTypeOutlines()) return false;
@@ -53,34 +65,59 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
   for (uint16_t Code : Wanted) {
     if (Face->HasCharacter(Code)) Codes.push_back(Code);
   }
-  const std::u32string Keep(Codes.begin(), Codes.end());
+  // Each character beyond the basic plane takes a free code: surrogate values are never the
+  // code of a character of their own.
+  std::vector<TCIDCharacter> Beyond;
+  for (char32_t Character : WantedBeyond) {
+    if (Face->HasCharacter(Character) && Beyond.size() < kSurrogateCodes)
+      Beyond.push_back({static_cast<uint16_t>(kFirstSurrogate + Beyond.size()), Character});
+  }
+  std::u32string Keep(Codes.begin(), Codes.end());
+  for (const TCIDCharacter& Other : Beyond) Keep += Other.Character;
   const std::optional<std::string> Subset = SubsetFontFile(Face->FilePath(), Face->FaceIndex(), Keep);
   if (!Subset) return false;
 
-  // The glyph of each CID in the subset, through its Windows Unicode map.
+  // The glyph of each CID in the subset, through its Unicode maps.
   TPDFTrueTypeParser SubsetReader;
   SubsetReader.SkipOutlines = true;
   SubsetReader.LoadFromString(*Subset);
-  const int UnicodeMap = SubsetReader.Findcmap(3, 1);
   std::string CIDToGID;
+  auto PutGlyph = [&CIDToGID](uint16_t Code, uint16_t Glyph) {
+    if (Glyph == 0) return;
+    const size_t At = size_t{Code} * 2;
+    if (CIDToGID.size() < At + 2) CIDToGID.resize(At + 2, '\0');
+    CIDToGID[At] = static_cast<char>(Glyph >> 8);
+    CIDToGID[At + 1] = static_cast<char>(Glyph & 0xFF);
+  };
+  const int UnicodeMap = SubsetReader.Findcmap(3, 1);
   if (UnicodeMap >= 0) {
-    for (uint16_t Code : Codes) {
-      const uint16_t Glyph = SubsetReader.GlyphOfCode(UnicodeMap, Code);
-      if (Glyph == 0) continue;
-      const size_t At = size_t{Code} * 2;
-      if (CIDToGID.size() < At + 2) CIDToGID.resize(At + 2, '\0');
-      CIDToGID[At] = static_cast<char>(Glyph >> 8);
-      CIDToGID[At + 1] = static_cast<char>(Glyph & 0xFF);
-    }
+    for (uint16_t Code : Codes) PutGlyph(Code, SubsetReader.GlyphOfCode(UnicodeMap, Code));
   }
+  for (const TCIDCharacter& Other : Beyond)
+    PutGlyph(Other.Code, SubsetReader.GlyphOfCharacter(Other.Character));
 
-  std::vector<int> CodeWidths;
+  // Codes and widths ascending, for /W.
+  std::vector<std::pair<uint16_t, int>> CodeWidths;
   FEncodingCMap = std::make_unique<TOrlithPDFLibraryCMap>();
   FEncodingCMap->AddCodespaceRange(0, 0xFFFF, 2);
   for (uint16_t Code : Codes) {
     FEncodingCMap->AddMapping(2, Code, {static_cast<uint8_t>(Code >> 8), static_cast<uint8_t>(Code & 0xFF)});
-    CodeWidths.push_back(Face->CharWidth(Code));
-    FWidthLookup.AddWidth(Code, CodeWidths.back());
+    CodeWidths.push_back({Code, Face->CharWidth(Code)});
+  }
+  for (const TCIDCharacter& Other : Beyond) {
+    const uint32_t Offset = Other.Character - 0x10000;
+    const uint32_t Pair = (0xD800 + (Offset >> 10)) << 16 | (0xDC00 + (Offset & 0x3FF));
+    FEncodingCMap->AddMapping(
+        4, Pair, {static_cast<uint8_t>(Other.Code >> 8), static_cast<uint8_t>(Other.Code & 0xFF)});
+    CodeWidths.push_back({Other.Code, Face->CharWidth(Other.Character)});
+  }
+  std::sort(CodeWidths.begin(), CodeWidths.end());
+  std::vector<uint16_t> AllCodes;
+  std::vector<int> AllWidths;
+  for (const auto& [Code, Width] : CodeWidths) {
+    AllCodes.push_back(Code);
+    AllWidths.push_back(Width);
+    FWidthLookup.AddWidth(Code, Width);
   }
 
   FFontDict = FStructure.NewDictionary();
@@ -89,7 +126,7 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
   FFontDict->Add("Encoding", FStructure.NewName("Identity-H"));
   FFontDict->Add("BaseFont", FStructure.NewName(FFontName));
 
-  TPDFStream* ToUnicode = FStructure.NewStream(IdentityToUnicodeText(Codes), false);
+  TPDFStream* ToUnicode = FStructure.NewStream(IdentityToUnicodeText(Codes, Beyond), false);
   TPDFDictionary* ToUnicodeDict = ToUnicode->Dictionary();
   ToUnicodeDict->Add("Type", FStructure.NewName("CMap"));
   ToUnicodeDict->Add("CMapName", FStructure.NewName("Adobe-Identity-0"));
@@ -106,7 +143,7 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
   CIDFont->Add("CIDSystemInfo", FStructure.Decode(kIdentitySystemInfo));
   CIDFont->Add("DW", FStructure.NewNumeric(kDefaultWidth));
   CIDFont->Add("CIDToGIDMap", MapRef);
-  CIDFont->Add("W", FStructure.Decode(CIDWidthsText(Codes, CodeWidths)));
+  CIDFont->Add("W", FStructure.Decode(CIDWidthsText(AllCodes, AllWidths)));
 
   TPDFDictionary* Descriptor = NewFontDescriptor(FFontName, Face->Metrics());
   const size_t Length = Subset->size();

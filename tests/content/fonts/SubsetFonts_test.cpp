@@ -130,6 +130,12 @@ TEST(CIDFontTexts, ToUnicodeRanges) {
   EXPECT_NE(zenta::IdentityToUnicodeText(std::vector<uint16_t>{0xFF, 0x100})
                 .find("2 beginbfrange\n<00FF> <00FF> <00FF>\n<0100> <0100> <0100>\n"),
             std::string::npos);
+  // A character beyond the basic plane maps from its own code to its surrogate pair, unmerged.
+  const std::vector<zenta::TCIDCharacter> beyond{{0xD800, 0x1F600}, {0xD801, 0x10300}};
+  EXPECT_NE(zenta::IdentityToUnicodeText(std::vector<uint16_t>{0x41, 0xD7FF}, beyond)
+                .find("4 beginbfrange\n<0041> <0041> <0041>\n<D7FF> <D7FF> <D7FF>\n<D800> <D800> <D83DDE00>\n"
+                      "<D801> <D801> <D800DF00>\nendbfrange\n"),
+            std::string::npos);
   std::vector<uint16_t> run, spread;
   for (int i = 0; i < 250; ++i) {
     run.push_back(static_cast<uint16_t>(0x0400 + i));
@@ -217,11 +223,34 @@ TEST(SubsetFonts, FaceNamesAndMissingCharacters) {
   EXPECT_TRUE(other.registered.empty());
 }
 
+// The characters of a UTF-16 text, surrogate pairs taken whole.
+std::u32string Characters(std::u16string_view text) {
+  std::u32string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) {
+      result += static_cast<char32_t>(0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
 // Advances of each character by hb-shape at 1000 units to the em, kerning off.
 std::vector<int> HbAdvances(const std::filesystem::path& font, unsigned face, std::u16string_view text) {
   testenv::ScratchDir dir;
   std::string lines;
-  for (char16_t unit : text) lines += zenta::Utf8FromWide(std::u16string(1, unit)) + "\n";
+  for (char32_t c : Characters(text)) {
+    std::u16string unit;
+    if (c > 0xFFFF) {
+      unit += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      unit += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit += static_cast<char16_t>(c);
+    }
+    lines += zenta::Utf8FromWide(unit) + "\n";
+  }
   testenv::WriteFile(dir / "t.txt", lines);
   const auto result =
       testenv::RunCommand({"hb-shape", "--no-glyph-names", "--no-clusters", "--font-size=1000",
@@ -265,6 +294,7 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
       {"DejaVu Sans", u"\u0391\u03B8\u03AE\u03BD\u03B1 \u03BA\u03B1\u03B9", fonttest::kDejaVuSans, 0},
       {"DejaVu Sans", u"\u041C\u043E\u0441\u043A\u0432\u0430 \u0451\u0436", fonttest::kDejaVuSans, 0},
       {"WenQuanYi Zen Hei", u"\u4E2D\u6587\u5B57\u4F53 \u6D4B\u8BD5", fonttest::kWqyZenHei, 0},
+      {"DejaVu Sans", u"A\U00010300\U00010301 \U00010302", fonttest::kDejaVuSans, 0},
   };
   fonttest::FontPage page;
   std::vector<std::unique_ptr<TPDFFont>> fonts;
@@ -276,9 +306,14 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
     content += " /" + font.FName + " 16 Tf 0 -40 Td " + HexString(font.GetCharacterCodes(c.text)) + " Tj";
     // Widths are HarfBuzz's advances, and the /W array says the same.
     const std::vector<int> advances = HbAdvances(c.file, c.face, c.text);
-    ASSERT_EQ(advances.size(), c.text.size());
-    for (size_t i = 0; i < c.text.size(); ++i)
-      EXPECT_EQ(font.CharWidth(c.text[i]), advances[i]) << c.family << i;
+    const std::u32string characters = Characters(c.text);
+    ASSERT_EQ(advances.size(), characters.size());
+    for (size_t i = 0; i < characters.size(); ++i) {
+      EXPECT_EQ(font.CharWidth(static_cast<int>(characters[i])), advances[i]) << c.family << i;
+    }
+    EXPECT_EQ(font.FixWideText(c.text), c.text);
+    // Two bytes per character, a pair included.
+    EXPECT_EQ(font.GetCharacterCodes(c.text).size(), 2 * characters.size());
     const auto* descendants =
         zenta::PDFCast<zenta::TPDFArray>(font.FontDict()->FindValueByKeyName("DescendantFonts", false));
     ASSERT_NE(descendants, nullptr);
@@ -286,7 +321,12 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
         zenta::PDFCast<zenta::TPDFIndRef>(descendants->GetItem(0))->Obj());
     ASSERT_NE(cidFont, nullptr);
     const std::map<int, int> w = ParseW(cidFont->FindValueByKeyName("W", false)->Output());
-    for (char16_t unit : c.text) EXPECT_EQ(w.at(unit), font.CharWidth(unit));
+    // Each code written for the text has the width of its character in /W.
+    const std::string codes = font.GetCharacterCodes(c.text);
+    for (size_t i = 0; i < characters.size() && 2 * i + 1 < codes.size(); ++i) {
+      const int cid = static_cast<uint8_t>(codes[2 * i]) * 256 + static_cast<uint8_t>(codes[2 * i + 1]);
+      EXPECT_EQ(w.at(cid), font.CharWidth(static_cast<int>(characters[i]))) << c.family << i;
+    }
   }
   content += " ET";
   testenv::ScratchDir dir;
@@ -309,8 +349,8 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
     EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
     tags.insert(row.substr(0, 7));
   }
-  EXPECT_EQ(subsets, 3) << listed.output;
-  EXPECT_EQ(tags.size(), 3u) << listed.output;
+  EXPECT_EQ(subsets, 4) << listed.output;
+  EXPECT_EQ(tags.size(), 4u) << listed.output;
   const auto text = testenv::RunCommand({"pdftotext", "-enc", "UTF-8", (dir / "s.pdf").string(), "-"});
   std::istringstream lines(text.output);
   for (const Case& c : cases) {
