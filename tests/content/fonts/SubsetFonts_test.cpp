@@ -298,7 +298,7 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
   };
   fonttest::FontPage page;
   std::vector<std::unique_ptr<TPDFFont>> fonts;
-  std::string content = "BT 20 160 Td";
+  std::string content = "BT 20 190 Td";
   for (const Case& c : cases) {
     fonts.push_back(std::make_unique<TPDFFont>(page.arena, "F" + std::to_string(fonts.size() + 1)));
     TPDFFont& font = *fonts.back();
@@ -351,6 +351,24 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
   }
   EXPECT_EQ(subsets, 4) << listed.output;
   EXPECT_EQ(tags.size(), 4u) << listed.output;
+  // Ink where each line stands: baselines at 150, 110, 70 and 30 points from the bottom.
+  REQUIRE_TOOL("pdftoppm");
+  testenv::RunCommand(
+      {"pdftoppm", "-gray", "-r", "72", "-singlefile", (dir / "s.pdf").string(), (dir / "s").string()});
+  const std::string pgm = testenv::ReadFile(dir / "s.pgm");
+  const size_t header = pgm.find("255\n");
+  ASSERT_NE(header, std::string::npos);
+  const size_t pixels = header + 4;
+  ASSERT_EQ(pgm.size() - pixels, 400u * 200u);
+  for (int baseline : {150, 110, 70, 30}) {
+    int dark = 0;
+    for (int y = baseline; y < baseline + 10; ++y) {
+      for (int x = 20; x < 120; ++x) {
+        if (static_cast<uint8_t>(pgm[pixels + static_cast<size_t>((200 - y) * 400 + x)]) < 128) ++dark;
+      }
+    }
+    EXPECT_GT(dark, 20) << "no ink on the line at " << baseline;
+  }
   const auto text = testenv::RunCommand({"pdftotext", "-enc", "UTF-8", (dir / "s.pdf").string(), "-"});
   std::istringstream lines(text.output);
   for (const Case& c : cases) {
