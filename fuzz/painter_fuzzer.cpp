@@ -10,19 +10,16 @@
 
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/content/painter/TPDFPainter.h"
+#include "engine/syntax/TPDFStructure.h"
 
 namespace {
 
 zenta::TPDFFont& Font() {
+  static zenta::TPDFStructure* arena = new zenta::TPDFStructure;
   static zenta::TPDFFont* font = [] {
-    auto* made = new zenta::TPDFFont("F1");
-    for (int code = 32; code <= 126; ++code)
-      made->MapCharacter(static_cast<char16_t>(code), static_cast<uint8_t>(code));
-    made->SetWidths(32, std::vector<int>(95, 500));
+    auto* made = new zenta::TPDFFont(*arena, "F1");
+    made->NewStandardFont("Helvetica", 5);
     made->SetKernAmount(u'A', u'V', 80);
-    made->FBound = {-100, 800, 900, -200};
-    made->FAscent = 700;
-    made->FDescent = -200;
     return made;
   }();
   return *font;

@@ -1,15 +1,27 @@
 #pragma once
-// One font resource of a document, as far as drawing needs it: its resource name, its kind, its
-// metrics, the widths of its codes, the codes that stand for a text and its kerning pairs. The
-// constructors of the font kinds (standard, TrueType, subset, loaded) fill these members; the
-// content painter only reads them.
+// One font resource of a document: the PDF objects that describe the font (made in the document's
+// arena, which owns them) and the answers the content painter asks while drawing text: how wide a
+// character is, which bytes stand for a text in the font's encoding and how pairs are kerned.
+// A font is made empty and then filled by exactly one constructor of its kind (NewStandardFont,
+// NewTrueTypeFont ...); before that every query answers 0 or empty.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/content/fonts/TOrlithPDFLibraryCMap.h"
+#include "engine/content/fonts/TZentaPDFWidthLookup.h"
+
 namespace zenta {
+
+class IFontServices;
+class TPDFArray;
+class TPDFDictionary;
+class TPDFIndRef;
+class TPDFObject;
+class TPDFStructure;
+struct TPDFTTFontMetrics;
 
 enum class TPDFFontType : uint8_t {
   ftUnknown = 0,
@@ -23,6 +35,24 @@ enum class TPDFFontType : uint8_t {
   ftType1CID = 8,
   ftTrueTypeCID = 9,
   ftCJK = 10
+};
+
+// The standard-font identifiers of the document and the API; FontIndex is the identifier + 1.
+enum class TPDFStdFont : uint8_t {
+  sfCourier = 0,
+  sfCourierBold,
+  sfCourierBoldOblique,
+  sfCourierOblique,
+  sfHelvetica,
+  sfHelveticaBold,
+  sfHelveticaBoldOblique,
+  sfHelveticaOblique,
+  sfTimesRoman,
+  sfTimesBold,
+  sfTimesItalic,
+  sfTimesBoldItalic,
+  sfSymbol,
+  sfZapfDingbats
 };
 
 // The font bounding box in 1/1000 em: Left = llx, Top = ury, Right = urx, Bottom = lly.
@@ -40,44 +70,106 @@ struct TPDFKernPair {
   int32_t Adjust = 0;
 };
 
+// The flags of a font descriptor.
+struct TPDFFontFlags {
+  bool Fixed = false;
+  bool Serif = false;
+  bool Symbolic = false;
+  bool Script = false;
+  bool Italic = false;
+  bool AllCap = false;
+  bool SmallCap = false;
+  bool ForceBold = false;
+};
+
 class TPDFFont {
  public:
-  explicit TPDFFont(std::string AName);
+  // The font's objects are made in AStructure; AName is its resource name.
+  TPDFFont(TPDFStructure& AStructure, std::string AName);
   ~TPDFFont();
   TPDFFont(const TPDFFont&) = delete;
   TPDFFont& operator=(const TPDFFont&) = delete;
 
-  // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space); 0 for a
-  // character the font does not hold (1000 in a CJK font without a width for it).
+  // One of the fourteen standard fonts (FontIndex 1..14 as TPDFStdFont + 1); never embedded.
+  void NewStandardFont(const std::string& BaseFont, int FontIndex);
+
+  // A simple (one-byte) TrueType font of the installed face BaseFont names ("Family [Bold]
+  // {1251}"), widths for its code page. False when embedding is asked and refused (the licence
+  // without Force, or no TrueType font data) or when no face is installed at all; nothing but
+  // FFontName is set then.
+  bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs);
+  bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
+                       IFontServices& Services);
+
+  // A composite font (Type0, Identity-H over a /CIDFontType2) embedding the subset of a face
+  // that holds the characters of SubsetChars; each character is written as its UTF-16 code unit.
+  // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
+  // face's name. The face is the first that holds every character (else the most); characters it
+  // lacks stay out of the encoding. Options is not used. False when no TrueType face or no subset
+  // can be had; no object is made then.
+  bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
+  bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
+                                IFontServices& Services);
+
+  // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space), or of a
+  // character beyond the basic plane given whole; 0 for a character the font does not hold (1000
+  // in a CJK font without a width for it).
   int CharWidth(int AChar) const;
+  // True when the encoding holds the unit (always for a two-byte identity encoding).
+  bool CharacterExists(char16_t C) const;
+  // Text without the characters the encoding does not hold; U+00A0 is always kept.
+  std::u16string FixWideText(std::u16string_view Text) const;
+  // The 8-bit counterpart of FixWideText.
+  std::string FixText(std::string_view Text) const;
   // The bytes that stand for Text in the font's encoding. A unit the encoding does not hold takes
   // the space's code when the encoding holds the space, else it is dropped.
   std::string GetCharacterCodes(std::u16string_view Text) const;
-  // The kerning of the pair (C1, C2), looked up by their low bytes; 0 when none.
+  // True when every character is written as two bytes, high byte first (Type0 and CJK fonts):
+  // PDF applies no word spacing to such codes.
+  bool WritesTwoByteCodes() const;
+
+  // The kerning of the pair of codes (C1, C2); 0 when none.
   int GetKernAmount(char16_t C1, char16_t C2) const;
   void SetKernAmount(char16_t C1, char16_t C2, int Amount);
   bool HasKernData() const { return !KernPairs.empty(); }
-  // True when every character is written as two bytes, high byte first (CJK fonts and the subset
-  // Type0 fonts): PDF applies no word spacing to such codes.
-  bool WritesTwoByteCodes() const { return FFontType == TPDFFontType::ftCJK || FCodeBytes == 2; }
 
-  // Encoding of a simple font: the one-byte code of a UTF-16 code unit. A later mapping for the
-  // same unit does not replace the first.
-  void MapCharacter(char16_t Unit, uint8_t Code);
-  // Every unit is written as its own two bytes (an identity map).
-  void UseTwoByteIdentity() { FCodeBytes = 2; }
-  // Widths[i] is the width of code FirstChar + i.
-  void SetWidths(int AFirstChar, std::vector<int> AWidths);
+  // Changes the width of a code FirstChar..LastChar, in the font dictionary's /Widths as well;
+  // other codes are left alone.
+  void SetCharWidth(int AChar, int NewWidth);
+  // /Flags of the font descriptor; nothing for a font without one.
+  void SetFlags(const TPDFFontFlags& Flags);
+  void SetName(const std::string& Name);
+  // A new /Encoding name and the encoding map it gives; the widths stay as they are.
+  void SetEncoding(const std::string& EncodingName);
+  std::string GetEncoding() const { return {}; }
+  // Bytes of an embedded TrueType font file as stored; 0 without one.
+  int FontSize() const;
+
+  // Replaces the encoding map by the one of a simple font with the base encoding EncodingName
+  // ("MacRomanEncoding", else WinAnsi) changed by a /Differences array (may be nil).
+  void BuildEncodingCMap(std::string_view EncodingName, const TPDFObject* Differences);
+  // Replaces the encoding map by one taking each unit 0..255 to the byte of the same value.
+  void BuildIdentityEncodingCMap();
+
+  TOrlithPDFLibraryCMap& EncodingCMap() { return *FEncodingCMap; }
+  const TOrlithPDFLibraryCMap& EncodingCMap() const { return *FEncodingCMap; }
+  TZentaPDFWidthLookup& WidthLookup() { return FWidthLookup; }
+  TPDFStructure& Structure() const { return FStructure; }
+  TPDFDictionary* FontDict() const { return FFontDict; }
+  TPDFIndRef* IndRef() const { return FIndRef; }
+
   // Identity that outlives no font: a number never given to another font in this run; Find answers
   // the live font that carries it, or nil once that font is gone.
   uint64_t Identity() const { return FIdentity; }
   static TPDFFont* FindByIdentity(uint64_t Identity);
 
+  bool FCompress = false;
   std::string FName;  // resource name
   std::string FFontName;
+  std::string FFontFamily;
   TPDFFontType FFontType = TPDFFontType::ftUnknown;
-  std::string FCIDWidths;  // 513-byte width blocks of a CJK font
-  std::vector<int> Widths;
+  std::string FCIDWidths;   // 513-byte width blocks of a CJK font
+  std::vector<int> Widths;  // Widths[i] is the width of code FirstChar + i
   int FirstChar = 0;
   int LastChar = -1;
   int FAscent = 0;
@@ -85,13 +177,33 @@ class TPDFFont {
   TPDFFontBox FBound;
   std::vector<TPDFKernPair> KernPairs;
 
- private:
+ protected:
+  // A font descriptor of a face's metrics named Name (not registered); sets FBound, FAscent and
+  // FDescent.
+  TPDFDictionary* NewFontDescriptor(const std::string& Name, const TPDFTTFontMetrics& Metrics);
+  // Registers Obj as a new indirect object through the arena's event; the reference to it.
+  TPDFIndRef* RegisterObject(TPDFObject* Obj);
   int FindKernPair(char16_t C1, char16_t C2) const;
-  int CodeOf(char16_t Unit) const;  // -1 when unmapped and no space fallback
 
-  std::unordered_map<char16_t, uint8_t> FEncoding;  // unit -> one-byte code
-  int FCodeBytes = 1;
+  TPDFStructure& FStructure;
+  TPDFIndRef* FIndRef = nullptr;
+  TPDFDictionary* FFontDict = nullptr;
+  std::unique_ptr<TOrlithPDFLibraryCMap> FEncodingCMap;
+  TZentaPDFWidthLookup FWidthLookup;
+
+ private:
   uint64_t FIdentity;
 };
+
+// The widths of the codes 24..255 in a Latin standard font (FontIndex 1..12; 13 and 14 give the
+// Symbol and ZapfDingbats widths of 32..254), by one code column of the Latin glyph table.
+std::vector<int> FillStandardFontWidths(uint8_t Encoding, int FontIndex);
+// The ToUnicode map text of a simple font's /Differences array: each named code to the
+// character of its glyph name.
+std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
+// A subset tag: six random capitals and "+".
+std::string NewSubsetTag();
+// The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.
+std::vector<int> FillSymbolFontWidths(int FontIndex);
 
 }  // namespace zenta

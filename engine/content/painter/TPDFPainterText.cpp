@@ -231,6 +231,17 @@ std::vector<double> TPDFPainter::Advances(std::u16string_view Units, TTextForm F
       Code = Bytes.empty() ? -1 : static_cast<uint8_t>(Bytes[0]);
     }
     double Advance = Font.CharWidth(Units[i]) * FTextSize / 1000;
+    if (TwoBytes && i + 1 < Units.size() && Units[i] >= 0xD800 && Units[i] <= 0xDBFF &&
+        Units[i + 1] >= 0xDC00 && Units[i + 1] <= 0xDFFF &&
+        Font.GetCharacterCodes(Units.substr(i, 2)).size() == 2) {
+      // A surrogate pair written as one code: its width and its character spacing fall on the
+      // high unit; the low unit adds nothing.
+      const int Character = 0x10000 + ((Units[i] - 0xD800) << 10) + (Units[i + 1] - 0xDC00);
+      Advance = Font.CharWidth(Character) * FTextSize / 1000 + FTextCharSpacing;
+      Result[i] = Advance * Scale;
+      ++i;
+      continue;
+    }
     if (Code >= 0) Advance += FTextCharSpacing;
     if (!TwoBytes && Code == 0x20) Advance += FTextWordSpacing;
     double Kern = 0;

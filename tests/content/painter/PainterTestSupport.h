@@ -20,16 +20,39 @@
 
 namespace paintertest {
 
+// The arena of the test fonts; they register no objects, so one arena serves every test.
+inline zenta::TPDFStructure& FontArena() {
+  static zenta::TPDFStructure arena;
+  return arena;
+}
+
+// An empty font of that resource name.
+inline std::unique_ptr<zenta::TPDFFont> NewFont(const std::string& name) {
+  return std::make_unique<zenta::TPDFFont>(FontArena(), name);
+}
+
+// Widths[i] is the width of code first + i.
+inline void SetWidths(zenta::TPDFFont& font, int first, std::vector<int> widths) {
+  font.FirstChar = first;
+  font.LastChar = first + static_cast<int>(widths.size()) - 1;
+  font.Widths = std::move(widths);
+}
+
+// Maps the character to the one-byte code in the font's encoding map.
+inline void MapCharacter(zenta::TPDFFont& font, char16_t unit, uint8_t code) {
+  font.EncodingCMap().AddMapping(2, unit, {code});
+}
+
 // Printable ASCII, each code its own character, every glyph Width wide.
 inline void MapAscii(zenta::TPDFFont& font, int width) {
   for (int code = 32; code <= 126; ++code)
-    font.MapCharacter(static_cast<char16_t>(code), static_cast<uint8_t>(code));
-  font.SetWidths(32, std::vector<int>(95, width));
+    MapCharacter(font, static_cast<char16_t>(code), static_cast<uint8_t>(code));
+  SetWidths(font, 32, std::vector<int>(95, width));
 }
 
 // A small fixed-width font: 500 wide, ascent 700, descent -200, box -100 -200 900 800.
 inline std::unique_ptr<zenta::TPDFFont> FixedFont(const std::string& name = "F1") {
-  auto font = std::make_unique<zenta::TPDFFont>(name);
+  auto font = NewFont(name);
   font->FFontType = zenta::TPDFFontType::ftStandard;
   MapAscii(*font, 500);
   font->FAscent = 700;
@@ -40,7 +63,7 @@ inline std::unique_ptr<zenta::TPDFFont> FixedFont(const std::string& name = "F1"
 
 // The standard Courier as the viewers know it: 600 wide throughout, its metrics row.
 inline std::unique_ptr<zenta::TPDFFont> Courier(const std::string& name = "FCourier") {
-  auto font = std::make_unique<zenta::TPDFFont>(name);
+  auto font = NewFont(name);
   font->FFontName = "Courier";
   font->FFontType = zenta::TPDFFontType::ftStandard;
   MapAscii(*font, 600);

@@ -156,9 +156,9 @@ TEST_F(PainterTest, WidthsCountWordSpacingOnlyOnTheOneByteSpace) {
   EXPECT_DOUBLE_EQ(painter.WideTextWidth(u"A B"), (15 + 2) * 0.5);
   EXPECT_DOUBLE_EQ(painter.TextWidth("A B"), (15 + 2) * 0.5);
 
-  auto wide = std::make_unique<zenta::TPDFFont>("F2");
-  wide->UseTwoByteIdentity();
-  wide->SetWidths(0, std::vector<int>(200, 1000));
+  auto wide = paintertest::NewFont("F2");
+  wide->EncodingCMap().SetIdentityMapping();
+  for (char16_t unit : std::u16string_view(u"A B")) wide->WidthLookup().AddWidth(unit, 1000);
   painter.SelectFont(wide.get(), 10);
   // Two-byte codes take no word spacing.
   EXPECT_DOUBLE_EQ(painter.WideTextWidth(u"A B"), 30 * 0.5);
@@ -169,8 +169,8 @@ TEST_F(PainterTest, WidthsCountWordSpacingOnlyOnTheOneByteSpace) {
 // the kerning off, so centred kerned text is centred.
 TEST_F(PainterTest, KerningUsesTheCodesTheFontWrites) {
   auto font = paintertest::FixedFont();
-  font->MapCharacter(u'\u20AC', 128);
-  font->SetWidths(32, std::vector<int>(224, 500));
+  paintertest::MapCharacter(*font, u'\u20AC', 128);
+  paintertest::SetWidths(*font, 32, std::vector<int>(224, 500));
   font->SetKernAmount(u'A', 128, 100);
   font->SetKernAmount(u'V', u'A', -50);
   painter.SelectFont(font.get(), 10);

@@ -48,8 +48,9 @@ TEST_F(PainterTest, WrapEngine) {
     EXPECT_EQ(flags, c.flags) << zenta::Utf8FromWide(c.text);
   }
   // A character outside the basic plane is never cut in half (two-byte codes, 1000 wide each).
-  auto wide = std::make_unique<zenta::TPDFFont>("F2");
+  auto wide = paintertest::NewFont("F2");
   wide->FFontType = zenta::TPDFFontType::ftCJK;
+  wide->EncodingCMap().SetIdentityMapping();  // a CJK font writes each unit as its two bytes
   wide->FBound = {0, 800, 1000, -200};
   painter.SelectFont(wide.get(), 10);
   {
@@ -141,8 +142,9 @@ TEST_F(PainterTest, WrappedColumnAndTurnedBlock) {
 
 // Two-byte codes take no word spacing in PDF: such blocks are justified by character spacing.
 TEST_F(PainterTest, TwoByteBlocksJustifyByCharacterSpacing) {
-  auto wide = std::make_unique<zenta::TPDFFont>("F1");
+  auto wide = paintertest::NewFont("F1");
   wide->FFontType = zenta::TPDFFontType::ftCJK;
+  wide->EncodingCMap().SetIdentityMapping();  // a CJK font writes each unit as its two bytes
   wide->FBound = {0, 800, 1000, -200};
   painter.SelectFont(wide.get(), 10);  // every character 10 points wide
   painter.TextAlign = zenta::TPDFAlignment::paForceJustified;
