@@ -6,6 +6,7 @@
 // three bytes (the continuation of a text object).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ class TPDFPainter {
   void WriteLine(std::string_view S, char Terminator);
   void WriteNumber(double Value);
   std::string NumberToText(double Value) const;
+  // Colour components, each clamped to 0..1, as operand text ("1 0.5 0 ").
+  std::string ColorOperands(std::initializer_list<double> Components) const;
   void WriteLiteralString(std::string_view S, std::string_view Operator);
 
   void Clear();

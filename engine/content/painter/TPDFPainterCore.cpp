@@ -4,6 +4,7 @@
 
 #include "engine/base/IntegerText.h"
 #include "engine/content/fonts/TPDFFont.h"
+#include "engine/content/painter/PainterMath.h"
 #include "engine/content/painter/TPDFPainter.h"
 #include "engine/syntax/PDFNumberText.h"
 
@@ -35,6 +36,12 @@ void TPDFPainter::WriteLine(std::string_view S, char Terminator) {
 std::string TPDFPainter::NumberToText(double Value) const {
   std::string Text = FormatPDFNumber(Value, PDFPrecNum);
   Text += ' ';
+  return Text;
+}
+
+std::string TPDFPainter::ColorOperands(std::initializer_list<double> Components) const {
+  std::string Text;
+  for (double Component : Components) Text += NumberToText(painter::ClampUnit(Component));
   return Text;
 }
 

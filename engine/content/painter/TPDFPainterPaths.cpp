@@ -11,7 +11,6 @@
 namespace zenta {
 
 using painter::AllFinite;
-using painter::ClampUnit;
 using painter::kBezierCircle;
 using painter::kDegreesToRadians;
 
@@ -36,13 +35,11 @@ double BoundedSweep(double Sweep) {
 // ---- Colours -------------------------------------------------------------------------------------
 
 void TPDFPainter::SetFillColor(double Red, double Green, double Blue) {
-  SetFillColor(NumberToText(ClampUnit(Red)) + NumberToText(ClampUnit(Green)) + NumberToText(ClampUnit(Blue)) +
-               "rg");
+  SetFillColor(ColorOperands({Red, Green, Blue}) + "rg");
 }
 
 void TPDFPainter::SetFillColor(double C, double M, double Y, double K) {
-  SetFillColor(NumberToText(ClampUnit(C)) + NumberToText(ClampUnit(M)) + NumberToText(ClampUnit(Y)) +
-               NumberToText(ClampUnit(K)) + "k");
+  SetFillColor(ColorOperands({C, M, Y, K}) + "k");
 }
 
 void TPDFPainter::SetFillColor(std::string_view FillColor) {
@@ -64,13 +61,11 @@ void TPDFPainter::SetFillPattern(std::string_view CS) {
 }
 
 void TPDFPainter::SetLineColor(double Red, double Green, double Blue) {
-  SetLineColor(NumberToText(ClampUnit(Red)) + NumberToText(ClampUnit(Green)) + NumberToText(ClampUnit(Blue)) +
-               "RG");
+  SetLineColor(ColorOperands({Red, Green, Blue}) + "RG");
 }
 
 void TPDFPainter::SetLineColor(double C, double M, double Y, double K) {
-  SetLineColor(NumberToText(ClampUnit(C)) + NumberToText(ClampUnit(M)) + NumberToText(ClampUnit(Y)) +
-               NumberToText(ClampUnit(K)) + "K");
+  SetLineColor(ColorOperands({C, M, Y, K}) + "K");
 }
 
 void TPDFPainter::SetLineColor(std::string_view Color) {

@@ -49,8 +49,7 @@ void TPDFPainter::SetTextColor(double Red, double Green, double Blue) {
 }
 
 void TPDFPainter::SetTextColor(double C, double M, double Y, double K) {
-  const std::string Numbers = NumberToText(ClampUnit(C)) + NumberToText(ClampUnit(M)) +
-                              NumberToText(ClampUnit(Y)) + NumberToText(ClampUnit(K));
+  const std::string Numbers = ColorOperands({C, M, Y, K});
   FontColorLine = Numbers + "k";
   UnderlineColorLine = Numbers + "K";
   FontColorChanged = FillColorChanged = true;
@@ -75,13 +74,11 @@ void TPDFPainter::SetTextShader(std::string_view CS) {
 }
 
 void TPDFPainter::SetHighlightColor(double Red, double Green, double Blue) {
-  HighlightColorLine =
-      NumberToText(ClampUnit(Red)) + NumberToText(ClampUnit(Green)) + NumberToText(ClampUnit(Blue)) + "rg";
+  HighlightColorLine = ColorOperands({Red, Green, Blue}) + "rg";
 }
 
 void TPDFPainter::SetHighlightColor(double C, double M, double Y, double K) {
-  HighlightColorLine = NumberToText(ClampUnit(C)) + NumberToText(ClampUnit(M)) + NumberToText(ClampUnit(Y)) +
-                       NumberToText(ClampUnit(K)) + "k";
+  HighlightColorLine = ColorOperands({C, M, Y, K}) + "k";
 }
 
 void TPDFPainter::SetHighlightColor(std::string_view Color) { HighlightColorLine = Color; }
@@ -91,13 +88,11 @@ void TPDFPainter::SetHighlightColor(std::string_view CS, double Tint) {
 }
 
 void TPDFPainter::SetUnderlineColor(double Red, double Green, double Blue) {
-  UnderlineColorLine =
-      NumberToText(ClampUnit(Red)) + NumberToText(ClampUnit(Green)) + NumberToText(ClampUnit(Blue)) + "RG";
+  UnderlineColorLine = ColorOperands({Red, Green, Blue}) + "RG";
 }
 
 void TPDFPainter::SetUnderlineColor(double C, double M, double Y, double K) {
-  UnderlineColorLine = NumberToText(ClampUnit(C)) + NumberToText(ClampUnit(M)) + NumberToText(ClampUnit(Y)) +
-                       NumberToText(ClampUnit(K)) + "K";
+  UnderlineColorLine = ColorOperands({C, M, Y, K}) + "K";
 }
 
 void TPDFPainter::SetUnderlineColor(std::string_view Color) { UnderlineColorLine = Color; }
