@@ -5,11 +5,13 @@
 // handles. The object is not thread-safe: one thread uses it at a time.
 //
 // The methods live in one file per family: TZentaPDF.cpp (object, handles),
-// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp,
-// TZentaPDFMergeList.cpp.
+// TZentaPDFDocuments.cpp (the document list, selection, loading), TZentaPDFInformation.cpp (units,
+// origin, information, saving, permissions), TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp,
+// TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp, TZentaPDFMergeList.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/api/TEngineHandleTable.h"
@@ -33,17 +35,70 @@ using TZentaPDFProgressEvent = std::function<void(int32_t Percent)>;
 // Whether TrueType kerning pairs are loaded and used.
 enum TKernSupport { ksLoadNoUse, ksLoadAndUse, ksNoLoad };
 
+// The product banner: Producer and Creator of every new document.
+inline constexpr char16_t kZentaPDFBanner[] = u"Orlith Zenta PDF Library 9.12";
+
 class TZentaPDF {
  public:
   using THandleTable = TEngineHandleTable<TPDFDocument, TPDFFont, TPDFImage>;
   using THandleObject = THandleTable::TEntry;
 
+  // Starts with one blank document, selected.
   TZentaPDF();
   ~TZentaPDF();
   TZentaPDF(const TZentaPDF&) = delete;
   TZentaPDF& operator=(const TZentaPDF&) = delete;
 
   int32_t LastErrorCode() const { return FLastErrorCode; }
+
+  // ---- Documents and selection ----------------------------------------------------------------
+  // Every operation below works on the selected document; there is always one.
+  //
+  // A new blank document (one 612 x 792 page; Producer and Creator the banner, both dates now),
+  // selected, page 1 selected: its handle, 0 on failure. Code 0 at the start.
+  int32_t NewDocument();
+  // 1 when DocumentID names a document of this object, now selected with its first font and first
+  // image; else 0 and nothing changes. The document's selected page stays.
+  int32_t SelectDocument(int32_t DocumentID);
+  int32_t SelectedDocument() { return MakeHandle(FSelDoc->Document.get()); }
+  // 1 when the document was removed. Removing the only document first adds a blank one; a removed
+  // selected document passes the selection to the one before it (the next when it was the first).
+  // The handles of the document and of the fonts and images handed out for it name nothing from
+  // then on.
+  int32_t RemoveDocument(int32_t DocumentID);
+  int32_t SelectedFont() { return MakeHandle(FSelFont); }
+  int DocumentCount() const { return static_cast<int>(FDocs.size()); }
+
+  // Loads a whole file into a new document, selected: 1, else 0 with 401 (the file is missing,
+  // cannot be read or does not load) or 404 (the password is missing or wrong). Catches every
+  // exception. The document remembers FileName as its source.
+  int32_t LoadFromFile(const WideString& FileName, const WideString& Password);
+  // The same from InStream's position to its end; code 0 at the start, 401 or 404 on failure. An
+  // exception that is not a failure to load passes to the caller.
+  int32_t LoadFromStream(TStream& InStream, const WideString& Password);
+
+  // ---- Units, origin, information, saving -------------------------------------------------------
+  // 0 point, 1 millimetre, 2 inch; any other value selects points. Always 1. Lengths and positions
+  // given afterwards to the selected document are in this unit; font sizes stay in points.
+  int32_t SetMeasurementUnits(int32_t MeasurementUnits);
+  // The corner positions count from: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right; any
+  // other value selects bottom-left. Always 1.
+  int32_t SetOrigin(int32_t Origin);
+  // Key 0 the PDF version, 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator, 6 Producer,
+  // 7 CreationDate, 8 ModDate; empty for another key. Code 0.
+  WideString GetInformation(int32_t Key);
+  // Key 0 takes only "1.0" to "1.7"; keys 1 to 8 store NewValue (key 8 also keeps saving from
+  // replacing ModDate). 1 when the value reads back equal; code 202 and 0 for another key.
+  int32_t SetInformation(int32_t Key, const WideString& NewValue);
+  // Bits 0-7 the allowances (print, copy, change, add notes, fill fields, copy for access,
+  // assemble, print in full: each allowed when its argument is 1), bits 16-23 their check byte.
+  static int32_t EncodePermissions(int32_t CanPrint, int32_t CanCopy, int32_t CanChange, int32_t CanAddNotes,
+                                   int32_t CanFillFields, int32_t CanCopyAccess, int32_t CanAssemble,
+                                   int32_t CanPrintFull);
+  // Writes the selected document to FileName aside and renames it into place (also over the file
+  // it was loaded from): 1, or 0 with FileName as it was. ModDate becomes now unless the caller
+  // set it. Code 0 at the start; exceptions pass.
+  int32_t SaveToFile(const WideString& FileName);
 
   // Handles: 0 for none; otherwise 0x58000000 + the object's fixed index in the handle table.
   int32_t MakeHandle(THandleObject Object) { return FIntCasts.MakeHandle(Object); }
@@ -111,8 +166,26 @@ class TZentaPDF {
   void ResetProgress();
 
  protected:
+  // A document with what the API keeps for it.
+  struct TDocumentEntry {
+    std::unique_ptr<TPDFDocument> Document;
+    double Scale = 1.0;  // user units per point
+    int32_t Origin = 0;
+    bool UserModDate = false;  // the caller set ModDate: saving keeps it
+    // The fonts and images handed out for the document: their handles die with it.
+    std::vector<THandleObject> Handed;
+  };
+
   // For an owner about to free Object: its handle names nothing from now on.
   void ForgetHandleObject(THandleObject Object) { FIntCasts.Forget(Object); }
+  // The entry of the document a handle names, nil when it names none of this object's.
+  TDocumentEntry* EntryOfHandle(int32_t DocumentID) const;
+  // Appends a new blank document; exceptions pass.
+  TDocumentEntry& AppendBlankDocument();
+  // Appends Document and selects it.
+  TDocumentEntry& AdoptDocument(std::unique_ptr<TPDFDocument> Document);
+  void Select(TDocumentEntry& Entry);
+  TPDFDocument& SelDoc() const { return *FSelDoc->Document; }
   // The file names of the list ListName, in order; false when there is no such list.
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
   // The join of two or more files for MergeFileList; exceptions are the caller's.
@@ -140,6 +213,10 @@ class TZentaPDF {
   int32_t FJPEGQuality = 75;
   TKernSupport FKernSupport = ksLoadNoUse;
   THandleTable FIntCasts;  // owns nothing
+  std::vector<std::unique_ptr<TDocumentEntry>> FDocs;
+  TDocumentEntry* FSelDoc = nullptr;
+  TPDFFont* FSelFont = nullptr;
+  TPDFImage* FSelImage = nullptr;
 };
 
 }  // namespace zenta
