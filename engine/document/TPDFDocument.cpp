@@ -7,6 +7,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
 #include "engine/syntax/TPDFStream.h"
@@ -48,6 +49,7 @@ void TPDFDocument::InitDocument() {
     GenNum = indirect->GenNum();
   };
   XRefTable.clear();
+  InstallSecurityHandler();
 }
 
 void TPDFDocument::ResetLoadState() {
@@ -67,6 +69,8 @@ void TPDFDocument::ResetLoadState() {
   FIsUserPassword = false;
   FIsOwnerPassword = false;
   FUserPasswordBlank = false;
+  FSecurity = std::make_unique<TPDFSecurityHandler>(DocumentSecurity);
+  FNewSecurity.reset();
 }
 
 void TPDFDocument::ClearDocument() {

@@ -14,6 +14,7 @@
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
 #include "engine/base/WideText.h"
 #include "engine/document/TVRXLoadResult.h"
+#include "engine/security/TPDFEncryption.h"
 #include "engine/syntax/TPDFStructure.h"
 #include "engine/xref/TPDFXRefEntry.h"
 
@@ -27,6 +28,7 @@ class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFObjectStream;
+class TPDFSecurityHandler;
 class TPDFStream;
 class TStream;
 class TZentaPDFWideFileStream;
@@ -171,6 +173,50 @@ class TPDFDocument {
   bool IsUserPassword() const { return FIsUserPassword; }
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   bool UserPasswordBlank() const { return FUserPasswordBlank; }
+
+  // ---- Standard security handler ----------------------------------------------------------------
+  // The document installs its own handler on the three events above when it is made. One handler
+  // reads the loaded file (its /Encrypt and /ID, the password step, decryption on first access);
+  // Encrypt gives the document a second one, for the file it saves next. Without Encrypt, a
+  // protected document is saved with the encryption it was loaded with.
+  //
+  // Reads the trailer's /Encrypt and first /ID string for the password step; a password that
+  // passed before must pass again. Loading calls it.
+  void ExtractEncryption();
+  // The state of the encryption in force (the new one after Encrypt).
+  TPDFEncrypted GetEncrypted() const;
+  // Its key length in bits; 0 without an accepted /Encrypt dictionary.
+  int32_t EncryptionStrength() const;
+  TPDFEncryptionStrength EncryptionStrengthKind() const;
+  const TPDFEncryption& Encryption() const;
+  // New encryption for the next save: new keys for the passwords (an empty owner password takes
+  // the user password's place), a new /Encrypt object, an identifier when the trailer has none.
+  // The passwords count as the owner's. False, changing nothing, for a strength the engine does
+  // not write (es48Bit, esVariable) and for a document whose own encryption it cannot read.
+  bool Encrypt(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
+               TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm);
+  // The permission word in force, from the permission sets, or set as given.
+  void BuildPermKey();
+  void SetPermKey(uint32_t P);
+  uint32_t PermKey() const;
+  bool MalformedPermKey() const;
+  TPDFPermissions Permissions() const;
+  TPDFExtraPermissions ExtraPermissions() const;
+  // The handler in force (the new one after Encrypt).
+  const TPDFSecurityHandler& Security() const;
+
+ private:
+  TPDFSecurityHandler& OutputSecurity() const;
+  void InstallSecurityHandler();
+  // After a password passed: object-stream caches made from encrypted data are made again.
+  void ForgetObjectsReadEncrypted();
+  // The saved text of Indirect encrypted for the file being written; the object stays plain.
+  void OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text);
+  std::unique_ptr<TPDFSecurityHandler> FSecurity;
+  std::unique_ptr<TPDFSecurityHandler> FNewSecurity;
+
+ public:
+  // ---- end of the standard security handler ------------------------------------------------------
 
   // What the file index of the last load holds.
   TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers of the objects in the table
