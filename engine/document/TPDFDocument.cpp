@@ -5,6 +5,7 @@
 #include "engine/base/IntegerText.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/security/TPDFSecurityHandler.h"
@@ -53,7 +54,8 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches and the object table point into the arena, so they go first.
+  // The caches, the page tree and the object table point into the arena, so they go first.
+  FPageTree.reset();
   FObjectStreams.clear();
   FIndObjList.clear();
   FIndObjIndex.clear();
