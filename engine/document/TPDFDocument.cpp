@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/IntegerText.h"
+#include "engine/content/images/TPDFImage.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
@@ -51,8 +52,9 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches and the object table point into the arena, so they go first.
+  // The caches, the registries and the object table point into the arena, so they go first.
   FObjectStreams.clear();
+  ClearRegistries();
   FIndObjList.clear();
   FIndObjIndex.clear();
   FIndObjKey.clear();
