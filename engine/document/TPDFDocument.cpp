@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/IntegerText.h"
+#include "engine/content/images/TPDFImage.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
@@ -54,9 +55,11 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches, the page tree and the object table point into the arena, so they go first.
+  // The caches, the page tree, the registries and the object table point into the arena, so they go
+  // first.
   FPageTree.reset();
   FObjectStreams.clear();
+  ClearRegistries();
   FIndObjList.clear();
   FIndObjIndex.clear();
   FIndObjKey.clear();

@@ -58,6 +58,7 @@ bool TPDFDocument::SaveToFile(const WideString& FileName) {
 }
 
 void TPDFDocument::WriteDocument(TStream& Stream) {
+  if (FAcroForm) FAcroForm->UpdateXFA();
   if (FXMP) {
     std::string packet = FXMP->SaveToString();
     if (!packet.empty()) SetMetadata(std::move(packet));
