@@ -1,5 +1,6 @@
 #include "app/wrapper/TPDFLibrary.h"
 
+#include "app/wrapper/WrapperColors.h"
 #include "app/wrapper/WrapperFontNames.h"
 #include "engine/api/TZentaPDF.h"
 
@@ -65,6 +66,64 @@ void TPDFLibrary::SetSubject(const WideString& Value) { FPDFLib->SetInformation(
 void TPDFLibrary::SetKeywords(const WideString& Value) { FPDFLib->SetInformation(kKeywords, Value); }
 void TPDFLibrary::SetCreator(const WideString& Value) { FPDFLib->SetInformation(kCreator, Value); }
 void TPDFLibrary::SetProducer(const WideString& Value) { FPDFLib->SetInformation(kProducer, Value); }
+
+int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
+int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }
+int32_t TPDFLibrary::DeletePages(int32_t StartPage, int32_t PageCount) {
+  return FPDFLib->DeletePages(StartPage, PageCount);
+}
+bool TPDFLibrary::DeletePages2(int32_t StartPage, int32_t PageCount) {
+  return FPDFLib->DeletePages(StartPage, PageCount) != 0;
+}
+int32_t TPDFLibrary::AddStandardFont(int32_t StandardFontID) {
+  return FPDFLib->AddStandardFont(StandardFontID);
+}
+
+int32_t TPDFLibrary::AddTrueTypeFont(const TFontRecord& Font, int32_t Embed) {
+  return FPDFLib->AddTrueTypeFont(EngineFontName(Font), Embed);
+}
+
+int32_t TPDFLibrary::AddTrueTypeSubsettedFont(const TFontRecord& Font, const WideString& SubsetChars) {
+  return FPDFLib->AddTrueTypeSubsettedFont(SubsettedFontName(Font), SubsetChars, 0);
+}
+
+int32_t TPDFLibrary::AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars) {
+  return FPDFLib->AddTrueTypeSubsettedFont(FontName, SubsetChars, 0);
+}
+
+int32_t TPDFLibrary::SelectFont(int32_t FontId) { return FPDFLib->SelectFont(FontId); }
+int32_t TPDFLibrary::SetTextSize(double TextSize) { return FPDFLib->SetTextSize(TextSize); }
+
+int32_t TPDFLibrary::SetTextColor(TColorValue TextColor) {
+  const auto rgb = ColorComponents(TextColor);
+  return FPDFLib->SetTextColor(rgb[0], rgb[1], rgb[2]);
+}
+
+int32_t TPDFLibrary::SetTextUnderline(TPDFTextUnderline Underline) {
+  return FPDFLib->SetTextUnderline(static_cast<int32_t>(Underline));
+}
+
+int32_t TPDFLibrary::SetTransparency(int32_t Trans) { return FPDFLib->SetTransparency(Trans); }
+
+int32_t TPDFLibrary::DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text) {
+  return FPDFLib->DrawRotatedText(XPos, YPos, Angle, Text);
+}
+
+int32_t TPDFLibrary::AddImageFromStream(zenta::TStream& Stream) {
+  return FPDFLib->AddImageFromStream(Stream, 0);
+}
+int32_t TPDFLibrary::SelectImage(int32_t ImageId) { return FPDFLib->SelectImage(ImageId); }
+int32_t TPDFLibrary::ImageWidth() { return FPDFLib->ImageWidth(); }
+int32_t TPDFLibrary::ImageHeight() { return FPDFLib->ImageHeight(); }
+
+int32_t TPDFLibrary::DrawImage(double Left, double Top, double Width, double Height) {
+  return FPDFLib->DrawImage(Left, Top, Width, Height);
+}
+
+int32_t TPDFLibrary::Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
+                             int32_t Permissions) {
+  return FPDFLib->Encrypt(Owner, User, static_cast<int32_t>(Strength), Permissions);
+}
 
 int32_t TPDFLibrary::EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
                                        bool CanFillFields, bool CanCopyAccess, bool CanAssemble,

@@ -60,7 +60,39 @@ class TPDFLibrary {
   void SetCreator(const WideString& Value);
   void SetProducer(const WideString& Value);
 
+  // ---- Pages and drawing on the selected document -------------------------------------------------
+  int32_t PageCount();
+  int32_t SelectPage(int32_t PageId);
+  // The page count left, 0 when nothing was deleted; DeletePages2 tells whether pages went.
+  int32_t DeletePages(int32_t StartPage, int32_t PageCount);
+  bool DeletePages2(int32_t StartPage, int32_t PageCount);
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // The font of the record ("Face [Style] {codepage}"); its handle, 0 when it cannot be made.
+  int32_t AddTrueTypeFont(const TFontRecord& Font, int32_t Embed);
+  // A composite font of the record's face and style holding SubsetChars (any script).
+  int32_t AddTrueTypeSubsettedFont(const TFontRecord& Font, const WideString& SubsetChars);
+  int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars);
+  int32_t SelectFont(int32_t FontId);
+  int32_t SetTextSize(double TextSize);
+  // System colours resolved; "none" and "default" are black.
+  int32_t SetTextColor(TColorValue TextColor);
+  int32_t SetTextUnderline(TPDFTextUnderline Underline);
+  // Percent: 0 opaque, 100 invisible.
+  int32_t SetTransparency(int32_t Trans);
+  // In the document's unit from its origin; 1 when drawn, 0 (nothing drawn) for a text the font
+  // cannot draw whole.
+  int32_t DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text);
+  int32_t AddImageFromStream(zenta::TStream& Stream);
+  int32_t SelectImage(int32_t ImageId);
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  int32_t DrawImage(double Left, double Top, double Width, double Height);
+
   // ---- Protection --------------------------------------------------------------------------------
+  // 1, or 0 with the engine's code (101 strength, 102 permissions, 103 encrypted already, 104
+  // refused, 601 PDF/A).
+  int32_t Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
+                  int32_t Permissions);
   static int32_t EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
                                    bool CanFillFields, bool CanCopyAccess, bool CanAssemble,
                                    bool CanPrintFull);

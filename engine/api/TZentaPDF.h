@@ -27,6 +27,7 @@ struct TDizazPDFPageIndex;
 struct TPDFFileIndex;
 class TPDFFont;
 class TPDFImage;
+class TPDFPageTree;
 class TStream;
 
 // Receives the percentage (0..100) of the running job.
@@ -100,6 +101,66 @@ class TZentaPDF {
   // set it. Code 0 at the start; exceptions pass.
   int32_t SaveToFile(const WideString& FileName);
 
+  // ---- Pages, fonts, text, images of the selected document -------------------------------------
+  // Positions count from the corners of the page's visible box (/CropBox, else /MediaBox) in the
+  // document's unit and origin.
+  int32_t PageCount();
+  // Selects page PageNumber (1-based; another number keeps the current page) and puts the selected
+  // font on it at the text size used before: 1 when that page is now selected.
+  int32_t SelectPage(int32_t PageNumber);
+  // Deletes PageCount pages from StartPage (clipped to the document; deleting every page keeps the
+  // last). Nothing only the deleted pages used is saved afterwards. The page count left, 0 when
+  // nothing was deleted. Page 1 is selected afterwards.
+  int32_t DeletePages(int32_t StartPage, int32_t PageCount);
+
+  // A font added to the selected document and selected: its handle, 0 when it cannot be made.
+  // StandardFontID 0..13: Courier, Courier-Bold, Courier-BoldOblique, Courier-Oblique, Helvetica,
+  // Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Times-Roman, Times-Bold,
+  // Times-Italic, Times-BoldItalic, Symbol, ZapfDingbats.
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // FontName "Family [Style] {codepage}"; Embed 1 embeds, 2 embeds even where the font's licence
+  // forbids it.
+  int32_t AddTrueTypeFont(const WideString& FontName, int32_t Embed);
+  // A composite font holding the characters of SubsetChars its face has (any script).
+  int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars,
+                                   int32_t Options);
+  // 1 when FontID names a font of the selected document: it is selected, put on the selected page,
+  // at 12 points.
+  int32_t SelectFont(int32_t FontID);
+  // Points; adds Helvetica when the document has no font yet. 0 when no font can be had.
+  int32_t SetTextSize(double TextSize);
+  double GetTextSize();
+  // Each 0..1.
+  int32_t SetTextColor(double Red, double Green, double Blue);
+  // 0 none, 1 single, 2 double, 3 strike-out, 4 over; other values none.
+  int32_t SetTextUnderline(int32_t Underline);
+  // Transparency in percent of what is drawn afterwards on the selected page (0 opaque, 100
+  // invisible); 0 outside 0..100.
+  int32_t SetTransparency(int32_t Transparency);
+  // Text from (XPos, YPos) turned counter-clockwise by Angle degrees (0..360). 0, drawing nothing,
+  // for an empty text, a bad angle, or a text with a character the selected font cannot draw.
+  int32_t DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text);
+
+  // A picture added to the selected document and selected: its handle, 0 when it cannot be taken.
+  int32_t AddImageFromStream(TStream& InStream, int32_t Options);
+  // 1 when ImageID names a picture of the selected document, now selected.
+  int32_t SelectImage(int32_t ImageID);
+  // Pixels of the selected picture, 0 without one; code 0.
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  // The selected picture with its top-left corner at (Left, Top): 1, or 0 without one.
+  int32_t DrawImage(double Left, double Top, double Width, double Height);
+
+  // ---- Protection of the selected document ------------------------------------------------------
+  // 0 not encrypted, 1 encrypted, 2 an encryption the engine does not know.
+  int32_t EncryptionStatus();
+  // Encrypts the selected document when it is saved next. Strength 0 RC4 40-bit, 1 RC4 128-bit,
+  // 2 AES 128-bit, 3 AES 256-bit; Permissions from EncodePermissions. 1, or 0 with 601 (PDF/A),
+  // 103 (encrypted already), 101 (strength), 102 (permissions) or 104 (refused; also a password
+  // with a character Windows-1252 lacks for strengths 0-2). An empty owner password stands for
+  // the user password.
+  int32_t Encrypt(const WideString& Owner, const WideString& User, int32_t Strength, int32_t Permissions);
+
   // Handles: 0 for none; otherwise 0x58000000 + the object's fixed index in the handle table.
   int32_t MakeHandle(THandleObject Object) { return FIntCasts.MakeHandle(Object); }
   THandleObject ObjectFromHandle(int32_t Handle) const { return FIntCasts.ObjectFromHandle(Handle); }
@@ -172,8 +233,6 @@ class TZentaPDF {
     double Scale = 1.0;  // user units per point
     int32_t Origin = 0;
     bool UserModDate = false;  // the caller set ModDate: saving keeps it
-    // The fonts and images handed out for the document: their handles die with it.
-    std::vector<THandleObject> Handed;
   };
 
   // For an owner about to free Object: its handle names nothing from now on.
@@ -186,6 +245,16 @@ class TZentaPDF {
   TDocumentEntry& AdoptDocument(std::unique_ptr<TPDFDocument> Document);
   void Select(TDocumentEntry& Entry);
   TPDFDocument& SelDoc() const { return *FSelDoc->Document; }
+  TPDFPageTree& Tree() const;
+  // Hands out Font's handle and selects it; 0 for nil.
+  int32_t AdoptFont(TPDFFont* Font);
+  // Helvetica when the selected document has no font or none is selected.
+  void EnsureFont();
+  // The selected page's visible box in points: left, bottom, right, top.
+  void VisibleBox(double Box[4]) const;
+  double ToPoints(double Value) const { return Value / FSelDoc->Scale; }
+  double ToPageX(double X) const;
+  double ToPageY(double Y) const;
   // The file names of the list ListName, in order; false when there is no such list.
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
   // The join of two or more files for MergeFileList; exceptions are the caller's.

@@ -4,6 +4,7 @@
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFDateText.h"
@@ -26,6 +27,7 @@ TZentaPDF::TDocumentEntry* TZentaPDF::EntryOfHandle(int32_t DocumentID) const {
 TZentaPDF::TDocumentEntry& TZentaPDF::AppendBlankDocument() {
   auto document = std::make_unique<TPDFDocument>();
   document->CreateBlank();
+  document->PageTree().SetPage(1);
   document->SetInfo("Producer", kZentaPDFBanner);
   document->SetInfo("Creator", kZentaPDFBanner);
   // Each date reads the clock itself.
@@ -50,8 +52,9 @@ TZentaPDF::TDocumentEntry& TZentaPDF::AdoptDocument(std::unique_ptr<TPDFDocument
 
 void TZentaPDF::Select(TDocumentEntry& Entry) {
   FSelDoc = &Entry;
-  FSelFont = nullptr;
-  FSelImage = nullptr;
+  const TPDFDocument& document = *Entry.Document;
+  FSelFont = document.GetFontCount() > 0 ? document.GetFont(0) : nullptr;
+  FSelImage = document.ImageCount() > 0 ? document.Image(0) : nullptr;
 }
 
 int32_t TZentaPDF::NewDocument() {
@@ -87,7 +90,10 @@ int32_t TZentaPDF::RemoveDocument(int32_t DocumentID) {
     const auto index = static_cast<size_t>(position - FDocs.begin());
     Select(*FDocs[index > 0 ? index - 1 : 1]);
   }
-  for (const THandleObject& handed : entry->Handed) ForgetHandleObject(handed);
+  // Its fonts and pictures go with it: their handles too name nothing from now on.
+  const TPDFDocument& document = *entry->Document;
+  for (int i = 0; i < document.GetFontCount(); ++i) ForgetHandleObject(document.GetFont(i));
+  for (int i = 0; i < document.ImageCount(); ++i) ForgetHandleObject(document.Image(i));
   ForgetHandleObject(entry->Document.get());
   FDocs.erase(position);
   return 1;
