@@ -37,12 +37,25 @@ TPDFPageTree& TZentaPDF::Tree() const { return SelDoc().PageTree(); }
 
 void TZentaPDF::VisibleBox(double Box[4]) const {
   TPDFPageTree& tree = Tree();
-  double box[4] = {0, 0, tree.PageWidth(), tree.PageHeight()};
-  if (!tree.PageBox(tree.Page(), "CropBox", box)) tree.PageBox(tree.Page(), "MediaBox", box);
-  Box[0] = std::min(box[0], box[2]);
-  Box[1] = std::min(box[1], box[3]);
-  Box[2] = std::max(box[0], box[2]);
-  Box[3] = std::max(box[1], box[3]);
+  const auto normalized = [](double Edges[4]) {
+    const double left = std::min(Edges[0], Edges[2]), right = std::max(Edges[0], Edges[2]);
+    const double bottom = std::min(Edges[1], Edges[3]), top = std::max(Edges[1], Edges[3]);
+    Edges[0] = left;
+    Edges[1] = bottom;
+    Edges[2] = right;
+    Edges[3] = top;
+  };
+  double media[4] = {0, 0, tree.PageWidth(), tree.PageHeight()};
+  tree.PageBox(tree.Page(), "MediaBox", media);
+  normalized(media);
+  std::copy(media, media + 4, Box);
+  // Readers show the crop box clipped to the media box; an inherited one may be larger.
+  double crop[4];
+  if (!tree.PageBox(tree.Page(), "CropBox", crop)) return;
+  normalized(crop);
+  const double clipped[4] = {std::max(crop[0], media[0]), std::max(crop[1], media[1]),
+                             std::min(crop[2], media[2]), std::min(crop[3], media[3])};
+  if (clipped[0] < clipped[2] && clipped[1] < clipped[3]) std::copy(clipped, clipped + 4, Box);
 }
 
 double TZentaPDF::ToPageX(double X) const {
