@@ -76,9 +76,10 @@ int32_t TZentaPDF::PageCount() { return Tree().PageCount(); }
 
 int32_t TZentaPDF::SelectPage(int32_t PageNumber) {
   TPDFPageTree& tree = Tree();
+  // The size is read before the page changes: the painter starts each page afresh.
+  const double size = GetTextSize();
   tree.SetPage(PageNumber);
   if (FSelFont != nullptr) {
-    const double size = GetTextSize();
     SelectFont(SelectedFont());
     if (size > 0) SetTextSize(size);
   }
