@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/direct/DirectAccessTestFiles.h"
+#include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -139,6 +140,75 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
       EXPECT_EQ(fs::exists(dir / ("p" + std::to_string(k) + ".pdf")), k <= c.files)
           << c.name << ", page " << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// finish runs the whole road and saves over the input when OUT names it; a failing step prints
+// its name and its code and leaves the output alone.
+TEST(FolivaneCliTest, FinishRunsTheRoadAndReportsTheFailingStep) {
+  const fs::path cli = CliPath();
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  REQUIRE_TOOL("mutool");
+  testenv::ScratchDir dir;
+  zenta::testfiles::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
+  const std::string source = pdf.bytes;
+  const fs::path file = dir / "in.pdf";
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"bad option", {"--shout"}, 1, "folivane-cli finish: bad arguments\nresult 0\nLastErrorCode -1\n"},
+      {"bad number",
+       {"--size", "big"},
+       1,
+       "folivane-cli finish: a number option is not a number\nresult 0\nLastErrorCode -1\n"},
+      {"bad strength",
+       {"--encrypt", "7"},
+       1,
+       "folivane-cli finish: encrypting failed\nresult 0\nLastErrorCode 101\n"},
+      {"a character Helvetica lacks",
+       {"--text", "a→b"},
+       1,
+       "folivane-cli finish: drawing the text failed\nresult 0\nLastErrorCode 0\n"},
+      {"the road",
+       {"--title", "Zoë", "--text", "SECRET", "--size", "20", "--angle", "30", "--opacity", "40", "--color",
+        "FF0000", "--encrypt", "3", "--user", "u", "--owner", "o", "--no-copy"},
+       0,
+       "result 1\nLastErrorCode 0\n"},
+  };
+  for (const auto& c : cases) {
+    testenv::WriteFile(file, source);
+    std::vector<std::string> argv{cli.string(), "finish", file.string(), file.string()};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const auto run = testenv::RunCommand(argv);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(run.output, c.output) << c.what;
+    if (c.exitCode != 0) EXPECT_EQ(testenv::ReadFile(file), source) << c.what;
+  }
+  const auto info = testenv::RunCommand({"pdfinfo", "-upw", "u", file.string()}).output;
+  EXPECT_NE(info.find("Zoë"), std::string::npos) << info;
+  EXPECT_NE(info.find("copy:no"), std::string::npos) << info;
+  const auto text =
+      pdforacle::RunTool({"mutool", "draw", "-q", "-p", "u", "-F", "txt", "-o", "-", file.string()});
+  // Each page holds the watermark and nothing else (MuPDF may print a warning first).
+  const std::string pages = "SECRET\n\n\f\nSECRET\n\n\f\n";
+  EXPECT_TRUE(text.out == pages || text.out.ends_with("\n" + pages)) << text.out;
 }
 
 }  // namespace
