@@ -36,8 +36,10 @@ class TPDFForm {
   std::string GetNeedAppearances();
   // /NeedAppearances := AddKey.
   void NeedAppearances(bool AddKey);
-  // Removes the field at FieldIndex from its parent's /Kids, /Fields and /CO, empties its
-  // dictionary and drops it and the fields below it from the list. Out of range: nothing.
+  // Removes the field at FieldIndex from its parent's /Kids, /Fields and /CO, takes its widgets
+  // (itself when merged, and those below it) out of the /Annots of the pages their /P names,
+  // empties its dictionary and drops it and the fields below it from the list. Out of range:
+  // nothing.
   void DeleteField(int FieldIndex);
   // Writes changed XFA packets back; the engine loads no XFA data, so there is nothing to write.
   void UpdateXFA() {}
@@ -56,6 +58,7 @@ class TPDFForm {
   TPDFFindObjectEvent OnFindObject;
 
  private:
+  void RemoveWidgetsFromPages(TPDFIndRef* FieldRef);
   // Seen: the numbers of the fields loaded so far.
   void LoadFieldTree(TPDFIndRef* Root, std::unordered_set<int32_t>& Seen);
 
