@@ -6,6 +6,7 @@
 #include "engine/content/images/TPDFImage.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/TPDFDictionary.h"
@@ -52,7 +53,9 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches, the registries and the object table point into the arena, so they go first.
+  // The caches, the page tree, the registries and the object table point into the arena, so they
+  // go first.
+  FPageTree.reset();
   FObjectStreams.clear();
   ClearRegistries();
   FIndObjList.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
@@ -31,6 +32,7 @@ class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFObjectStream;
+class TPDFPageTree;
 class TPDFStream;
 class TStream;
 class TZentaPDFWideFileStream;
@@ -176,6 +178,43 @@ class TPDFDocument {
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   bool UserPasswordBlank() const { return FUserPasswordBlank; }
 
+  // ---- Pages, page deletion and outlines ----------------------------------------------------
+  // The page tree of the catalog's /Pages, made on first use (no page selected); a load or a
+  // clear drops it.
+  TPDFPageTree& PageTree();
+  // Removes pages StartPage..StartPage+PageCount-1 (clipped to the document) from the file. The
+  // tree loses them; what still leads to one is mended: outline items lose their /Dest or GoTo
+  // /A, links to one leave their page's /Annots, named destinations and an /OpenAction naming
+  // one go, widgets of deleted pages leave the form (a field left without widgets goes too), and
+  // any other reference to one becomes null. Then every object the trailer reached before but
+  // reaches no longer fires OnDeleteObj and leaves the document (a free entry when saved).
+  // Nothing still reachable changes otherwise. Answers the number of pages taken out.
+  int DeletePages(int StartPage, int PageCount);
+  // The same for a list of page numbers (any order; repeats and numbers out of range ignored).
+  int DeletePageList(const std::vector<int>& Pages);
+  using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
+  TPDFDeleteObjEvent OnDeleteObj;
+  // Drops the object numbered (ObjNum, GenNum) from the document; nothing when there is none.
+  void DeleteIndObj(int32_t ObjNum, int32_t GenNum);
+  // The catalog's /Outlines as a reference: an /Outlines or /Outline dictionary, or one of
+  // another type that has /First, kept (made indirect, /Type /Outlines); otherwise a new empty
+  // dictionary.
+  TPDFIndRef* GetOutlinesRef();
+  // Outline items below the root (GetOutlinesRef first); walks end at an item met again.
+  int OutlineCount();
+  // Item Index (1-based, pre-order); nil when there is none.
+  TPDFIndRef* GetOutlineFromIndex(int Index);
+  // Removes /Dest, or a GoTo /A, from the item when its explicit destination names one of
+  // PageRefs.
+  void UnlinkOutlineFromPageList(TPDFIndRef* OutlineRef, const std::vector<TPDFIndRef*>& PageRefs);
+  // A new last child of ParentRef (nil: the root) leading to page DestPage at DestPosition.
+  TPDFIndRef* NewOutline(TPDFIndRef* ParentRef, const WideString& Title, int DestPage, double DestPosition);
+  // The catalog's /Pages when it is a reference, else nil.
+  TPDFIndRef* GetPagesRef();
+  // On the dictionary Ref leads to: Key removed, then set to Value unless Value is nil.
+  void SetRefDictValue(TPDFIndRef* Ref, std::string_view Key, TPDFObject* Value);
+  // ---- end of pages, page deletion and outlines ----------------------------------------------
+
   // What the file index of the last load holds.
   TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers of the objects in the table
   std::vector<TPDFXRefEntry> XRefTable;       // entries in use or compressed, by number
@@ -216,6 +255,18 @@ class TPDFDocument {
 
   void CloseSpool();
   void UnspoolAll();
+
+  // ---- Pages, page deletion and outlines (private) ------------------------------------------
+  // Object number -> the numbers it references, for objects not parsed in the arena.
+  using TReferenceCache = std::unordered_map<int32_t, std::vector<int32_t>>;
+  // The objects the trailer reaches, not entering Blocked.
+  std::vector<int32_t> ReachableObjects(const std::unordered_set<int32_t>& Blocked, TReferenceCache& Cache);
+  // Mends what leads to the pages Gone (object numbers); see DeletePages.
+  void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone);
+  // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
+  void DropObjects(const std::unordered_set<int32_t>& Numbers);
+  std::unique_ptr<TPDFPageTree> FPageTree;
+  // ---- end of pages, page deletion and outlines (private) -----------------------------------
 
   // Objects are parsed inside each other (a /Length reference, the object stream of a compressed
   // object); past this depth an object not yet parsed is not parsed, which ends any chain.
