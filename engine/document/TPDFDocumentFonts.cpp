@@ -1,5 +1,8 @@
 // The document's fonts: made in its arena, named "ZentaPDFF" and a random tag, and kept in one
 // list for the document's life.
+#include <algorithm>
+#include <iterator>
+
 #include "engine/base/RandomTag.h"
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/content/images/TPDFImage.h"
@@ -17,6 +20,10 @@ void TPDFDocument::ClearRegistries() {
   FAcroForm.reset();
   FFormSearched = false;
   FIndexCount = 0;
+  std::fill(std::begin(FHTMLFont), std::end(FHTMLFont), nullptr);
+  FHasDefaultHTMLFonts = false;
+  FHTMLSlotsSet = false;
+  FHTMLEquivalentTags.clear();
 }
 
 std::string TPDFDocument::NewResourceName(std::string_view Prefix) {
