@@ -101,11 +101,14 @@ class TPDFFont {
   bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
                        IFontServices& Services);
 
-  // A composite font (Type0, Identity-H over a /CIDFontType2) embedding the subset of a face
-  // that holds the characters of SubsetChars; each character is written as its UTF-16 code unit.
+  // A composite font (Type0, Identity-H) embedding the subset of a face that holds the
+  // characters of SubsetChars. TrueType outlines give a /CIDFontType2 writing each character as
+  // its UTF-16 code unit (a character beyond the basic plane as a free code of the surrogate
+  // range); CFF outlines give a /CIDFontType0 with the subset's CFF program as /FontFile3, writing
+  // each character as the CID of its glyph (the glyph id in a name-keyed program).
   // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
   // face's name. The face is the first that holds every character (else the most); characters it
-  // lacks stay out of the encoding. Options is not used. False when no TrueType face or no subset
+  // lacks stay out of the encoding. Options is not used. False when no sfnt face or no subset
   // can be had; no object is made then.
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
@@ -184,6 +187,17 @@ class TPDFFont {
   // Registers Obj as a new indirect object through the arena's event; the reference to it.
   TPDFIndRef* RegisterObject(TPDFObject* Obj);
   int FindKernPair(char16_t C1, char16_t C2) const;
+  // One kept character of a composite font: the code written for it and its width.
+  struct TSubsetCharacter {
+    uint16_t Code;
+    char32_t Character;
+    int Width;
+  };
+  // The objects of a composite font over the kept characters: Type0, ToUnicode, CID font,
+  // descriptor and the font program (CFF as /FontFile3, else TrueType as /FontFile2 with the
+  // CIDToGIDMap); fills the encoding map and the widths of the codes.
+  void MakeCompositeFont(std::vector<TSubsetCharacter> Characters, const TPDFTTFontMetrics& Metrics,
+                         std::string FontProgram, bool CFFProgram, std::string CIDToGID);
 
   TPDFStructure& FStructure;
   TPDFIndRef* FIndRef = nullptr;
