@@ -21,6 +21,7 @@ class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFStructure;
+class TStream;
 struct TPDFTTFontMetrics;
 
 enum class TPDFFontType : uint8_t {
@@ -113,6 +114,15 @@ class TPDFFont {
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
                                 IFontServices& Services);
+
+  // A predefined CJK font (CJKFontID 1..16: HeiseiKakuGo-W5, HYGoThic-Medium, HYSMyeongJo-Medium,
+  // HYSMyeongJoStd-Medium, each plain, bold, bold italic and italic): a Type0 font the viewer
+  // supplies, never embedded. False for any other identifier; no object is made then.
+  bool NewCJKFont(int CJKFontID);
+  // A composite font embedding a whole OpenType font with CFF outlines (read from Source's
+  // start): Identity-H over a /CIDFontType0; each character is written as the CID of its glyph
+  // (its glyph id in a name-keyed program). False when the font has no readable CFF program.
+  bool NewOpenTypeFont(TStream& Source);
 
   // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space), or of a
   // character beyond the basic plane given whole; 0 for a character the font does not hold (1000
@@ -215,6 +225,9 @@ std::vector<int> FillStandardFontWidths(uint8_t Encoding, int FontIndex);
 // The ToUnicode map text of a simple font's /Differences array: each named code to the
 // character of its glyph name.
 std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
+// The width blocks of the predefined CJK fonts: per high byte 00, 20, 03, 01, FB and FF, that
+// byte and the widths of its 256 characters (two bytes each, high byte first; 0 for a full em).
+std::string CJKWidthBlocks();
 // A subset tag: six random capitals and "+".
 std::string NewSubsetTag();
 // The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.
