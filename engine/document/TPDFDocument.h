@@ -326,6 +326,10 @@ class TPDFDocument {
   TPDFFont* NewTrueTypeFont(const std::string& FontName, bool Embed, bool Force, bool LoadKernPairs);
   TPDFFont* NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars,
                                      int Options);
+  // A whole OpenType font with CFF outlines read from Source.
+  TPDFFont* NewOpenTypeFont(TStream& Source);
+  // A predefined CJK font the viewer supplies (CJKFontID 1..16); nil for another identifier.
+  TPDFFont* NewCJKFont(int CJKFontID);
   // A standard font for form fields (an identifier outside 0..13 gives Helvetica), named by its
   // short form name ("Helv") and put in the form's default resources when there is a form. Its
   // reference.

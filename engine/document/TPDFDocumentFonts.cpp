@@ -62,6 +62,19 @@ TPDFFont* TPDFDocument::NewSubsettedTrueTypeFont(const std::string& FontName, st
   return AddFont(std::move(font), made);
 }
 
+TPDFFont* TPDFDocument::NewOpenTypeFont(TStream& Source) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewOpenTypeFont(Source);
+  return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewCJKFont(int CJKFontID) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  const bool made = font->NewCJKFont(CJKFontID);
+  return AddFont(std::move(font), made);
+}
+
 TPDFIndRef* TPDFDocument::StandardFont(int StandardFontID) {
   if (StandardFontBaseName(StandardFontID).empty())
     StandardFontID = static_cast<int>(TPDFStdFont::sfHelvetica);
