@@ -402,5 +402,77 @@ TEST(DocumentPageSettings, MergeAppendsPagesObjectsAndFields) {
   EXPECT_EQ(fonts->Find("/Helv")->text, "31 0 R");
 }
 
+TEST(DocumentPageSettings, MergingHostileTrees) {
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const auto catalog = Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>"));
+  const auto page = [](int number, int parent) {
+    return Plain(number, Obj(number, "<< /Type /Page /Parent " + std::to_string(parent) +
+                                         " 0 R /MediaBox [0 0 200 100] >>"));
+  };
+  std::vector<doctest::Entry> deep = {catalog};
+  constexpr int kDepth = 2000;
+  for (int node = 2; node < 2 + kDepth; ++node)
+    deep.push_back(
+        Plain(node, Obj(node, "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 >>")));
+  deep.push_back(page(2 + kDepth, 1 + kDepth));
+  struct Case {
+    const char* name;
+    std::vector<doctest::Entry> entries;
+    int pages;  // as the engine's walk counts them
+    bool pageListedTwice = false;
+  };
+  const std::vector<Case> cases = {
+      {"kids cycle, wrong counts",
+       {catalog, Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2147483647 >>")), page(3, 2),
+        Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R 4 0 R] /Count -5 >>")), page(5, 4)},
+       2},
+      {"parent cycle and a page listed twice",
+       {catalog, Plain(2, Obj(2, "<< /Type /Pages /Parent 4 0 R /Kids [3 0 R 4 0 R] >>")), page(3, 2),
+        Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 0 >>"))},
+       2,
+       true},
+      {"missing kid",
+       {catalog, Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 1 >>")), page(3, 2)},
+       2},
+      {"deep chain", deep, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFDocument next;
+    ASSERT_EQ(next.LoadFromString(doctest::ClassicPdf(c.entries, "/Root 1 0 R"), u""),
+              TVRXLoadResult::lrOkay);
+    ASSERT_EQ(next.PageTree().PageCount(), c.pages);
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(SquarePages(0, 1), u""), TVRXLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Merge(doc));
+    ASSERT_TRUE(doc.Merge(next));
+    EXPECT_EQ(doc.PageTree().PageCount(), 1 + c.pages);
+    const fs::path file = dir / "merged.pdf";
+    ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+    // A page listed twice stays listed twice (the tree counts it twice), which qpdf warns about.
+    const auto check = pdforacle::QpdfCheck(file, c.pageListedTwice);
+    EXPECT_TRUE(check.ok) << check.output;
+    EXPECT_EQ(pdforacle::PageCount(file), 1 + c.pages);
+  }
+}
+
+TEST(DocumentPageSettings, MergeWithoutAPagesObjectChangesNothing) {
+  TPDFDocument next;
+  ASSERT_EQ(next.LoadFromString(doctest::ClassicPdf({Plain(1, Obj(1,
+                                                                  "<< /Type /Catalog /Pages << /Type /Pages "
+                                                                  "/Kids [2 0 R] /Count 1 >> >>")),
+                                                     Plain(2, Obj(2, "<< /Type /Page >>"))},
+                                                    "/Root 1 0 R"),
+                                u""),
+            TVRXLoadResult::lrOkay);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(SquarePages(0, 1), u""), TVRXLoadResult::lrOkay);
+  const int objects = doc.GetObjCount();
+  EXPECT_FALSE(doc.Merge(next));
+  EXPECT_EQ(doc.GetObjCount(), objects);
+  EXPECT_EQ(doc.PageTree().PageCount(), 1);
+}
+
 }  // namespace
 }  // namespace zenta
