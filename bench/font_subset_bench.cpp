@@ -1,28 +1,47 @@
 // Subset fonts made by the engine beside HarfBuzz's hb-subset command on the same face and the
-// same characters: DejaVu Sans with 100 characters, wqy-zenhei with 500. The engine's font is the
-// whole font object (face realized once per process, subset, /W, ToUnicode, deflated file); the
-// command only writes the subset. A second font of the same face shows what the caches save.
+// same characters: DejaVu Sans with 100 characters, wqy-zenhei (TrueType collection) and Noto
+// Sans CJK (CFF outlines) with 500. The engine's font is the whole font object (face realized
+// once per process, subset, /W, ToUnicode, deflated file); the command only writes the subset. A
+// second font of the same face shows what the caches save.
+//
+// Peak memory: each side once more in a process of its own (the engine through this program
+// started again with --subset-once), its maximum resident set size (GNU time) as peak_KB.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/syntax/PDFObjects.h"
 
+extern char** environ;
+
 namespace {
 
 struct Input {
+  const char* name;
   const char* family;
   const char* file;
   char16_t first;
   int count;
 };
 
-constexpr Input kDejaVu{"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0x0410, 100};
-constexpr Input kZenHei{"WenQuanYi Zen Hei", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0x4E00, 500};
+constexpr Input kInputs[] = {
+    {"DejaVuSans100", "DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0x0410, 100},
+    {"WqyZenHei500", "WenQuanYi Zen Hei", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0x4E00, 500},
+    {"NotoSansCJK500", "Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0x4E00,
+     500},
+};
 
 std::u16string Characters(const Input& input) {
   std::u16string text;
@@ -30,18 +49,59 @@ std::u16string Characters(const Input& input) {
   return text;
 }
 
+bool MakeFont(const Input& input) {
+  zenta::TPDFStructure arena;
+  zenta::TPDFFont font(arena, "F1");
+  return font.NewSubsettedTrueTypeFont(input.family, Characters(input), 0);
+}
+
+std::vector<std::string> CommandLine(const Input& input) {
+  auto hex = [](unsigned value) {
+    char buffer[16];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr);
+  };
+  return {"hb-subset", std::string("--font-file=") + input.file,
+          "--unicodes=" + hex(input.first) + "-" + hex(static_cast<unsigned>(input.first + input.count - 1)),
+          "--drop-tables+=GSUB,GPOS,GDEF", "--output-file=/dev/null"};
+}
+
+// Runs the program to its end; false when it could not be started or failed.
+bool Run(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program's maximum resident set size in KB, or -1. Measured by GNU time, whose small process
+// starts it: a process started straight from this one would count this one's memory as its own.
+long PeakKilobytes(const std::vector<std::string>& argv) {
+  const std::filesystem::path report =
+      std::filesystem::temp_directory_path() / ("font_subset_bench." + std::to_string(getpid()));
+  std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", report.string()};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  long peak = -1;
+  if (Run(timed)) {
+    std::ifstream in(report);
+    in >> peak;
+  }
+  std::filesystem::remove(report);
+  return peak;
+}
+
 void EngineSubset(benchmark::State& state, const Input& input) {
   if (!std::filesystem::exists(input.file)) {
     state.SkipWithError("font not installed");
     return;
   }
-  const std::u16string text = Characters(input);
   for (auto _ : state) {
-    zenta::TPDFStructure arena;
-    zenta::TPDFFont font(arena, "F1");
-    if (!font.NewSubsettedTrueTypeFont(input.family, text, 0)) state.SkipWithError("no subset");
-    benchmark::DoNotOptimize(font.FontDict());
+    if (!MakeFont(input)) state.SkipWithError("no subset");
   }
+  state.counters["peak_KB"] = static_cast<double>(
+      PeakKilobytes({std::filesystem::read_symlink("/proc/self/exe").string(), "--subset-once", input.name}));
 }
 
 void CommandSubset(benchmark::State& state, const Input& input) {
@@ -49,22 +109,30 @@ void CommandSubset(benchmark::State& state, const Input& input) {
     state.SkipWithError("font not installed");
     return;
   }
-  auto hex = [](unsigned value) {
-    char buffer[16];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr);
-  };
-  const std::string range =
-      hex(input.first) + "-" + hex(static_cast<unsigned>(input.first + input.count - 1));
-  const std::string command = std::string("hb-subset --font-file=") + input.file + " --unicodes=" + range +
-                              " --drop-tables+=GSUB,GPOS,GDEF --output-file=/dev/null";
+  const std::vector<std::string> argv = CommandLine(input);
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("hb-subset failed");
+    if (!Run(argv)) state.SkipWithError("hb-subset failed");
   }
+  state.counters["peak_KB"] = static_cast<double>(PeakKilobytes(argv));
 }
 
-BENCHMARK_CAPTURE(EngineSubset, DejaVuSans100, kDejaVu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CommandSubset, DejaVuSans100, kDejaVu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineSubset, WqyZenHei500, kZenHei)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CommandSubset, WqyZenHei500, kZenHei)->Unit(benchmark::kMillisecond);
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--subset-once") == 0) {
+    for (const Input& input : kInputs) {
+      if (input.name == std::string_view(argv[2])) return MakeFont(input) ? 0 : 1;
+    }
+    return 2;
+  }
+  for (const Input& input : kInputs) {
+    benchmark::RegisterBenchmark((std::string("EngineSubset/") + input.name).c_str(), EngineSubset, input)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("CommandSubset/") + input.name).c_str(), CommandSubset, input)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

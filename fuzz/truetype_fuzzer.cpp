@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/content/fonts/CFFGlyphCodes.h"
 #include "engine/content/fonts/TPDFTrueTypeParser.h"
 
 using namespace zenta;
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t c : {0x20u, 0x41u, 0xE9u, 0x4E2Du, 0xF041u}) parser.GlyphOfCharacter(c);
   parser.HasPostName("space");
   Check(parser.GetCFFData().size() <= size);
+  // The input read as a bare CFF program too: one code per glyph, never more glyphs than bytes.
+  if (const auto codes = ReadCFFGlyphCodes(font)) Check(!codes->Codes.empty() && codes->Codes.size() <= size);
 
   std::string shifted = font;
   parser.ShiftTableOffsets(shifted, size > 0 ? data[0] * 16u : 0u);

@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # a font collection with Chinese, measured by the font tests
   fonts-wqy-zenhei
+  # OpenType collections with CFF outlines (Japanese, Korean), subset by the font tests
+  fonts-noto-cjk
   # the standard fonts' metrics (tools/generate_font_tables.py); OpenType fonts for the font tests
   fonts-urw-base35
   # test oracles and fixture makers

@@ -55,8 +55,8 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches, the page tree, the registries and the object table point into the arena, so they go
-  // first.
+  // The caches, the page tree, the registries and the object table point into the arena, so they
+  // go first.
   FPageTree.reset();
   FObjectStreams.clear();
   ClearRegistries();

@@ -373,6 +373,10 @@ class TPDFDocument {
   TPDFFont* NewTrueTypeFont(const std::string& FontName, bool Embed, bool Force, bool LoadKernPairs);
   TPDFFont* NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars,
                                      int Options);
+  // A whole OpenType font with CFF outlines read from Source.
+  TPDFFont* NewOpenTypeFont(TStream& Source);
+  // A predefined CJK font the viewer supplies (CJKFontID 1..16); nil for another identifier.
+  TPDFFont* NewCJKFont(int CJKFontID);
   // A standard font for form fields (an identifier outside 0..13 gives Helvetica), named by its
   // short form name ("Helv") and put in the form's default resources when there is a form. Its
   // reference.
@@ -395,7 +399,8 @@ class TPDFDocument {
   std::unique_ptr<TPDFImage> ReleaseImage(const TPDFImage* AImage);
 
   // The graphics state of an opacity percentage (clamped to 0..100): /ca and /CA of TransPer / 100,
-  // made once per document and shared by every page that names it.
+  // made once per document and shared by every page that names it. With a page selected it is
+  // named in the page's resources and selected in its painter for what is drawn next.
   TPDFTransparencyGS AddTransparency(int TransPer);
   TPDFBlendModeGS AddBlendMode(TPDFBlendMode BlendMode);
   int TransparencyCount() const { return static_cast<int>(FTransparencyList.size()); }
@@ -459,6 +464,46 @@ class TPDFDocument {
   // /Encrypt goes. False for a document that is not encrypted or not opened.
   bool Decrypt();
   void SetOldFormat(bool OldFormat) { FStructure.OldFormat = OldFormat; }
+  // Pages (through the page tree). FindPage: the number of the page PageRef names, 0 when none.
+  int FindPage(const TPDFIndRef* PageRef);
+  // Copies inherited resources and boxes into every page (each page selected in turn).
+  void FixPageResources();
+  // /OpenAction := a GoTo to page Page: Zoom -1 fits the page, -2 fits its width, 0..1600 is a
+  // percentage at the page's top-left corner as seen after its rotation; another Zoom names the
+  // page alone. 0 when Page is not a page of the document, else 1.
+  int SetOpenActionDestination(int Page, int Zoom);
+  // The selected page's /AA := a named action run when the page opens; False without a page.
+  bool SetPageActionMenu(std::string_view MenuItem);
+  // /Rotate of the selected page; False unless a multiple of 90.
+  bool RotatePage(int PageRotation);
+  // Compresses the layers of page PageNumber, or of every page (OnProgress after each with the
+  // percentage done).
+  void CompressPage(int PageNumber);
+  bool Compress();
+  std::function<void(int Percent)> OnProgress;
+  // A page has /Font resources, its own or inherited.
+  bool HasFontResources();
+  // Turns every TrueType font the pages (own or inherited resources) and the form name into a
+  // standard font of the same look where one is known: the font file emptied, widths and
+  // descriptor dropped.
+  void ReplaceFonts();
+  // Appends Next's pages: Next's objects are copied in under their numbers raised by the largest
+  // number this document has held (numbers Next does not use stay free), Next's page tree becomes
+  // the last kid of this root, and Next's form fields and form fonts join this form. Next's pages
+  // get their inherited resources copied in first; Next is otherwise left as it was.
+  bool Merge(TPDFDocument& Next);
+
+  // HTML text: four fonts (normal, bold, italic, bold italic) and tag equivalents for the
+  // selected page's painter. AddDefaultHTMLFonts makes the Helvetica family once; SetHTMLFont
+  // sets slot Index (1..4), all four slots when none is set yet; SetHTMLFonts fills empty slots
+  // with the defaults and hands fonts and equivalents to the painter, naming the fonts in the
+  // page's resources. SetHTMLOption keeps "EquivalentTag" values "new=existing" (always False).
+  void AddDefaultHTMLFonts();
+  void SetHTMLFont(int Index, TPDFFont* AFont);
+  void SetHTMLFonts();
+  bool SetHTMLOption(std::string_view OptionName, std::string_view OptionValue);
+  TPDFFont* GetHTMLFont(int Index) const;
+
   // One line per object in list order: "N G obj", CR LF.
   std::string IndObjects() const;
   // One line per object: its number, its state and the start of its text.
@@ -472,7 +517,19 @@ class TPDFDocument {
   // /ViewerPreferences, a direct dictionary made when missing.
   TPDFDictionary* ViewerPreferences();
 
+  // Registers Obj (of this arena) under Number, which must exceed every number held so far.
+  TPDFIndObj* AddIndObjAt(int32_t Number, TPDFObject* Obj);
+  // The selected page of the tree, nil when the tree or the selection is not there.
+  TPDFDictionary* SelectedPage() const;
+  // Registers a graphics state on the selected page and selects it in its painter.
+  void ApplyGS(const std::string& GSName, const TPDFIndRef* GS);
+  void MergeForm(TPDFDocument& Next, int32_t Offset);
+
   int FIndexCount = 0;
+  TPDFFont* FHTMLFont[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool FHasDefaultHTMLFonts = false;
+  bool FHTMLSlotsSet = false;
+  std::vector<std::string> FHTMLEquivalentTags;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   std::vector<std::unique_ptr<TPDFImage>> FImages;
   std::vector<TPDFTransparencyGS> FTransparencyList;

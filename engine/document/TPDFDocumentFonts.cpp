@@ -1,5 +1,8 @@
 // The document's fonts: made in its arena, named "ZentaPDFF" and a random tag, and kept in one
 // list for the document's life.
+#include <algorithm>
+#include <iterator>
+
 #include "engine/base/RandomTag.h"
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/content/images/TPDFImage.h"
@@ -17,6 +20,10 @@ void TPDFDocument::ClearRegistries() {
   FAcroForm.reset();
   FFormSearched = false;
   FIndexCount = 0;
+  std::fill(std::begin(FHTMLFont), std::end(FHTMLFont), nullptr);
+  FHasDefaultHTMLFonts = false;
+  FHTMLSlotsSet = false;
+  FHTMLEquivalentTags.clear();
 }
 
 std::string TPDFDocument::NewResourceName(std::string_view Prefix) {
@@ -52,6 +59,19 @@ TPDFFont* TPDFDocument::NewSubsettedTrueTypeFont(const std::string& FontName, st
   auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
   font->FCompress = CompressFonts == 1;
   const bool made = font->NewSubsettedTrueTypeFont(FontName, SubsetChars, Options);
+  return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewOpenTypeFont(TStream& Source) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewOpenTypeFont(Source);
+  return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewCJKFont(int CJKFontID) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  const bool made = font->NewCJKFont(CJKFontID);
   return AddFont(std::move(font), made);
 }
 

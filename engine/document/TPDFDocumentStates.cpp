@@ -3,15 +3,29 @@
 #include <algorithm>
 
 #include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/TPDFRectangle.h"
 
 namespace zenta {
 
+TPDFDictionary* TPDFDocument::SelectedPage() const {
+  return FPageTree != nullptr && FPageTree->Page() > 0 ? FPageTree->ThisPage() : nullptr;
+}
+
+void TPDFDocument::ApplyGS(const std::string& GSName, const TPDFIndRef* GS) {
+  if (SelectedPage() == nullptr) return;
+  FPageTree->UseGS(GSName, GS);
+  FPageTree->Painter().SetGS(GSName);
+}
+
 TPDFTransparencyGS TPDFDocument::AddTransparency(int TransPer) {
   TransPer = std::clamp(TransPer, 0, 100);
   for (const TPDFTransparencyGS& state : FTransparencyList)
-    if (state.Transparency == TransPer) return state;
+    if (state.Transparency == TransPer) {
+      ApplyGS(state.GSName, state.GS);
+      return state;
+    }
   TPDFTransparencyGS state;
   state.Transparency = TransPer;
   state.GSName = NewResourceName(kGraphicsStateResourcePrefix);
@@ -22,12 +36,16 @@ TPDFTransparencyGS TPDFDocument::AddTransparency(int TransPer) {
   dict->Add("CA", FStructure.NewNumeric(TransPer / 100.0));
   state.GS = NewObjRef(dict);
   FTransparencyList.push_back(state);
+  ApplyGS(state.GSName, state.GS);
   return state;
 }
 
 TPDFBlendModeGS TPDFDocument::AddBlendMode(TPDFBlendMode BlendMode) {
   for (const TPDFBlendModeGS& state : FBlendModeList)
-    if (state.BlendMode == BlendMode) return state;
+    if (state.BlendMode == BlendMode) {
+      ApplyGS(state.GSName, state.GS);
+      return state;
+    }
   TPDFBlendModeGS state;
   state.BlendMode = BlendMode;
   state.GSName = NewResourceName(kGraphicsStateResourcePrefix);
@@ -36,6 +54,7 @@ TPDFBlendModeGS TPDFDocument::AddBlendMode(TPDFBlendMode BlendMode) {
   dict->Add("BM", FStructure.NewName(std::string(BlendModeName(BlendMode))));
   state.GS = NewObjRef(dict);
   FBlendModeList.push_back(state);
+  ApplyGS(state.GSName, state.GS);
   return state;
 }
 

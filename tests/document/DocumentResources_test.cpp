@@ -155,6 +155,53 @@ TEST(DocumentResources, FontsPicturesAndOpacityOnAPageReadBackByTheReaders) {
   EXPECT_EQ(pixel(200, 50), 255);      // paper beside it
 }
 
+TEST(DocumentResources, OpenTypeAndCJKFonts) {
+  const fs::path nimbus = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  if (!fs::exists(nimbus)) {
+    if (testenv::UnderCI()) FAIL() << "font missing: " << nimbus;
+    GTEST_SKIP() << "font not installed: " << nimbus;
+  }
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  TMemoryStream notAFont(std::string("junk"));
+  EXPECT_EQ(doc.NewOpenTypeFont(notAFont), nullptr);
+  EXPECT_EQ(doc.NewCJKFont(0), nullptr);
+  EXPECT_EQ(doc.NewCJKFont(17), nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 0);
+  TMemoryStream source(testenv::ReadFile(nimbus));
+  TPDFFont* openType = doc.NewOpenTypeFont(source);
+  TPDFFont* cjk = doc.NewCJKFont(1);
+  ASSERT_NE(openType, nullptr);
+  ASSERT_NE(cjk, nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 2);
+
+  for (const TPDFFont* font : {openType, cjk}) UseOnPage(doc, "Font", font->FName, font->IndRef());
+  TPDFPainter painter;
+  painter.SelectFont(openType, 12);
+  painter.DrawWideText(50, 700, u"OpenType");
+  painter.SelectFont(cjk, 12);
+  painter.DrawWideText(50, 680, u"\u65e5\u672c");
+  SetPageContent(doc, painter.GetSource());
+  const fs::path file = dir / "kinds.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+  const std::vector<std::string> fonts = ToolLines({"pdffonts", file.string()}, 2);
+  ASSERT_EQ(fonts.size(), 2u);
+  std::string listing;
+  for (const std::string& line : fonts) listing += line + "\n";
+  // Name, kind, then embedded or not.
+  EXPECT_NE(listing.find("Nimbus Sans"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("CID Type 0C       Identity-H       yes"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("HeiseiKakuGo-W5"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("UniJIS-UCS2-H    no"), std::string::npos) << listing;
+  EXPECT_EQ(pdforacle::PageText(file, 1).substr(0, 8), "OpenType");
+}
+
 TEST(DocumentResources, OneStatePerClampedPercentage) {
   TPDFDocument doc;
   ASSERT_TRUE(doc.CreateBlank());

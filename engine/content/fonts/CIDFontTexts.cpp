@@ -72,29 +72,25 @@ std::string CIDWidthsText(std::span<const uint16_t> Codes, std::span<const int> 
   return "[ " + Out + "]";
 }
 
-std::string IdentityToUnicodeText(std::span<const uint16_t> Codes, std::span<const TCIDCharacter> Others) {
+std::string ToUnicodeRangeBlocks(std::vector<TCIDCharacter> Entries) {
   struct TRange {
     uint32_t Start, End, Target;
-    bool Identity;
   };
-  std::vector<TRange> Entries;
-  for (uint16_t Code : Codes) Entries.push_back({Code, Code, Code, true});
-  for (const TCIDCharacter& Other : Others)
-    Entries.push_back({Other.Code, Other.Code, Other.Character, false});
   std::stable_sort(Entries.begin(), Entries.end(),
-                   [](const TRange& A, const TRange& B) { return A.Start < B.Start; });
+                   [](const TCIDCharacter& A, const TCIDCharacter& B) { return A.Code < B.Code; });
   std::vector<TRange> Ranges;
-  for (const TRange& Entry : Entries) {
-    if (!Ranges.empty() && Entry.Identity && Ranges.back().Identity) {
+  for (const TCIDCharacter& Entry : Entries) {
+    // Neighbours merge within one 256-block while their targets run on in the basic plane.
+    if (!Ranges.empty() && Entry.Character <= 0xFFFF && Ranges.back().Target <= 0xFFFF) {
       TRange& Previous = Ranges.back();
-      if (Previous.End + 1 == Entry.Start &&
-          Entry.Target == Previous.Target + (Previous.End - Previous.Start) + 1 &&
-          (Previous.End >> 8) == (Entry.Start >> 8)) {
-        Previous.End = Entry.Start;
+      if (Previous.End + 1 == Entry.Code &&
+          Entry.Character == Previous.Target + (Previous.End - Previous.Start) + 1 &&
+          (Previous.End >> 8) == (uint32_t{Entry.Code} >> 8)) {
+        Previous.End = Entry.Code;
         continue;
       }
     }
-    Ranges.push_back(Entry);
+    Ranges.push_back({Entry.Code, Entry.Code, Entry.Character});
   }
   // A target beyond the basic plane is written as its surrogate pair.
   auto Target = [](const TRange& Range) {
@@ -102,14 +98,7 @@ std::string IdentityToUnicodeText(std::span<const uint16_t> Codes, std::span<con
     const uint32_t Offset = Range.Target - 0x10000;
     return Hex4(0xD800 + (Offset >> 10)) + Hex4(0xDC00 + (Offset & 0x3FF));
   };
-  std::string Text = "%!PS-Adobe-3.0 Resource-CMap\r";
-  for (std::string_view Line :
-       {"/CIDInit /ProcSet findresource begin", "12 dict begin", "", "begincmap",
-        "/CIDSystemInfo 3 dict dup begin", "/Registry (Adobe) def", "/Ordering (Identity) def",
-        "/Supplement 0 def", "end def", "", "/CMapName /Identity-H def", "/CMapType 2 def", "", "WMode 0 def",
-        "", "1 begincodespacerange", "<0000> <FFFF>", "endcodespacerange"}) {
-    Text.append(Line).append("\n");
-  }
+  std::string Text;
   constexpr size_t kBlock = 100;
   for (size_t First = 0; First < Ranges.size(); First += kBlock) {
     const size_t End = std::min(Ranges.size(), First + kBlock);
@@ -119,6 +108,21 @@ std::string IdentityToUnicodeText(std::span<const uint16_t> Codes, std::span<con
     }
     Text += "endbfrange\n";
   }
+  return Text;
+}
+
+std::string IdentityToUnicodeText(std::span<const uint16_t> Codes, std::span<const TCIDCharacter> Others) {
+  std::vector<TCIDCharacter> Entries(Others.begin(), Others.end());
+  for (uint16_t Code : Codes) Entries.push_back({Code, Code});
+  std::string Text = "%!PS-Adobe-3.0 Resource-CMap\r";
+  for (std::string_view Line :
+       {"/CIDInit /ProcSet findresource begin", "12 dict begin", "", "begincmap",
+        "/CIDSystemInfo 3 dict dup begin", "/Registry (Adobe) def", "/Ordering (Identity) def",
+        "/Supplement 0 def", "end def", "", "/CMapName /Identity-H def", "/CMapType 2 def", "", "WMode 0 def",
+        "", "1 begincodespacerange", "<0000> <FFFF>", "endcodespacerange"}) {
+    Text.append(Line).append("\n");
+  }
+  Text += ToUnicodeRangeBlocks(std::move(Entries));
   Text += "\nendcmap\nCMapName currentdict /CMap\ndefineresource pop\nend\nend";
   return Text;
 }

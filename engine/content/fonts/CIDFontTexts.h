@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zenta {
 
@@ -16,6 +17,11 @@ struct TCIDCharacter {
   uint16_t Code;
   char32_t Character;
 };
+
+// The bfrange blocks of a ToUnicode map from each code to its character: ascending by code,
+// neighbours within one 256-block whose characters run on merged into one range, at most 100
+// ranges a block.
+std::string ToUnicodeRangeBlocks(std::vector<TCIDCharacter> Entries);
 
 // The ToUnicode map of an Identity-H font over the codes (ascending): each code to itself,
 // neighbours within one 256-block merged into one range, at most 100 ranges a block. Others

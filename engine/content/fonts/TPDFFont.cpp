@@ -92,7 +92,13 @@ int TPDFFont::CharWidth(int AChar) const {
   if (AChar < 0 || AChar > 0xFFFF) return 0;
   if (FWidthLookup.Count() > 0) {
     // A lone surrogate is half a character; its value may be the code of a whole one.
-    return IsSurrogate(AChar) ? 0 : FWidthLookup.GetWidth(static_cast<uint16_t>(AChar));
+    if (IsSurrogate(AChar)) return 0;
+    // A composite font keeps the widths of its codes, which need not be the characters.
+    if (WritesTwoByteCodes() && !FEncodingCMap->IsIdentityMapping()) {
+      if (!FEncodingCMap->ContainsCode(kUnitInput, static_cast<uint32_t>(AChar))) return 0;
+      return FWidthLookup.GetWidth(FEncodingCMap->GetMappingToWord(kUnitInput, static_cast<uint32_t>(AChar)));
+    }
+    return FWidthLookup.GetWidth(static_cast<uint16_t>(AChar));
   }
   if (FFontType == TPDFFontType::ftCJK) {
     const size_t kBlock = 513;

@@ -21,6 +21,7 @@ class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFStructure;
+class TStream;
 struct TPDFTTFontMetrics;
 
 enum class TPDFFontType : uint8_t {
@@ -101,15 +102,27 @@ class TPDFFont {
   bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
                        IFontServices& Services);
 
-  // A composite font (Type0, Identity-H over a /CIDFontType2) embedding the subset of a face
-  // that holds the characters of SubsetChars; each character is written as its UTF-16 code unit.
+  // A composite font (Type0, Identity-H) embedding the subset of a face that holds the
+  // characters of SubsetChars. TrueType outlines give a /CIDFontType2 writing each character as
+  // its UTF-16 code unit (a character beyond the basic plane as a free code of the surrogate
+  // range); CFF outlines give a /CIDFontType0 with the subset's CFF program as /FontFile3, writing
+  // each character as the CID of its glyph (the glyph id in a name-keyed program).
   // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
   // face's name. The face is the first that holds every character (else the most); characters it
-  // lacks stay out of the encoding. Options is not used. False when no TrueType face or no subset
+  // lacks stay out of the encoding. Options is not used. False when no sfnt face or no subset
   // can be had; no object is made then.
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
                                 IFontServices& Services);
+
+  // A predefined CJK font (CJKFontID 1..16: HeiseiKakuGo-W5, HYGoThic-Medium, HYSMyeongJo-Medium,
+  // HYSMyeongJoStd-Medium, each plain, bold, bold italic and italic): a Type0 font the viewer
+  // supplies, never embedded. False for any other identifier; no object is made then.
+  bool NewCJKFont(int CJKFontID);
+  // A composite font embedding a whole OpenType font with CFF outlines (read from Source's
+  // start): Identity-H over a /CIDFontType0; each character is written as the CID of its glyph
+  // (its glyph id in a name-keyed program). False when the font has no readable CFF program.
+  bool NewOpenTypeFont(TStream& Source);
 
   // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space), or of a
   // character beyond the basic plane given whole; 0 for a character the font does not hold (1000
@@ -184,6 +197,17 @@ class TPDFFont {
   // Registers Obj as a new indirect object through the arena's event; the reference to it.
   TPDFIndRef* RegisterObject(TPDFObject* Obj);
   int FindKernPair(char16_t C1, char16_t C2) const;
+  // One kept character of a composite font: the code written for it and its width.
+  struct TSubsetCharacter {
+    uint16_t Code;
+    char32_t Character;
+    int Width;
+  };
+  // The objects of a composite font over the kept characters: Type0, ToUnicode, CID font,
+  // descriptor and the font program (CFF as /FontFile3, else TrueType as /FontFile2 with the
+  // CIDToGIDMap); fills the encoding map and the widths of the codes.
+  void MakeCompositeFont(std::vector<TSubsetCharacter> Characters, const TPDFTTFontMetrics& Metrics,
+                         std::string FontProgram, bool CFFProgram, std::string CIDToGID);
 
   TPDFStructure& FStructure;
   TPDFIndRef* FIndRef = nullptr;
@@ -201,6 +225,9 @@ std::vector<int> FillStandardFontWidths(uint8_t Encoding, int FontIndex);
 // The ToUnicode map text of a simple font's /Differences array: each named code to the
 // character of its glyph name.
 std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
+// The width blocks of the predefined CJK fonts: per high byte 00, 20, 03, 01, FB and FF, that
+// byte and the widths of its 256 characters (two bytes each, high byte first; 0 for a full em).
+std::string CJKWidthBlocks();
 // A subset tag: six random capitals and "+".
 std::string NewSubsetTag();
 // The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.

@@ -18,6 +18,7 @@ inline const std::filesystem::path kLiberationSerif =
 inline const std::filesystem::path kWqyZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 inline const std::filesystem::path kNimbusSans =
     "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+inline const std::filesystem::path kNotoSansCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 inline const std::filesystem::path kLiberationMono =
     "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
 

@@ -2,6 +2,7 @@
 // subsets of installed faces read back by pdffonts, pdftotext, qpdf and mutool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -180,6 +181,8 @@ TEST(SubsetTags, SixCapitalsFromTheRandomSource) {
   }
 }
 
+zenta::TPDFDictionary* DescendantOf(const TPDFFont& font);
+
 // Font services that answer with one face.
 class OneFace : public zenta::IFontServices {
  public:
@@ -215,12 +218,27 @@ TEST(SubsetFonts, FaceNamesAndMissingCharacters) {
   EXPECT_EQ(page.registered.size(), 6u);  // ToUnicode, CIDToGIDMap, font file, descriptor, CIDFont, Type0
   EXPECT_EQ(page.registered.back().second, font.FontDict());
 
-  // CFF outlines make no CIDFontType2.
+  // CFF outlines: a /CIDFontType0 over the subset's CFF program, no CIDToGIDMap.
   OneFace nimbus(zenta::TFontFace::FromFile(fonttest::kNimbusSans.string(), 0));
   fonttest::FontPage other;
   TPDFFont cff(other.arena, "F2");
-  EXPECT_FALSE(cff.NewSubsettedTrueTypeFont("Nimbus Sans", u"AB", 0, nimbus));
-  EXPECT_TRUE(other.registered.empty());
+  ASSERT_TRUE(cff.NewSubsettedTrueTypeFont("Nimbus Sans", u"BA\u20AC", 0, nimbus));
+  EXPECT_EQ(other.registered.size(), 5u);  // ToUnicode, font file, descriptor, CIDFont, Type0
+  zenta::TPDFDictionary* cidFont = DescendantOf(cff);
+  ASSERT_NE(cidFont, nullptr);
+  EXPECT_EQ(cidFont->FindValueByKeyName("Subtype", false)->Output(), "/CIDFontType0");
+  EXPECT_EQ(cidFont->FindValueByKeyName("CIDToGIDMap", false), nullptr);
+  auto* descriptor =
+      zenta::PDFCast<zenta::TPDFDictionary>(cidFont->FindValueByKeyName("FontDescriptor", true));
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_EQ(descriptor->FindValueByKeyName("FontFile2", false), nullptr);
+  auto* program = zenta::PDFCast<zenta::TPDFStream>(descriptor->FindValueByKeyName("FontFile3", true));
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->Dictionary()->FindValueByKeyName("Subtype", false)->Output(), "/CIDFontType0C");
+  // A name-keyed program: the codes are the subset's glyph ids, 1.. in the order of the characters.
+  EXPECT_EQ(cff.GetCharacterCodes(u"AB\u20AC"), std::string("\0\1\0\2\0\3", 6));
+  EXPECT_EQ(cff.CharWidth(u'A'), 667);
+  EXPECT_EQ(cff.CharWidth(u'C'), 0);
 }
 
 // The characters of a UTF-16 text, surrogate pairs taken whole.
@@ -276,30 +294,69 @@ std::string HexString(const std::string& bytes) {
   return text + ">";
 }
 
-TEST(SubsetFonts, InstalledFacesOnAPage) {
-  REQUIRE_FONT_FILE(fonttest::kDejaVuSans);
-  REQUIRE_FONT_FILE(fonttest::kWqyZenHei);
-  REQUIRE_TOOL("pdffonts");
-  REQUIRE_TOOL("pdftotext");
-  REQUIRE_TOOL("qpdf");
-  REQUIRE_TOOL("mutool");
-  REQUIRE_TOOL("hb-shape");
-  struct Case {
-    std::string family;
-    std::u16string text;
-    std::filesystem::path file;
-    unsigned face;
-  };
-  const Case cases[] = {
-      {"DejaVu Sans", u"\u0391\u03B8\u03AE\u03BD\u03B1 \u03BA\u03B1\u03B9", fonttest::kDejaVuSans, 0},
-      {"DejaVu Sans", u"\u041C\u043E\u0441\u043A\u0432\u0430 \u0451\u0436", fonttest::kDejaVuSans, 0},
-      {"WenQuanYi Zen Hei", u"\u4E2D\u6587\u5B57\u4F53 \u6D4B\u8BD5", fonttest::kWqyZenHei, 0},
-      {"DejaVu Sans", u"A\U00010300\U00010301 \U00010302", fonttest::kDejaVuSans, 0},
-  };
+// The object number of what the dictionary's Key refers to.
+int ReferencedNumber(zenta::TPDFDictionary& dict, const std::string& key) {
+  auto* ref = zenta::PDFCast<zenta::TPDFIndRef>(dict.FindValueByKeyName(key, false));
+  EXPECT_NE(ref, nullptr) << key;
+  return ref == nullptr ? 0 : ref->ObjNum;
+}
+
+zenta::TPDFDictionary* DescendantOf(const TPDFFont& font) {
+  const auto* descendants =
+      zenta::PDFCast<zenta::TPDFArray>(font.FontDict()->FindValueByKeyName("DescendantFonts", false));
+  if (descendants == nullptr) return nullptr;
+  auto* ref = zenta::PDFCast<zenta::TPDFIndRef>(descendants->GetItem(0));
+  return ref == nullptr ? nullptr : zenta::PDFCast<zenta::TPDFDictionary>(ref->Obj());
+}
+
+// Every character of the text but the spaces reaches a glyph with outlines in the font program
+// embedded in the file, as fontTools reads the program qpdf takes out of the file.
+void ExpectInkedGlyphs(const std::filesystem::path& pdf, const TPDFFont& font, std::u16string_view text) {
+  zenta::TPDFDictionary* cidFont = DescendantOf(font);
+  ASSERT_NE(cidFont, nullptr);
+  auto* descriptor =
+      zenta::PDFCast<zenta::TPDFDictionary>(cidFont->FindValueByKeyName("FontDescriptor", true));
+  ASSERT_NE(descriptor, nullptr);
+  const bool cff = descriptor->FindValueByKeyName("FontFile3", false) != nullptr;
+  std::vector<std::string> argv{
+      "/usr/bin/python3", std::string(FOLIVANE_SOURCE_DIR) + "/tests/content/fonts/check_embedded_glyphs.py",
+      pdf.string(), std::to_string(ReferencedNumber(*descriptor, cff ? "FontFile3" : "FontFile2")),
+      cff ? "cff" : "truetype"};
+  std::u16string inked;
+  for (char16_t unit : text) {
+    if (unit != u' ' && unit != u'\u3000') inked += unit;
+  }
+  const std::string codes = font.GetCharacterCodes(inked);
+  ASSERT_EQ(codes.size() % 2, 0u);
+  for (size_t i = 0; i + 1 < codes.size(); i += 2)
+    argv.push_back(std::to_string(static_cast<uint8_t>(codes[i]) * 256 + static_cast<uint8_t>(codes[i + 1])));
+  if (!cff) {
+    argv.push_back("--cidtogid");
+    argv.push_back(std::to_string(ReferencedNumber(*cidFont, "CIDToGIDMap")));
+  }
+  const auto result = testenv::RunCommand(argv);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(static_cast<size_t>(std::count(result.output.begin(), result.output.end(), '\n')),
+            codes.size() / 2)
+      << result.output;
+}
+
+struct PageCase {
+  std::string family;
+  std::u16string text;
+  std::filesystem::path file;
+  unsigned face;
+};
+
+// Subsets of the faces, one line each on a page: widths agree with HarfBuzz and the /W array;
+// qpdf and mutool read the file cleanly; pdffonts lists each font as an embedded subset of the
+// kind with a ToUnicode map; every glyph the text uses has outlines; pdftoppm shows ink on each
+// line; pdftotext gives back exactly the text.
+void CheckSubsetsOnAPage(const std::vector<PageCase>& cases, const std::string& kind) {
   fonttest::FontPage page;
   std::vector<std::unique_ptr<TPDFFont>> fonts;
   std::string content = "BT 20 190 Td";
-  for (const Case& c : cases) {
+  for (const PageCase& c : cases) {
     fonts.push_back(std::make_unique<TPDFFont>(page.arena, "F" + std::to_string(fonts.size() + 1)));
     TPDFFont& font = *fonts.back();
     ASSERT_TRUE(font.NewSubsettedTrueTypeFont(c.family, c.text, 0)) << c.family;
@@ -314,11 +371,7 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
     EXPECT_EQ(font.FixWideText(c.text), c.text);
     // Two bytes per character, a pair included.
     EXPECT_EQ(font.GetCharacterCodes(c.text).size(), 2 * characters.size());
-    const auto* descendants =
-        zenta::PDFCast<zenta::TPDFArray>(font.FontDict()->FindValueByKeyName("DescendantFonts", false));
-    ASSERT_NE(descendants, nullptr);
-    auto* cidFont = zenta::PDFCast<zenta::TPDFDictionary>(
-        zenta::PDFCast<zenta::TPDFIndRef>(descendants->GetItem(0))->Obj());
+    zenta::TPDFDictionary* cidFont = DescendantOf(font);
     ASSERT_NE(cidFont, nullptr);
     const std::map<int, int> w = ParseW(cidFont->FindValueByKeyName("W", false)->Output());
     // Each code written for the text has the width of its character in /W.
@@ -341,18 +394,18 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
   const auto listed = testenv::RunCommand({"pdffonts", (dir / "s.pdf").string()});
   std::istringstream rows(listed.output);
   std::string row;
-  int subsets = 0;
+  size_t subsets = 0;
   std::set<std::string> tags;
   while (std::getline(rows, row)) {
-    if (row.find("CID TrueType") == std::string::npos) continue;
+    if (row.find(kind) == std::string::npos) continue;
     ++subsets;
     EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
     tags.insert(row.substr(0, 7));
   }
-  EXPECT_EQ(subsets, 4) << listed.output;
-  EXPECT_EQ(tags.size(), 4u) << listed.output;
-  // Ink where each line stands: baselines at 150, 110, 70 and 30 points from the bottom.
-  REQUIRE_TOOL("pdftoppm");
+  EXPECT_EQ(subsets, cases.size()) << listed.output;
+  EXPECT_EQ(tags.size(), cases.size()) << listed.output;
+  for (size_t i = 0; i < cases.size(); ++i) ExpectInkedGlyphs(dir / "s.pdf", *fonts[i], cases[i].text);
+  // Ink where each line stands: baselines 40 points apart from 150 points up.
   testenv::RunCommand(
       {"pdftoppm", "-gray", "-r", "72", "-singlefile", (dir / "s.pdf").string(), (dir / "s").string()});
   const std::string pgm = testenv::ReadFile(dir / "s.pgm");
@@ -360,7 +413,8 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
   ASSERT_NE(header, std::string::npos);
   const size_t pixels = header + 4;
   ASSERT_EQ(pgm.size() - pixels, 400u * 200u);
-  for (int baseline : {150, 110, 70, 30}) {
+  for (size_t line = 0; line < cases.size(); ++line) {
+    const int baseline = 150 - 40 * static_cast<int>(line);
     int dark = 0;
     for (int y = baseline; y < baseline + 10; ++y) {
       for (int x = 20; x < 120; ++x) {
@@ -371,11 +425,48 @@ TEST(SubsetFonts, InstalledFacesOnAPage) {
   }
   const auto text = testenv::RunCommand({"pdftotext", "-enc", "UTF-8", (dir / "s.pdf").string(), "-"});
   std::istringstream lines(text.output);
-  for (const Case& c : cases) {
+  for (const PageCase& c : cases) {
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, zenta::Utf8FromWide(c.text));
   }
+}
+
+#define REQUIRE_PAGE_ORACLES() \
+  REQUIRE_TOOL("pdffonts");    \
+  REQUIRE_TOOL("pdftotext");   \
+  REQUIRE_TOOL("pdftoppm");    \
+  REQUIRE_TOOL("qpdf");        \
+  REQUIRE_TOOL("mutool");      \
+  REQUIRE_TOOL("hb-shape")
+
+TEST(SubsetFonts, TrueTypeFacesOnAPage) {
+  REQUIRE_FONT_FILE(fonttest::kDejaVuSans);
+  REQUIRE_FONT_FILE(fonttest::kWqyZenHei);
+  REQUIRE_PAGE_ORACLES();
+  CheckSubsetsOnAPage(
+      {
+          {"DejaVu Sans", u"\u0391\u03B8\u03AE\u03BD\u03B1 \u03BA\u03B1\u03B9", fonttest::kDejaVuSans, 0},
+          {"DejaVu Sans", u"\u041C\u043E\u0441\u043A\u0432\u0430 \u0451\u0436", fonttest::kDejaVuSans, 0},
+          {"WenQuanYi Zen Hei", u"\u4E2D\u6587\u5B57\u4F53 \u6D4B\u8BD5", fonttest::kWqyZenHei, 0},
+          {"DejaVu Sans", u"A\U00010300\U00010301 \U00010302", fonttest::kDejaVuSans, 0},
+      },
+      "CID TrueType");
+}
+
+TEST(SubsetFonts, CFFFacesOnAPage) {
+  REQUIRE_FONT_FILE(fonttest::kNotoSansCJK);
+  REQUIRE_FONT_FILE(fonttest::kNimbusSans);
+  REQUIRE_PAGE_ORACLES();
+  // Noto's program is CID-keyed (codes are CIDs, not glyph ids); Nimbus Sans's is name-keyed.
+  CheckSubsetsOnAPage(
+      {
+          {"Noto Sans CJK JP", u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57 \u30AB\u30CA", fonttest::kNotoSansCJK,
+           0},
+          {"Noto Sans CJK KR", u"\uD55C\uAD6D\uC5B4 \uAE00\uC790", fonttest::kNotoSansCJK, 1},
+          {"Nimbus Sans", u"\u00C0 propos d\u2019\u00E9t\u00E9 \u20AC", fonttest::kNimbusSans, 0},
+      },
+      "CID Type 0C");
 }
 
 }  // namespace
