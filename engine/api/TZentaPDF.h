@@ -79,6 +79,9 @@ class TZentaPDF {
   // No output is left unless the copy is complete.
   int32_t DecryptFile(const WideString& InputFileName, const WideString& OutputFileName,
                       const WideString& Password);
+  // The plain copy on streams: 1 once the password opened the input, else 0 with 409, 405 or 404
+  // and nothing written. Exceptions (a failing output) pass to the caller.
+  int32_t DecryptStreams(TStream& InputStream, TStream& OutputStream, const WideString& Password);
   // Joins SecondFileName after FirstFileName into OutputFileName: 1 when joined; else 0 with 401,
   // 402, 403, 409 or 410 (a protected input). The output is put in place only when complete.
   int32_t MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName,
