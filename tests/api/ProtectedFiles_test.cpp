@@ -267,3 +267,48 @@ TEST(ProtectedFilesTest, HostileEncryptDictionariesEndWithACode) {
 
 }  // namespace
 }  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// The corpus's protected files (the passwords their names give; metadata-crypt-filter.pdf opens
+// with the empty one): the plain copy reads as qpdf's plain copy, and the split of the first page
+// opens in qpdf with the same password and key.
+TEST(ProtectedFilesTest, CorpusFilesDecryptAndSplitAsQpdfReadsThem) {
+  REQUIRE_CORPUS();
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftotext");
+  testenv::ScratchDir dir;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
+    const std::string name = entry.path().filename().string();
+    const bool wanted = name == "metadata-crypt-filter.pdf" || name.starts_with("V4") ||
+                        (name.starts_with("enc-") && name.find("base") == std::string::npos &&
+                         name.find("long-password") == std::string::npos &&
+                         name.find("encrypted-attachments") == std::string::npos);
+    if (!wanted) continue;
+    SCOPED_TRACE(name);
+    std::string user;
+    if (const size_t at = name.find("U="); at != std::string::npos)
+      user = name.substr(at + 2, name.find_first_of(",.", at) - at - 2);
+    const auto qpdf = ShowEncryption(entry.path(), user);
+    ASSERT_TRUE(qpdf.accepted) << qpdf.output;
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.DecryptFile(W(entry.path()), W(dir / "plain.pdf"), WideFromUtf8(user)), 1);
+    EXPECT_EQ(pdf.LastErrorCode(), zecNone);
+    const fs::path reference = Decrypted(entry.path(), user, dir / "qpdf-plain.pdf");
+    EXPECT_EQ(pdforacle::PageTexts(dir / "plain.pdf"), pdforacle::PageTexts(reference));
+    ASSERT_EQ(pdf.ExtractFilePages(W(entry.path()), WideFromUtf8(user), W(dir / "split.pdf"), u"1"), 1);
+    EXPECT_EQ(pdf.LastErrorCode(), zecNone);
+    const auto split = ShowEncryption(dir / "split.pdf", user);
+    EXPECT_TRUE(split.accepted) << split.output;
+    EXPECT_EQ(split.key, qpdf.key);
+    fs::remove(dir / "plain.pdf");
+    fs::remove(dir / "split.pdf");
+    ++checked;
+  }
+  EXPECT_GE(checked, 15);
+}
+
+}  // namespace
+}  // namespace zenta
