@@ -299,8 +299,9 @@ TEST(DocumentSecurity, UnknownEncryptionOpensWithNoPassword) {
   EXPECT_EQ(doc.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrWrongPassword);
 }
 
-// The corpus's protected files open through the document with the passwords their names give,
-// and a resave opens in qpdf with the same password and key.
+// The corpus's protected files open through the document with the passwords their names give
+// (metadata-crypt-filter.pdf, a V4 RC4 file whose crypt filter gives no /Length, with the empty
+// one), and a resave opens in qpdf with the same password and key.
 TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
   REQUIRE_CORPUS();
   REQUIRE_TOOL("qpdf");
@@ -308,8 +309,9 @@ TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
   int opened = 0;
   for (const auto& entry : fs::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
     const std::string name = entry.path().filename().string();
-    if (!(name.starts_with("enc-") || name.starts_with("V4")) || name.find("base") != std::string::npos ||
-        name.find("long-password") != std::string::npos || name.find("attachments") != std::string::npos)
+    if (!(name.starts_with("enc-") || name.starts_with("V4") || name == "metadata-crypt-filter.pdf") ||
+        name.find("base") != std::string::npos || name.find("long-password") != std::string::npos ||
+        name.find("attachments") != std::string::npos)
       continue;
     SCOPED_TRACE(name);
     std::string user;
@@ -329,7 +331,7 @@ TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     ++opened;
   }
-  EXPECT_GE(opened, 14);
+  EXPECT_GE(opened, 15);
 }
 
 }  // namespace
