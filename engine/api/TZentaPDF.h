@@ -7,7 +7,7 @@
 // The methods live in one file per family: TZentaPDF.cpp (object, handles),
 // TZentaPDFDocuments.cpp (the document list, selection, loading), TZentaPDFInformation.cpp (units,
 // origin, information, saving, permissions), TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp,
-// TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp, TZentaPDFMergeList.cpp.
+// TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp, TZentaPDFMergeList.cpp, TZentaPDFDecrypt.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,13 +177,27 @@ class TZentaPDF {
   // twice) of InputFileName into a new file OutputFileName, with everything they need and the
   // document-wide data of the catalog, outlines left out. 1 once the input was opened and
   // accepted, else 0 (401 input cannot be opened, 402 output names the input or cannot be
-  // replaced, 403 output cannot be made, 409 input damaged). After acceptance the code tells the
-  // outcome with the result 1: 0 done, 412 the list names no page (the output is a file without
-  // pages), 409 a listed page cannot be found in the page tree and 403 writing failed (no output
-  // then: the target keeps what it held). A protected input is copied as stored until the
-  // security handler can open it.
+  // replaced, 403 output cannot be made, 409 input damaged, 404 a protected input whose password
+  // passes neither check, 405 one protected by a handler the engine does not read; no output
+  // then). After acceptance the code tells the outcome with the result 1: 0 done, 412 the list
+  // names no page (the output is a file without pages), 409 a listed page cannot be found in the
+  // page tree and 403 writing failed (no output then: the target keeps what it held). The output
+  // of a protected input is protected alike: its /Encrypt dictionary, its first /ID string (no
+  // /ID when it has none), and so its passwords and permissions.
   int32_t ExtractFilePages(const WideString& InputFileName, const WideString& Password,
                            const WideString& OutputFileName, const WideString& RangeList);
+  // Writes a plain copy of the protected InputFileName as OutputFileName: every object decrypted
+  // under its own number, the /Encrypt dictionary's object and the object and cross-reference
+  // streams written as null (the objects of object streams are written on their own), no
+  // /Encrypt in the trailer. 1 once the password opened the input, else 0 with 401, 402, 403,
+  // 409, 405 (the input is not protected, or by a handler the engine does not read) or 404 (the
+  // password passes neither check); with the result 1 the code is 0, or 403 when writing failed.
+  // No output is left unless the copy is complete.
+  int32_t DecryptFile(const WideString& InputFileName, const WideString& OutputFileName,
+                      const WideString& Password);
+  // The plain copy on streams: 1 once the password opened the input, else 0 with 409, 405 or 404
+  // and nothing written. Exceptions (a failing output) pass to the caller.
+  int32_t DecryptStreams(TStream& InputStream, TStream& OutputStream, const WideString& Password);
   // Joins SecondFileName after FirstFileName into OutputFileName: 1 when joined; else 0 with 401,
   // 402, 403, 409 or 410 (a protected input). The output is put in place only when complete.
   int32_t MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName,

@@ -6,6 +6,7 @@
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputPathChecks.h"
+#include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/AnsiCodePage.h"
 #include "engine/base/PageRangeList.h"
@@ -80,12 +81,21 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       FSplitInputState = reader.State();
       FSplitInputIdentity = identity;
     }
-    // The password opens a protected input once the security handler is there; until then a
-    // protected input is copied as stored.
-    TDizazPDFInfo info(reader, AnsiFromWide(Password), false);
-    if (info.Encrypted() == TDizazPDFEncrypted::spDecrypted) info.GetBasic();
+    // A protected input is read decrypted and written encrypted again, each object for the number
+    // it is written under, with the input's /Encrypt dictionary and first /ID string.
+    TDizazPDFInfo info(reader, "", false);
+    if (const TZentaPDFErrorCode refused = OpenProtectedInput(info, Password); refused != zecNone) {
+      FLastErrorCode = refused;
+      return result;
+    }
+    const bool protectedInput = info.Encrypted() == TDizazPDFEncrypted::spEncrypted;
+    info.GetBasic();
     result = 1;
+    const bool hadID = reader.TrailerDict() != nullptr && reader.TrailerDict()->FindIndexByKeyName("ID") >= 0;
     reader.FixTrailer();
+    // The keys of a protected input without /ID were made with an empty one: a new /ID would
+    // change them for every reader of the output.
+    if (protectedInput && !hadID) reader.TrailerDict()->DeleteEntryByKeyName("ID");
 
     TDizazPDFWriter writer(output->Stream());
     writer.New(kOutputVersion);
@@ -108,8 +118,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();
       // An unchanged stream of a file that is not protected comes without its data, which goes
-      // from the input to the output by ranges. (A protected file's objects are read whole until
-      // its security handler takes part in the copy.)
+      // from the input to the output by ranges. (A protected file's objects are read whole, to be
+      // decrypted and encrypted again.)
       const bool byRanges = !reader.IsEncrypted();
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
@@ -128,6 +138,9 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         object = MoveReferences(object, 0, view.ObjectCount(), nullptr);
         if (auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr)
           writer.AddStoredStream(number, view.GetGenNum(number), *stored, reader.InputStream(), *data);
+        else if (protectedInput)
+          writer.AddObject(number, view.GetGenNum(number),
+                           info.Crypt().EncryptedOutput(*object, number, view.GetGenNum(number)));
         else
           writer.AddObject(number, view.GetGenNum(number), object->Output());
       }

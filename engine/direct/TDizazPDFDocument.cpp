@@ -364,7 +364,7 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     MarkChanged(&Dict);
   };
   // A copy of a page object made for each listing after the first: one page object, one place.
-  const bool copyRepeatedPages = Mend && !FReader.IsEncrypted();
+  const bool copyRepeatedPages = Mend && FReader.ReadsPlain();
 
   std::unordered_set<int32_t> nodes{FPagesRef->ObjNum};
   std::unordered_set<int32_t> pages;
@@ -490,9 +490,9 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   std::vector<std::pair<int32_t, int32_t>> placed;  // number, generation
   std::unordered_set<int32_t> kept;
   std::unordered_set<int32_t> pinned;
-  // A protected file is copied as stored: a copy of a page would carry strings encrypted for
-  // another object number, so a page listed again is placed again as it is.
-  const bool copyRepeatedPages = !FReader.IsEncrypted();
+  // A protected file read without decryption is copied as stored: a copy of a page would carry
+  // strings encrypted for another object number, so a page listed again is placed again as it is.
+  const bool copyRepeatedPages = FReader.ReadsPlain();
   TPageLocation location;
   for (size_t i = 0; i < PageList.size(); ++i) {
     Progress(static_cast<int32_t>(static_cast<int64_t>(i) * 33 / n));

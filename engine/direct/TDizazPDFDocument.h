@@ -137,9 +137,9 @@ class TDizazPDFDocument {
   // of pages below it gets that number, a node or page whose /Parent is not the node it hangs
   // under gets that node, a kid that is no page or node by reference, or a node met again (a
   // cycle, a node listed twice) or too deep, leaves its /Kids, a page listed again is replaced
-  // there by a copy of its page object under a new number (a protected file's stays as it is:
-  // a copy would carry strings encrypted for another number), and the root loses a /Parent; each
-  // mended object is recorded. Pages is the number of pages shown. False without a root node.
+  // there by a copy of its page object under a new number (that of a protected file read without
+  // decryption stays as it is: a copy would carry strings encrypted for another number), and the root loses a
+  // /Parent; each mended object is recorded. Pages is the number of pages shown. False without a root node.
   bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
 
   // ---- Queries (TDizazPDFDocumentQueries.cpp) ----

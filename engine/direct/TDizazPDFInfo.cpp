@@ -1,7 +1,6 @@
 #include "engine/direct/TDizazPDFInfo.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -9,51 +8,12 @@
 #include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/security/PDFEncryptionDictionary.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
 
 namespace {
-
-// The /Encrypt values are taken only when stored directly in the dictionary.
-TPDFObject* Direct(const TPDFDictionary* Dict, std::string_view Key) {
-  return Dict == nullptr ? nullptr : Dict->FindValueByKeyName(Key, false);
-}
-
-int32_t DirectInteger(const TPDFDictionary* Dict, std::string_view Key) {
-  auto* number = PDFCast<TPDFNumeric>(Direct(Dict, Key));
-  return number == nullptr ? 0 : number->AsInteger();
-}
-
-bool HasDirectNumber(const TPDFDictionary* Dict, std::string_view Key) {
-  return PDFCast<TPDFNumeric>(Direct(Dict, Key)) != nullptr;
-}
-
-std::string DirectString(const TPDFDictionary* Dict, std::string_view Key) {
-  auto* string = PDFCast<TPDFString>(Direct(Dict, Key));
-  return string == nullptr ? std::string() : string->AsString();
-}
-
-std::string DirectName(const TPDFDictionary* Dict, std::string_view Key) {
-  auto* name = PDFCast<TPDFName>(Direct(Dict, Key));
-  return name == nullptr ? std::string() : name->Name();
-}
-
-// /P is a 32-bit word, written signed (-3904) or, by some writers, unsigned (4294963392).
-uint32_t DirectPermissionWord(const TPDFDictionary* Dict) {
-  auto* number = PDFCast<TPDFNumeric>(Direct(Dict, "P"));
-  if (number == nullptr) return 0;
-  const double value = number->AsDouble();
-  if (!(value >= -2147483648.0 && value <= 4294967295.0)) return 0;
-  return static_cast<uint32_t>(static_cast<int64_t>(std::llround(value)));
-}
-
-// The standard crypt filter /StdCF used for both strings and streams; nil otherwise.
-TPDFDictionary* StandardCryptFilter(const TPDFDictionary* Dict) {
-  if (DirectName(Dict, "StrF") != "StdCF" || DirectName(Dict, "StmF") != "StdCF") return nullptr;
-  auto* filters = PDFCast<TPDFDictionary>(Direct(Dict, "CF"));
-  return filters == nullptr ? nullptr : PDFCast<TPDFDictionary>(Direct(filters, "StdCF"));
-}
 
 // Field /Parent chains deeper than this are damage.
 constexpr int kMaxFieldDepth = 256;
@@ -68,10 +28,11 @@ TDizazPDFInfo::TDizazPDFInfo(TDizazPDFReader& Reader, std::string_view InitialPa
   FReader.OnIDChange = [target = std::weak_ptr<TDizazPDFInfo*>(FHookTarget)](TDizazPDFReader&) {
     if (auto view = target.lock()) (*view)->ReaderIDChange();
   };
-  ReadEncryption();
   FFileID = GetFileID();
-  // Reading the basics of a protected file waits for a password check by the security handler.
-  if (NoBasic && FEncrypted == TDizazPDFEncrypted::spDecrypted) {
+  ReadEncryption();
+  if (FEncrypted == TDizazPDFEncrypted::spEncrypted) SetPassword(FInitialPassword);
+  // The basics of a protected file are read only once a password passed.
+  if (NoBasic && FReader.ReadsPlain() && FEncrypted != TDizazPDFEncrypted::spUnknownEncryption) {
     ReadCatalog();
     ReadAcroForm();
   }
@@ -97,54 +58,54 @@ std::string TDizazPDFInfo::GetFileID() const {
 void TDizazPDFInfo::ReadEncryption() {
   FEncryption = TDizazPDFEncryption{};
   FEncryptDict = FReader.FindDict("Encrypt");
-  if (FEncryptDict == nullptr) {
-    FEncrypted = TDizazPDFEncrypted::spDecrypted;
-    return;
+  TPDFEncryption record;
+  record.Extracted = true;
+  // An /Encrypt entry that names no dictionary (a stream, a missing object) is one the handler
+  // does not know.
+  if (FEncryptDict != nullptr || FReader.IsEncrypted()) {
+    const TPDFIndRef* reference = FReader.FindDictRef("Encrypt");
+    record = ReadEncryptionDictionary(FEncryptDict, reference != nullptr ? reference->ObjNum : 0);
   }
-  const TPDFDictionary* dict = FEncryptDict;
-  const bool standard = DirectName(dict, "Filter") == "Standard";
-  const int32_t v = standard ? DirectInteger(dict, "V") : 0;
-  const int32_t r = standard ? DirectInteger(dict, "R") : 0;
-  auto takeKeys = [&] {
-    FEncryption.R = r;
-    FEncryption.V = v;
-    FEncryption.O = DirectString(dict, "O");
-    FEncryption.U = DirectString(dict, "U");
-    FEncryption.P = DirectPermissionWord(dict);
-  };
+  // The security handler keeps the /ID the file was protected with.
+  FCrypt = std::make_shared<TDizazPDFCrypt>(record, FFileID);
+  FEncrypted = FCrypt->Encrypted();
+  if (FEncrypted != TDizazPDFEncrypted::spEncrypted) return;
+  // The values as the direct-access classes state them: an AES key length in bytes.
+  FEncryption.R = record.R;
+  FEncryption.V = record.V;
+  FEncryption.O = record.O;
+  FEncryption.U = record.U;
+  FEncryption.P = record.P;
+  FEncryption.OE = record.OE;
+  FEncryption.UE = record.UE;
+  FEncryption.Perms = record.Perms;
+  FEncryption.EncryptMetadata = record.EncryptMetadata;
+  const bool aes = record.Algorithm != TPDFEncryptionAlgorithm::eaRC4;
+  FEncryption.Algorithm = aes ? TDizazPDFEncryptionAlgorithm::eaAES : TDizazPDFEncryptionAlgorithm::eaRC4;
+  FEncryption.Length = aes ? record.Length / 8 : record.Length;
+}
 
-  if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
-    takeKeys();
-    FEncryption.Length = 40;
-    if (v > 1 || r == 3)
-      FEncryption.Length = HasDirectNumber(dict, "Length") ? DirectInteger(dict, "Length") : 40;
-  } else if (v == 4 && r == 4) {
-    if (auto* flag = PDFCast<TPDFBoolean>(Direct(dict, "EncryptMetadata")))
-      FEncryption.EncryptMetadata = flag->AsBoolean();
-    if (const TPDFDictionary* filter = StandardCryptFilter(dict)) {
-      const std::string method = DirectName(filter, "CFM");
-      if (method == "AESV2" || method == "V2") {
-        takeKeys();
-        const bool aes = method == "AESV2";
-        if (aes) FEncryption.Algorithm = TDizazPDFEncryptionAlgorithm::eaAES;
-        FEncryption.Length = HasDirectNumber(filter, "Length") ? DirectInteger(filter, "Length")
-                             : aes                             ? 128
-                                                               : 40;
-      }
-    }
-  } else if (v == 5 && (r == 5 || r == 6)) {
-    const TPDFDictionary* filter = StandardCryptFilter(dict);
-    if (filter != nullptr && DirectName(filter, "CFM") == "AESV3") {
-      takeKeys();
-      FEncryption.OE = DirectString(dict, "OE");
-      FEncryption.UE = DirectString(dict, "UE");
-      FEncryption.Perms = DirectString(dict, "Perms");
-      FEncryption.Algorithm = TDizazPDFEncryptionAlgorithm::eaAES;
-      FEncryption.Length = HasDirectNumber(filter, "Length") ? DirectInteger(filter, "Length") : 32;
-      if (FEncryption.Length == 256) FEncryption.Length = 32;
-    }
-  }
-  FEncrypted = v != 0 ? TDizazPDFEncrypted::spEncrypted : TDizazPDFEncrypted::spUnknownEncryption;
+void TDizazPDFInfo::SetPassword(const std::string& Password) {
+  FCrypt->SetPassword(Password);
+  if (FEncrypted != TDizazPDFEncrypted::spEncrypted || !FCrypt->CanDecrypt() || FReader.ReadsPlain()) return;
+  FReader.SetObjectDecryption([crypt = FCrypt](TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) {
+    crypt->DecryptObject(Obj, ObjNum, GenNum);
+  });
+  // The catalog and the form are read again, plain.
+  if (FRootDict != nullptr) GetBasic();
+}
+
+bool TDizazPDFInfo::IsOwnerPassword() const {
+  const std::string& stored = FCrypt->StoredPassword();
+  return !stored.empty() && FCrypt->IsOwnerPassword(stored.substr(1));
+}
+
+void TDizazPDFInfo::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
+  if (Obj != nullptr && !FReader.IsCompact(ObjNum)) FCrypt->DecryptObject(*Obj, ObjNum, GenNum);
+}
+
+void TDizazPDFInfo::CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const {
+  if (Obj != nullptr) FCrypt->EncryptObject(*Obj, ObjNum, GenNum);
 }
 
 void TDizazPDFInfo::GetBasic() {
@@ -176,26 +137,11 @@ void TDizazPDFInfo::ReadAcroForm() {
     FFieldCount = fields->Count();
 }
 
-std::string TDizazPDFInfo::SecurityInfo(int Item) {
-  int answer = 11;
-  switch (FEncrypted) {
-    case TDizazPDFEncrypted::spDecrypted:
-      answer = Item == 0 ? 0 : Item == 1 || Item == 2 ? 2 : Item == 3 ? 4 : Item >= 4 && Item <= 9 ? 6 : 11;
-      break;
-    case TDizazPDFEncrypted::spUnknownEncryption:
-      answer = 9;
-      break;
-    case TDizazPDFEncrypted::spEncrypted:
-      answer = Item == 0 ? 1 : 11;
-      break;
-  }
-  return IntToStrA(answer);
-}
+std::string TDizazPDFInfo::SecurityInfo(int Item) { return IntToStrA(FCrypt->SecurityInfo(Item)); }
 
-WideString TDizazPDFInfo::ReadTextValue(TPDFObject* Value, int32_t KeyObject) {
-  // The security handler decrypts here (with KeyObject's key, unless it lies in an object stream).
-  (void)KeyObject;
-  if (FEncrypted == TDizazPDFEncrypted::spEncrypted) return {};
+WideString TDizazPDFInfo::ReadTextValue(TPDFObject* Value) const {
+  // An /Encrypt the handler does not read leaves the values as stored.
+  if (FEncrypted == TDizazPDFEncrypted::spEncrypted && !FReader.ReadsPlain()) return {};
   if (auto* string = PDFCast<TPDFString>(Value)) return string->AsTextString();
   if (auto* stream = PDFCast<TPDFStream>(Value)) return stream->GetDecodedTextStream();
   return {};
@@ -203,13 +149,7 @@ WideString TDizazPDFInfo::ReadTextValue(TPDFObject* Value, int32_t KeyObject) {
 
 WideString TDizazPDFInfo::GetInfoValue(std::string_view Key) {
   if (FInfoDict == nullptr) return {};
-  TPDFObject* value = FInfoDict->FindValueByKeyName(Key, false);
-  int32_t keyObject = FInfoRef == nullptr ? 0 : FInfoRef->ObjNum;
-  if (auto* reference = PDFCast<TPDFIndRef>(value)) {
-    keyObject = reference->ObjNum;
-    value = FReader.GetCachedObject(reference->ObjNum);
-  }
-  return ReadTextValue(value, keyObject);
+  return ReadTextValue(Resolve(FInfoDict->FindValueByKeyName(Key, false)));
 }
 
 WideString TDizazPDFInfo::GetFieldFullName(TPDFIndRef* FieldRef) {
@@ -224,7 +164,7 @@ WideString TDizazPDFInfo::GetFieldFullName(TPDFIndRef* FieldRef) {
       names.emplace_back();
       break;
     }
-    names.push_back(ReadTextValue(field->FindValueByKeyName("T", false), reference->ObjNum));
+    names.push_back(ReadTextValue(field->FindValueByKeyName("T", false)));
     reference = PDFCast<TPDFIndRef>(field->FindValueByKeyName("Parent", false));
   }
   WideString full;
@@ -282,16 +222,16 @@ WideString TDizazPDFInfo::GetUsageRightsName() {
                      ? nullptr
                      : PDFCast<TPDFDictionary>(Resolve(permissions->FindValueByKeyName("UR3", false)));
   if (rights == nullptr) return {};
-  TPDFObject* name = rights->FindValueByKeyName("Name", false);
-  int32_t keyObject = rights->IndObjNum();
-  if (auto* reference = PDFCast<TPDFIndRef>(name)) keyObject = reference->ObjNum;
-  name = Resolve(name);
+  TPDFObject* name = Resolve(rights->FindValueByKeyName("Name", false));
   if (PDFCast<TPDFString>(name) == nullptr) return {};
-  return ReadTextValue(name, keyObject);
+  return ReadTextValue(name);
 }
 
 std::string TDizazPDFInfo::GetMetadata() {
-  if (FRootDict == nullptr) return {};
+  // Metadata left plain in a protected file (/EncryptMetadata false) reads without a password.
+  const bool plain = FEncrypted != TDizazPDFEncrypted::spEncrypted || FReader.ReadsPlain() ||
+                     !FCrypt->Handler().Encryption().EncryptMetadata;
+  if (FRootDict == nullptr || !plain) return {};
   auto* metadata = PDFCast<TPDFStream>(Resolve(FRootDict->FindValueByKeyName("Metadata", false)));
   if (metadata == nullptr || metadata->Dictionary() == nullptr ||
       metadata->Dictionary()->DictType() != "Metadata")

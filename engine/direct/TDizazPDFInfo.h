@@ -5,17 +5,18 @@
 // the unsigned signature fields. The split, the join and the decrypted copy ask it whether a file
 // is protected and how many pages it has.
 //
-// Protected files are detected and their /Encrypt values read here; checking a password and
-// decrypting objects belong to the security handler that plugs in later. Until then the strings
-// of a protected file (information values, field names) read as empty instead of as cipher
-// bytes, the basics are read only for files without /Encrypt when NoBasic asks for them, and
-// SecurityInfo answers item 0 for a protected file.
+// Protected files are read through the standard security handler (TDizazPDFCrypt): once a
+// password passed, the reader decrypts every object it parses, so information values, field names
+// and the metadata stream read plain; before, strings of a protected file read as empty instead of
+// as cipher bytes, and the basics are read only for files without /Encrypt when NoBasic asks for
+// them (or when the initial password passes).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/base/WideText.h"
+#include "engine/security/TDizazPDFCrypt.h"
 #include "engine/security/TDizazPDFEncrypted.h"
 #include "engine/security/TDizazPDFEncryption.h"
 
@@ -29,8 +30,9 @@ class TZentaPDFStringList;
 
 class TDizazPDFInfo {
  public:
-  // Hooks the reader's OnIDChange (replacing an earlier handler) and reads the security state.
-  // NoBasic true also reads the basics at once when the file has no /Encrypt dictionary.
+  // Hooks the reader's OnIDChange (replacing an earlier handler), reads the security state and
+  // tries InitialPassword (SetPassword). NoBasic true also reads the basics at once when the file
+  // has no /Encrypt dictionary or the password passed.
   TDizazPDFInfo(TDizazPDFReader& Reader, std::string_view InitialPassword, bool NoBasic);
   // The reader's OnIDChange stops reaching this view (a later view's handler is left alone).
   ~TDizazPDFInfo();
@@ -41,10 +43,32 @@ class TDizazPDFInfo {
   const std::string& Version() const { return FVersion; }
   TDizazPDFEncrypted Encrypted() const { return FEncrypted; }
   const TDizazPDFEncryption& Encryption() const { return FEncryption; }
-  // The password handed over at creation, kept for the security handler.
+  // The password handed over at creation.
   const std::string& InitialPassword() const { return FInitialPassword; }
-  // The first string of the trailer's /ID; renewed when the reader creates a missing /ID.
+  // The first string of the trailer's /ID; renewed when the reader creates a missing /ID (the
+  // security handler keeps the one the file was protected with).
   const std::string& FileID() const { return FFileID; }
+
+  // ---- Security ----
+  const TDizazPDFCrypt& Crypt() const { return *FCrypt; }
+  // The password passes the user or the owner check (nothing changes).
+  bool CheckPassword(const std::string& Password) const { return FCrypt->CheckPassword(Password); }
+  // The byte form of a typed password that passes (Windows-1252, for AES-256 also UTF-8).
+  bool CheckPasswordText(const WideString& Password, std::string& Accepted) const {
+    return FCrypt->CheckPasswordText(Password, Accepted);
+  }
+  // A passing password is stored and the reader decrypts every object it parses from then on
+  // (what it read before is read again); a failing one empties the stored password.
+  void SetPassword(const std::string& Password);
+  // "!" and the password that passed; empty when none did.
+  const std::string& Password() const { return FCrypt->StoredPassword(); }
+  // The stored password passes the owner check.
+  bool IsOwnerPassword() const;
+  // Decrypts Obj, object ObjNum GenNum read without the reader's decryption; an object of an
+  // object stream is left alone (its stream is decrypted whole). Nil does nothing.
+  void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
+  // Encrypts Obj for the number it is written under.
+  void CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
   // Never filled by this class.
   const std::string& DocID() const { return FDocID; }
 
@@ -62,19 +86,19 @@ class TDizazPDFInfo {
 
   // Catalog, information dictionary, page count, form and field count.
   void GetBasic();
-  // The numeric answer to a security question as decimal text: item 0 is "0" without /Encrypt,
-  // "1" for an accepted /Encrypt and "9" for one that was not accepted. For a file without
-  // /Encrypt every item is answered; for a protected file items other than 0 need the security
-  // handler and give "11" (no answer) until it is there.
+  // The numeric answer to a security question as decimal text (TDizazPDFCrypt::SecurityInfo):
+  // item 0 is "0" without /Encrypt, "1" for an accepted /Encrypt, "9" for one that was not.
   std::string SecurityInfo(int Item);
 
-  // A document information value as text; empty when missing, of another kind, or protected.
+  // A document information value as text; empty when missing, of another kind, or protected
+  // without a password that passed.
   WideString GetInfoValue(std::string_view Key);
   // Appends the number of unsigned signature fields, then their full names in UTF-8.
   void GetBlankSignatureNames(TZentaPDFStringList& SL);
   bool ContainsUsageRights();
   WideString GetUsageRightsName();
-  // The decoded data of the catalog's XML /Metadata stream; empty otherwise.
+  // The decoded data of the catalog's XML /Metadata stream; empty otherwise, and for a protected
+  // one without a password that passed.
   std::string GetMetadata();
 
   // Handler of the reader's OnIDChange.
@@ -85,9 +109,8 @@ class TDizazPDFInfo {
   void ReadCatalog();
   void ReadAcroForm();
   std::string GetFileID() const;
-  // Text of a string or stream value read from the object KeyObject (the object whose key would
-  // decrypt it); empty for a protected file until the security handler can decrypt it.
-  WideString ReadTextValue(TPDFObject* Value, int32_t KeyObject);
+  // Text of a string or stream value; empty for a protected file the reader does not decrypt.
+  WideString ReadTextValue(TPDFObject* Value) const;
   WideString GetFieldFullName(TPDFIndRef* FieldRef);
   static bool IsBlankSignatureField(TPDFObject* Field);
   TPDFObject* Resolve(TPDFObject* Value) const;
@@ -101,6 +124,8 @@ class TDizazPDFInfo {
   std::string FDocID;
   TDizazPDFEncrypted FEncrypted = TDizazPDFEncrypted::spDecrypted;
   TDizazPDFEncryption FEncryption;
+  // Shared with the reader's decryption, which may outlive this view.
+  std::shared_ptr<TDizazPDFCrypt> FCrypt;
 
   int32_t FPageCount = 0;
   int32_t FFieldCount = 0;

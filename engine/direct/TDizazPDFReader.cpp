@@ -54,6 +54,15 @@ void TDizazPDFReader::HookStructure() {
   };
 }
 
+void TDizazPDFReader::SetObjectDecryption(TObjectCryptEvent Decrypt) {
+  FDecrypting = static_cast<bool>(Decrypt);
+  FFile->OnDecryptObject = std::move(Decrypt);
+  // Objects read so far kept their stored form; the arena keeps them alive for whoever holds them.
+  FCacheOrder.clear();
+  FCacheIndex.clear();
+  FFile->ForgetObjectStreams();
+}
+
 std::shared_ptr<const TDizazPDFReaderState> TDizazPDFReader::State() const {
   return FErrorCode == TDizazPDFErrorCode::ecNone ? FState : nullptr;
 }

@@ -74,6 +74,14 @@ class TDizazPDFReader {
   int64_t LastXRefPos() const { return FState->LastXRefPos; }
   bool HasXRefStream() const { return false; }
   bool IsEncrypted() const { return FIsEncrypted; }
+  // A protected file's objects are decrypted as they are parsed, once its security handler is
+  // given here (a password passed): every object stored on its own with its number's key, the
+  // objects of an object stream with their stream. What was read before is forgotten and read
+  // again. Nil stops decryption. Streams are then always parsed whole (GetObjectHead included).
+  using TObjectCryptEvent = std::function<void(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)>;
+  void SetObjectDecryption(TObjectCryptEvent Decrypt);
+  // What the reader parses is plain: the file is not protected, or its objects are decrypted.
+  bool ReadsPlain() const { return !FIsEncrypted || FDecrypting; }
   TPDFStructure& ReaderStructure() const { return *FStructure; }
   // The first trailer read (for a file whose newest section is a cross-reference stream, that
   // stream's dictionary), once opening succeeded; nil otherwise.
@@ -146,6 +154,7 @@ class TDizazPDFReader {
   std::unique_ptr<TPDFStructure> FStructure;
   TDizazPDFErrorCode FErrorCode = TDizazPDFErrorCode::ecNone;
   bool FIsEncrypted = false;
+  bool FDecrypting = false;
   TPDFDictionary* FTrailerDict = nullptr;
   std::vector<TPDFDictionary*> FPreviousTrailers;
 

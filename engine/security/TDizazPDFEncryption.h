@@ -9,8 +9,8 @@ namespace zenta {
 enum class TDizazPDFEncryptionAlgorithm { eaRC4, eaAES };
 
 struct TDizazPDFEncryption {
-  // In bits for /V 1 and 2; the crypt filter's /Length as written for /V 4 (16 in a usual AESV2
-  // file) and 32 for AESV3 (a written 256 is stored as 32).
+  // The key length: in bits for RC4 (/V 1, 2 and 4), in bytes for AES (16 for AESV2, 32 for
+  // AESV3), whatever a crypt filter's /Length says.
   int32_t Length = 0;
   int32_t R = 0;
   int32_t V = 0;

@@ -117,8 +117,8 @@ const TPDFObjectStream* TPDFIndexedFile::LoadObjectStream(int32_t StreamObjectNu
     // Parsed into a scratch arena: only the decoded data and the header pairs are kept.
     TPDFStructure scratch;
     auto* stream = PDFCast<TPDFStream>(ParseObject(StreamObjectNum, scratch));
-    // The security handler's hook belongs here: an encrypted file's object stream is decrypted
-    // in place before it is decoded (objects inside it are not decrypted one by one).
+    // A protected file's object stream was decrypted whole by ParseObject (the objects inside it
+    // are not decrypted one by one).
     TPDFDictionary* dictionary = stream == nullptr ? nullptr : stream->Dictionary();
     auto* count =
         dictionary == nullptr ? nullptr : PDFCast<TPDFNumeric>(dictionary->FindValueByKeyName("N", false));
@@ -165,9 +165,15 @@ TPDFObject* TPDFIndexedFile::ParseObject(int32_t ObjectNumber, TPDFStructure& Ar
 
   const std::string text = ObjectSource(ObjectNumber);
   if (text.empty()) return nullptr;
-  return ParseIndirectObjectBody(text, Arena, [this](TPDFIndRef& Reference) -> TPDFObject* {
+  TPDFObject* result = ParseIndirectObjectBody(text, Arena, [this](TPDFIndRef& Reference) -> TPDFObject* {
     return OnResolve ? OnResolve(Reference.ObjNum) : nullptr;
   });
+  if (result != nullptr && OnDecryptObject) {
+    const TXRefEntry* entry =
+        ObjectNumber >= 1 && ObjectNumber < FIndex.TableLength ? FIndex.Entry(ObjectNumber) : nullptr;
+    if (entry != nullptr && entry->T == 'n') OnDecryptObject(*result, ObjectNumber, std::max(entry->G, 0));
+  }
+  return result;
 }
 
 TPDFObject* TPDFIndexedFile::ResolveLength(int32_t ObjectNumber) {
@@ -180,7 +186,8 @@ TPDFObject* TPDFIndexedFile::ParseObjectHead(int32_t ObjectNumber, TPDFStructure
   const TXRefEntry* entry =
       ObjectNumber >= 1 && ObjectNumber < FIndex.TableLength ? FIndex.Entry(ObjectNumber) : nullptr;
   // A short text is read whole in one read anyway.
-  if (entry != nullptr && entry->T == 'n' && entry->N >= 0 && entry->N < FIndex.StreamSize) {
+  if (!OnDecryptObject && entry != nullptr && entry->T == 'n' && entry->N >= 0 &&
+      entry->N < FIndex.StreamSize) {
     const int64_t start = entry->N;
     const int64_t extent = FIndex.TextEnd(start) - start;
     if (extent > kObjectHeadRead) {

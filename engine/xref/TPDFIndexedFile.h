@@ -41,6 +41,11 @@ class TPDFIndexedFile {
   // Resolves a reference met while parsing (a stream's /Length): the owner's cache or a fresh
   // parse. Without it such a reference resolves to nothing.
   std::function<TPDFObject*(int32_t ObjectNumber)> OnResolve;
+  // Decrypts an object of a protected file once parsed: every object stored on its own in the
+  // file (an object stream included, before it is decoded), never one taken from an object
+  // stream. While it is set, ParseObjectHead parses streams whole, so that their data are
+  // decrypted too.
+  std::function<void(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)> OnDecryptObject;
 
   // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
   // names another number.

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/direct/DirectAccessTestFiles.h"
+#include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/ProtectedFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -71,7 +76,7 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
        "result 0\nLastErrorCode 403\n"},
       {{"resave", (dir / "locked.pdf").string(), (dir / "resaved-locked.pdf").string()},
        1,
-       "folivane-cli: protected files are not resaved yet\nresult 0\nLastErrorCode 410\n"},
+       "result 0\nLastErrorCode 404\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{cli.string()};
@@ -209,6 +214,80 @@ TEST(FolivaneCliTest, FinishRunsTheRoadAndReportsTheFailingStep) {
   // Each page holds the watermark and nothing else (MuPDF may print a warning first).
   const std::string pages = "SECRET\n\n\f\nSECRET\n\n\f\n";
   EXPECT_TRUE(text.out == pages || text.out.ends_with("\n" + pages)) << text.out;
+}
+
+// Protection through the command line: encrypt writes what qpdf opens with the passwords and
+// permissions given, decrypt writes the plain copy, and mergelist joins protected inputs, each
+// with its own password, leaving no decrypted copy behind.
+TEST(FolivaneCliTest, EncryptDecryptAndJoinProtectedFiles) {
+  const fs::path cli = CliPath();
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftoppm");
+  testenv::ScratchDir dir;
+  const fs::path first = dir / "first.pdf";
+  const fs::path second = dir / "second.pdf";
+  pdffixture::WritePdf({.name = "First", .pages = 2}, first);
+  pdffixture::WritePdf({.name = "Second", .pages = 3}, second);
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), cli.string());
+    return testenv::RunCommand(arguments);
+  };
+  const fs::path locked = dir / "locked.pdf";
+  EXPECT_EQ(run({"encrypt", first.string(), locked.string(), "3", "open", "boss", "print,copy"}).output,
+            "result 1\nLastErrorCode 0\n");
+  const auto shown = protectedfiles::ShowEncryption(locked, "boss");
+  EXPECT_TRUE(shown.owner) << shown.output;
+  EXPECT_EQ(shown.r, "5");
+  EXPECT_EQ(protectedfiles::LineValue(shown.output, "print low resolution: "), "allowed");
+  EXPECT_EQ(protectedfiles::LineValue(shown.output, "modify other: "), "not allowed");
+  EXPECT_TRUE(protectedfiles::ShowEncryption(locked, "open").accepted);
+  const fs::path lockedToo = dir / "locked-too.pdf";
+  EXPECT_EQ(run({"encrypt", second.string(), lockedToo.string(), "1", "", "owner"}).output,
+            "result 1\nLastErrorCode 0\n");
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } refusals[] = {
+      {{"encrypt", first.string(), (dir / "x.pdf").string(), "4", "u", "o"}, "result 0\nLastErrorCode 101\n"},
+      {{"encrypt", first.string(), (dir / "x.pdf").string(), "2", "u", "o", "print,fly"},
+       "result 0\nLastErrorCode 102\n"},
+      {{"encrypt", locked.string(), (dir / "x.pdf").string(), "2", "u", "o"},
+       "result 0\nLastErrorCode 103\n"},
+      {{"decrypt", locked.string(), (dir / "x.pdf").string(), "wrong"}, "result 0\nLastErrorCode 404\n"},
+      {{"decrypt", first.string(), (dir / "x.pdf").string()}, "result 0\nLastErrorCode 405\n"},
+      {{"mergelist", (dir / "x.pdf").string(), first.string(), "-p", "wrong", locked.string()},
+       "result 0\nLastErrorCode 404\n"},
+  };
+  for (const auto& refusal : refusals) {
+    EXPECT_EQ(run(refusal.arguments).output, refusal.output) << refusal.arguments[0];
+    EXPECT_FALSE(fs::exists(dir / "x.pdf")) << refusal.arguments[0];
+  }
+
+  EXPECT_EQ(run({"decrypt", locked.string(), (dir / "plain.pdf").string(), "boss"}).output,
+            "result 1\nLastErrorCode 0\n");
+  EXPECT_FALSE(protectedfiles::ShowEncryption(dir / "plain.pdf", "").encrypted);
+  protectedfiles::ExpectSamePages(first, dir / "plain.pdf");
+
+  // The decrypted copies go to a private folder in the temporary folder, gone after the run.
+  const fs::path temp = dir / "temp";
+  fs::create_directory(temp);
+  const fs::path joined = dir / "joined.pdf";
+  EXPECT_EQ(testenv::RunCommand({"env", "TMPDIR=" + temp.string(), cli.string(), "mergelist", joined.string(),
+                                 "-p", "open", locked.string(), lockedToo.string(), first.string()})
+                .output,
+            "result 3\nLastErrorCode 0\n");
+  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_FALSE(protectedfiles::ShowEncryption(joined, "").encrypted);
+  ASSERT_EQ(pdforacle::PageCount(joined), 7);
+  for (int page = 1; page <= 2; ++page) EXPECT_TRUE(pdforacle::SamePage(first, page, joined, page));
+  for (int page = 1; page <= 3; ++page) EXPECT_TRUE(pdforacle::SamePage(second, page, joined, page + 2));
+  for (int page = 1; page <= 2; ++page) EXPECT_TRUE(pdforacle::SamePage(first, page, joined, page + 5));
 }
 
 }  // namespace

@@ -184,13 +184,11 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   }
   EXPECT_EQ(testenv::ReadFile(dir / "out.pdf"), "the old target");
   EXPECT_EQ(FolderNames(dir.Path()).size(), 3u);
-  // The split copies a protected file as stored: its encryption and identifier come along.
+  // The split opens a protected file only with a password that passes; none does here.
   TZentaPDF pdf;
-  EXPECT_EQ(pdf.ExtractFilePages(W(dir / "protected.pdf"), u"", W(dir / "split.pdf"), u"1"), 1);
-  EXPECT_EQ(pdf.LastErrorCode(), zecNone);
-  const std::string split = testenv::ReadFile(dir / "split.pdf");
-  EXPECT_NE(split.find("/Encrypt 4 0 R"), std::string::npos);
-  EXPECT_NE(split.find("/Filter /Standard"), std::string::npos);
+  EXPECT_EQ(pdf.ExtractFilePages(W(dir / "protected.pdf"), u"", W(dir / "split.pdf"), u"1"), 0);
+  EXPECT_EQ(pdf.LastErrorCode(), zecWrongPassword);
+  EXPECT_FALSE(fs::exists(dir / "split.pdf"));
 }
 
 // Page trees that loop, lie or repeat: every operation ends at once and counts the pages the tree

@@ -29,7 +29,9 @@ struct Opened {
   std::unique_ptr<TDizazPDFReader> reader;
 };
 
-std::string WithEncrypt(const std::string& encrypt, const std::string& trailerExtra = "/Encrypt 3 0 R") {
+// Without a dictionary the trailer names no /Encrypt either, unless TrailerExtra says so.
+std::string WithEncrypt(const std::string& encrypt, std::string trailerExtra = "/Encrypt 3 0 R") {
+  if (encrypt.empty() && trailerExtra == "/Encrypt 3 0 R") trailerExtra.clear();
   TestPdf pdf;
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -62,7 +64,7 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
       {"<< /Filter /Standard /V 2 /R 3" + keys + " >>", S::spEncrypted, 40, 3, 2, A::eaRC4, true, true},
       {"<< /Filter /Standard /V 2 /R 3 /Length 56" + keys + " >>", S::spEncrypted, 56, 3, 2, A::eaRC4, true,
        true},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /AESV2 >> >> >>", S::spEncrypted, 128, 4, 4,
+      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /AESV2 >> >> >>", S::spEncrypted, 16, 4, 4,
        A::eaAES, true, true},
       {"<< /Filter /Standard /V 4 /R 4 /EncryptMetadata false" + keys + stdCF +
            "/CFM /AESV2 /Length 16 >> >> >>",
@@ -71,15 +73,16 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
        A::eaRC4, true, true},
       {"<< /Filter /Standard /V 4 /R 4" + keys +
            " /StrF /StdCF /StmF /Identity /CF << /StdCF << /CFM /AESV2 >> >> >>",
-       S::spEncrypted, 0, 0, 0, A::eaRC4, false, true},
-      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /None >> >> >>", S::spEncrypted, 0, 0, 0,
-       A::eaRC4, false, true},
+       S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false, true},
+      {"<< /Filter /Standard /V 4 /R 4" + keys + stdCF + "/CFM /None >> >> >>", S::spUnknownEncryption, 0, 0,
+       0, A::eaRC4, false, true},
       {"<< /Filter /Standard /V 5 /R 6" + keys + " /OE (oe) /UE (ue) /Perms (perms)" + stdCF +
            "/CFM /AESV3 /Length 256 >> >> >>",
        S::spEncrypted, 32, 6, 5, A::eaAES, true, true},
       {"<< /Filter /Standard /V 5 /R 5" + keys + stdCF + "/CFM /AESV3 >> >> >>", S::spEncrypted, 32, 5, 5,
        A::eaAES, true, true},
-      {"<< /Filter /Standard /V 3 /R 3" + keys + " >>", S::spEncrypted, 0, 0, 0, A::eaRC4, false, true},
+      {"<< /Filter /Standard /V 3 /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
+       true},
       {"<< /Filter /Standard /V 0 /R 2" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
        true},
       {"<< /Filter /Other /V 2 /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false, true},
@@ -104,13 +107,21 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
     const std::string expectedInfo = c.state == S::spDecrypted ? "0" : c.state == S::spEncrypted ? "1" : "9";
     EXPECT_EQ(info.SecurityInfo(0), expectedInfo) << c.dictionary;
     EXPECT_EQ(info.EncryptDict() != nullptr, c.state != S::spDecrypted);
-    // Strings of a protected file cannot be read yet; an unaccepted /Encrypt reads them as stored.
+    // Strings of a protected file read empty without a password that passed; an unaccepted
+    // /Encrypt reads them as stored.
     info.GetBasic();
     EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Title")), c.state == S::spEncrypted ? "" : "plain title");
   }
   // /P written unsigned means the same word.
   Opened positive(WithEncrypt("<< /Filter /Standard /V 2 /R 3 /P 4294963392 >>"));
   EXPECT_EQ(TDizazPDFInfo(*positive.reader, "", false).Encryption().P, static_cast<uint32_t>(-3904));
+  // An /Encrypt naming a missing object, or a stream, is a handler the engine does not know.
+  for (const std::string& trailer : {std::string("/Encrypt 9 0 R"), std::string("/Encrypt 4 0 R")}) {
+    Opened hostile(WithEncrypt("", trailer));
+    EXPECT_EQ(TDizazPDFInfo(*hostile.reader, "", false).SecurityInfo(0), "9") << trailer;
+  }
+  Opened stream(WithEncrypt("<< /Filter /Standard /V 1 /R 2 /Length 0 >>\nstream\n\nendstream"));
+  EXPECT_EQ(TDizazPDFInfo(*stream.reader, "", false).SecurityInfo(0), "9");
   // A direct /Encrypt dictionary in the trailer counts as well.
   Opened direct(WithEncrypt("", "/Encrypt << /Filter /Standard /V 1 /R 2 >>"));
   EXPECT_EQ(TDizazPDFInfo(*direct.reader, "", false).SecurityInfo(0), "1");
@@ -147,14 +158,15 @@ TEST(TDizazPDFInfo, CorpusEncryptedFilesSayProtected) {
       EXPECT_EQ(info.SecurityInfo(0), "0") << name;
       continue;
     }
-    EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spEncrypted) << name;
-    EXPECT_EQ(info.SecurityInfo(0), "1") << name;
-    // A crypt filter left out for strings or streams (encrypted attachments only) is not taken.
+    // A crypt filter left out for strings or streams (encrypted attachments only) is not one the
+    // handler reads.
     if (shown.output.find("encryption method: none") != std::string::npos) {
-      EXPECT_EQ(info.Encryption().R, 0) << name;
-      EXPECT_TRUE(info.Encryption().U.empty()) << name;
+      EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spUnknownEncryption) << name;
+      EXPECT_EQ(info.SecurityInfo(0), "9") << name;
       continue;
     }
+    EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spEncrypted) << name;
+    EXPECT_EQ(info.SecurityInfo(0), "1") << name;
     const size_t r = shown.output.find("R = ");
     const size_t p = shown.output.find("P = ");
     ASSERT_TRUE(r != std::string::npos && p != std::string::npos) << shown.output;

@@ -13,6 +13,7 @@
 #include "engine/syntax/PDFObjects.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/ProtectedFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -20,72 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(const std::string& Bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : Bytes) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
-}
-
-std::string LineValue(const std::string& Text, const std::string& Prefix) {
-  const size_t at = Text.find("\n" + Prefix);
-  const size_t start = Text.starts_with(Prefix) ? 0 : at == std::string::npos ? at : at + 1;
-  if (start == std::string::npos) return {};
-  const size_t end = Text.find('\n', start);
-  return Text.substr(start + Prefix.size(),
-                     (end == std::string::npos ? Text.size() : end) - start - Prefix.size());
-}
-
-struct QpdfView {
-  bool accepted = false;
-  bool owner = false;
-  std::string r, p, key;
-  std::string output;
-};
-
-QpdfView ShowEncryption(const fs::path& File, const std::string& Password, bool HexBytes = false) {
-  std::vector<std::string> argv{"qpdf", "--show-encryption", "--show-encryption-key"};
-  if (HexBytes) argv.push_back("--password-mode=hex-bytes");
-  argv.push_back("--password=" + Password);
-  argv.push_back(File.string());
-  const auto run = pdforacle::RunTool(argv);
-  QpdfView view;
-  view.output = run.out + run.err;
-  view.accepted = run.exitCode == 0 && run.out.find("Incorrect password") == std::string::npos;
-  view.owner = run.out.find("Supplied password is owner password") != std::string::npos;
-  view.r = LineValue(run.out, "R = ");
-  view.p = LineValue(run.out, "P = ");
-  view.key = LineValue(run.out, "Encryption key = ");
-  return view;
-}
-
-// qpdf's plain copy of a protected file, for the renderers and pdftotext.
-fs::path Decrypted(const fs::path& File, const std::string& Password, const fs::path& Out) {
-  pdforacle::RunExpecting({"qpdf", "--decrypt", "--password=" + Password, File.string(), Out.string()},
-                          {0, 3});
-  return Out;
-}
-
-void ExpectSamePages(const fs::path& Source, const fs::path& Plain) {
-  const int pages = pdforacle::PageCount(Source);
-  ASSERT_EQ(pdforacle::PageCount(Plain), pages);
-  for (int page = 1; page <= pages; ++page) EXPECT_TRUE(pdforacle::SamePage(Source, page, Plain, page));
-}
-
-void Protect(const fs::path& In, const fs::path& Out, const std::string& User, const std::string& Owner,
-             const std::vector<std::string>& Options) {
-  std::vector<std::string> argv{"qpdf", "--allow-weak-crypto"};
-  for (const std::string& option : Options)
-    if (option.starts_with("--object-streams")) argv.push_back(option);
-  argv.insert(argv.end(), {"--encrypt", User, Owner});
-  for (const std::string& option : Options)
-    if (!option.starts_with("--object-streams")) argv.push_back(option);
-  argv.insert(argv.end(), {"--", In.string(), Out.string()});
-  pdforacle::RunExpecting(argv, {0, 3});
-}
+using protectedfiles::Decrypted;
+using protectedfiles::ExpectSamePages;
+using protectedfiles::Hex;
+using protectedfiles::LineValue;
+using protectedfiles::Protect;
+using protectedfiles::QpdfView;
+using protectedfiles::ShowEncryption;
 
 const char kTitle[] = "Protected title";
 
@@ -357,8 +299,9 @@ TEST(DocumentSecurity, UnknownEncryptionOpensWithNoPassword) {
   EXPECT_EQ(doc.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrWrongPassword);
 }
 
-// The corpus's protected files open through the document with the passwords their names give,
-// and a resave opens in qpdf with the same password and key.
+// The corpus's protected files open through the document with the passwords their names give
+// (metadata-crypt-filter.pdf, a V4 RC4 file whose crypt filter gives no /Length, with the empty
+// one), and a resave opens in qpdf with the same password and key.
 TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
   REQUIRE_CORPUS();
   REQUIRE_TOOL("qpdf");
@@ -366,8 +309,9 @@ TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
   int opened = 0;
   for (const auto& entry : fs::directory_iterator(testenv::CorpusDir() / "qpdf-qtest")) {
     const std::string name = entry.path().filename().string();
-    if (!(name.starts_with("enc-") || name.starts_with("V4")) || name.find("base") != std::string::npos ||
-        name.find("long-password") != std::string::npos || name.find("attachments") != std::string::npos)
+    if (!(name.starts_with("enc-") || name.starts_with("V4") || name == "metadata-crypt-filter.pdf") ||
+        name.find("base") != std::string::npos || name.find("long-password") != std::string::npos ||
+        name.find("attachments") != std::string::npos)
       continue;
     SCOPED_TRACE(name);
     std::string user;
@@ -387,7 +331,7 @@ TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     ++opened;
   }
-  EXPECT_GE(opened, 14);
+  EXPECT_GE(opened, 15);
 }
 
 }  // namespace

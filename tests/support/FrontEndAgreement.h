@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TStream.h"
-#include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta::frontends {
@@ -46,6 +47,9 @@ inline TComparison CompareFrontEnds(const std::string& Bytes, size_t MaxObjects 
   TMemoryStream input(Bytes);
   TDizazPDFReader reader(input);
   TPDFDocument document;
+  // Both decrypt a protected file that opens with the empty password.
+  std::optional<TDizazPDFInfo> security;
+  if (reader.ErrorCode() == TDizazPDFErrorCode::ecNone) security.emplace(reader, "", false);
   result.ReaderOpened = reader.ErrorCode() == TDizazPDFErrorCode::ecNone;
   result.LoaderOpened = document.LoadFromString(Bytes, u"") == TVRXLoadResult::lrOkay;
   if (!result.ReaderOpened || !result.LoaderOpened) return result;
@@ -63,14 +67,8 @@ inline TComparison CompareFrontEnds(const std::string& Bytes, size_t MaxObjects 
     if (i % 100 == 99) scratch = std::make_unique<TPDFStructure>();
     const int32_t number = numbers[i];
     TPDFIndObj* held = document.FindObj(number);
-    TPDFObject* read = reader.GetObject(number, scratch.get());
-    // The loader decrypts a protected file that opens with the empty password; the reader's
-    // objects are decrypted here with the same key (those of object streams it cannot be).
-    if (read != nullptr && document.Security().CanDecrypt()) {
-      if (reader.IsCompact(number)) continue;
-      document.Security().DecryptObject(*read, number, reader.GetGenNum(number));
-    }
-    TDisagreement both{number, ObjectText(read), ObjectText(held == nullptr ? nullptr : held->Obj())};
+    TDisagreement both{number, ObjectText(reader.GetObject(number, scratch.get())),
+                       ObjectText(held == nullptr ? nullptr : held->Obj())};
     // The loader empties the linearization dictionary on purpose (no file written from it may
     // claim to be linearized); the reader keeps it.
     const bool linearization = document.Linearized() && both.Reader.find("/Linearized") != std::string::npos;

@@ -1,0 +1,155 @@
+// The direct-access view of protected files made by qpdf: nothing reads plain before a password
+// passed; once one did, the reader decrypts every object (objects of object streams through their
+// stream, also one read before), so information values, signature field names and metadata read
+// as the plain file holds them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TStream.h"
+#include "engine/io/TZentaPDFStringList.h"
+#include "engine/syntax/PDFObjects.h"
+#include "tests/direct/DirectAccessTestFiles.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/ProtectedFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kXmp[] = "<x:xmpmeta>packet</x:xmpmeta>";
+
+// Information values, two unsigned signature fields (one under a parent) and a metadata packet.
+std::string SignatureFile() {
+  testfiles::TestPdf pdf;
+  pdf.Object(1,
+             "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R /AcroForm << /Fields [10 0 R 13 0 R] "
+             "/DA (/Helv 0 Tf 0 g) >> >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  pdf.Object(4, "<< /Title (Protected title) /Author 5 0 R >>");
+  pdf.Object(5, "(An author of its own)");
+  pdf.Object(6, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(sizeof kXmp - 1) +
+                    " >>\nstream\n" + kXmp + "\nendstream");
+  pdf.Object(10, "<< /FT /Sig /T (Signature one) >>");
+  pdf.Object(13, "<< /Type /Annot /Subtype /Widget /T (Inner) /Parent 14 0 R >>");
+  pdf.Object(14, "<< /T (Group) /Kids [13 0 R] /FT /Sig >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 15 /Root 1 0 R /Info 4 0 R"));
+  return pdf.bytes;
+}
+
+struct Opened {
+  explicit Opened(const fs::path& File) : stream(testenv::ReadFile(File)), reader(stream) {}
+  TMemoryStream stream;
+  TDizazPDFReader reader;
+};
+
+std::vector<std::string> SignatureNames(TDizazPDFInfo& Info) {
+  TZentaPDFStringList list;
+  Info.GetBlankSignatureNames(list);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
+  return names;
+}
+
+TEST(DirectAccessSecurity, ValuesReadPlainOnceAPasswordPassed) {
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "plain.pdf", SignatureFile());
+  const struct {
+    const char* label;
+    std::vector<std::string> options;
+    bool clearMetadata;
+  } variants[] = {
+      {"RC4 40-bit", {"40"}, false},
+      {"AES-128 object streams clear metadata",
+       {"128", "--use-aes=y", "--cleartext-metadata", "--object-streams=generate"},
+       true},
+      {"AES-256 object streams", {"256", "--object-streams=generate"}, false},
+  };
+  const std::vector<std::string> names{"2", "Signature one", "Group.Inner"};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.label);
+    const fs::path file = dir / "protected.pdf";
+    protectedfiles::Protect(dir / "plain.pdf", file, "user", "owner", v.options);
+
+    Opened opened(file);
+    TDizazPDFInfo info(opened.reader, "wrong", false);
+    EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spEncrypted);
+    EXPECT_EQ(info.Password(), "");
+    EXPECT_FALSE(opened.reader.ReadsPlain());
+    info.GetBasic();
+    EXPECT_EQ(info.GetInfoValue("Title"), u"");
+    EXPECT_EQ(info.GetMetadata(), v.clearMetadata ? kXmp : "");
+    // An object read before the password passed (an object stream's, for those variants).
+    TPDFObject* before = opened.reader.GetCachedObject(4);
+    ASSERT_NE(before, nullptr);
+
+    EXPECT_TRUE(info.CheckPassword("owner"));
+    EXPECT_FALSE(info.CheckPassword("wrong"));
+    info.SetPassword("user");
+    EXPECT_EQ(info.Password(), "!user");
+    EXPECT_FALSE(info.IsOwnerPassword());
+    EXPECT_TRUE(opened.reader.ReadsPlain());
+    info.GetBasic();
+    EXPECT_EQ(info.PageCount(), 1);
+    EXPECT_EQ(info.GetInfoValue("Title"), u"Protected title");
+    EXPECT_EQ(info.GetInfoValue("Author"), u"An author of its own");
+    EXPECT_EQ(SignatureNames(info), names);
+    EXPECT_EQ(info.GetMetadata(), kXmp);
+    auto* again = PDFCast<TPDFDictionary>(opened.reader.GetCachedObject(4));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PDFCast<TPDFString>(again->FindValueByKeyName("Title", false))->AsString(), "Protected title");
+
+    // The owner password, and the security questions it answers.
+    info.SetPassword("owner");
+    EXPECT_EQ(info.Password(), "!owner");
+    EXPECT_TRUE(info.IsOwnerPassword());
+    EXPECT_EQ(info.SecurityInfo(12), "3");
+    // A failing password empties the stored one; what the reader decrypts stays plain.
+    info.SetPassword("wrong");
+    EXPECT_EQ(info.Password(), "");
+    EXPECT_EQ(info.GetInfoValue("Title"), u"Protected title");
+
+    // Objects parsed while the reader did not decrypt are decrypted by DecryptObject once a
+    // password passed; objects of object streams are left alone (their stream is decrypted whole).
+    Opened raw(file);
+    TDizazPDFInfo rawInfo(raw.reader, "", false);
+    TPDFStructure arena;
+    TPDFObject* author = raw.reader.GetObject(5, &arena);
+    ASSERT_NE(author, nullptr);
+    const std::string stored = author->Output();
+    rawInfo.DecryptObject(author, 5, raw.reader.GetGenNum(5));
+    EXPECT_EQ(author->Output(), stored) << "no password passed yet";
+    rawInfo.SetPassword("owner");
+    rawInfo.DecryptObject(author, 5, raw.reader.GetGenNum(5));
+    if (raw.reader.IsCompact(5))
+      EXPECT_EQ(author->Output(), stored);
+    else
+      EXPECT_EQ(PDFCast<TPDFString>(author)->AsString(), "An author of its own");
+  }
+}
+
+// A protected file opened with the empty user password at creation reads plain at once; the
+// join's test of an input stays "protected".
+TEST(DirectAccessSecurity, EmptyUserPasswordOpensAtCreation) {
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "plain.pdf", SignatureFile());
+  protectedfiles::Protect(dir / "plain.pdf", dir / "open.pdf", "", "owner", {"128", "--use-aes=y"});
+  Opened opened(dir / "open.pdf");
+  TDizazPDFInfo info(opened.reader, "", true);
+  EXPECT_EQ(info.Password(), "!");
+  EXPECT_EQ(info.GetInfoValue("Title"), u"Protected title");
+  EXPECT_EQ(info.SecurityInfo(0), "1");
+  EXPECT_EQ(info.SecurityInfo(1), "2");
+  EXPECT_EQ(info.SecurityInfo(2), "3");
+}
+
+}  // namespace
+}  // namespace zenta
