@@ -30,12 +30,13 @@ const char kXmp[] =
     "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta><?xpacket end=\"w\"?>";
 
-// Three labelled pages with outlines, a form whose /AcroForm dictionary is stored in the catalog
-// itself, and an XMP packet.
+// Three labelled pages under a deep tree whose nodes hold what the pages inherit, with outlines, a
+// form whose /AcroForm dictionary is stored in the catalog itself, and an XMP packet.
 fs::path Source(const testenv::ScratchDir& Dir) {
   const fs::path made = Dir / "made.pdf";
   pdffixture::WritePdf({.name = "Prot",
                         .pages = 3,
+                        .deepTree = true,
                         .outlines = 2,
                         .fields = {{"name", "value", 1}},
                         .compress = true,

@@ -59,6 +59,10 @@ TEST(RawAnalyserHeaders, WhiteSpaceAndWindowRules) {
       {"generation after 44 blanks", "\n1" + std::string(44, ' ') + "0 obj", {}},
       {"an o at the very end", "\n1 0 o", {}},
       {"obj at the very end", "\n1 0 obj", {{1, 0}}},
+      // The window's first byte is white space and the digits after it fill it up to " obj":
+      // no room is left for an object number.
+      {"generation filling the window", "\n" + std::string(45, '1') + " obj", {}},
+      {"blanks filling the window", std::string(46, ' ') + "obj", {}},
   };
   for (const Case& c : cases) {
     const std::vector<Found> found = Scan(kPad + c.header + "\n");
