@@ -16,6 +16,13 @@
 //                                             protected one, which documents cannot open until
 //                                             their security handler is attached, 403 when
 //                                             writing OUT fails)
+//   folivane-cli delete IN PASSWORD OUT RANGES (loads IN as a whole document, deletes the pages
+//                                             RANGES lists, as the split window's remove mode
+//                                             does, and saves it as OUT; the result is the
+//                                             number of pages deleted. 401 for an input that
+//                                             does not load, 410 for a protected one, 412 for
+//                                             ranges that name no page, 402 when OUT names IN,
+//                                             403 when writing OUT fails)
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
@@ -27,12 +34,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/api/ZentaPDFErrorCodes.h"
+#include "engine/base/AnsiCodePage.h"
+#include "engine/base/PageRangeList.h"
 #include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 
@@ -123,6 +134,36 @@ TOutcome Resave(TZentaPDF&, TArguments Arguments) {
   return {1, zenta::zecNone};
 }
 
+// Loads IN, deletes the pages RANGES lists and saves the rest as OUT (written aside, then renamed).
+TOutcome DeletePages(TZentaPDF&, TArguments Arguments) {
+  const WideString& input = Arguments[0];
+  const WideString& output = Arguments[2];
+  if (zenta::OutputNamesInput(output, {input})) {
+    std::fputs("folivane-cli: the output names the input, which is never overwritten\n", stderr);
+    return {0, zenta::zecOutputNotReplaceable};
+  }
+  zenta::TPDFDocument document;
+  zenta::TVRXLoadResult loaded = zenta::TVRXLoadResult::lrError;
+  try {
+    loaded = document.LoadFromFile(input, Arguments[1]);
+  } catch (const std::exception&) {
+    return {0, zenta::zecInputNotLoaded};
+  }
+  if (loaded == zenta::TVRXLoadResult::lrWrongPassword || document.IsEncrypted()) {
+    std::fputs("folivane-cli: protected files cannot have pages deleted yet\n", stderr);
+    return {0, zenta::zecInputEncrypted};
+  }
+  if (loaded != zenta::TVRXLoadResult::lrOkay) return {0, zenta::zecInputNotLoaded};
+  zenta::TZentaPDFPageList pages;
+  const int count = document.PageTree().PageCount();
+  zenta::ParsePageRangeList(zenta::AnsiFromWide(Arguments[3]), 1, count, false, false, false, false, true,
+                            pages);
+  if (pages.empty()) return {0, zenta::zecNoPagesListed};
+  const int deleted = document.DeletePageList(pages);
+  if (!document.SaveToFile(output)) return {0, zenta::zecOutputNotWritten};
+  return {deleted, zenta::zecNone};
+}
+
 const TCommand kCommands[] = {
     {"copy", "SOURCE TARGET", 2, 2,
      [](TZentaPDF& pdf, TArguments a) -> int32_t { return pdf.CopyFileChecked(a[0], a[1]) ? 1 : 0; }},
@@ -143,6 +184,7 @@ const TCommand kCommands[] = {
      }},
     {"splitpages", "IN OUTPATTERN", 2, 2, nullptr, SplitPages},
     {"resave", "IN OUT [PASSWORD]", 2, 3, nullptr, Resave},
+    {"delete", "IN PASSWORD OUT RANGES", 4, 4, nullptr, DeletePages},
 };
 
 int Usage() {

@@ -48,7 +48,9 @@ int OpenLevelsAfter(std::string_view S, int StartLevel) {
       while (i < S.size() && S[i] != '\n' && S[i] != '\r') ++i;
     } else if (c == '(') {
       i = SkipLiteral(S, i);
-    } else if (c == '<' && i + 1 < S.size() && S[i + 1] != '<') {
+    } else if (c == '<' && i + 1 < S.size() && S[i + 1] == '<') {
+      i += 2;
+    } else if (c == '<') {
       while (i < S.size() && S[i] != '>') ++i;
       ++i;
     } else if (IsDelimiter(c)) {

@@ -42,13 +42,13 @@ TPDFIndRef* TPDFDocument::GetOutlinesRef() {
   auto* ref = PDFCast<TPDFIndRef>(value);
   TPDFDictionary* outlines = DictOf(value);
   if (outlines != nullptr) {
+    // A root of another type is kept only when it holds items.
     const std::string type = outlines->DictType();
-    const bool hasItems = outlines->FindIndexByKeyName("First") >= 0;
-    if (type == "Outline" || (!type.empty() && type != "Outlines" && hasItems))
-      outlines->Add("Type", FStructure.NewName("Outlines"));
-    else if (!type.empty() && type != "Outlines")
+    if (!type.empty() && type != "Outlines" && type != "Outline" && outlines->FindIndexByKeyName("First") < 0)
       outlines = nullptr;
   }
+  if (outlines != nullptr && outlines->DictType() != "Outlines")
+    outlines->Add("Type", FStructure.NewName("Outlines"));
   if (outlines != nullptr && ref != nullptr) return ref;
   if (outlines != nullptr) {
     // A direct dictionary keeps its items as an object of its own.

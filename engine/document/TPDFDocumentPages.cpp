@@ -2,18 +2,15 @@
 // objects it drops.
 #include <algorithm>
 
+#include "engine/document/ObjectTextReferences.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
-#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
 
 namespace zenta {
 namespace {
-
-// A scratch arena parses texts aside; it is emptied now and then so that it stays small.
-constexpr int kScratchObjectLimit = 1 << 16;
 
 // Every reference inside Object to one of Gone becomes null.
 void NullReferencesTo(TPDFObject* Object, const std::unordered_set<int32_t>& Gone) {
@@ -74,19 +71,10 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   FChanged = true;
   UnlinkDeletedPages(gone);
 
-  const std::vector<int32_t> after = ReachableObjects(gone, cache);
+  std::vector<int32_t> leadingToGone;
+  const std::vector<int32_t> after = ReachableObjects(gone, cache, &leadingToGone);
   // Anything else still leading to a deleted page (structure elements, beads) leads nowhere now.
-  std::vector<int32_t> numbers;
-  for (int32_t number : after) {
-    TPDFIndObj* indirect = FindObj(number);
-    numbers.clear();
-    if (indirect->Decoded())
-      CollectReferenceNumbers(indirect->Obj(), numbers);
-    else if (const auto cached = cache.find(number); cached != cache.end())
-      numbers = cached->second;
-    if (std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return gone.contains(n); }))
-      NullReferencesTo(indirect->Obj(), gone);
-  }
+  for (int32_t number : leadingToGone) NullReferencesTo(FindObj(number)->Obj(), gone);
   NullReferencesTo(FTrailer, gone);
   std::unordered_set<int32_t> dropped(before.begin(), before.end());
   for (int32_t number : after) dropped.erase(number);
@@ -95,9 +83,8 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
 }
 
 std::vector<int32_t> TPDFDocument::ReachableObjects(const std::unordered_set<int32_t>& Blocked,
-                                                    TReferenceCache& Cache) {
-  TPDFStructure scratch;
-  scratch.OnIndObjLookup = FStructure.OnIndObjLookup;
+                                                    TReferenceCache& Cache,
+                                                    std::vector<int32_t>* LeadingToBlocked) {
   std::vector<int32_t> reached;
   std::unordered_set<int32_t> seen;
   std::vector<int32_t> pending;
@@ -116,14 +103,14 @@ std::vector<int32_t> TPDFDocument::ReachableObjects(const std::unordered_set<int
     } else if (const auto cached = Cache.find(number); cached != Cache.end()) {
       numbers = cached->second;
     } else {
-      // Read aside, as a save does: walking a file's references keeps no second copy of it.
+      // Read from the text: walking a file's references parses nothing and keeps no copy of it.
       std::string storage;
-      const TPDFObject* object = ParseIndirectObjectText(indirect->SourceView(storage), indirect->ObjNum(),
-                                                         indirect->GenNum(), scratch);
-      CollectReferenceNumbers(object, numbers);
+      ScanReferenceNumbers(indirect->SourceView(storage), numbers);
       Cache.emplace(number, numbers);
-      if (scratch.ObjectCount() > kScratchObjectLimit) scratch.Clear();
     }
+    if (LeadingToBlocked != nullptr &&
+        std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return Blocked.contains(n); }))
+      LeadingToBlocked->push_back(number);
     pending.insert(pending.end(), numbers.begin(), numbers.end());
   }
   return reached;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "engine/syntax/PDFObjects.h"
 
@@ -19,6 +20,32 @@ void DeleteReferences(TPDFArray* Array, int32_t ObjNum, int32_t GenNum) {
 }
 
 }  // namespace
+
+void TPDFForm::RemoveWidgetsFromPages(TPDFIndRef* FieldRef) {
+  // The field and everything below it through /Kids: a widget is the field itself (merged) or a
+  // kid; each leaves the /Annots of the page its /P names.
+  std::unordered_set<int32_t> seen;
+  std::vector<TPDFIndRef*> pending{FieldRef};
+  while (!pending.empty()) {
+    TPDFIndRef* ref = pending.back();
+    pending.pop_back();
+    if (ref == nullptr || !seen.insert(ref->ObjNum).second) continue;
+    auto* dict = PDFCast<TPDFDictionary>(FindObject(ref));
+    if (dict == nullptr) continue;
+    TPDFObject* page = dict->FindValueByKeyName("P", false);
+    if (auto* pageRef = PDFCast<TPDFIndRef>(page)) page = FindObject(pageRef);
+    if (auto* pageDict = PDFCast<TPDFDictionary>(page)) {
+      TPDFObject* annots = pageDict->FindValueByKeyName("Annots", false);
+      if (auto* annotsRef = PDFCast<TPDFIndRef>(annots)) annots = FindObject(annotsRef);
+      DeleteReferences(PDFCast<TPDFArray>(annots), ref->ObjNum, ref->GenNum);
+    }
+    TPDFObject* kids = dict->FindValueByKeyName("Kids", false);
+    if (auto* kidsRef = PDFCast<TPDFIndRef>(kids)) kids = FindObject(kidsRef);
+    if (auto* array = PDFCast<TPDFArray>(kids))
+      for (TPDFObject* kid : array->Items())
+        if (auto* kidRef = PDFCast<TPDFIndRef>(kid)) pending.push_back(kidRef);
+  }
+}
 
 TPDFForm::~TPDFForm() = default;
 
@@ -122,6 +149,7 @@ void TPDFForm::DeleteField(int FieldIndex) {
     if (auto* kidsRef = PDFCast<TPDFIndRef>(kids)) kids = FindObject(kidsRef);
     DeleteReferences(PDFCast<TPDFArray>(kids), number, generation);
   }
+  RemoveWidgetsFromPages(field->IndRef);
   if (field->SourceDict() != nullptr) field->SourceDict()->RemoveKeys();
   DeleteReferences(FFieldsArray, number, generation);
   DeleteReferences(FCOArray, number, generation);

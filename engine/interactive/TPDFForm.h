@@ -42,8 +42,10 @@ class TPDFForm {
   std::string GetNeedAppearances();
   // /NeedAppearances := AddKey.
   void NeedAppearances(bool AddKey);
-  // Removes the field at FieldIndex from its parent's /Kids, /Fields and /CO, empties its
-  // dictionary and drops it and the fields below it from the list. Out of range: nothing.
+  // Removes the field at FieldIndex from its parent's /Kids, /Fields and /CO, takes its widgets
+  // (itself when merged, and those below it) out of the /Annots of the pages their /P names,
+  // empties its dictionary and drops it and the fields below it from the list. Out of range:
+  // nothing.
   void DeleteField(int FieldIndex);
   // Registers a font for form fields: /DR /Font gets FontName naming FontRef (an entry of that
   // name replaced), and a form without /DA gets "/FontName 0 Tf 0 0 0 rg". The number of fonts in
@@ -72,6 +74,7 @@ class TPDFForm {
 
  private:
   TPDFObject* Resolve(TPDFObject* Value);
+  void RemoveWidgetsFromPages(TPDFIndRef* FieldRef);
   // Seen: the numbers of the fields loaded so far.
   void LoadFieldTree(TPDFIndRef* Root, std::unordered_set<int32_t>& Seen);
 

@@ -142,6 +142,27 @@ TEST(TPDFFormTest, DeletingAFieldRemovesItEverywhere) {
   EXPECT_EQ(form.FieldsArray()->Output(), "[ 2 0 R 5 0 R ]");
 }
 
+TEST(TPDFFormTest, DeletingAFieldTakesItsWidgetsOffTheirPages) {
+  ObjectSet set;
+  set.Add(1, "<< /Fields [2 0 R 5 0 R] >>");
+  // A radio group whose kids are its widgets, and a field merged with its widget.
+  set.Add(2, "<< /FT /Btn /Ff 32768 /T (choice) /Kids [3 0 R 4 0 R] >>");
+  set.Add(3, "<< /Parent 2 0 R /Subtype /Widget /P 10 0 R >>");
+  set.Add(4, "<< /Parent 2 0 R /Subtype /Widget /P 11 0 R >>");
+  set.Add(5, "<< /FT /Tx /T (text) /Subtype /Widget /P 10 0 R >>");
+  set.Add(10, "<< /Type /Page /Annots [3 0 R 7 0 R 5 0 R] >>");
+  set.Add(11, "<< /Type /Page /Annots 12 0 R >>");
+  set.Add(12, "[4 0 R]");
+  TPDFForm form;
+  form.Load(set.Dict(1));
+  ASSERT_EQ(form.FieldCount(), 2);
+  form.DeleteField(1);
+  form.DeleteField(0);
+  EXPECT_EQ(form.FieldCount(), 0);
+  EXPECT_EQ(set.Dict(10)->FindValueByKeyName("Annots", false)->Output(), "[ 7 0 R ]");
+  EXPECT_EQ(set.objects.at(12)->Output(), "[ ]");
+}
+
 TEST(TPDFFormTest, NeedAppearancesFlag) {
   ObjectSet set;
   set.Add(1, "<< /NeedAppearances 2 0 R >>");

@@ -1,0 +1,79 @@
+// folivane-cli delete: the remove mode on the command line (load, delete the listed pages, save
+// aside and rename), and the inputs it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPdfBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CliPath() {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
+}
+
+std::string ThreePages(const std::string& trailerExtra = "") {
+  testpdf::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  for (int page = 3; page <= 5; ++page)
+    pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page * 10) + " 10] >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 6 /Root 1 0 R " + trailerExtra));
+  return pdf.bytes;
+}
+
+TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
+  const fs::path cli = CliPath();
+  if (!fs::exists(cli)) {
+    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
+    GTEST_SKIP() << "folivane-cli not built";
+  }
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const fs::path in = dir / "in.pdf";
+  const fs::path locked = dir / "locked.pdf";
+  testenv::WriteFile(in, ThreePages());
+  testenv::WriteFile(locked, ThreePages("/Encrypt << /Filter /Standard /V 1 /R 2 /P -4 >> /ID [<01> <01>]"));
+  testenv::WriteFile(dir / "text.pdf", "not a PDF file");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{in.string(), "", (dir / "out.pdf").string(), "1,3"}, 0, "result 2\nLastErrorCode 0\n"},
+      {{in.string(), "", (dir / "none.pdf").string(), "7-9"}, 1, "result 0\nLastErrorCode 412\n"},
+      {{in.string(), "", in.string(), "1"},
+       1,
+       "folivane-cli: the output names the input, which is never overwritten\nresult 0\nLastErrorCode 402\n"},
+      {{locked.string(), "", (dir / "locked-out.pdf").string(), "1"},
+       1,
+       "folivane-cli: protected files cannot have pages deleted yet\nresult 0\nLastErrorCode 410\n"},
+      {{(dir / "text.pdf").string(), "", (dir / "text-out.pdf").string(), "1"},
+       1,
+       "result 0\nLastErrorCode 401\n"},
+      {{in.string(), "", (dir / "missing" / "out.pdf").string(), "2"}, 1, "result 0\nLastErrorCode 403\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{cli.string(), "delete"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = testenv::RunCommand(argv);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[3];
+    EXPECT_EQ(run.output, c.output) << c.arguments[3];
+  }
+  // Page 2 alone is left; the input is as it was and nothing else was written.
+  EXPECT_EQ(pdforacle::PageCount(dir / "out.pdf"), 1);
+  EXPECT_EQ(pdforacle::PageSizes(dir / "out.pdf").front().width, 40);
+  EXPECT_EQ(testenv::ReadFile(in), ThreePages());
+  for (const char* name : {"none.pdf", "locked-out.pdf", "text-out.pdf"})
+    EXPECT_FALSE(fs::exists(dir / name));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4);
+}
+
+}  // namespace
