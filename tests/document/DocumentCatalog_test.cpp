@@ -164,6 +164,25 @@ TEST(DocumentCatalog, FormSpeltAcroformAndItsXFAWrittenOnSave) {
   EXPECT_EQ(saved.AcroForm()->XFA(), nullptr);
 }
 
+TEST(DocumentCatalog, FormModelFollowsAPageDeletion) {
+  const std::string file = doctest::ClassicPdf(
+      {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] >> >>")),
+       Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>")),
+       Plain(3, Obj(3, "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] >>")),
+       Plain(4, Obj(4, "<< /Type /Page /Parent 2 0 R /Annots [6 0 R] >>")),
+       Plain(5, Obj(5, "<< /Subtype /Widget /FT /Tx /T (kept) /P 3 0 R /Rect [0 0 10 10] >>")),
+       Plain(6, Obj(6, "<< /Subtype /Widget /FT /Tx /T (gone) /P 4 0 R /Rect [0 0 10 10] >>"))},
+      "/Root 1 0 R");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  ASSERT_TRUE(doc.HasFormData());
+  ASSERT_EQ(doc.AcroForm()->FieldCount(), 2);
+  ASSERT_EQ(doc.DeletePages(2, 1), 1);
+  ASSERT_TRUE(doc.HasFormData());
+  ASSERT_EQ(doc.AcroForm()->FieldCount(), 1);
+  EXPECT_EQ(doc.AcroForm()->Field(0)->ChildTitle(), u"kept");
+}
+
 TEST(DocumentCatalog, ReplaceObjAndListings) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(kOnePage, u""), TVRXLoadResult::lrOkay);
