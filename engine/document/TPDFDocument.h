@@ -410,7 +410,8 @@ class TPDFDocument {
   // document; False when there is none.
   bool ReplaceObj(int32_t ObjNum, int32_t GenNum, TPDFObject* NewObject);
   // Re-serialises every object (texts over 1024 bytes go to the spool file when there is one).
-  // Objects are parsed again from those texts: the form model is searched again.
+  // Objects are parsed again from those texts: the page tree (no page selected) and the form
+  // model are made again.
   void Compact();
   // Saves the document and loads it again, leaving the spool file behind; only with a spool file.
   // False, with the document as it was, when the save fails.
