@@ -314,9 +314,10 @@ class TPDFDocument {
   // on pages, each made once and named by a prefix and a random tag; the catalog's viewer settings
   // and the form model; edits of the document as a whole. (TPDFDocumentFonts.cpp,
   // TPDFDocumentImages.cpp, TPDFDocumentStates.cpp, TPDFDocumentOCG.cpp, TPDFDocumentCatalog.cpp,
+  // TPDFDocumentPageSettings.cpp, TPDFDocumentHTMLFonts.cpp, TPDFDocumentMerge.cpp,
   // TPDFDocumentEdits.cpp.)
  public:
-  // 1: font files and pictures' font data are Flate-compressed.
+  // 1: embedded font files are Flate-compressed.
   int CompressFonts = 0;
   // Resources made so far (fonts, pictures, states, patterns); forms' standard fonts not counted.
   int IndexCount() const { return FIndexCount; }
