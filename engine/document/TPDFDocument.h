@@ -359,9 +359,10 @@ class TPDFDocument {
   // on pages, each made once and named by a prefix and a random tag; the catalog's viewer settings
   // and the form model; edits of the document as a whole. (TPDFDocumentFonts.cpp,
   // TPDFDocumentImages.cpp, TPDFDocumentStates.cpp, TPDFDocumentOCG.cpp, TPDFDocumentCatalog.cpp,
+  // TPDFDocumentPageSettings.cpp, TPDFDocumentHTMLFonts.cpp, TPDFDocumentMerge.cpp,
   // TPDFDocumentEdits.cpp.)
  public:
-  // 1: font files and pictures' font data are Flate-compressed.
+  // 1: embedded font files are Flate-compressed.
   int CompressFonts = 0;
   // Resources made so far (fonts, pictures, states, patterns); forms' standard fonts not counted.
   int IndexCount() const { return FIndexCount; }
@@ -455,7 +456,8 @@ class TPDFDocument {
   // document; False when there is none.
   bool ReplaceObj(int32_t ObjNum, int32_t GenNum, TPDFObject* NewObject);
   // Re-serialises every object (texts over 1024 bytes go to the spool file when there is one).
-  // Objects are parsed again from those texts: the form model is searched again.
+  // Objects are parsed again from those texts: the page tree (no page selected) and the form
+  // model are made again.
   void Compact();
   // Saves the document and loads it again, leaving the spool file behind; only with a spool file.
   // False, with the document as it was, when the save fails.

@@ -5,6 +5,7 @@
 #include "engine/base/IntegerText.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFObjects.h"
 
@@ -35,6 +36,9 @@ bool TPDFDocument::ReplaceObj(int32_t ObjNum, int32_t GenNum, TPDFObject* NewObj
 
 void TPDFDocument::Compact() {
   for (const auto& indirect : FIndObjList) indirect->Recode();
+  // The tree and the form model held the objects just re-serialised; they are made again from
+  // the new ones when next used, so that nothing drawn or changed later goes to a discarded object.
+  FPageTree.reset();
   FAcroForm.reset();
   FFormSearched = false;
 }

@@ -79,6 +79,8 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   std::unordered_set<int32_t> dropped(before.begin(), before.end());
   for (int32_t number : after) dropped.erase(number);
   DropObjects(dropped);
+  // A form model loaded before lists fields that may have gone with the pages.
+  if (FAcroForm) ResetForm();
   return countBefore - tree.PageCount();
 }
 

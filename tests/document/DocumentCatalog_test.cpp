@@ -9,6 +9,7 @@
 
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/syntax/PDFObjects.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/PdfOracles.h"
@@ -164,6 +165,25 @@ TEST(DocumentCatalog, FormSpeltAcroformAndItsXFAWrittenOnSave) {
   EXPECT_EQ(saved.AcroForm()->XFA(), nullptr);
 }
 
+TEST(DocumentCatalog, FormModelFollowsAPageDeletion) {
+  const std::string file = doctest::ClassicPdf(
+      {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] >> >>")),
+       Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>")),
+       Plain(3, Obj(3, "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] >>")),
+       Plain(4, Obj(4, "<< /Type /Page /Parent 2 0 R /Annots [6 0 R] >>")),
+       Plain(5, Obj(5, "<< /Subtype /Widget /FT /Tx /T (kept) /P 3 0 R /Rect [0 0 10 10] >>")),
+       Plain(6, Obj(6, "<< /Subtype /Widget /FT /Tx /T (gone) /P 4 0 R /Rect [0 0 10 10] >>"))},
+      "/Root 1 0 R");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  ASSERT_TRUE(doc.HasFormData());
+  ASSERT_EQ(doc.AcroForm()->FieldCount(), 2);
+  ASSERT_EQ(doc.DeletePages(2, 1), 1);
+  ASSERT_TRUE(doc.HasFormData());
+  ASSERT_EQ(doc.AcroForm()->FieldCount(), 1);
+  EXPECT_EQ(doc.AcroForm()->Field(0)->ChildTitle(), u"kept");
+}
+
 TEST(DocumentCatalog, ReplaceObjAndListings) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(kOnePage, u""), TVRXLoadResult::lrOkay);
@@ -208,20 +228,35 @@ TEST(DocumentCatalog, CompactAndReloadThroughTheSpoolFile) {
   ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
   const fs::path spool = dir / "spool.dat";
   ASSERT_TRUE(doc.SetTempFileName(spool.u16string()));
+  doc.PageTree().SetPage(1);
   doc.Compact();
   EXPECT_TRUE(doc.FindObj(4)->Spooled());
   EXPECT_TRUE(doc.FindObj(1)->Recoded());
   EXPECT_GT(fs::file_size(spool), content.size());
+  // Drawing after the compaction lands in the page as well.
+  doc.PageTree().SetPage(1);
+  doc.PageTree().Painter().SetFillColor(0, 0, 0);
+  doc.PageTree().Painter().Rectangle(150, 90, 20, 20, true, false);
   ASSERT_TRUE(doc.Reload());
   EXPECT_FALSE(fs::exists(spool));
   EXPECT_FALSE(doc.HasTempFile());
-  EXPECT_EQ(doc.GetObjCount(), 4);
+  EXPECT_EQ(doc.GetObjCount(), 6);  // the page got a "q" stream and an engine layer
 
   const fs::path out = dir / "out.pdf";
   ASSERT_TRUE(doc.SaveToFile(out.u16string()));
   const auto check = pdforacle::QpdfCheck(out);
   EXPECT_TRUE(check.ok) << check.output;
-  EXPECT_TRUE(pdforacle::SamePage(dir / "in.pdf", 1, out, 1, 72));
+  const pdforacle::Raster page = pdforacle::RenderPage(out, 1, 72);
+  const pdforacle::Raster source = pdforacle::RenderPage(dir / "in.pdf", 1, 72);
+  ASSERT_EQ(page.gray.size(), source.gray.size());
+  const auto at = [&](const pdforacle::Raster& raster, int x, int yFromBottom) {
+    return static_cast<int>(
+        raster.gray[static_cast<size_t>((raster.height - 1 - yFromBottom) * raster.width + x)]);
+  };
+  for (int x = 0; x < 200; x += 7)
+    for (int y = 0; y < 100; y += 7)
+      EXPECT_EQ(at(page, x, y), x >= 150 && x < 170 && y >= 70 && y < 90 ? 0 : at(source, x, y))
+          << x << " " << y;
 }
 
 // A stand-in cipher: strings (alone or in a dictionary) are stored in upper case and read in lower
