@@ -157,3 +157,58 @@ TEST(WrapperTest, LoadDocumentFileCodesLeaveTheDocumentListAsItWas) {
 
 }  // namespace
 }  // namespace folivane
+
+namespace folivane {
+namespace {
+
+// The finishing road as the windows take it: inches from the top-left, a font record, a system
+// colour, the encryption enumeration; the output read back by poppler.
+TEST(WrapperTest, FinishesADocumentAsTheWindowsDo) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("python3");
+  testenv::ScratchDir dir;
+  pdffixture::PdfOptions options;
+  options.name = "Wrap";
+  options.pages = 2;
+  const auto file = dir / "doc.pdf";
+  pdffixture::WritePdf(options, file);
+  TPDFLibrary library;
+  ASSERT_EQ(library.LoadDocumentFile(zenta::WideFromPath(file), u""), 1);
+  library.SetPageMeasurementUnits(TPDFMeasurementUnits::pmuInchs);
+  EXPECT_EQ(library.SetOrigin(TPDFOriginCoord::pocTopLeft), 1);
+  library.SetTitle(u"Ωmega");
+  TFontRecord font;
+  font.Name = u"DejaVu Sans";
+  font.Style = fsBold;
+  const int32_t handle = library.AddTrueTypeSubsettedFont(font, u"Zoë → €");
+  ASSERT_NE(handle, 0);
+  for (int32_t page = 1; page <= library.PageCount(); ++page) {
+    ASSERT_EQ(library.SelectPage(page), 1);
+    ASSERT_EQ(library.SelectFont(handle), 1);
+    ASSERT_EQ(library.SetTextSize(14), 1);
+    ASSERT_EQ(library.SetTextColor(0x80000012), 1);  // button text: black
+    ASSERT_EQ(library.SetTransparency(50), 1);
+    ASSERT_EQ(library.DrawRotatedText(1, 2, 0, u"Zoë → €"), 1);
+  }
+  EXPECT_EQ(library.Encrypt(u"o", u"u", TPDFEncryptStrength::pes128AES,
+                            TPDFLibrary::EncodePermissions(true, false, true, true, true, true, true, true)),
+            1);
+  ASSERT_EQ(library.SaveToFile(zenta::WideFromPath(file)), 1);
+  const auto plain = dir / "plain.pdf";
+  pdforacle::RunExpecting({"qpdf", "--password=u", "--decrypt", file.string(), plain.string()}, {0});
+  const auto texts = pdforacle::PageTexts(plain);
+  ASSERT_EQ(texts.size(), 2u);
+  for (const auto& text : texts) EXPECT_NE(text.find("Zoë → €"), std::string::npos) << text;
+  const auto fonts = pdforacle::RunExpecting({"pdffonts", plain.string()}, {0}).out;
+  // One embedded subset of the bold face (its name as the font layer writes it).
+  EXPECT_NE(fonts.find("DejaVu"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos) << fonts;
+  EXPECT_TRUE(library.DeletePages2(1, 1));
+  EXPECT_FALSE(library.DeletePages2(1, 1));  // the last page stays
+  EXPECT_EQ(library.PageCount(), 1);
+}
+
+}  // namespace
+}  // namespace folivane
