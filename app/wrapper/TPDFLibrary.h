@@ -104,6 +104,8 @@ class TPDFLibrary {
   int32_t AddToFilelist(const WideString& ListName, const WideString& FilePath);
   // The number of files joined.
   int32_t MergeFileList(const WideString& ListName, const WideString& OutFileName);
+  // A plain copy of a protected file: 1 once the password opened it.
+  int32_t DecryptFile(const WideString& SourceFile, const WideString& DestFile, const WideString& Password);
 
   // ---- Stored values -------------------------------------------------------------------------------
   TPDFPageOrientation PageOrientation() const { return FPageOrientation; }

@@ -153,6 +153,10 @@ TEST(WrapperTest, LoadDocumentFileCodesLeaveTheDocumentListAsItWas) {
     EXPECT_EQ(library.SelectedDocument(), loaded) << c.what;
   }
   EXPECT_EQ(library.Title(), u"Wrapped");
+  // The protected file decrypted by the file-level copy opens without a password.
+  EXPECT_EQ(library.DecryptFile(WideFromPath(dir / "locked.pdf"), WideFromPath(dir / "open.pdf"), u"u"), 1);
+  EXPECT_EQ(library.LoadDocumentFile(WideFromPath(dir / "open.pdf"), u""), 1);
+  EXPECT_EQ(library.Title(), u"Wrapped");
 }
 
 }  // namespace
