@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kHelvetica = 4;
 constexpr double kSelectedFontSize = 12;
+constexpr int32_t kCompressImages = 1;
 
 // Distinct characters in the order they first appear; a pair of surrogates is one character.
 std::u16string DistinctCharacters(std::u16string_view Text) {
@@ -178,7 +179,8 @@ int32_t TZentaPDF::DrawRotatedText(double XPos, double YPos, double Angle, const
 }
 
 int32_t TZentaPDF::AddImageFromStream(TStream& InStream, int32_t Options) {
-  TPDFImage* image = SelDoc().NewImageFromStream(InStream, Options, 1);
+  // Pixel data the engine writes itself (BMP, PNG without its own deflate) is Flate-compressed.
+  TPDFImage* image = SelDoc().NewImageFromStream(InStream, Options, kCompressImages);
   if (image == nullptr) return 0;
   if (image->FContains16Bit) SelDoc().SetMinimumVersion("1.5");
   FSelImage = image;
