@@ -27,6 +27,7 @@
 
 #include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/base/TZentaPDFPageList.h"
+#include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFPageIndex.h"
 
 namespace zenta {
@@ -161,6 +162,35 @@ class TDizazPDFDocument {
   TPDFStructure* TempStructure = nullptr;
   // The caller sets /ModDate itself, so saving leaves it alone; false at creation.
   bool UserModDate = false;
+
+  // ---- View operations (TDizazPDFDocumentView.cpp) ----
+  // Width, height (of the inherited /MediaBox) and /Rotate (inherited) of one page; 0 where the
+  // page has none.
+  struct TPDFPageInfo {
+    double Width = 0;
+    double Height = 0;
+    double Rotate = 0;
+  };
+  // One entry per page, in the order of the page walk.
+  std::vector<TPDFPageInfo> GetPageInfo();
+  // The information entry Key as text (a string, or a stream's decoded text); empty without one.
+  WideString GetInformation(std::string_view Key);
+  // Information entry Key := NewValue as a text string; the dictionary is recorded as changed. False,
+  // changing nothing, without an information dictionary.
+  bool SetInformation(std::string_view Key, const WideString& NewValue);
+  // Takes the page PageRef names out of its parent's /Kids and lowers /Count of the parent and of
+  // every node above it (each once). False when the page has no parent node listing it.
+  bool HidePage(const TPDFIndRef& PageRef);
+  // Appends PageCount blank 612 x 792 pages to the root node; false without root /Kids.
+  bool NewPages(int32_t PageCount);
+  // Whether a stream among objects 1..ObjectCount names the filter FilterName (alone or in an
+  // array); with StopOnFirst the search ends at the first match.
+  bool SearchForFilter(std::string_view FilterName, bool StopOnFirst);
+  // Streams whose data lies in an external file (/F): true when there is one. Each file that lies
+  // inside RootPath (after following links; "/" separates folders) and can be read becomes the
+  // stream's data: /F goes, /FFilter becomes /Filter, /Length the data's size. Files elsewhere
+  // are never read.
+  bool EmbedFileStreams(const WideString& RootPath);
 
   // ---- Extraction (the split) ----
   // Turns the root node into a flat list of the pages of PageList (1-based, in list order; a page
