@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +183,20 @@ TEST_F(FinishingRoadTest, PictureWatermarkLandsWhereAskedInGreyOfItsOpacity) {
     EXPECT_TRUE(pdforacle::QpdfCheck(plain).ok) << pdforacle::QpdfCheck(plain).output;
     // One picture object drawn on every page.
     EXPECT_EQ(OneAddedResourceForAllPages(plain, "XObject", "ZentaPDFIm"), 1);
+    // poppler draws that one object on every page (the sources hold no pictures of their own).
+    const std::string listed = pdforacle::RunExpecting({"pdfimages", "-list", plain.string()}, {0}).out;
+    std::set<std::string> objects;
+    int drawn = 0;
+    std::istringstream rows(listed);
+    for (std::string row; std::getline(rows, row);) {
+      std::istringstream fields(row);
+      std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+      if (words.size() < 12 || words[0] == "page" || words[0].starts_with("-")) continue;
+      objects.insert(words[10]);
+      ++drawn;
+    }
+    EXPECT_EQ(drawn, source.pages) << listed;
+    EXPECT_EQ(objects.size(), 1u) << listed;
     // Every pixel as in the source, but for the square one inch in from the left and two down
     // from the top of the visible box: there the black picture at 30 % shows as 70 % white.
     const auto before = pdforacle::RenderPages(source.file, 1, source.pages, kDpi);
