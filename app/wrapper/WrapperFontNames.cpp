@@ -94,12 +94,16 @@ WideString ChooseDefaultFont(const std::vector<WideString>& InstalledFamilies) {
 
 std::vector<WideString> InstalledFontFamilies() {
   std::vector<WideString> families;
+  // A configuration of its own, freed afterwards: fontconfig's shared one lives until the process ends.
+  const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                     FcConfigDestroy);
+  if (!config) return families;
   const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
       FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
   if (!pattern || !objects) return families;
   const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
-      FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
+      FcFontList(config.get(), pattern.get(), objects.get()), FcFontSetDestroy);
   if (!fonts) return families;
   std::set<WideString> seen;
   for (int i = 0; i < fonts->nfont; ++i) {
