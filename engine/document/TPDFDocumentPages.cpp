@@ -40,8 +40,9 @@ TPDFPageTree& TPDFDocument::PageTree() {
 
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {
   std::vector<int> pages;
-  const int last = std::min(PageTree().PageCount(), StartPage + std::max(PageCount, 0) - 1);
-  for (int p = std::max(StartPage, 1); p <= last; ++p) pages.push_back(p);
+  const int64_t last =
+      std::min<int64_t>(PageTree().PageCount(), int64_t{StartPage} + std::max(PageCount, 0) - 1);
+  for (int64_t p = std::max(StartPage, 1); p <= last; ++p) pages.push_back(static_cast<int>(p));
   return DeletePageList(pages);
 }
 
