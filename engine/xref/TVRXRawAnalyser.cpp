@@ -37,7 +37,7 @@ bool TestHeader(const std::array<char, kWindow>& W, int64_t WindowStart, THeader
   size_t j = 46;
   if (!IsWhite(W[j])) return false;
   while (IsWhite(W[j])) {
-    if (j <= 1) return false;  // no room left for a number before the white space
+    if (j <= 1) return false;  // at the window's start: nothing before it to read
     --j;
   }
   if (!IsDigit(W[j])) return false;
@@ -46,7 +46,7 @@ bool TestHeader(const std::array<char, kWindow>& W, int64_t WindowStart, THeader
   if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
   const size_t genStart = j + 1;
   while (IsWhite(W[j])) {
-    if (j <= 1) return false;  // no room left for a number before the white space
+    if (j <= 1) return false;  // at the window's start: nothing before it to read
     --j;
   }
   if (!IsDigit(W[j])) return false;
