@@ -127,6 +127,24 @@ void TPDFDocument::MergeForm(TPDFDocument& Next, int32_t Offset) {
   appendShifted(FAcroForm->FieldsArray(), nextForm.FieldsArray());
   appendShifted(FAcroForm->COArray(), nextForm.COArray());
 
+  // Fields take their default appearance and alignment from the form when they have none: Next's
+  // fields keep Next's, so that viewers draw them as before.
+  const TPDFDictionary* nextFormDict = nextForm.FormDict();
+  const std::string nextDA = nextFormDict->StringValue("DA");
+  const bool otherDA = !nextDA.empty() && nextDA != FAcroForm->FormDict()->StringValue("DA");
+  const int32_t nextQ = nextFormDict->IntValue("Q", 0);
+  const bool otherQ = nextQ != FAcroForm->FormDict()->IntValue("Q", 0);
+  if ((otherDA || otherQ) && nextForm.FieldsArray() != nullptr) {
+    for (const TPDFObject* item : nextForm.FieldsArray()->Items()) {
+      const auto* reference = PDFCast<TPDFIndRef>(item);
+      TPDFIndObj* copy = reference != nullptr ? FindObj(Offset + reference->ObjNum) : nullptr;
+      auto* field = copy != nullptr ? PDFCast<TPDFDictionary>(copy->Obj()) : nullptr;
+      if (field == nullptr) continue;
+      if (otherDA && field->FindIndexByKeyName("DA") < 0) field->Add("DA", FStructure.NewString(nextDA));
+      if (otherQ && field->FindIndexByKeyName("Q") < 0) field->Add("Q", FStructure.NewNumeric(nextQ));
+    }
+  }
+
   const TPDFDictionary* nextResources = nextForm.DRDict();
   const auto* nextFonts = nextResources != nullptr
                               ? PDFCast<TPDFDictionary>(nextResources->FindValueByKeyName("Font", true))
