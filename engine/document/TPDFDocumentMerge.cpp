@@ -65,23 +65,26 @@ TPDFIndObj* TPDFDocument::AddIndObjAt(int32_t Number, TPDFObject* Obj) {
 
 bool TPDFDocument::Merge(TPDFDocument& Next) {
   if (&Next == this) return false;
-  if (!HasFormData() && Next.HasFormData()) {
-    NewAcroForm();
-    if (HasFormData() && Next.AcroForm()->GetNeedAppearances() == "true") FAcroForm->NeedAppearances(true);
-  }
-  const int32_t offset = std::max(FMaxObjNum, FIndObjIndex.empty() ? 0 : FIndObjIndex.back());
-  const int32_t nextLargest =
-      std::max(Next.FMaxObjNum, Next.FIndObjIndex.empty() ? 0 : Next.FIndObjIndex.back());
-  if (static_cast<int64_t>(offset) + nextLargest >= std::numeric_limits<int32_t>::max())
-    throw EInternalError("The merged document would need object numbers beyond the largest");
-
-  Next.FixPageResources();
-  const int nextPages = Next.PageTree().PageCount();
   const TPDFIndRef* nextPagesRef = Next.GetPagesRef();
   TPDFIndRef* pagesRef = GetPagesRef();
   TPDFDictionary* pages = GetPagesDict();
   if (nextPagesRef == nullptr || pagesRef == nullptr || pages == nullptr) return false;
+  Next.FixPageResources();
+  const int nextPages = Next.PageTree().PageCount();
+  const int32_t nextLargest =
+      std::max(Next.FMaxObjNum, Next.FIndObjIndex.empty() ? 0 : Next.FIndObjIndex.back());
+  const auto largest = [this] {
+    return std::max(FMaxObjNum, FIndObjIndex.empty() ? 0 : FIndObjIndex.back());
+  };
+  // One number more for a form this document may get.
+  if (static_cast<int64_t>(largest()) + 1 + nextLargest >= std::numeric_limits<int32_t>::max())
+    throw EInternalError("The merged document would need object numbers beyond the largest");
 
+  if (!HasFormData() && Next.HasFormData()) {
+    NewAcroForm();
+    if (HasFormData() && Next.AcroForm()->GetNeedAppearances() == "true") FAcroForm->NeedAppearances(true);
+  }
+  const int32_t offset = largest();
   const int pagesBefore = PageTree().PageCount();
 
   // Next's objects in number order, each under its number raised by the offset.
