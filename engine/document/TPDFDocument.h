@@ -257,14 +257,14 @@ class TPDFDocument {
   void UnspoolAll();
 
   // ---- Pages, page deletion and outlines (private) ------------------------------------------
-  // Object number -> the numbers it references, for objects not parsed in the arena.
-  using TReferenceCache = std::unordered_map<int32_t, std::vector<int32_t>>;
-  // The objects the trailer reaches, not entering Blocked; LeadingToBlocked (when given) gets
-  // those among them that name one of Blocked.
-  std::vector<int32_t> ReachableObjects(const std::unordered_set<int32_t>& Blocked, TReferenceCache& Cache,
+  // The objects Starts reach (themselves included), not entering Blocked; LeadingToBlocked (when
+  // given) gets those among them that name one of Blocked.
+  std::vector<int32_t> ReachableObjects(std::vector<int32_t> Starts,
+                                        const std::unordered_set<int32_t>& Blocked,
                                         std::vector<int32_t>* LeadingToBlocked = nullptr);
-  // Mends what leads to the pages Gone (object numbers); see DeletePages.
-  void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone);
+  // Mends what leads to the pages Gone (object numbers), see DeletePages; Cut gets the references
+  // of every value it takes out.
+  void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut);
   // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
   void DropObjects(const std::unordered_set<int32_t>& Numbers);
   std::unique_ptr<TPDFPageTree> FPageTree;

@@ -8,6 +8,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceWalk.h"
 
 namespace zenta {
 namespace {
@@ -20,10 +21,15 @@ TPDFObject* Follow(TPDFObject* Value) {
   return ref != nullptr ? ref->Obj() : Value;
 }
 
-// What decides whether a destination leads to a deleted page.
+// What decides whether a destination leads to a deleted page, and what notes the references of
+// every value taken out (what they lead to may now be used by nothing).
 class TGoneDestinations {
  public:
-  explicit TGoneDestinations(const std::unordered_set<int32_t>& Gone) : FGone(Gone) {}
+  TGoneDestinations(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut)
+      : FGone(Gone), FCut(Cut) {}
+
+  // Value is about to leave its container.
+  void Cutting(const TPDFObject* Value) const { CollectReferenceNumbers(Value, FCut); }
 
   bool IsGonePage(const TPDFObject* Value) const {
     const auto* ref = PDFCast<TPDFIndRef>(Value);
@@ -51,6 +57,7 @@ class TGoneDestinations {
 
  private:
   const std::unordered_set<int32_t>& FGone;
+  std::vector<int32_t>& FCut;
   std::unordered_set<std::string> FGoneNames;
 };
 
@@ -62,6 +69,7 @@ void DropNamedDestinations(TPDFDictionary& Catalog, TGoneDestinations& Dests) {
     for (const TPDFEntry& entry : dests->Entries())
       if (Dests.LeadsToGone(entry.Value)) goneKeys.push_back(entry.Key->Name());
     for (const std::string& key : goneKeys) {
+      Dests.Cutting(dests->FindValueByKeyName(key, false));
       dests->DeleteEntryByKeyName(key);
       Dests.AddGoneName(key);
     }
@@ -79,6 +87,7 @@ void DropNamedDestinations(TPDFDictionary& Catalog, TGoneDestinations& Dests) {
         const auto* key = PDFCast<TPDFString>(Follow(pairs->GetItem(i)));
         if (key != nullptr && Dests.LeadsToGone(pairs->GetItem(i + 1))) {
           Dests.AddGoneName(key->AsString());
+          Dests.Cutting(pairs->GetItem(i + 1));
           pairs->Delete(i + 1);
           pairs->Delete(i);
         } else {
@@ -108,8 +117,12 @@ void UnlinkOutlines(TPDFDictionary& Catalog, const TGoneDestinations& Dests) {
     TPDFDictionary* item = pending.back();
     pending.pop_back();
     if (TPDFObject* dest = item->FindValueByKeyName("Dest", false)) {
-      if (Dests.LeadsToGone(dest)) item->DeleteEntryByKeyName("Dest");
-    } else if (Dests.GoToLeadsToGone(item->FindValueByKeyName("A", false))) {
+      if (Dests.LeadsToGone(dest)) {
+        Dests.Cutting(dest);
+        item->DeleteEntryByKeyName("Dest");
+      }
+    } else if (TPDFObject* action = item->FindValueByKeyName("A", false); Dests.GoToLeadsToGone(action)) {
+      Dests.Cutting(action);
       item->DeleteEntryByKeyName("A");
     }
     push(item->FindValueByKeyName("Next", false));
@@ -163,6 +176,7 @@ void DropDeletedWidgets(TPDFDictionary& Catalog, const std::unordered_set<int32_
     const bool emptied = below != nullptr && below->Count() == 0 && seen.contains(below);
     if (onDeletedPage(item) || emptied) {
       if (const auto* ref = PDFCast<TPDFIndRef>(item)) dropped.insert(ref->ObjNum);
+      Dests.Cutting(item);
       kids->Delete(at);
     } else {
       ++stack.back().Next;
@@ -182,16 +196,18 @@ void DropDeletedWidgets(TPDFDictionary& Catalog, const std::unordered_set<int32_
 
 }  // namespace
 
-void TPDFDocument::UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone) {
+void TPDFDocument::UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut) {
   if (Gone.empty()) return;
   TPDFDictionary* catalog = PDFCast<TPDFDictionary>(TrailerValue("Root"));
   if (catalog == nullptr) return;
-  TGoneDestinations dests(Gone);
+  TGoneDestinations dests(Gone, Cut);
   DropNamedDestinations(*catalog, dests);
   UnlinkOutlines(*catalog, dests);
   if (TPDFObject* open = catalog->FindValueByKeyName("OpenAction", false);
-      open != nullptr && (dests.LeadsToGone(open) || dests.GoToLeadsToGone(open)))
+      open != nullptr && (dests.LeadsToGone(open) || dests.GoToLeadsToGone(open))) {
+    dests.Cutting(open);
     catalog->DeleteEntryByKeyName("OpenAction");
+  }
 
   // Links on the pages kept, and which annotations each side holds.
   TPDFPageTree& tree = PageTree();
@@ -204,6 +220,7 @@ void TPDFDocument::UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone) {
       TPDFObject* item = annots->GetItem(i);
       auto* annot = PDFCast<TPDFDictionary>(Follow(item));
       if (annot != nullptr && LinkLeadsToGone(*annot, dests)) {
+        dests.Cutting(item);
         annots->Delete(i);
         continue;
       }

@@ -40,8 +40,9 @@ TPDFPageTree& TPDFDocument::PageTree() {
 
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {
   std::vector<int> pages;
-  const int last = std::min(PageTree().PageCount(), StartPage + std::max(PageCount, 0) - 1);
-  for (int p = std::max(StartPage, 1); p <= last; ++p) pages.push_back(p);
+  const int64_t last =
+      std::min<int64_t>(PageTree().PageCount(), int64_t{StartPage} + std::max(PageCount, 0) - 1);
+  for (int64_t p = std::max(StartPage, 1); p <= last; ++p) pages.push_back(static_cast<int>(p));
   return DeletePageList(pages);
 }
 
@@ -54,8 +55,6 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   if (pages.empty()) return 0;
 
-  TReferenceCache cache;
-  const std::vector<int32_t> before = ReachableObjects({}, cache);
   const int countBefore = tree.PageCount();
   // Runs from the last one down, so that the numbers of the runs still to go stay valid.
   std::unordered_set<int32_t> gone;
@@ -69,29 +68,34 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   // A page taken out under one number and kept under another stays.
   for (int p = 1; p <= tree.PageCount(); ++p) gone.erase(tree.GetPage(p)->IndObjNum());
   FChanged = true;
-  UnlinkDeletedPages(gone);
+  std::vector<int32_t> cut(gone.begin(), gone.end());
+  UnlinkDeletedPages(gone, cut);
 
   std::vector<int32_t> leadingToGone;
-  const std::vector<int32_t> after = ReachableObjects(gone, cache, &leadingToGone);
+  std::vector<int32_t> roots;
+  CollectReferenceNumbers(FTrailer, roots);
+  const std::vector<int32_t> after = ReachableObjects(std::move(roots), gone, &leadingToGone);
   // Anything else still leading to a deleted page (structure elements, beads) leads nowhere now.
   for (int32_t number : leadingToGone) NullReferencesTo(FindObj(number)->Obj(), gone);
   NullReferencesTo(FTrailer, gone);
-  std::unordered_set<int32_t> dropped(before.begin(), before.end());
-  for (int32_t number : after) dropped.erase(number);
-  DropObjects(dropped);
+  // Every edge taken out leads to a page or to a value noted in cut, all reachable before; what
+  // they reach that the trailer no longer does was used only by what was taken out.
+  const std::unordered_set<int32_t> kept(after.begin(), after.end());
+  const std::vector<int32_t> unused = ReachableObjects(std::move(cut), kept);
+  DropObjects(std::unordered_set<int32_t>(unused.begin(), unused.end()));
   // A form model loaded before lists fields that may have gone with the pages.
   if (FAcroForm) ResetForm();
   return countBefore - tree.PageCount();
 }
 
-std::vector<int32_t> TPDFDocument::ReachableObjects(const std::unordered_set<int32_t>& Blocked,
-                                                    TReferenceCache& Cache,
+std::vector<int32_t> TPDFDocument::ReachableObjects(std::vector<int32_t> Starts,
+                                                    const std::unordered_set<int32_t>& Blocked,
                                                     std::vector<int32_t>* LeadingToBlocked) {
   std::vector<int32_t> reached;
   std::unordered_set<int32_t> seen;
-  std::vector<int32_t> pending;
-  CollectReferenceNumbers(FTrailer, pending);
+  std::vector<int32_t> pending = std::move(Starts);
   std::vector<int32_t> numbers;
+  std::string storage;
   while (!pending.empty()) {
     const int32_t number = pending.back();
     pending.pop_back();
@@ -100,16 +104,10 @@ std::vector<int32_t> TPDFDocument::ReachableObjects(const std::unordered_set<int
     if (indirect == nullptr) continue;
     reached.push_back(number);
     numbers.clear();
-    if (indirect->Decoded()) {
+    if (indirect->Decoded())
       CollectReferenceNumbers(indirect->Obj(), numbers);
-    } else if (const auto cached = Cache.find(number); cached != Cache.end()) {
-      numbers = cached->second;
-    } else {
-      // Read from the text: walking a file's references parses nothing and keeps no copy of it.
-      std::string storage;
+    else  // read from the text: walking a file's references parses nothing and keeps no copy of it
       ScanReferenceNumbers(indirect->SourceView(storage), numbers);
-      Cache.emplace(number, numbers);
-    }
     if (LeadingToBlocked != nullptr &&
         std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return Blocked.contains(n); }))
       LeadingToBlocked->push_back(number);

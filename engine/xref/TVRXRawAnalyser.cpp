@@ -36,15 +36,19 @@ bool TestHeader(const std::array<char, kWindow>& W, int64_t WindowStart, THeader
   if (W[48] != 'b' || W[49] != 'j') return false;
   size_t j = 46;
   if (!IsWhite(W[j])) return false;
-  while (IsWhite(W[j]))
-    if (--j <= 0) return false;
+  while (IsWhite(W[j])) {
+    if (j <= 1) return false;  // at the window's start: nothing before it to read
+    --j;
+  }
   if (!IsDigit(W[j])) return false;
   const size_t genEnd = j + 1;
   while (j > 0 && IsDigit(W[j])) --j;
   if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
   const size_t genStart = j + 1;
-  while (IsWhite(W[j]))
-    if (--j <= 0) return false;
+  while (IsWhite(W[j])) {
+    if (j <= 1) return false;  // at the window's start: nothing before it to read
+    --j;
+  }
   if (!IsDigit(W[j])) return false;
   const size_t numEnd = j + 1;
   while (j > 0 && IsDigit(W[j])) --j;
