@@ -491,8 +491,10 @@ class TPDFDocument {
   void ReplaceFonts();
   // Appends Next's pages: Next's objects are copied in under their numbers raised by the largest
   // number this document has held (numbers Next does not use stay free), Next's page tree becomes
-  // the last kid of this root, and Next's form fields and form fonts join this form. Next's pages
-  // get their inherited resources copied in first; Next is otherwise left as it was.
+  // the last kid of this root, and Next's form fields and form fonts join this form (its fields
+  // keeping the default appearance and alignment Next's form gave them). Next's pages get their
+  // inherited resources copied in first; Next is otherwise left as it was. False, with nothing
+  // changed, when either document's /Pages is not an object of its own.
   bool Merge(TPDFDocument& Next);
 
   // HTML text: four fonts (normal, bold, italic, bold italic) and tag equivalents for the

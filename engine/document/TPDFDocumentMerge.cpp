@@ -65,23 +65,26 @@ TPDFIndObj* TPDFDocument::AddIndObjAt(int32_t Number, TPDFObject* Obj) {
 
 bool TPDFDocument::Merge(TPDFDocument& Next) {
   if (&Next == this) return false;
-  if (!HasFormData() && Next.HasFormData()) {
-    NewAcroForm();
-    if (HasFormData() && Next.AcroForm()->GetNeedAppearances() == "true") FAcroForm->NeedAppearances(true);
-  }
-  const int32_t offset = std::max(FMaxObjNum, FIndObjIndex.empty() ? 0 : FIndObjIndex.back());
-  const int32_t nextLargest =
-      std::max(Next.FMaxObjNum, Next.FIndObjIndex.empty() ? 0 : Next.FIndObjIndex.back());
-  if (static_cast<int64_t>(offset) + nextLargest >= std::numeric_limits<int32_t>::max())
-    throw EInternalError("The merged document would need object numbers beyond the largest");
-
-  Next.FixPageResources();
-  const int nextPages = Next.PageTree().PageCount();
   const TPDFIndRef* nextPagesRef = Next.GetPagesRef();
   TPDFIndRef* pagesRef = GetPagesRef();
   TPDFDictionary* pages = GetPagesDict();
   if (nextPagesRef == nullptr || pagesRef == nullptr || pages == nullptr) return false;
+  Next.FixPageResources();
+  const int nextPages = Next.PageTree().PageCount();
+  const int32_t nextLargest =
+      std::max(Next.FMaxObjNum, Next.FIndObjIndex.empty() ? 0 : Next.FIndObjIndex.back());
+  const auto largest = [this] {
+    return std::max(FMaxObjNum, FIndObjIndex.empty() ? 0 : FIndObjIndex.back());
+  };
+  // One number more for a form this document may get.
+  if (static_cast<int64_t>(largest()) + 1 + nextLargest >= std::numeric_limits<int32_t>::max())
+    throw EInternalError("The merged document would need object numbers beyond the largest");
 
+  if (!HasFormData() && Next.HasFormData()) {
+    NewAcroForm();
+    if (HasFormData() && Next.AcroForm()->GetNeedAppearances() == "true") FAcroForm->NeedAppearances(true);
+  }
+  const int32_t offset = largest();
   const int pagesBefore = PageTree().PageCount();
 
   // Next's objects in number order, each under its number raised by the offset.
@@ -126,6 +129,24 @@ void TPDFDocument::MergeForm(TPDFDocument& Next, int32_t Offset) {
   };
   appendShifted(FAcroForm->FieldsArray(), nextForm.FieldsArray());
   appendShifted(FAcroForm->COArray(), nextForm.COArray());
+
+  // Fields take their default appearance and alignment from the form when they have none: Next's
+  // fields keep Next's, so that viewers draw them as before.
+  const TPDFDictionary* nextFormDict = nextForm.FormDict();
+  const std::string nextDA = nextFormDict->StringValue("DA");
+  const bool otherDA = !nextDA.empty() && nextDA != FAcroForm->FormDict()->StringValue("DA");
+  const int32_t nextQ = nextFormDict->IntValue("Q", 0);
+  const bool otherQ = nextQ != FAcroForm->FormDict()->IntValue("Q", 0);
+  if ((otherDA || otherQ) && nextForm.FieldsArray() != nullptr) {
+    for (const TPDFObject* item : nextForm.FieldsArray()->Items()) {
+      const auto* reference = PDFCast<TPDFIndRef>(item);
+      TPDFIndObj* copy = reference != nullptr ? FindObj(Offset + reference->ObjNum) : nullptr;
+      auto* field = copy != nullptr ? PDFCast<TPDFDictionary>(copy->Obj()) : nullptr;
+      if (field == nullptr) continue;
+      if (otherDA && field->FindIndexByKeyName("DA") < 0) field->Add("DA", FStructure.NewString(nextDA));
+      if (otherQ && field->FindIndexByKeyName("Q") < 0) field->Add("Q", FStructure.NewNumeric(nextQ));
+    }
+  }
 
   const TPDFDictionary* nextResources = nextForm.DRDict();
   const auto* nextFonts = nextResources != nullptr

@@ -364,7 +364,9 @@ TEST(DocumentPageSettings, MergeAppendsPagesObjectsAndFields) {
        Plain(7, Obj(7,
                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Bob) /Rect [10 60 90 90] /P 4 0 "
                     "R >>")),
-       Plain(9, Obj(9, "<< /Fields [7 0 R] /NeedAppearances true /DR << /Font << /Helv 10 0 R >> >> >>")),
+       Plain(9, Obj(9,
+                    "<< /Fields [7 0 R] /NeedAppearances true /DA (/Helv 12 Tf 0 g) /Q 1 /DR << /Font << "
+                    "/Helv 10 0 R >> >> >>")),
        Plain(10, Obj(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"))},
       "/Root 1 0 R");
   testenv::WriteFile(dir / "first.pdf", first);
