@@ -86,9 +86,12 @@ TEST(DirectAccessSecurity, ValuesReadPlainOnceAPasswordPassed) {
     info.GetBasic();
     EXPECT_EQ(info.GetInfoValue("Title"), u"");
     EXPECT_EQ(info.GetMetadata(), v.clearMetadata ? kXmp : "");
-    // An object read before the password passed (an object stream's, for those variants).
-    TPDFObject* before = opened.reader.GetCachedObject(4);
-    ASSERT_NE(before, nullptr);
+    // The information dictionary read before the password passed: as stored, or nothing when it
+    // lies in an object stream (whose data do not decode before they are decrypted).
+    const TPDFIndRef* infoRef = opened.reader.FindDictRef("Info");
+    ASSERT_NE(infoRef, nullptr);
+    const int32_t infoNum = infoRef->ObjNum;
+    opened.reader.GetCachedObject(infoNum);
 
     EXPECT_TRUE(info.CheckPassword("owner"));
     EXPECT_FALSE(info.CheckPassword("wrong"));
@@ -102,9 +105,14 @@ TEST(DirectAccessSecurity, ValuesReadPlainOnceAPasswordPassed) {
     EXPECT_EQ(info.GetInfoValue("Author"), u"An author of its own");
     EXPECT_EQ(SignatureNames(info), names);
     EXPECT_EQ(info.GetMetadata(), kXmp);
-    auto* again = PDFCast<TPDFDictionary>(opened.reader.GetCachedObject(4));
+    auto* again = PDFCast<TPDFDictionary>(opened.reader.GetCachedObject(infoNum));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(PDFCast<TPDFString>(again->FindValueByKeyName("Title", false))->AsString(), "Protected title");
+    auto* title = PDFCast<TPDFString>(again->FindValueByKeyName("Title", false));
+    ASSERT_NE(title, nullptr) << again->Output();
+    EXPECT_EQ(title->AsString(), "Protected title");
+    auto* authorRef = PDFCast<TPDFIndRef>(again->FindValueByKeyName("Author", false));
+    ASSERT_NE(authorRef, nullptr);
+    const int32_t authorNum = authorRef->ObjNum;
 
     // The owner password, and the security questions it answers.
     info.SetPassword("owner");
@@ -116,22 +124,21 @@ TEST(DirectAccessSecurity, ValuesReadPlainOnceAPasswordPassed) {
     EXPECT_EQ(info.Password(), "");
     EXPECT_EQ(info.GetInfoValue("Title"), u"Protected title");
 
-    // Objects parsed while the reader did not decrypt are decrypted by DecryptObject once a
-    // password passed; objects of object streams are left alone (their stream is decrypted whole).
+    // An object parsed while the reader did not decrypt is decrypted by DecryptObject once a
+    // password passed (objects of object streams never are: their stream is decrypted whole).
     Opened raw(file);
     TDizazPDFInfo rawInfo(raw.reader, "", false);
+    EXPECT_EQ(raw.reader.IsCompact(authorNum), v.options.back() == "--object-streams=generate");
+    if (raw.reader.IsCompact(authorNum)) continue;
     TPDFStructure arena;
-    TPDFObject* author = raw.reader.GetObject(5, &arena);
+    TPDFObject* author = raw.reader.GetObject(authorNum, &arena);
     ASSERT_NE(author, nullptr);
     const std::string stored = author->Output();
-    rawInfo.DecryptObject(author, 5, raw.reader.GetGenNum(5));
+    rawInfo.DecryptObject(author, authorNum, raw.reader.GetGenNum(authorNum));
     EXPECT_EQ(author->Output(), stored) << "no password passed yet";
     rawInfo.SetPassword("owner");
-    rawInfo.DecryptObject(author, 5, raw.reader.GetGenNum(5));
-    if (raw.reader.IsCompact(5))
-      EXPECT_EQ(author->Output(), stored);
-    else
-      EXPECT_EQ(PDFCast<TPDFString>(author)->AsString(), "An author of its own");
+    rawInfo.DecryptObject(author, authorNum, raw.reader.GetGenNum(authorNum));
+    EXPECT_EQ(PDFCast<TPDFString>(author)->AsString(), "An author of its own");
   }
 }
 

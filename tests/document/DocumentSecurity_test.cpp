@@ -336,3 +336,49 @@ TEST(DocumentSecurity, CorpusFilesOpenAndResave) {
 
 }  // namespace
 }  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// Hostile /Encrypt entries: the load ends with no password matched and an empty document.
+TEST(DocumentSecurity, HostileEncryptDictionariesRefuseEveryPassword) {
+  const std::string bigO = "<" + std::string(2 << 20, 'A') + ">";
+  const std::string keys = " /O <00> /U <00> /P -4 >>";
+  const std::string cases[] = {
+      "<< /Filter /Standard /V 2 /R 3 /Length 4000000000" + keys,
+      "<< /Filter /Standard /V 2 /R 3 /Length -8" + keys,
+      "<< /Filter /Standard /V 2 /R 3 /Length 128 /O <00> /U <00> /P 1e300 >>",
+      "<< /Filter /Standard /V 2 /R 3 /Length 128 /O " + bigO + " /U <00> /P -4 >>",
+      "<< /Filter /Standard /V 5 /R 6 /O " + bigO + " /U " + bigO + " /P -4 >>",
+      "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream",
+      "<< /Filter /Other /V 2 /R 3 >>",
+      "",  // a missing object
+  };
+  for (const std::string& encrypt : cases) {
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 5\n0000000000 65535 f \n";
+    const std::string bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", encrypt};
+    for (int i = 0; i < 4; ++i) {
+      const std::string offset = std::to_string(pdf.size());
+      if (bodies[i].empty()) {
+        table += "0000000000 00000 f \n";
+        continue;
+      }
+      table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+      pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::string start = std::to_string(pdf.size());
+    pdf += table + "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<01> <01>] >>\nstartxref\n" + start +
+           "\n%%EOF\n";
+    for (const char16_t* password : {u"", u"user"}) {
+      TPDFDocument doc;
+      EXPECT_EQ(doc.LoadFromString(pdf, password), TVRXLoadResult::lrWrongPassword) << encrypt.substr(0, 60);
+      EXPECT_EQ(doc.GetObjCount(), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenta
