@@ -115,9 +115,9 @@ TEST(StoredStreamCopy, CopiedStreamsHoldTheStoredBytes) {
       {"white space before endstream", 20000, "20000", "\r\n   \n"},
       {"large dictionary", 300000, "300000", "\n", true},
   };
-  const fs::path dir = testing::TempDir() + "/stored_stream_copy";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  // A folder of its own: test programs of several builds may run at the same time.
+  testenv::ScratchDir scratch;
+  const fs::path dir = scratch.Path();
   const fs::path input = dir / "in.pdf";
   WriteFile(input, StreamFile(cases));
 
