@@ -21,6 +21,7 @@ namespace {
 constexpr int kDecimals = 2;
 constexpr int kMaxComponentDepth = 8;
 constexpr size_t kMaxGlyphPoints = 1u << 16;
+constexpr size_t kMaxGlyphVisits = 1024;  // glyphs read for one character, its components included
 constexpr int32_t kArgsAreXYValues = 0x0002;
 constexpr uint8_t kOnCurve = 0x01;
 
@@ -35,10 +36,12 @@ struct TContour {
   std::vector<bool> OnCurve;
 };
 
-// The contours of a glyph, its components' contours moved into place; bounded in depth and points.
+// The contours of a glyph, its components' contours moved into place; bounded in depth, in
+// glyphs read (components may name each other many times over) and in points.
 void CollectContours(const TPDFTrueTypeParser& Reader, int Glyph, const std::array<double, 6>& Transform,
-                     int Depth, std::vector<TContour>& Contours, size_t& Points) {
-  if (Depth > kMaxComponentDepth || Glyph < 0 || Glyph >= Reader.GlyphCount()) return;
+                     int Depth, std::vector<TContour>& Contours, size_t& Points, size_t& Visits) {
+  if (Depth > kMaxComponentDepth || Glyph < 0 || Glyph >= Reader.GlyphCount() || ++Visits > kMaxGlyphVisits)
+    return;
   const TPDFTTglyfTable Data = Reader.GetGlyphData(Glyph);
   auto Place = [&Transform](double X, double Y) {
     return TPoint{Transform[0] * X + Transform[2] * Y + Transform[4],
@@ -69,7 +72,7 @@ void CollectContours(const TPDFTrueTypeParser& Reader, int Glyph, const std::arr
                                             Transform[1] * C + Transform[3] * D,
                                             Place(Dx, Dy).X,
                                             Place(Dx, Dy).Y};
-    CollectContours(Reader, Component.glyphIndex, Combined, Depth + 1, Contours, Points);
+    CollectContours(Reader, Component.glyphIndex, Combined, Depth + 1, Contours, Points, Visits);
   }
 }
 
@@ -183,9 +186,9 @@ bool TPDFFont::NewSubsettedFont(const std::string& FontName, std::u16string_view
       if (Slot < 0) continue;
     }
     std::vector<TContour> Contours;
-    size_t Points = 0;
+    size_t Points = 0, Visits = 0;
     CollectContours(Outlines, Face->GlyphOfCharacter(Character), {Scale, 0, 0, Scale, 0, 0}, 0, Contours,
-                    Points);
+                    Points, Visits);
     TGlyphBox Box;
     const std::string Path = Contours.empty() ? std::string() : GlyphPath(Contours, Box);
     if (Contours.empty()) Box = {0, 0, 0, 0};
