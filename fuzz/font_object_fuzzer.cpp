@@ -1,7 +1,8 @@
 // What the font objects read: engine font names, /Differences arrays of any shape, collection
 // members rebuilt as font files of their own, the code lists the /W and ToUnicode writers take,
-// ToUnicode maps and font dictionaries of loaded documents. The first byte picks the entry; nothing may crash
-// or hang, and what is written must read back.
+// ToUnicode maps and font dictionaries of loaded documents. The first byte picks the entry (0xF0
+// the ToUnicode maps, 0xF1 the font dictionaries, any other its value modulo 4); nothing may
+// crash or hang, and what is written must read back.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 1 << 20) return 0;
   const uint8_t entry = data[0];
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (entry % 6) {
+  switch (entry >= 0xF0 ? 4 + (entry & 1) : entry % 4) {
     case 0: {
       const auto face = StandaloneTrueTypeFace(bytes, entry >> 2);
       if (face && bytes.starts_with("ttcf")) {
