@@ -163,9 +163,10 @@ bool TPDFFont::NewSubsettedFont(const std::string& FontName, std::u16string_view
   const std::shared_ptr<const TFontFace> Face = Services.Realize({Name.Face, Name.Bold, Name.Italic});
   if (Face == nullptr || !Face->HasTrueTypeOutlines()) return false;
   std::ifstream File(Face->FilePath(), std::ios::binary);
-  const std::string FileBytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+  std::string FileBytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
   TPDFTrueTypeParser Outlines;
-  if (!Outlines.LoadFace(FileBytes, Face->FaceIndex()) || !Outlines.UnitsPerEmUsable()) return false;
+  if (!Outlines.LoadFace(std::move(FileBytes), Face->FaceIndex()) || !Outlines.UnitsPerEmUsable())
+    return false;
   const double Scale = 1000.0 / Outlines.GetHeadTable().unitsPerEm;
 
   std::array<std::string, 256> SlotNames;
