@@ -5,7 +5,8 @@
 // second font of the same face shows what the caches save.
 //
 // Peak memory: each side once more in a process of its own (the engine through this program
-// started again with --subset-once), its maximum resident set size (GNU time) as peak_KB.
+// started again with --subset-once), its maximum resident set size (GNU time) as peak_KB. The
+// engine's rows also give vs_command: its wall time over the command's in the same run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,10 +14,12 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +103,17 @@ void EngineSubset(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     if (!MakeFont(input)) state.SkipWithError("no subset");
   }
+  // The engine's wall time over the command's, both the mean of the same number of runs.
+  constexpr int kRuns = 20;
+  auto meanSeconds = [](const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
+  };
+  const std::vector<std::string> command = CommandLine(input);
+  const double engine = meanSeconds([&] { MakeFont(input); });
+  const double peer = meanSeconds([&] { Run(command); });
+  state.counters["vs_command"] = engine / peer;
   state.counters["peak_KB"] = static_cast<double>(
       PeakKilobytes({std::filesystem::read_symlink("/proc/self/exe").string(), "--subset-once", input.name}));
 }

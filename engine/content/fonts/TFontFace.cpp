@@ -1,8 +1,8 @@
 #include "engine/content/fonts/TFontFace.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/content/fonts/FontDataTables.h"
 
@@ -12,7 +12,9 @@ std::shared_ptr<const TFontFace> TFontFace::FromData(std::string Data, uint32_t 
                                                      std::string FilePath) {
   std::shared_ptr<TFontFace> face(new TFontFace());
   face->FReader.SkipOutlines = true;
-  if (!face->FReader.LoadFace(Data, FaceIndex) || !face->FReader.UnitsPerEmUsable()) return nullptr;
+  // The face keeps the file's bytes as they were read: one copy of a large collection is enough.
+  if (!face->FReader.LoadFace(std::move(Data), FaceIndex) || !face->FReader.UnitsPerEmUsable())
+    return nullptr;
   face->FFilePath = std::move(FilePath);
   face->FFaceIndex = FaceIndex;
   face->FReader.ReadMetrics(face->FMetrics);
@@ -22,7 +24,14 @@ std::shared_ptr<const TFontFace> TFontFace::FromData(std::string Data, uint32_t 
 std::shared_ptr<const TFontFace> TFontFace::FromFile(const std::string& FilePath, uint32_t FaceIndex) {
   std::ifstream file(FilePath, std::ios::binary);
   if (!file) return nullptr;
-  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read into a string of the file's size: a string grown while reading would hold up to twice
+  // the bytes of a large collection at its peak.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(FilePath, error);
+  if (error) return nullptr;
+  std::string data(static_cast<size_t>(size), '\0');
+  file.read(data.data(), static_cast<std::streamsize>(data.size()));
+  data.resize(static_cast<size_t>(file.gcount()));
   return FromData(std::move(data), FaceIndex, FilePath);
 }
 

@@ -124,6 +124,27 @@ class TPDFFont {
   // (its glyph id in a name-keyed program). False when the font has no readable CFF program.
   bool NewOpenTypeFont(TStream& Source);
 
+  // A Type 3 font whose glyphs are the TrueType outlines of the face FontName names ("Family"
+  // with an optional style suffix), one free one-byte code per character of SubsetChars (its own
+  // code page code when free, else the highest free code; a character without a free code is
+  // left out). Glyph space is 1/1000 em: Scaled gives the font matrix 0.001, else the identity.
+  // CharSet is not used. False when no face with TrueType outlines can be had; no object then.
+  bool NewSubsettedFont(const std::string& FontName, int CharSet, std::u16string_view SubsetChars,
+                        bool Scaled);
+  bool NewSubsettedFont(const std::string& FontName, std::u16string_view SubsetChars, bool Scaled,
+                        IFontServices& Services);
+  // Fills the font from a font dictionary of a loaded document (a Type0 through its first
+  // descendant): kind, name, box, metrics, widths (/Widths or /W) and the encoding map (/Encoding,
+  // or a Type0's ToUnicode map turned round). Codes are bounded to 0..255 and CIDs to 0..65535.
+  // A reference that leads to no dictionary leaves the font empty.
+  void PopulateFromIndRef(TPDFIndRef* IndRef);
+  // Writes the decoded embedded font file of a /TrueType (FontFile2) or /Type1 (FontFile) font;
+  // written aside and put in place whole. False for other fonts or when it cannot be written.
+  bool SaveToFile(const WideString& FileName) const;
+  // Text as the one-byte codes of a Type 3 subset (characters it lacks are left out); for other
+  // fonts the text in the ANSI code page.
+  std::string GetSubsetString(std::u16string_view Input) const;
+
   // Advance width in 1/1000 em of the UTF-16 code unit AChar (U+00A0 as the space), or of a
   // character beyond the basic plane given whole; 0 for a character the font does not hold (1000
   // in a CJK font without a width for it).
@@ -228,6 +249,8 @@ std::string ToUnicodeCMapOfDifferences(const TPDFArray& Differences);
 // The width blocks of the predefined CJK fonts: per high byte 00, 20, 03, 01, FB and FF, that
 // byte and the widths of its 256 characters (two bytes each, high byte first; 0 for a full em).
 std::string CJKWidthBlocks();
+// The glyph name of a character in a Type 3 subset: "ZentaPDF" and its four hex digits.
+std::string Type3GlyphName(char16_t Character);
 // A subset tag: six random capitals and "+".
 std::string NewSubsetTag();
 // The 223 widths of the codes 32..254: Symbol for FontIndex 13, ZapfDingbats for 14, else zeros.

@@ -61,9 +61,13 @@ void TPDFTrueTypeParser::LoadTablesFromStream(TStream& Stream) {
 }
 
 bool TPDFTrueTypeParser::LoadFace(std::string_view Source, uint32_t FaceIndex) {
+  return LoadFace(std::string(Source), FaceIndex);
+}
+
+bool TPDFTrueTypeParser::LoadFace(std::string&& Source, uint32_t FaceIndex) {
   TSfntByteReader header(Source);
   if (header.U32() != kCollectionTag) {
-    Load(std::string(Source), 0);
+    Load(std::move(Source), 0);
     return FLoaded && FaceIndex == 0;
   }
   header.Skip(4);  // version
@@ -78,7 +82,7 @@ bool TPDFTrueTypeParser::LoadFace(std::string_view Source, uint32_t FaceIndex) {
     Clear();
     return false;
   }
-  Load(std::string(Source), directory);
+  Load(std::move(Source), directory);
   return FLoaded;
 }
 

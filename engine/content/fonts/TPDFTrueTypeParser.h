@@ -34,6 +34,8 @@ class TPDFTrueTypeParser {
   // The face FaceIndex of a collection ('ttcf'), or the font itself for any other data.
   // False when the collection has no such face.
   bool LoadFace(std::string_view Source, uint32_t FaceIndex);
+  // The same, keeping Source's bytes without a copy.
+  bool LoadFace(std::string&& Source, uint32_t FaceIndex);
   // Writes (offset - Offset) over every directory entry's offset field of Source; nothing is
   // written outside Source.
   void ShiftTableOffsets(std::string& Source, uint32_t Offset);
