@@ -30,6 +30,7 @@ QByteArray EncodeJpeg(const QImage& Picture) {
 
 QImage Decode(QByteArray Bytes, const char* Format) {
   QBuffer buffer(&Bytes);
+  buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, Format);
   return reader.read();
 }
@@ -46,6 +47,7 @@ QByteArray LoadWatermarkImage(const QString& FileName) {
   QByteArray bytes = file.readAll();
   if (extension == "jpg") {
     QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     if (QImageReader::imageFormat(&buffer) == "jpeg" && !Decode(bytes, "jpeg").isNull()) return bytes;
     return EncodeJpeg(Decode(bytes, nullptr));
   }

@@ -79,6 +79,7 @@ void DrawPictureLayer(QPainter& Painter, const PreviewInput& Input, int R, int S
   if (!Input.picture.isEmpty()) {
     QByteArray bytes = Input.picture;
     QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);  // Exif orientation, as the output applies it
     const QImage picture = reader.read();

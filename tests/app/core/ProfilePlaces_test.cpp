@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "tests/app/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace folivane {
@@ -15,25 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* Name, const std::string& Value) : FName(Name) {
-    if (const char* old = std::getenv(Name)) FOld = old;
-    FHad = std::getenv(Name) != nullptr;
-    setenv(Name, Value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-};
+using testing::ScopedEnvironment;
 
 TEST(ProfilePlaces, TheUserConfigurationComesBeforeTheProgramFolder) {
   testenv::ScratchDir dir;
