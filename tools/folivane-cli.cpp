@@ -16,6 +16,18 @@
 //                                             protected one, which documents cannot open until
 //                                             their security handler is attached, 403 when
 //                                             writing OUT fails)
+//   folivane-cli finish IN OUT [OPTIONS]      (the finishing road of every output: loads IN, sets
+//                                             inches and the top-left origin, the information,
+//                                             a watermark on every page, encryption, and saves
+//                                             OUT aside then renames it; OUT may be IN. Options:
+//                                             --title/--subject/--author/--keywords TEXT;
+//                                             --text TEXT [--font FACE] [--size PT]
+//                                             [--color RRGGBB] [--angle DEG] or --image FILE
+//                                             [--width IN --height IN]; --opacity PCT, --left IN,
+//                                             --top IN; --encrypt 0-3 [--user PW] [--owner PW]
+//                                             [--no-print] [--no-copy]; --password PW for a
+//                                             protected IN. The code is the failing step's, -1
+//                                             for bad options)
 // Exit status: 0 when the result is not 0 and the error code is 0, 1 otherwise, 2 for a usage
 // error. To add a subcommand, add a row to kCommands.
 #include <cstdint>
@@ -35,6 +47,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "tools/CliFinish.h"
 
 namespace {
 
@@ -143,6 +156,11 @@ const TCommand kCommands[] = {
      }},
     {"splitpages", "IN OUTPATTERN", 2, 2, nullptr, SplitPages},
     {"resave", "IN OUT [PASSWORD]", 2, 3, nullptr, Resave},
+    {"finish", "IN OUT [OPTIONS]", 2, kAny, nullptr,
+     [](TZentaPDF& pdf, TArguments a) -> TOutcome {
+       const folivane_cli::TFinishOutcome outcome = folivane_cli::Finish(pdf, a);
+       return {outcome.Result, outcome.Code};
+     }},
 };
 
 int Usage() {

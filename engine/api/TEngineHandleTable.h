@@ -2,10 +2,12 @@
 // The engine API's handle table: every object it hands out as an integer handle keeps a fixed
 // index here, and the handle is that index with the bits of kHandleBase set. The table holds
 // pointers to objects owned elsewhere; an owner that frees one calls Forget first, so a handle
-// never reaches a freed object (nor a new one made at the same address).
+// never reaches a freed object (nor a new one made at the same address). Objects are found by a
+// hashed index, so handing out the thousandth object costs what the first did.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -24,11 +26,10 @@ class TEngineHandleTable {
   // handles of different objects never repeat. 0 as well once the index bits are used up.
   int32_t MakeHandle(TEntry Object) {
     if (IsEmpty(Object)) return 0;
-    for (std::size_t i = 0; i < FEntries.size(); ++i) {
-      if (FEntries[i] == Object) return HandleOf(i);
-    }
+    if (const auto found = FIndexOf.find(Object); found != FIndexOf.end()) return HandleOf(found->second);
     if (FEntries.size() > kIndexMask) return 0;
     FEntries.push_back(Object);
+    FIndexOf.emplace(Object, FEntries.size() - 1);
     return HandleOf(FEntries.size() - 1);
   }
 
@@ -52,9 +53,10 @@ class TEngineHandleTable {
   // Clears the entry of Object; its handle stays used and names nothing from now on.
   void Forget(TEntry Object) {
     if (IsEmpty(Object)) return;
-    for (auto& entry : FEntries) {
-      if (entry == Object) entry = std::monostate{};
-    }
+    const auto found = FIndexOf.find(Object);
+    if (found == FIndexOf.end()) return;
+    FEntries[found->second] = std::monostate{};
+    FIndexOf.erase(found);
   }
 
   int Count() const { return static_cast<int>(FEntries.size()); }
@@ -77,6 +79,7 @@ class TEngineHandleTable {
   }
 
   std::vector<TEntry> FEntries;
+  std::unordered_map<TEntry, std::size_t> FIndexOf;  // the live entries' indices
 };
 
 }  // namespace zenta

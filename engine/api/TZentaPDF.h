@@ -5,11 +5,13 @@
 // handles. The object is not thread-safe: one thread uses it at a time.
 //
 // The methods live in one file per family: TZentaPDF.cpp (object, handles),
-// TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp, TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp,
-// TZentaPDFMergeList.cpp.
+// TZentaPDFDocuments.cpp (the document list, selection, loading), TZentaPDFInformation.cpp (units,
+// origin, information, saving, permissions), TZentaPDFProgress.cpp, TZentaPDFFileLists.cpp,
+// TZentaPDFFileOps.cpp, TZentaPDFSplitJoin.cpp, TZentaPDFMergeList.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/api/TEngineHandleTable.h"
@@ -25,6 +27,7 @@ struct TDizazPDFPageIndex;
 struct TPDFFileIndex;
 class TPDFFont;
 class TPDFImage;
+class TPDFPageTree;
 class TStream;
 
 // Receives the percentage (0..100) of the running job.
@@ -33,17 +36,130 @@ using TZentaPDFProgressEvent = std::function<void(int32_t Percent)>;
 // Whether TrueType kerning pairs are loaded and used.
 enum TKernSupport { ksLoadNoUse, ksLoadAndUse, ksNoLoad };
 
+// The product banner: Producer and Creator of every new document.
+inline constexpr char16_t kZentaPDFBanner[] = u"Orlith Zenta PDF Library 9.12";
+
 class TZentaPDF {
  public:
   using THandleTable = TEngineHandleTable<TPDFDocument, TPDFFont, TPDFImage>;
   using THandleObject = THandleTable::TEntry;
 
+  // Starts with one blank document, selected.
   TZentaPDF();
   ~TZentaPDF();
   TZentaPDF(const TZentaPDF&) = delete;
   TZentaPDF& operator=(const TZentaPDF&) = delete;
 
   int32_t LastErrorCode() const { return FLastErrorCode; }
+
+  // ---- Documents and selection ----------------------------------------------------------------
+  // Every operation below works on the selected document; there is always one.
+  //
+  // A new blank document (one 612 x 792 page; Producer and Creator the banner, both dates now),
+  // selected, page 1 selected: its handle, 0 on failure. Code 0 at the start.
+  int32_t NewDocument();
+  // 1 when DocumentID names a document of this object, now selected with its first font and first
+  // image; else 0 and nothing changes. The document's selected page stays.
+  int32_t SelectDocument(int32_t DocumentID);
+  int32_t SelectedDocument() { return MakeHandle(FSelDoc->Document.get()); }
+  // 1 when the document was removed. Removing the only document first adds a blank one; a removed
+  // selected document passes the selection to the one before it (the next when it was the first).
+  // The handles of the document and of the fonts and images handed out for it name nothing from
+  // then on.
+  int32_t RemoveDocument(int32_t DocumentID);
+  int32_t SelectedFont() { return MakeHandle(FSelFont); }
+  int DocumentCount() const { return static_cast<int>(FDocs.size()); }
+
+  // Loads a whole file into a new document, selected: 1, else 0 with 401 (the file is missing,
+  // cannot be read or does not load) or 404 (the password is missing or wrong). Catches every
+  // exception. The document remembers FileName as its source.
+  int32_t LoadFromFile(const WideString& FileName, const WideString& Password);
+  // The same from InStream's position to its end; code 0 at the start, 401 or 404 on failure. An
+  // exception that is not a failure to load passes to the caller.
+  int32_t LoadFromStream(TStream& InStream, const WideString& Password);
+
+  // ---- Units, origin, information, saving -------------------------------------------------------
+  // 0 point, 1 millimetre, 2 inch; any other value selects points. Always 1. Lengths and positions
+  // given afterwards to the selected document are in this unit; font sizes stay in points.
+  int32_t SetMeasurementUnits(int32_t MeasurementUnits);
+  // The corner positions count from: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right; any
+  // other value selects bottom-left. Always 1.
+  int32_t SetOrigin(int32_t Origin);
+  // Key 0 the PDF version, 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator, 6 Producer,
+  // 7 CreationDate, 8 ModDate; empty for another key. Code 0.
+  WideString GetInformation(int32_t Key);
+  // Key 0 takes only "1.0" to "1.7"; keys 1 to 8 store NewValue (key 8 also keeps saving from
+  // replacing ModDate). 1 when the value reads back equal; code 202 and 0 for another key.
+  int32_t SetInformation(int32_t Key, const WideString& NewValue);
+  // Bits 0-7 the allowances (print, copy, change, add notes, fill fields, copy for access,
+  // assemble, print in full: each allowed when its argument is 1), bits 16-23 their check byte.
+  static int32_t EncodePermissions(int32_t CanPrint, int32_t CanCopy, int32_t CanChange, int32_t CanAddNotes,
+                                   int32_t CanFillFields, int32_t CanCopyAccess, int32_t CanAssemble,
+                                   int32_t CanPrintFull);
+  // Writes the selected document to FileName aside and renames it into place (also over the file
+  // it was loaded from): 1, or 0 with FileName as it was. ModDate becomes now unless the caller
+  // set it. Code 0 at the start; exceptions pass.
+  int32_t SaveToFile(const WideString& FileName);
+
+  // ---- Pages, fonts, text, images of the selected document -------------------------------------
+  // Positions count from the corners of the page's visible box (/CropBox, else /MediaBox) in the
+  // document's unit and origin.
+  int32_t PageCount();
+  // Selects page PageNumber (1-based; another number keeps the current page) and puts the selected
+  // font on it at the text size used before: 1 when that page is now selected.
+  int32_t SelectPage(int32_t PageNumber);
+  // Deletes PageCount pages from StartPage (clipped to the document; deleting every page keeps the
+  // last). Nothing only the deleted pages used is saved afterwards. The page count left, 0 when
+  // nothing was deleted. Page 1 is selected afterwards.
+  int32_t DeletePages(int32_t StartPage, int32_t PageCount);
+
+  // A font added to the selected document and selected: its handle, 0 when it cannot be made.
+  // StandardFontID 0..13: Courier, Courier-Bold, Courier-BoldOblique, Courier-Oblique, Helvetica,
+  // Helvetica-Bold, Helvetica-BoldOblique, Helvetica-Oblique, Times-Roman, Times-Bold,
+  // Times-Italic, Times-BoldItalic, Symbol, ZapfDingbats.
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // FontName "Family [Style] {codepage}"; Embed 1 embeds, 2 embeds even where the font's licence
+  // forbids it.
+  int32_t AddTrueTypeFont(const WideString& FontName, int32_t Embed);
+  // A composite font holding the characters of SubsetChars its face has (any script).
+  int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars,
+                                   int32_t Options);
+  // 1 when FontID names a font of the selected document: it is selected, put on the selected page,
+  // at 12 points.
+  int32_t SelectFont(int32_t FontID);
+  // Points; adds Helvetica when the document has no font yet. 0 when no font can be had.
+  int32_t SetTextSize(double TextSize);
+  double GetTextSize();
+  // Each 0..1.
+  int32_t SetTextColor(double Red, double Green, double Blue);
+  // 0 none, 1 single, 2 double, 3 strike-out, 4 over; other values none.
+  int32_t SetTextUnderline(int32_t Underline);
+  // Transparency in percent of what is drawn afterwards on the selected page (0 opaque, 100
+  // invisible); 0 outside 0..100.
+  int32_t SetTransparency(int32_t Transparency);
+  // Text from (XPos, YPos) turned counter-clockwise by Angle degrees (0..360). 0, drawing nothing,
+  // for an empty text, a bad angle, or a text with a character the selected font cannot draw.
+  int32_t DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text);
+
+  // A picture added to the selected document and selected: its handle, 0 when it cannot be taken.
+  int32_t AddImageFromStream(TStream& InStream, int32_t Options);
+  // 1 when ImageID names a picture of the selected document, now selected.
+  int32_t SelectImage(int32_t ImageID);
+  // Pixels of the selected picture, 0 without one; code 0.
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  // The selected picture with its top-left corner at (Left, Top): 1, or 0 without one.
+  int32_t DrawImage(double Left, double Top, double Width, double Height);
+
+  // ---- Protection of the selected document ------------------------------------------------------
+  // 0 not encrypted, 1 encrypted, 2 an encryption the engine does not know.
+  int32_t EncryptionStatus();
+  // Encrypts the selected document when it is saved next. Strength 0 RC4 40-bit, 1 RC4 128-bit,
+  // 2 AES 128-bit, 3 AES 256-bit; Permissions from EncodePermissions. 1, or 0 with 601 (PDF/A),
+  // 103 (encrypted already), 101 (strength), 102 (permissions) or 104 (refused; also a password
+  // with a character Windows-1252 lacks for strengths 0-2). An empty owner password stands for
+  // the user password.
+  int32_t Encrypt(const WideString& Owner, const WideString& User, int32_t Strength, int32_t Permissions);
 
   // Handles: 0 for none; otherwise 0x58000000 + the object's fixed index in the handle table.
   int32_t MakeHandle(THandleObject Object) { return FIntCasts.MakeHandle(Object); }
@@ -111,8 +227,34 @@ class TZentaPDF {
   void ResetProgress();
 
  protected:
+  // A document with what the API keeps for it.
+  struct TDocumentEntry {
+    std::unique_ptr<TPDFDocument> Document;
+    double Scale = 1.0;  // user units per point
+    int32_t Origin = 0;
+    bool UserModDate = false;  // the caller set ModDate: saving keeps it
+  };
+
   // For an owner about to free Object: its handle names nothing from now on.
   void ForgetHandleObject(THandleObject Object) { FIntCasts.Forget(Object); }
+  // The entry of the document a handle names, nil when it names none of this object's.
+  TDocumentEntry* EntryOfHandle(int32_t DocumentID) const;
+  // Appends a new blank document; exceptions pass.
+  TDocumentEntry& AppendBlankDocument();
+  // Appends Document and selects it.
+  TDocumentEntry& AdoptDocument(std::unique_ptr<TPDFDocument> Document);
+  void Select(TDocumentEntry& Entry);
+  TPDFDocument& SelDoc() const { return *FSelDoc->Document; }
+  TPDFPageTree& Tree() const;
+  // Hands out Font's handle and selects it; 0 for nil.
+  int32_t AdoptFont(TPDFFont* Font);
+  // Helvetica when the selected document has no font or none is selected.
+  void EnsureFont();
+  // The selected page's visible box in points: left, bottom, right, top.
+  void VisibleBox(double Box[4]) const;
+  double ToPoints(double Value) const { return Value / FSelDoc->Scale; }
+  double ToPageX(double X) const;
+  double ToPageY(double Y) const;
   // The file names of the list ListName, in order; false when there is no such list.
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
   // The join of two or more files for MergeFileList; exceptions are the caller's.
@@ -140,6 +282,10 @@ class TZentaPDF {
   int32_t FJPEGQuality = 75;
   TKernSupport FKernSupport = ksLoadNoUse;
   THandleTable FIntCasts;  // owns nothing
+  std::vector<std::unique_ptr<TDocumentEntry>> FDocs;
+  TDocumentEntry* FSelDoc = nullptr;
+  TPDFFont* FSelFont = nullptr;
+  TPDFImage* FSelImage = nullptr;
 };
 
 }  // namespace zenta

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "engine/base/IntegerText.h"
+#include "engine/content/images/TPDFImage.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
 #include "engine/syntax/TPDFStream.h"
@@ -48,11 +51,15 @@ void TPDFDocument::InitDocument() {
     GenNum = indirect->GenNum();
   };
   XRefTable.clear();
+  InstallSecurityHandler();
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches and the object table point into the arena, so they go first.
+  // The caches, the page tree, the registries and the object table point into the arena, so they go
+  // first.
+  FPageTree.reset();
   FObjectStreams.clear();
+  ClearRegistries();
   FIndObjList.clear();
   FIndObjIndex.clear();
   FIndObjKey.clear();
@@ -67,6 +74,8 @@ void TPDFDocument::ResetLoadState() {
   FIsUserPassword = false;
   FIsOwnerPassword = false;
   FUserPasswordBlank = false;
+  FSecurity = std::make_unique<TPDFSecurityHandler>(DocumentSecurity);
+  FNewSecurity.reset();
 }
 
 void TPDFDocument::ClearDocument() {

@@ -9,11 +9,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
 #include "engine/base/WideText.h"
+#include "engine/content/fonts/TPDFFont.h"
+#include "engine/document/TPDFDocumentResources.h"
 #include "engine/document/TVRXLoadResult.h"
+#include "engine/interactive/TPDFForm.h"
+#include "engine/security/TPDFEncryption.h"
 #include "engine/syntax/TPDFStructure.h"
 #include "engine/xref/TPDFXRefEntry.h"
 
@@ -23,10 +28,13 @@ class TOrlithPDFLibraryXMP;
 class TPDFArray;
 class TPDFDictionary;
 struct TPDFFileIndex;
+class TPDFImage;
 class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFObjectStream;
+class TPDFSecurityHandler;
+class TPDFPageTree;
 class TPDFStream;
 class TStream;
 class TZentaPDFWideFileStream;
@@ -172,6 +180,86 @@ class TPDFDocument {
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   bool UserPasswordBlank() const { return FUserPasswordBlank; }
 
+  // ---- Standard security handler ----------------------------------------------------------------
+  // The document installs its own handler on the three events above when it is made. One handler
+  // reads the loaded file (its /Encrypt and /ID, the password step, decryption on first access);
+  // Encrypt gives the document a second one, for the file it saves next. Without Encrypt, a
+  // protected document is saved with the encryption it was loaded with.
+  //
+  // Reads the trailer's /Encrypt and first /ID string for the password step; a password that
+  // passed before must pass again. Loading calls it.
+  void ExtractEncryption();
+  // The state of the encryption in force (the new one after Encrypt).
+  TPDFEncrypted GetEncrypted() const;
+  // Its key length in bits; 0 without an accepted /Encrypt dictionary.
+  int32_t EncryptionStrength() const;
+  TPDFEncryptionStrength EncryptionStrengthKind() const;
+  const TPDFEncryption& Encryption() const;
+  // New encryption for the next save: new keys for the passwords (an empty owner password takes
+  // the user password's place), a new /Encrypt object, an identifier when the trailer has none.
+  // The passwords count as the owner's. False, changing nothing, for a strength the engine does
+  // not write (es48Bit, esVariable) and for a document whose own encryption it cannot read.
+  bool Encrypt(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
+               TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm);
+  // The permission word in force, from the permission sets, or set as given.
+  void BuildPermKey();
+  void SetPermKey(uint32_t P);
+  uint32_t PermKey() const;
+  bool MalformedPermKey() const;
+  TPDFPermissions Permissions() const;
+  TPDFExtraPermissions ExtraPermissions() const;
+  // The handler in force (the new one after Encrypt).
+  const TPDFSecurityHandler& Security() const;
+
+ private:
+  TPDFSecurityHandler& OutputSecurity() const;
+  void InstallSecurityHandler();
+  // After a password passed: object-stream caches made from encrypted data are made again.
+  void ForgetObjectsReadEncrypted();
+  // The saved text of Indirect encrypted for the file being written; the object stays plain.
+  void OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text);
+  std::unique_ptr<TPDFSecurityHandler> FSecurity;
+  std::unique_ptr<TPDFSecurityHandler> FNewSecurity;
+
+ public:
+  // ---- end of the standard security handler ------------------------------------------------------
+  // ---- Pages, page deletion and outlines ----------------------------------------------------
+  // The page tree of the catalog's /Pages, made on first use (no page selected); a load or a
+  // clear drops it.
+  TPDFPageTree& PageTree();
+  // Removes pages StartPage..StartPage+PageCount-1 (clipped to the document) from the file. The
+  // tree loses them; what still leads to one is mended: outline items lose their /Dest or GoTo
+  // /A, links to one leave their page's /Annots, named destinations and an /OpenAction naming
+  // one go, widgets of deleted pages leave the form (a field left without widgets goes too), and
+  // any other reference to one becomes null. Then every object the trailer reached before but
+  // reaches no longer fires OnDeleteObj and leaves the document (a free entry when saved).
+  // Nothing still reachable changes otherwise. Answers the number of pages taken out.
+  int DeletePages(int StartPage, int PageCount);
+  // The same for a list of page numbers (any order; repeats and numbers out of range ignored).
+  int DeletePageList(const std::vector<int>& Pages);
+  using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
+  TPDFDeleteObjEvent OnDeleteObj;
+  // Drops the object numbered (ObjNum, GenNum) from the document; nothing when there is none.
+  void DeleteIndObj(int32_t ObjNum, int32_t GenNum);
+  // The catalog's /Outlines as a reference: an /Outlines or /Outline dictionary, or one of
+  // another type that has /First, kept (made indirect, /Type /Outlines); otherwise a new empty
+  // dictionary.
+  TPDFIndRef* GetOutlinesRef();
+  // Outline items below the root (GetOutlinesRef first); walks end at an item met again.
+  int OutlineCount();
+  // Item Index (1-based, pre-order); nil when there is none.
+  TPDFIndRef* GetOutlineFromIndex(int Index);
+  // Removes /Dest, or a GoTo /A, from the item when its explicit destination names one of
+  // PageRefs.
+  void UnlinkOutlineFromPageList(TPDFIndRef* OutlineRef, const std::vector<TPDFIndRef*>& PageRefs);
+  // A new last child of ParentRef (nil: the root) leading to page DestPage at DestPosition.
+  TPDFIndRef* NewOutline(TPDFIndRef* ParentRef, const WideString& Title, int DestPage, double DestPosition);
+  // The catalog's /Pages when it is a reference, else nil.
+  TPDFIndRef* GetPagesRef();
+  // On the dictionary Ref leads to: Key removed, then set to Value unless Value is nil.
+  void SetRefDictValue(TPDFIndRef* Ref, std::string_view Key, TPDFObject* Value);
+  // ---- end of pages, page deletion and outlines ----------------------------------------------
+
   // What the file index of the last load holds.
   TVRXSortedUniqueIntegerList XRefObjLoaded;  // numbers of the objects in the table
   std::vector<TPDFXRefEntry> XRefTable;       // entries in use or compressed, by number
@@ -213,6 +301,18 @@ class TPDFDocument {
   void CloseSpool();
   void UnspoolAll();
 
+  // ---- Pages, page deletion and outlines (private) ------------------------------------------
+  // Object number -> the numbers it references, for objects not parsed in the arena.
+  using TReferenceCache = std::unordered_map<int32_t, std::vector<int32_t>>;
+  // The objects the trailer reaches, not entering Blocked.
+  std::vector<int32_t> ReachableObjects(const std::unordered_set<int32_t>& Blocked, TReferenceCache& Cache);
+  // Mends what leads to the pages Gone (object numbers); see DeletePages.
+  void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone);
+  // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
+  void DropObjects(const std::unordered_set<int32_t>& Numbers);
+  std::unique_ptr<TPDFPageTree> FPageTree;
+  // ---- end of pages, page deletion and outlines (private) -----------------------------------
+
   // Objects are parsed inside each other (a /Length reference, the object stream of a compressed
   // object); past this depth an object not yet parsed is not parsed, which ends any chain.
   static constexpr int kMaxNestedDecodes = 32;
@@ -252,6 +352,133 @@ class TPDFDocument {
   };
   std::unordered_map<int32_t, TSpoolRecord> FSpoolIndex;
   int64_t FLastDataPos = 0;
+  // ==== Resource registries, catalog settings and whole-document edits ===========================
+  // Fonts, pictures, graphics states, tiling patterns and optional-content groups the painter puts
+  // on pages, each made once and named by a prefix and a random tag; the catalog's viewer settings
+  // and the form model; edits of the document as a whole. (TPDFDocumentFonts.cpp,
+  // TPDFDocumentImages.cpp, TPDFDocumentStates.cpp, TPDFDocumentOCG.cpp, TPDFDocumentCatalog.cpp,
+  // TPDFDocumentEdits.cpp.)
+ public:
+  // 1: font files and pictures' font data are Flate-compressed.
+  int CompressFonts = 0;
+  // Resources made so far (fonts, pictures, states, patterns); forms' standard fonts not counted.
+  int IndexCount() const { return FIndexCount; }
+  // Room for Count more objects in the object list.
+  void ReserveIndObj(int Count);
+
+  // Fonts: nil (and nothing registered) when the font cannot be made.
+  TPDFFont* NewStdFont(TPDFStdFont StdFont);
+  TPDFFont* NewTrueTypeFont(const std::string& FontName, bool Embed, bool Force, bool LoadKernPairs);
+  TPDFFont* NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars,
+                                     int Options);
+  // A standard font for form fields (an identifier outside 0..13 gives Helvetica), named by its
+  // short form name ("Helv") and put in the form's default resources when there is a form. Its
+  // reference.
+  TPDFIndRef* StandardFont(int StandardFontID);
+  // nil out of range.
+  TPDFFont* GetFont(int Index) const;
+  int GetFontCount() const { return static_cast<int>(FFonts.size()); }
+  bool IsFont(const TPDFFont* Font) const;
+  // A registered font whose object has these numbers.
+  bool FontExists(int32_t ObjNum, int32_t GenNum) const;
+
+  // Pictures: nil (and nothing registered) when the picture code refuses the data. Metafiles are
+  // not drawn by this engine: always nil.
+  TPDFImage* NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress);
+  TPDFImage* NewImageFromMetafile(TStream& InMetafile, int32_t Options, int32_t Compress);
+  int ImageCount() const { return static_cast<int>(FImages.size()); }
+  TPDFImage* Image(int Index) const;
+  bool IsImage(const TPDFImage* AImage) const;
+  // Takes the picture out of the registry and hands it over; nil when it was not there.
+  std::unique_ptr<TPDFImage> ReleaseImage(const TPDFImage* AImage);
+
+  // The graphics state of an opacity percentage (clamped to 0..100): /ca and /CA of TransPer / 100,
+  // made once per document and shared by every page that names it.
+  TPDFTransparencyGS AddTransparency(int TransPer);
+  TPDFBlendModeGS AddBlendMode(TPDFBlendMode BlendMode);
+  int TransparencyCount() const { return static_cast<int>(FTransparencyList.size()); }
+  // A tiling pattern drawn by the form XObject XObjectStream; nil for a name already used. A form
+  // without a rectangular /BBox registers the name without a pattern object and gives nil.
+  const TPDFTilingPattern* NewTilingPattern(std::string_view TilingPatternName, TPDFStream* XObjectStream);
+
+  // Optional content: groups in the catalog's /OCProperties.
+  TPDFIndRef* NewOCG(const WideString& GroupName);
+  int OCGCount();
+  // Index counts from 1; nil when that entry is not a reference.
+  TPDFIndRef* OCGRef(int Index);
+  WideString OCGName(const TPDFIndRef* Group);
+  // False when /OCProperties has no /D.
+  bool SetOCGVisible(const TPDFIndRef* Group, bool Visible);
+  bool GetOCGVisible(const TPDFIndRef* Group);
+  bool GetOCGPrintable(const TPDFIndRef*) { return false; }
+  std::vector<TPDFPrintOCG> GetPrintOCGList();
+  bool DeleteOCG(const TPDFIndRef* Group);
+
+  // Raises the header version to MinVer ("1.7"), never lowers it; MinVer of another shape does
+  // nothing. A version shorter than three characters counts as older.
+  void SetMinimumVersion(std::string_view MinVer);
+
+  // Catalog settings. Each answers True (a missing catalog is made).
+  bool SetPageMode(TPDFPageMode PageMode);
+  TPDFPageMode GetPageMode();
+  bool SetPageLayout(TPDFPageLayout PageLayout);
+  TPDFPageLayout GetPageLayout();
+  bool SetBoolViewerPreferences(std::string_view Key, bool Value);
+  bool SetNameViewerPreferences(std::string_view Key, std::string_view Value);
+  bool SetOpenActionMenu(std::string_view MenuItem);
+  bool IsTaggedPDF();
+  void SetMarkInfo(bool NewMarkInfo);
+
+  // The form model: made on the first call from the catalog's /AcroForm (also spelt /Acroform).
+  bool HasFormData();
+  TPDFForm* AcroForm() const { return FAcroForm.get(); }
+  // Searches the catalog again.
+  bool ResetForm();
+  bool ReloadFormData() { return ResetForm(); }
+  // A new empty indirect form unless the catalog's /AcroForm is a direct dictionary.
+  void NewAcroForm();
+  // Registers Font in the form's default resources under its resource name; the number of fonts
+  // there, 0 without a form.
+  int AddFormFont(TPDFFont& Font);
+
+  bool HasOwnerPassword() const { return IsEncrypted(); }
+  bool HasUserPassword() const { return IsEncrypted() && !FUserPasswordBlank; }
+
+  // The object numbered ObjNum (any generation) becomes NewObject, a direct object of this
+  // document; False when there is none.
+  bool ReplaceObj(int32_t ObjNum, int32_t GenNum, TPDFObject* NewObject);
+  // Re-serialises every object (texts over 1024 bytes go to the spool file when there is one).
+  // Objects are parsed again from those texts: the form model is searched again.
+  void Compact();
+  // Saves the document and loads it again, leaving the spool file behind; only with a spool file.
+  // False, with the document as it was, when the save fails.
+  bool Reload();
+  // Makes an encrypted document whose password matched plain: objects are written decrypted and
+  // /Encrypt goes. False for a document that is not encrypted or not opened.
+  bool Decrypt();
+  void SetOldFormat(bool OldFormat) { FStructure.OldFormat = OldFormat; }
+  // One line per object in list order: "N G obj", CR LF.
+  std::string IndObjects() const;
+  // One line per object: its number, its state and the start of its text.
+  std::string IndObjSummary();
+
+ private:
+  void ClearRegistries();
+  TPDFFont* AddFont(std::unique_ptr<TPDFFont> Font, bool Made);
+  std::string NewResourceName(std::string_view Prefix);
+  TPDFDictionary* OCProperties(bool Create);
+  // /ViewerPreferences, a direct dictionary made when missing.
+  TPDFDictionary* ViewerPreferences();
+
+  int FIndexCount = 0;
+  std::vector<std::unique_ptr<TPDFFont>> FFonts;
+  std::vector<std::unique_ptr<TPDFImage>> FImages;
+  std::vector<TPDFTransparencyGS> FTransparencyList;
+  std::vector<TPDFBlendModeGS> FBlendModeList;
+  std::vector<std::unique_ptr<TPDFTilingPattern>> FTilingPatterns;
+  bool FFormSearched = false;
+  std::unique_ptr<TPDFForm> FAcroForm;
+  // ==== End of resource registries, catalog settings and whole-document edits ====================
 };
 
 }  // namespace zenta

@@ -84,6 +84,7 @@ TVRXLoadResult TPDFDocument::ParseDocument(const WideString& Password) {
   if (index->Outcome != TPDFFileIndex::TOutcome::ioReady || !TakeIndex(*index))
     return TVRXLoadResult::lrError;
   TVRXLoadResult result = TVRXLoadResult::lrOkay;
+  ExtractEncryption();
   if (IsEncrypted()) result = PasswordStep(Password);
   FNoPagesDict = false;
   if (result == TVRXLoadResult::lrWrongPassword || FindPagesDict() == nullptr) {

@@ -58,6 +58,7 @@ bool TPDFDocument::SaveToFile(const WideString& FileName) {
 }
 
 void TPDFDocument::WriteDocument(TStream& Stream) {
+  if (FAcroForm) FAcroForm->UpdateXFA();
   if (FXMP) {
     std::string packet = FXMP->SaveToString();
     if (!packet.empty()) SetMetadata(std::move(packet));
@@ -84,9 +85,10 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     const bool encrypt = encrypting && indirect.FObjNum != encryptNum;
     if (indirect.FDecoded) {
       if (IsCrossReferenceStream(indirect.FObj)) continue;
-      if (encrypt) indirect.Encrypt();
-      indirect.Output(text);
-      if (encrypt) indirect.Decrypt();
+      if (encrypt)
+        OutputEncryptedObject(indirect, text);
+      else
+        indirect.Output(text);
     } else {
       // Parsed into an arena of its own and dropped once written: a save of a file nothing has
       // read holds one such object at a time, not a second copy of the file's pictures.
@@ -97,8 +99,8 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
           ParseIndirectObjectText(indirect.SourceView(storage), indirect.FObjNum, indirect.FGenNum, arena);
       if (IsCrossReferenceStream(object)) continue;
       if (encrypt) {
-        // An object of an object stream was decrypted with its stream.
-        if (!indirect.FCompact && OnDecryptObject)
+        // An object of an object stream was decrypted with its stream, a re-serialised one before.
+        if (!indirect.FCompact && !indirect.FDecrypted && OnDecryptObject)
           OnDecryptObject(*object, indirect.FObjNum, indirect.FGenNum);
         OnEncryptObject(*object, indirect.FObjNum, indirect.FGenNum);
       }

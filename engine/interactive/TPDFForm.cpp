@@ -27,6 +27,11 @@ TPDFObject* TPDFForm::FindObject(TPDFIndRef* Ref) {
   return OnFindObject ? OnFindObject(*Ref) : Ref->Obj();
 }
 
+TPDFObject* TPDFForm::Resolve(TPDFObject* Value) {
+  auto* reference = PDFCast<TPDFIndRef>(Value);
+  return reference != nullptr ? FindObject(reference) : Value;
+}
+
 TPDFField* TPDFForm::Field(int Index) const {
   return Index >= 0 && Index < FieldCount() ? FPDFFields[static_cast<size_t>(Index)].get() : nullptr;
 }
@@ -133,6 +138,43 @@ void TPDFForm::DeleteField(int FieldIndex) {
   }
   std::erase_if(FPDFFields,
                 [&removed](const std::unique_ptr<TPDFField>& item) { return removed.contains(item.get()); });
+}
+
+}  // namespace zenta
+
+namespace zenta {
+
+int TPDFForm::AddFont(std::string_view FontName, const TPDFIndRef* FontRef) {
+  if (FFormDict == nullptr || FontRef == nullptr || FontName.empty()) return 0;
+  auto* resources = PDFCast<TPDFDictionary>(Resolve(FFormDict->FindValueByKeyName("DR", false)));
+  if (resources == nullptr) {
+    resources = FStructure->NewDictionary();
+    FFormDict->Add("DR", resources);
+  }
+  FDRDict = resources;
+  auto* fonts = PDFCast<TPDFDictionary>(Resolve(resources->FindValueByKeyName("Font", false)));
+  if (fonts == nullptr) {
+    fonts = FStructure->NewDictionary();
+    resources->Add("Font", fonts);
+  }
+  fonts->Add(FontName, FStructure->NewIndirectRef(FontRef->ObjNum, FontRef->GenNum));
+  if (Resolve(FFormDict->FindValueByKeyName("DA", false)) == nullptr)
+    FFormDict->Add("DA", FStructure->NewString("/" + std::string(FontName) + " 0 Tf 0 0 0 rg"));
+  return fonts->Count();
+}
+
+bool TPDFForm::LoadXFA() {
+  FXFA.reset();
+  if (FFormDict == nullptr || FFormDict->FindIndexByKeyName("XFA") < 0) return false;
+  auto xfa = std::make_unique<TPDFXFA>();
+  const TPDFFindObjectEvent find = [this](TPDFIndRef& Ref) { return FindObject(&Ref); };
+  if (!xfa->Load(FFormDict->FindValueByKeyName("XFA", false), find)) return false;
+  FXFA = std::move(xfa);
+  return true;
+}
+
+void TPDFForm::UpdateXFA() {
+  if (FXFA != nullptr) FXFA->Update();
 }
 
 }  // namespace zenta

@@ -3,12 +3,15 @@
 // flat list of TPDFField nodes, the /Fields, /CO and /DR entries (created when missing), and the
 // few form-level changes the engine makes. The direct-access view makes one for every file with a
 // form.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/interactive/TPDFField.h"
+#include "engine/interactive/TPDFXFA.h"
 #include "engine/syntax/TPDFStructure.h"
 
 namespace zenta {
@@ -17,6 +20,9 @@ class TPDFArray;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
+
+// Supplies a standard font for form fields by its identifier; the font's reference.
+using TStandardFontEvent = std::function<TPDFIndRef*(int StandardFontID)>;
 
 class TPDFForm {
  public:
@@ -39,8 +45,16 @@ class TPDFForm {
   // Removes the field at FieldIndex from its parent's /Kids, /Fields and /CO, empties its
   // dictionary and drops it and the fields below it from the list. Out of range: nothing.
   void DeleteField(int FieldIndex);
-  // Writes changed XFA packets back; the engine loads no XFA data, so there is nothing to write.
-  void UpdateXFA() {}
+  // Registers a font for form fields: /DR /Font gets FontName naming FontRef (an entry of that
+  // name replaced), and a form without /DA gets "/FontName 0 Tf 0 0 0 rg". The number of fonts in
+  // /DR /Font.
+  int AddFont(std::string_view FontName, const TPDFIndRef* FontRef);
+  // Reads the form's /XFA; False when there is none readable (no XFA data then).
+  bool LoadXFA();
+  // XFA data, nil unless LoadXFA found some.
+  TPDFXFA* XFA() const { return FXFA.get(); }
+  // Writes changed XFA packets back into the form's /XFA before a save.
+  void UpdateXFA();
 
   TPDFDictionary* FormDict() const { return FFormDict; }
   TPDFArray* FieldsArray() const { return FFieldsArray; }
@@ -49,13 +63,15 @@ class TPDFForm {
   int FieldCount() const { return static_cast<int>(FPDFFields.size()); }
   // nil out of range.
   TPDFField* Field(int Index) const;
-  bool ValidDatasetsXML() const { return false; }
-  bool ValidTemplateXML() const { return false; }
+  bool ValidDatasetsXML() const { return FXFA != nullptr && FXFA->ValidDatasetsXML(); }
+  bool ValidTemplateXML() const { return FXFA != nullptr && FXFA->ValidTemplateXML(); }
 
   TPDFStructure::TNewIndObjEvent OnNewIndObj;
   TPDFFindObjectEvent OnFindObject;
+  TStandardFontEvent OnStandardFont;
 
  private:
+  TPDFObject* Resolve(TPDFObject* Value);
   // Seen: the numbers of the fields loaded so far.
   void LoadFieldTree(TPDFIndRef* Root, std::unordered_set<int32_t>& Seen);
 
@@ -65,6 +81,7 @@ class TPDFForm {
   TPDFArray* FFieldsArray = nullptr;
   TPDFArray* FCOArray = nullptr;
   TPDFDictionary* FDRDict = nullptr;
+  std::unique_ptr<TPDFXFA> FXFA;
 };
 
 }  // namespace zenta

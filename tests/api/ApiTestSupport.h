@@ -18,6 +18,7 @@ class TZentaPDFInside : public TZentaPDF {
  public:
   using TZentaPDF::FileListNames;
   using TZentaPDF::FLastErrorCode;
+  using TZentaPDF::SelDoc;
 };
 
 inline WideString W(const std::filesystem::path& path) { return WideFromPath(path); }

@@ -14,6 +14,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TStream.h"
+#include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta::frontends {
@@ -62,8 +63,14 @@ inline TComparison CompareFrontEnds(const std::string& Bytes, size_t MaxObjects 
     if (i % 100 == 99) scratch = std::make_unique<TPDFStructure>();
     const int32_t number = numbers[i];
     TPDFIndObj* held = document.FindObj(number);
-    TDisagreement both{number, ObjectText(reader.GetObject(number, scratch.get())),
-                       ObjectText(held == nullptr ? nullptr : held->Obj())};
+    TPDFObject* read = reader.GetObject(number, scratch.get());
+    // The loader decrypts a protected file that opens with the empty password; the reader's
+    // objects are decrypted here with the same key (those of object streams it cannot be).
+    if (read != nullptr && document.Security().CanDecrypt()) {
+      if (reader.IsCompact(number)) continue;
+      document.Security().DecryptObject(*read, number, reader.GetGenNum(number));
+    }
+    TDisagreement both{number, ObjectText(read), ObjectText(held == nullptr ? nullptr : held->Obj())};
     // The loader empties the linearization dictionary on purpose (no file written from it may
     // claim to be linearized); the reader keeps it.
     const bool linearization = document.Linearized() && both.Reader.find("/Linearized") != std::string::npos;

@@ -1,0 +1,150 @@
+#include "app/wrapper/TPDFLibrary.h"
+
+#include "app/wrapper/WrapperColors.h"
+#include "app/wrapper/WrapperFontNames.h"
+#include "engine/api/TZentaPDF.h"
+
+namespace folivane {
+namespace {
+
+enum TInformationKey : int32_t {
+  kAuthor = 1,
+  kTitle = 2,
+  kSubject = 3,
+  kKeywords = 4,
+  kCreator = 5,
+  kProducer = 6
+};
+
+constexpr int32_t kEngineMillimetres = 1;
+constexpr int32_t kEngineInches = 2;
+
+}  // namespace
+
+TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<zenta::TZentaPDF>()) {
+  FDefaultDocumentID = FPDFLib->NewDocument();
+  FDefaultFontName = ChooseDefaultFont(InstalledFontFamilies());
+  FDefaultFontValid = !FDefaultFontName.empty();
+  FDefaultFont.Name = FDefaultFontName;
+}
+
+TPDFLibrary::~TPDFLibrary() = default;
+
+int32_t TPDFLibrary::LoadDocumentFile(const WideString& Path, const WideString& Password) {
+  return FPDFLib->LoadFromFile(Path, Password) == 1 ? 1 : FPDFLib->LastErrorCode();
+}
+
+int32_t TPDFLibrary::LoadDocumentStream(zenta::TStream& Stream, const WideString& Password) {
+  return FPDFLib->LoadFromStream(Stream, Password) == 1 ? 1 : FPDFLib->LastErrorCode();
+}
+
+int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
+int32_t TPDFLibrary::SelectDocument(int32_t DocumentID) { return FPDFLib->SelectDocument(DocumentID); }
+int32_t TPDFLibrary::RemoveDocument(int32_t DocumentID) { return FPDFLib->RemoveDocument(DocumentID); }
+int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
+int32_t TPDFLibrary::SaveToFile(const WideString& FileName) { return FPDFLib->SaveToFile(FileName); }
+int32_t TPDFLibrary::LastErrorCode() const { return FPDFLib->LastErrorCode(); }
+
+void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Units) {
+  FPageMeasurementUnits = Units;
+  FPDFLib->SetMeasurementUnits(Units == TPDFMeasurementUnits::pmuInchs ? kEngineInches : kEngineMillimetres);
+}
+
+int32_t TPDFLibrary::SetOrigin(TPDFOriginCoord Coord) {
+  return FPDFLib->SetOrigin(static_cast<int32_t>(Coord));
+}
+
+WideString TPDFLibrary::Author() { return FPDFLib->GetInformation(kAuthor); }
+WideString TPDFLibrary::Title() { return FPDFLib->GetInformation(kTitle); }
+WideString TPDFLibrary::Subject() { return FPDFLib->GetInformation(kSubject); }
+WideString TPDFLibrary::Keywords() { return FPDFLib->GetInformation(kKeywords); }
+WideString TPDFLibrary::Creator() { return FPDFLib->GetInformation(kCreator); }
+WideString TPDFLibrary::Producer() { return FPDFLib->GetInformation(kProducer); }
+void TPDFLibrary::SetAuthor(const WideString& Value) { FPDFLib->SetInformation(kAuthor, Value); }
+void TPDFLibrary::SetTitle(const WideString& Value) { FPDFLib->SetInformation(kTitle, Value); }
+void TPDFLibrary::SetSubject(const WideString& Value) { FPDFLib->SetInformation(kSubject, Value); }
+void TPDFLibrary::SetKeywords(const WideString& Value) { FPDFLib->SetInformation(kKeywords, Value); }
+void TPDFLibrary::SetCreator(const WideString& Value) { FPDFLib->SetInformation(kCreator, Value); }
+void TPDFLibrary::SetProducer(const WideString& Value) { FPDFLib->SetInformation(kProducer, Value); }
+
+int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
+int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }
+int32_t TPDFLibrary::DeletePages(int32_t StartPage, int32_t PageCount) {
+  return FPDFLib->DeletePages(StartPage, PageCount);
+}
+bool TPDFLibrary::DeletePages2(int32_t StartPage, int32_t PageCount) {
+  return FPDFLib->DeletePages(StartPage, PageCount) != 0;
+}
+int32_t TPDFLibrary::AddStandardFont(int32_t StandardFontID) {
+  return FPDFLib->AddStandardFont(StandardFontID);
+}
+
+int32_t TPDFLibrary::AddTrueTypeFont(const TFontRecord& Font, int32_t Embed) {
+  return FPDFLib->AddTrueTypeFont(EngineFontName(Font), Embed);
+}
+
+int32_t TPDFLibrary::AddTrueTypeSubsettedFont(const TFontRecord& Font, const WideString& SubsetChars) {
+  return FPDFLib->AddTrueTypeSubsettedFont(SubsettedFontName(Font), SubsetChars, 0);
+}
+
+int32_t TPDFLibrary::AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars) {
+  return FPDFLib->AddTrueTypeSubsettedFont(FontName, SubsetChars, 0);
+}
+
+int32_t TPDFLibrary::SelectFont(int32_t FontId) { return FPDFLib->SelectFont(FontId); }
+int32_t TPDFLibrary::SetTextSize(double TextSize) { return FPDFLib->SetTextSize(TextSize); }
+
+int32_t TPDFLibrary::SetTextColor(TColorValue TextColor) {
+  const auto rgb = ColorComponents(TextColor);
+  return FPDFLib->SetTextColor(rgb[0], rgb[1], rgb[2]);
+}
+
+int32_t TPDFLibrary::SetTextUnderline(TPDFTextUnderline Underline) {
+  return FPDFLib->SetTextUnderline(static_cast<int32_t>(Underline));
+}
+
+int32_t TPDFLibrary::SetTransparency(int32_t Trans) { return FPDFLib->SetTransparency(Trans); }
+
+int32_t TPDFLibrary::DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text) {
+  return FPDFLib->DrawRotatedText(XPos, YPos, Angle, Text);
+}
+
+int32_t TPDFLibrary::AddImageFromStream(zenta::TStream& Stream) {
+  return FPDFLib->AddImageFromStream(Stream, 0);
+}
+int32_t TPDFLibrary::SelectImage(int32_t ImageId) { return FPDFLib->SelectImage(ImageId); }
+int32_t TPDFLibrary::ImageWidth() { return FPDFLib->ImageWidth(); }
+int32_t TPDFLibrary::ImageHeight() { return FPDFLib->ImageHeight(); }
+
+int32_t TPDFLibrary::DrawImage(double Left, double Top, double Width, double Height) {
+  return FPDFLib->DrawImage(Left, Top, Width, Height);
+}
+
+int32_t TPDFLibrary::Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
+                             int32_t Permissions) {
+  return FPDFLib->Encrypt(Owner, User, static_cast<int32_t>(Strength), Permissions);
+}
+
+int32_t TPDFLibrary::EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
+                                       bool CanFillFields, bool CanCopyAccess, bool CanAssemble,
+                                       bool CanPrintFull) {
+  return zenta::TZentaPDF::EncodePermissions(CanPrint, CanCopy, CanChange, CanAddNotes, CanFillFields,
+                                             CanCopyAccess, CanAssemble, CanPrintFull);
+}
+
+int32_t TPDFLibrary::ExtractFilePages(const WideString& SourceFile, const WideString& Password,
+                                      const WideString& DestFile, const WideString& RangeList) {
+  return FPDFLib->ExtractFilePages(SourceFile, Password, DestFile, RangeList);
+}
+
+int32_t TPDFLibrary::ClearFilelist(const WideString& ListName) { return FPDFLib->ClearFileList(ListName); }
+
+int32_t TPDFLibrary::AddToFilelist(const WideString& ListName, const WideString& FilePath) {
+  return FPDFLib->AddToFileList(ListName, FilePath);
+}
+
+int32_t TPDFLibrary::MergeFileList(const WideString& ListName, const WideString& OutFileName) {
+  return FPDFLib->MergeFileList(ListName, OutFileName);
+}
+
+}  // namespace folivane

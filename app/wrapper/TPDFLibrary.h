@@ -1,0 +1,138 @@
+#pragma once
+// The windows' one door to the engine: owns one engine API object for its whole life and turns the
+// windows' values (font records, colours, the enumerations of WrapperTypes.h, booleans) into the
+// API's integers, doubles and UTF-16 strings. Almost every method forwards one API call and returns
+// its result; exceptions of the API pass through. Not thread-safe: the owning window's thread, or
+// its worker while the window is disabled, uses it. Needs no display.
+#include <cstdint>
+#include <memory>
+
+#include "app/wrapper/WrapperTypes.h"
+
+namespace zenta {
+class TStream;
+class TZentaPDF;
+}  // namespace zenta
+
+namespace folivane {
+
+class TPDFLibrary {
+ public:
+  // The engine starts with its own blank document and this wrapper adds a second, selected one
+  // (DefaultDocumentID). The default font is chosen among the installed families.
+  TPDFLibrary();
+  ~TPDFLibrary();
+  TPDFLibrary(const TPDFLibrary&) = delete;
+  TPDFLibrary& operator=(const TPDFLibrary&) = delete;
+
+  // The engine object, for what the wrapper does not forward.
+  zenta::TZentaPDF& Engine() { return *FPDFLib; }
+
+  // ---- Documents -------------------------------------------------------------------------------
+  // 1 when loaded (the new document is selected); otherwise the engine's code: 401 for a file that
+  // is missing, unreadable or does not load, 404 for a missing or wrong password. A failure
+  // leaves the document list and the selection as they were.
+  int32_t LoadDocumentFile(const WideString& Path, const WideString& Password);
+  int32_t LoadDocumentStream(zenta::TStream& Stream, const WideString& Password);
+  int32_t NewDocument();
+  int32_t SelectDocument(int32_t DocumentID);
+  int32_t RemoveDocument(int32_t DocumentID);
+  int32_t SelectedDocument();
+  int32_t SaveToFile(const WideString& FileName);
+  int32_t LastErrorCode() const;
+
+  // ---- Units, origin, information --------------------------------------------------------------
+  // Inches go to the engine as inches; centimetres and millimetres both as millimetres.
+  void SetPageMeasurementUnits(TPDFMeasurementUnits Units);
+  TPDFMeasurementUnits PageMeasurementUnits() const { return FPageMeasurementUnits; }
+  int32_t SetOrigin(TPDFOriginCoord Coord);
+  WideString Author();
+  WideString Title();
+  WideString Subject();
+  WideString Keywords();
+  WideString Creator();
+  WideString Producer();
+  // A write drops the engine's result.
+  void SetAuthor(const WideString& Value);
+  void SetTitle(const WideString& Value);
+  void SetSubject(const WideString& Value);
+  void SetKeywords(const WideString& Value);
+  void SetCreator(const WideString& Value);
+  void SetProducer(const WideString& Value);
+
+  // ---- Pages and drawing on the selected document -------------------------------------------------
+  int32_t PageCount();
+  int32_t SelectPage(int32_t PageId);
+  // The page count left, 0 when nothing was deleted; DeletePages2 tells whether pages went.
+  int32_t DeletePages(int32_t StartPage, int32_t PageCount);
+  bool DeletePages2(int32_t StartPage, int32_t PageCount);
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // The font of the record ("Face [Style] {codepage}"); its handle, 0 when it cannot be made.
+  int32_t AddTrueTypeFont(const TFontRecord& Font, int32_t Embed);
+  // A composite font of the record's face and style holding SubsetChars (any script).
+  int32_t AddTrueTypeSubsettedFont(const TFontRecord& Font, const WideString& SubsetChars);
+  int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars);
+  int32_t SelectFont(int32_t FontId);
+  int32_t SetTextSize(double TextSize);
+  // System colours resolved; "none" and "default" are black.
+  int32_t SetTextColor(TColorValue TextColor);
+  int32_t SetTextUnderline(TPDFTextUnderline Underline);
+  // Percent: 0 opaque, 100 invisible.
+  int32_t SetTransparency(int32_t Trans);
+  // In the document's unit from its origin; 1 when drawn, 0 (nothing drawn) for a text the font
+  // cannot draw whole.
+  int32_t DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text);
+  int32_t AddImageFromStream(zenta::TStream& Stream);
+  int32_t SelectImage(int32_t ImageId);
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  int32_t DrawImage(double Left, double Top, double Width, double Height);
+
+  // ---- Protection --------------------------------------------------------------------------------
+  // 1, or 0 with the engine's code (101 strength, 102 permissions, 103 encrypted already, 104
+  // refused, 601 PDF/A).
+  int32_t Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
+                  int32_t Permissions);
+  static int32_t EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
+                                   bool CanFillFields, bool CanCopyAccess, bool CanAssemble,
+                                   bool CanPrintFull);
+
+  // ---- Files -------------------------------------------------------------------------------------
+  int32_t ExtractFilePages(const WideString& SourceFile, const WideString& Password,
+                           const WideString& DestFile, const WideString& RangeList);
+  int32_t ClearFilelist(const WideString& ListName);
+  int32_t AddToFilelist(const WideString& ListName, const WideString& FilePath);
+  // The number of files joined.
+  int32_t MergeFileList(const WideString& ListName, const WideString& OutFileName);
+
+  // ---- Stored values -------------------------------------------------------------------------------
+  TPDFPageOrientation PageOrientation() const { return FPageOrientation; }
+  void SetPageOrientation(TPDFPageOrientation Value) { FPageOrientation = Value; }
+  int32_t ImageResolutionOfDPI() const { return FImageResolutionOfDPI; }
+  void SetImageResolutionOfDPI(int32_t Value) { FImageResolutionOfDPI = Value; }
+  TPageSize PageDimensions() const { return FPageSize; }
+  void SetPageDimensions(TPageSize Value) { FPageSize = Value; }
+  const TFontRecord& DefaultFont() const { return FDefaultFont; }
+  void SetDefaultFont(const TFontRecord& Font) { FDefaultFont = Font; }
+  bool DefaultFontIsValid() const { return FDefaultFontValid; }
+  const WideString& DefaultFontName() const { return FDefaultFontName; }
+  int32_t DefaultFontID() const { return FDefaultFontID; }
+  bool CJKFontEnabled() const { return FCJKFontEnabled; }
+  void SetCJKFontEnabled(bool Value) { FCJKFontEnabled = Value; }
+  int32_t DefaultDocumentID() const { return FDefaultDocumentID; }
+
+ private:
+  std::unique_ptr<zenta::TZentaPDF> FPDFLib;
+  TPDFMeasurementUnits FPageMeasurementUnits = TPDFMeasurementUnits::pmuInchs;
+  TPDFPageOrientation FPageOrientation = TPDFPageOrientation::ppoPortrait;
+  int32_t FImageResolutionOfDPI = 0;
+  TPageSize FPageSize;
+  WideString FDefaultFontName;
+  TFontRecord FDefaultFont;
+  bool FDefaultFontValid = false;
+  bool FCJKFontEnabled = false;
+  int32_t FDefaultFontID = 0;
+  int32_t FDefaultDocumentID = 0;
+};
+
+}  // namespace folivane

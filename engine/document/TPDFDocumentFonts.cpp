@@ -1,0 +1,92 @@
+// The document's fonts: made in its arena, named "ZentaPDFF" and a random tag, and kept in one
+// list for the document's life.
+#include "engine/base/RandomTag.h"
+#include "engine/content/fonts/TPDFFont.h"
+#include "engine/content/images/TPDFImage.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/syntax/TPDFIndRef.h"
+
+namespace zenta {
+
+void TPDFDocument::ClearRegistries() {
+  FFonts.clear();
+  FImages.clear();
+  FTransparencyList.clear();
+  FBlendModeList.clear();
+  FTilingPatterns.clear();
+  FAcroForm.reset();
+  FFormSearched = false;
+  FIndexCount = 0;
+}
+
+std::string TPDFDocument::NewResourceName(std::string_view Prefix) {
+  ++FIndexCount;
+  return std::string(Prefix) + NewRandomTag();
+}
+
+TPDFFont* TPDFDocument::AddFont(std::unique_ptr<TPDFFont> Font, bool Made) {
+  if (!Made) return nullptr;
+  FFonts.push_back(std::move(Font));
+  return FFonts.back().get();
+}
+
+TPDFFont* TPDFDocument::NewStdFont(TPDFStdFont StdFont) {
+  const int id = static_cast<int>(StdFont);
+  const std::string_view baseFont = StandardFontBaseName(id);
+  if (baseFont.empty()) return nullptr;
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->NewStandardFont(std::string(baseFont), id + 1);
+  return AddFont(std::move(font), true);
+}
+
+TPDFFont* TPDFDocument::NewTrueTypeFont(const std::string& FontName, bool Embed, bool Force,
+                                        bool LoadKernPairs) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewTrueTypeFont(FontName, Embed, Force, LoadKernPairs);
+  return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars,
+                                                 int Options) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewSubsettedTrueTypeFont(FontName, SubsetChars, Options);
+  return AddFont(std::move(font), made);
+}
+
+TPDFIndRef* TPDFDocument::StandardFont(int StandardFontID) {
+  if (StandardFontBaseName(StandardFontID).empty())
+    StandardFontID = static_cast<int>(TPDFStdFont::sfHelvetica);
+  auto font = std::make_unique<TPDFFont>(FStructure, std::string(StandardFontFormName(StandardFontID)));
+  font->NewStandardFont(std::string(StandardFontBaseName(StandardFontID)), StandardFontID + 1);
+  TPDFFont* added = AddFont(std::move(font), true);
+  if (HasFormData()) AddFormFont(*added);
+  return added->IndRef();
+}
+
+int TPDFDocument::AddFormFont(TPDFFont& Font) {
+  if (!HasFormData()) return 0;
+  Font.SetName(Font.FName);
+  return FAcroForm->AddFont(Font.FName, Font.IndRef());
+}
+
+TPDFFont* TPDFDocument::GetFont(int Index) const {
+  return Index >= 0 && Index < GetFontCount() ? FFonts[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+bool TPDFDocument::IsFont(const TPDFFont* Font) const {
+  for (const auto& font : FFonts)
+    if (font.get() == Font) return true;
+  return false;
+}
+
+bool TPDFDocument::FontExists(int32_t ObjNum, int32_t GenNum) const {
+  for (const auto& font : FFonts) {
+    const TPDFIndRef* reference = font->IndRef();
+    if (reference != nullptr && reference->ObjNum == ObjNum && reference->GenNum == GenNum) return true;
+  }
+  return false;
+}
+
+}  // namespace zenta

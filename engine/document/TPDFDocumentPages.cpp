@@ -1,0 +1,164 @@
+// The document's side of its pages: the page tree, and page deletion with what it mends and the
+// objects it drops.
+#include <algorithm>
+
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
+#include "engine/syntax/PDFIndirectObjectText.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceWalk.h"
+
+namespace zenta {
+namespace {
+
+// A scratch arena parses texts aside; it is emptied now and then so that it stays small.
+constexpr int kScratchObjectLimit = 1 << 16;
+
+// Every reference inside Object to one of Gone becomes null.
+void NullReferencesTo(TPDFObject* Object, const std::unordered_set<int32_t>& Gone) {
+  const auto gone = [&](const TPDFObject* Value) {
+    const auto* ref = PDFCast<TPDFIndRef>(Value);
+    return ref != nullptr && Gone.contains(ref->ObjNum);
+  };
+  ForEachContainer(Object, [&](TPDFObject& Container) {
+    if (auto* dict = PDFCast<TPDFDictionary>(&Container)) {
+      std::vector<std::string> keys;
+      for (const TPDFEntry& entry : dict->Entries())
+        if (gone(entry.Value)) keys.push_back(entry.Key->Name());
+      for (const std::string& key : keys) dict->Add(key, Container.Owner()->NewNull());
+    } else if (auto* array = PDFCast<TPDFArray>(&Container)) {
+      for (int i = 0; i < array->Count(); ++i)
+        if (gone(array->GetItem(i))) array->Replace(i, Container.Owner()->NewNull());
+    }
+  });
+}
+
+}  // namespace
+
+TPDFPageTree& TPDFDocument::PageTree() {
+  if (!FPageTree) FPageTree = std::make_unique<TPDFPageTree>(FStructure, FindPagesDict());
+  return *FPageTree;
+}
+
+int TPDFDocument::DeletePages(int StartPage, int PageCount) {
+  std::vector<int> pages;
+  const int last = std::min(PageTree().PageCount(), StartPage + std::max(PageCount, 0) - 1);
+  for (int p = std::max(StartPage, 1); p <= last; ++p) pages.push_back(p);
+  return DeletePageList(pages);
+}
+
+int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
+  TPDFPageTree& tree = PageTree();
+  std::vector<int> pages;
+  for (int p : Pages)
+    if (p >= 1 && p <= tree.PageCount()) pages.push_back(p);
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  if (pages.empty()) return 0;
+
+  TReferenceCache cache;
+  const std::vector<int32_t> before = ReachableObjects({}, cache);
+  const int countBefore = tree.PageCount();
+  // Runs from the last one down, so that the numbers of the runs still to go stay valid.
+  std::unordered_set<int32_t> gone;
+  for (size_t end = pages.size(); end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 && pages[start - 1] == pages[start] - 1) --start;
+    for (const TPDFDictionary* page : tree.DeletePages(pages[start], static_cast<int>(end - start)))
+      if (page->IsIndirect()) gone.insert(page->IndObjNum());
+    end = start;
+  }
+  // A page taken out under one number and kept under another stays.
+  for (int p = 1; p <= tree.PageCount(); ++p) gone.erase(tree.GetPage(p)->IndObjNum());
+  FChanged = true;
+  UnlinkDeletedPages(gone);
+
+  const std::vector<int32_t> after = ReachableObjects(gone, cache);
+  // Anything else still leading to a deleted page (structure elements, beads) leads nowhere now.
+  std::vector<int32_t> numbers;
+  for (int32_t number : after) {
+    TPDFIndObj* indirect = FindObj(number);
+    numbers.clear();
+    if (indirect->Decoded())
+      CollectReferenceNumbers(indirect->Obj(), numbers);
+    else if (const auto cached = cache.find(number); cached != cache.end())
+      numbers = cached->second;
+    if (std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return gone.contains(n); }))
+      NullReferencesTo(indirect->Obj(), gone);
+  }
+  NullReferencesTo(FTrailer, gone);
+  std::unordered_set<int32_t> dropped(before.begin(), before.end());
+  for (int32_t number : after) dropped.erase(number);
+  DropObjects(dropped);
+  return countBefore - tree.PageCount();
+}
+
+std::vector<int32_t> TPDFDocument::ReachableObjects(const std::unordered_set<int32_t>& Blocked,
+                                                    TReferenceCache& Cache) {
+  TPDFStructure scratch;
+  scratch.OnIndObjLookup = FStructure.OnIndObjLookup;
+  std::vector<int32_t> reached;
+  std::unordered_set<int32_t> seen;
+  std::vector<int32_t> pending;
+  CollectReferenceNumbers(FTrailer, pending);
+  std::vector<int32_t> numbers;
+  while (!pending.empty()) {
+    const int32_t number = pending.back();
+    pending.pop_back();
+    if (Blocked.contains(number) || !seen.insert(number).second) continue;
+    TPDFIndObj* indirect = FindObj(number);
+    if (indirect == nullptr) continue;
+    reached.push_back(number);
+    numbers.clear();
+    if (indirect->Decoded()) {
+      CollectReferenceNumbers(indirect->Obj(), numbers);
+    } else if (const auto cached = Cache.find(number); cached != Cache.end()) {
+      numbers = cached->second;
+    } else {
+      // Read aside, as a save does: walking a file's references keeps no second copy of it.
+      std::string storage;
+      const TPDFObject* object = ParseIndirectObjectText(indirect->SourceView(storage), indirect->ObjNum(),
+                                                         indirect->GenNum(), scratch);
+      CollectReferenceNumbers(object, numbers);
+      Cache.emplace(number, numbers);
+      if (scratch.ObjectCount() > kScratchObjectLimit) scratch.Clear();
+    }
+    pending.insert(pending.end(), numbers.begin(), numbers.end());
+  }
+  return reached;
+}
+
+void TPDFDocument::DropObjects(const std::unordered_set<int32_t>& Numbers) {
+  if (Numbers.empty()) return;
+  // Object streams whose every object goes, go with them.
+  std::unordered_map<int32_t, int> kept;
+  for (const auto& indirect : FIndObjList)
+    if (indirect->FCompact && !Numbers.contains(indirect->FObjNum)) ++kept[indirect->FObjStrNum];
+  std::unordered_set<int32_t> drop = Numbers;
+  for (const auto& indirect : FIndObjList)
+    if (indirect->FCompact && Numbers.contains(indirect->FObjNum) && !kept.contains(indirect->FObjStrNum))
+      drop.insert(indirect->FObjStrNum);
+  std::vector<std::pair<int32_t, int32_t>> fired;
+  std::erase_if(FIndObjList, [&](const std::unique_ptr<TPDFIndObj>& Indirect) {
+    if (!drop.contains(Indirect->FObjNum)) return false;
+    fired.emplace_back(Indirect->FObjNum, Indirect->FGenNum);
+    return true;
+  });
+  SortObjectIndex();
+  FChanged = true;
+  if (OnDeleteObj)
+    for (const auto& [number, generation] : fired) OnDeleteObj(number, generation);
+}
+
+void TPDFDocument::DeleteIndObj(int32_t ObjNum, int32_t GenNum) {
+  const auto it = std::find_if(FIndObjList.begin(), FIndObjList.end(), [&](const auto& Indirect) {
+    return Indirect->FObjNum == ObjNum && Indirect->FGenNum == GenNum;
+  });
+  if (it == FIndObjList.end()) return;
+  FIndObjList.erase(it);
+  SortObjectIndex();
+  FChanged = true;
+}
+
+}  // namespace zenta

@@ -1,0 +1,136 @@
+// The document's standard security handler: the password step's checks, decryption of each object
+// on first access, new encryption, and encryption of every object while a file is saved.
+#include "engine/base/SecureWipe.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/security/TPDFSecurityHandler.h"
+#include "engine/syntax/PDFObjects.h"
+
+namespace zenta {
+
+namespace {
+
+// The saved object is brought back to its plain form also when writing it fails.
+class TPlainAgain {
+ public:
+  TPlainAgain(const TPDFSecurityHandler& Handler, TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)
+      : FHandler(Handler), FObj(Obj), FObjNum(ObjNum), FGenNum(GenNum) {}
+  ~TPlainAgain() { FHandler.DecryptObject(FObj, FObjNum, FGenNum); }
+  TPlainAgain(const TPlainAgain&) = delete;
+  TPlainAgain& operator=(const TPlainAgain&) = delete;
+
+ private:
+  const TPDFSecurityHandler& FHandler;
+  TPDFObject& FObj;
+  int32_t FObjNum;
+  int32_t FGenNum;
+};
+
+}  // namespace
+
+void TPDFDocument::InstallSecurityHandler() {
+  OnTryPassword = [this](const WideString& Password, bool& IsUserPassword, bool& IsOwnerPassword) {
+    IsUserPassword = false;
+    IsOwnerPassword = false;
+    if (!FSecurity->TryPasswordText(Password)) return;
+    IsUserPassword = FSecurity->IsUserPassword();
+    IsOwnerPassword = FSecurity->IsOwnerPassword();
+    ForgetObjectsReadEncrypted();
+  };
+  OnDecryptObject = [this](TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) {
+    FSecurity->DecryptObject(Obj, ObjNum, GenNum);
+  };
+  OnEncryptObject = [this](TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) {
+    OutputSecurity().EncryptObject(Obj, ObjNum, GenNum);
+  };
+}
+
+void TPDFDocument::ExtractEncryption() { FSecurity->ExtractEncryption(*FTrailer); }
+
+const TPDFSecurityHandler& TPDFDocument::Security() const { return OutputSecurity(); }
+
+TPDFSecurityHandler& TPDFDocument::OutputSecurity() const {
+  return FNewSecurity != nullptr ? *FNewSecurity : *FSecurity;
+}
+
+TPDFEncrypted TPDFDocument::GetEncrypted() const { return Security().Encrypted(); }
+int32_t TPDFDocument::EncryptionStrength() const { return Security().EncryptionStrength(); }
+TPDFEncryptionStrength TPDFDocument::EncryptionStrengthKind() const { return Security().Strength(); }
+const TPDFEncryption& TPDFDocument::Encryption() const { return Security().Encryption(); }
+void TPDFDocument::BuildPermKey() { OutputSecurity().BuildPermKey(); }
+void TPDFDocument::SetPermKey(uint32_t P) { OutputSecurity().SetPermKey(P); }
+uint32_t TPDFDocument::PermKey() const { return Security().PermKey(); }
+bool TPDFDocument::MalformedPermKey() const { return Security().MalformedPermKey(); }
+TPDFPermissions TPDFDocument::Permissions() const { return Security().Permissions(); }
+TPDFExtraPermissions TPDFDocument::ExtraPermissions() const { return Security().ExtraPermissions(); }
+
+void TPDFDocument::ForgetObjectsReadEncrypted() {
+  // Only what the password step itself read can have been parsed before a password passed; an
+  // object stream among it was cached with its data still encrypted.
+  for (const auto& indirect : FIndObjList) {
+    if (!indirect->FDecoded) continue;
+    if (auto* stream = PDFCast<TPDFStream>(indirect->FObj)) ReleaseObjectStream(*stream);
+  }
+  for (const auto& indirect : FIndObjList)
+    if (indirect->FDecoded && indirect->FCompact) indirect->Decode();
+}
+
+bool TPDFDocument::Encrypt(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
+                           TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm) {
+  using enum TPDFEncryptionStrength;
+  if (Strength == es48Bit || Strength == esVariable) return false;
+  // Objects of a file whose encryption was not read (or not unlocked) cannot be written plain.
+  const TPDFEncrypted loaded = FSecurity->Encrypted();
+  if (loaded == TPDFEncrypted::peUnknownEncryption) return false;
+  if (loaded == TPDFEncrypted::peEncrypted && !FSecurity->CanDecrypt()) return false;
+
+  // Every object parsed so far becomes plain; the others are decrypted when parsed or saved.
+  for (const auto& indirect : FIndObjList) {
+    if (!indirect->FDecoded || indirect->FDecrypted) continue;
+    if (loaded == TPDFEncrypted::peEncrypted)
+      indirect->Obj();
+    else
+      indirect->FDecrypted = true;
+  }
+
+  // The keys hang on the first /ID string; a protected document without one gets one now (its
+  // own keys were computed with an empty one).
+  auto* id = PDFCast<TPDFArray>(TrailerValue("ID"));
+  auto* first = id == nullptr ? nullptr : PDFCast<TPDFString>(id->GetItem(0));
+  if (first == nullptr) {
+    FTrailer->DeleteEntryByKeyName("ID");
+    id = NewIdentifier();
+    FTrailer->Add("ID", id);
+    first = PDFCast<TPDFString>(id->GetItem(0));
+  }
+
+  auto security = std::make_unique<TPDFSecurityHandler>(DocumentSecurity);
+  security->SetFileID(first->AsString());
+  if (!security->Encrypt(Owner, User, Strength, Perm, ExtraPerm)) return false;
+  FTrailer->DeleteEntryByKeyName("Encrypt");
+  TPDFIndRef* reference = NewObjRef(security->NewEncryptionDictionary(FStructure));
+  FTrailer->Add("Encrypt", reference);
+  security->SetDictionaryObjNum(reference->ObjNum);
+  FNewSecurity = std::move(security);
+
+  FIsOwnerPassword = true;
+  FIsUserPassword = false;
+  FUserPasswordBlank = User.empty();
+  FChanged = true;
+  return true;
+}
+
+void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text) {
+  TPDFObject* object = Indirect.Obj();
+  if (object == nullptr || !Indirect.FDecrypted) {
+    // Nothing parsed, or stored data the document cannot decrypt: written as it stands.
+    Indirect.Output(Text);
+    return;
+  }
+  const TPDFSecurityHandler& security = OutputSecurity();
+  security.EncryptObject(*object, Indirect.FObjNum, Indirect.FGenNum);
+  TPlainAgain plainAgain(security, *object, Indirect.FObjNum, Indirect.FGenNum);
+  TPDFIndObj::OutputObject(Indirect.FObjNum, Indirect.FGenNum, object, Text);
+}
+
+}  // namespace zenta

@@ -1,0 +1,422 @@
+// The page index, the selected page, page sizes, inherited attributes and resource registration.
+#include "engine/document/TPDFPageTree.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/content/fonts/TPDFFont.h"
+#include "engine/content/images/TPDFImage.h"
+#include "engine/document/ContentNesting.h"
+#include "engine/syntax/PDFObjects.h"
+
+namespace zenta {
+namespace {
+
+// Key's value with one reference followed; nil for a null object.
+TPDFObject* Followed(const TPDFDictionary& Dict, std::string_view Key) {
+  TPDFObject* value = Dict.FindValueByKeyName(Key, true);
+  return value != nullptr && value->SpyType() == '0' ? nullptr : value;
+}
+
+double NumberAt(const TPDFArray& Array, int Index) {
+  TPDFObject* item = Array.GetItem(Index);
+  if (auto* ref = PDFCast<TPDFIndRef>(item)) item = ref->Obj();
+  const auto* number = PDFCast<TPDFNumeric>(item);
+  return number != nullptr && std::isfinite(number->AsDouble()) ? number->AsDouble() : 0;
+}
+
+bool SameObject(const TPDFIndRef* Ref, const TPDFObject* Obj) {
+  return Ref != nullptr && Obj != nullptr && Obj->IsIndirect() && Ref->ObjNum == Obj->IndObjNum() &&
+         Ref->GenNum == Obj->IndGenNum();
+}
+
+}  // namespace
+
+TPDFPageTree::TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages)
+    : FStructure(Structure), FPagesDict(Pages), FPainter(std::make_unique<TPDFPainter>(this)) {
+  FPainter->PDFPrecNum = FStructure.PDFPrecNum;
+  FPainter->OnChange = [this](TPDFPainter&) { PainterChange(); };
+  FAnnots.OnFindPage = [this](TPDFIndRef* Ref) { return FindPage(Ref); };
+  Reindex();
+}
+
+TPDFPageTree::~TPDFPageTree() = default;
+
+TPDFIndRef* TPDFPageTree::Register(TPDFObject* Obj) {
+  int32_t number = 0;
+  int32_t generation = 0;
+  if (!FStructure.FireNewIndObj(this, Obj, number, generation)) return nullptr;
+  return FStructure.NewIndirectRef(number, generation);
+}
+
+void TPDFPageTree::ForgetPages() {
+  Reindex();
+  FPage = 0;
+  FPageDict = nullptr;
+  FPageContent.clear();
+  FLayer = 0;
+  FCanDraw = false;
+  FGotPageSize = false;
+  FAnnots.Clear();
+}
+
+void TPDFPageTree::Reindex() {
+  FSlots.clear();
+  FPageOfObject.clear();
+  if (FPagesDict == nullptr) return;
+
+  const auto mendParent = [this](TPDFDictionary& Child, TPDFDictionary& Holder) {
+    if (!Holder.IsIndirect()) return;
+    if (SameObject(PDFCast<TPDFIndRef>(Child.FindValueByKeyName("Parent", false)), &Holder)) return;
+    Child.Add("Parent", FStructure.NewIndirectRef(Holder.IndObjNum(), Holder.IndGenNum()));
+  };
+  const auto mendCount = [this](TPDFDictionary& Node, size_t Pages) {
+    const auto* count = PDFCast<TPDFNumeric>(Node.FindValueByKeyName("Count", false));
+    if (count == nullptr || count->AsDouble() != static_cast<double>(Pages))
+      Node.Add("Count", FStructure.NewNumeric(static_cast<double>(Pages)));
+  };
+
+  struct TFrame {
+    TPDFDictionary* Node;
+    TPDFArray* Kids;
+    int Next;
+    size_t FirstSlot;
+  };
+  // Nodes and /Kids arrays entered so far: each is walked once.
+  std::unordered_set<const TPDFObject*> entered{FPagesDict};
+  std::vector<TFrame> stack;
+  const auto enter = [&](TPDFDictionary* Node) {
+    auto* kids = PDFCast<TPDFArray>(Node->FindValueByKeyName("Kids", true));
+    if (kids != nullptr && !entered.insert(kids).second) kids = nullptr;
+    stack.push_back({Node, kids, 0, FSlots.size()});
+  };
+  // The root has no parent; one that claims one would lead inheritance astray.
+  FPagesDict->DeleteEntryByKeyName("Parent");
+  enter(FPagesDict);
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Kids == nullptr || frame.Next >= frame.Kids->Count()) {
+      mendCount(*frame.Node, FSlots.size() - frame.FirstSlot);
+      stack.pop_back();
+      continue;
+    }
+    const int at = frame.Next++;
+    TPDFDictionary* node = frame.Node;
+    TPDFArray* kids = frame.Kids;
+    auto* kid = PDFCast<TPDFIndRef>(kids->GetItem(at));
+    if (kid == nullptr) continue;
+    auto* dict = PDFCast<TPDFDictionary>(kid->Obj());
+    if (dict == nullptr) {
+      // A kid that leads nowhere keeps its place as a blank page.
+      dict = NewPlaceholderPage(node);
+      if (dict == nullptr) continue;
+      kid = FStructure.NewIndirectRef(dict->IndObjNum(), dict->IndGenNum());
+      kids->Replace(at, kid);
+      FSlots.push_back({dict, kid, kids, node});
+      continue;
+    }
+    const std::string type = dict->DictType();
+    const bool isNode =
+        type == "Pages" || (type != "Page" && PDFCast<TPDFArray>(dict->FindValueByKeyName("Kids", true)));
+    if (isNode) {
+      if (!entered.insert(dict).second) {
+        // Met again (a cycle, or a node listed twice): it gives no pages here and leaves this /Kids.
+        kids->Delete(at);
+        --stack.back().Next;
+        continue;
+      }
+      mendParent(*dict, *node);
+      enter(dict);
+      continue;
+    }
+    if (type != "Page" && !type.empty()) continue;
+    mendParent(*dict, *node);
+    FSlots.push_back({dict, kid, kids, node});
+  }
+  for (size_t i = 0; i < FSlots.size(); ++i)
+    FPageOfObject.try_emplace(FSlots[i].Kid->ObjNum, static_cast<int>(i) + 1);
+}
+
+TPDFDictionary* TPDFPageTree::NewPlaceholderPage(TPDFDictionary* Parent) {
+  TPDFDictionary* page = FStructure.NewDictionary();
+  page->Add("Type", FStructure.NewName("Page"));
+  if (Parent != nullptr && Parent->IsIndirect())
+    page->Add("Parent", FStructure.NewIndirectRef(Parent->IndObjNum(), Parent->IndGenNum()));
+  page->Add("Resources", FStructure.NewDictionary());
+  page->Add("MediaBox", FStructure.NewIntArray({0, 0, 612, 792}));
+  page->Add("CropBox", FStructure.NewIntArray({0, 0, 612, 792}));
+  page->Add("Rotate", FStructure.NewNumeric(0));
+  return Register(page) != nullptr ? page : nullptr;
+}
+
+TPDFDictionary* TPDFPageTree::GetPage(int PageNum) const {
+  const TPageSlot* slot = Slot(PageNum);
+  return slot != nullptr ? slot->Page : nullptr;
+}
+
+const TPDFPageTree::TPageSlot* TPDFPageTree::Slot(int PageNum) const {
+  return PageNum >= 1 && PageNum <= PageCount() ? &FSlots[static_cast<size_t>(PageNum) - 1] : nullptr;
+}
+
+TPDFIndRef* TPDFPageTree::GetPageRef(int PageNum) const {
+  const TPageSlot* slot = Slot(PageNum);
+  return slot != nullptr ? slot->Kid : nullptr;
+}
+
+int TPDFPageTree::FindPage(const TPDFIndRef* PageRef) const {
+  if (PageRef != nullptr) {
+    const auto it = FPageOfObject.find(PageRef->ObjNum);
+    if (it != FPageOfObject.end() &&
+        FSlots[static_cast<size_t>(it->second) - 1].Kid->GenNum == PageRef->GenNum)
+      return it->second;
+  }
+  return OnFindPage ? OnFindPage(const_cast<TPDFIndRef*>(PageRef)) : 0;
+}
+
+TPDFArray* TPDFPageTree::KidsArray() const {
+  return FPagesDict != nullptr ? PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
+}
+
+TPDFObject* TPDFPageTree::InheritedValue(TPDFDictionary* Page, std::string_view Key) {
+  std::unordered_set<const TPDFDictionary*> seen;
+  for (TPDFDictionary* node = Page; node != nullptr && seen.insert(node).second;
+       node = PDFCast<TPDFDictionary>(node->FindValueByKeyName("Parent", true))) {
+    if (TPDFObject* value = Followed(*node, Key)) return value;
+  }
+  return nullptr;
+}
+
+bool TPDFPageTree::PageBox(int PageNum, std::string_view Key, double Box[4]) const {
+  TPDFDictionary* page = GetPage(PageNum);
+  auto* box = page != nullptr ? PDFCast<TPDFArray>(InheritedValue(page, Key)) : nullptr;
+  if (box == nullptr) return false;
+  for (int i = 0; i < 4; ++i) Box[i] = NumberAt(*box, i);
+  return true;
+}
+
+int TPDFPageTree::PageRotation(int PageNum) const {
+  TPDFDictionary* page = GetPage(PageNum);
+  const auto* rotate = page != nullptr ? PDFCast<TPDFNumeric>(InheritedValue(page, "Rotate")) : nullptr;
+  return rotate != nullptr ? rotate->AsInteger() : 0;
+}
+
+// ---- Selection ---------------------------------------------------------------------------------
+
+void TPDFPageTree::SetPage(int Value) {
+  FGotPageSize = false;
+  if (Value < 1 || Value > PageCount()) Value = FPage;
+  FCanDraw = false;
+  TPDFDictionary* page = GetPage(Value);
+  if (page != FPageDict) FLayersCombined = false;
+  FPageDict = page;
+  FPageContent.clear();
+  FLayer = 0;
+  FAnnots.Clear();
+  if (page == nullptr) {
+    FPage = 0;
+    if (OnPageAccess) OnPageAccess(nullptr);
+    return;
+  }
+  FPage = Value;
+  if (auto* annots = PDFCast<TPDFArray>(page->FindValueByKeyName("Annots", true))) FAnnots.Attach(annots);
+  if (TPDFArray* contents = ContentsArray()) {
+    const int count = contents->Count();
+    auto* lastRef = PDFCast<TPDFIndRef>(contents->GetItem(count - 1));
+    auto* last = lastRef != nullptr ? PDFCast<TPDFStream>(lastRef->Obj()) : nullptr;
+    const bool engineLayer = last != nullptr && last->Dictionary() != nullptr &&
+                             last->Dictionary()->StringValue("LC") == "aLVM" &&
+                             PDFCast<TPDFName>(last->Dictionary()->FindValueByKeyName("LC", true)) != nullptr;
+    const bool needLayer = last == nullptr || (!UseUnsafeLayers && !engineLayer) ||
+                           (last->Stream().size() > kMaxLayerBytes && !FLayersCombined);
+    if (needLayer) {
+      if (count == 0)
+        contents->Add(NewEngineLayer(std::string()));
+      else
+        AppendIsolatedLayer(*contents);
+    }
+    LoadLayers(*contents);
+    if (!FPageContent.empty()) {
+      FLayer = LayerCount();
+      LoadPainter(FPageContent.back()->GetDecodedStream());
+      FCanDraw = true;
+    }
+  }
+  if (OnPageAccess) OnPageAccess(page);
+}
+
+TPDFArray* TPDFPageTree::ContentsArray() {
+  if (FPageDict == nullptr) return nullptr;
+  TPDFObject* value = FPageDict->FindValueByKeyName("Contents", false);
+  if (value == nullptr) {
+    TPDFArray* contents = FStructure.NewArray();
+    FPageDict->Add("Contents", contents);
+    return contents;
+  }
+  if (auto* contents = PDFCast<TPDFArray>(value)) return contents;
+  auto* ref = PDFCast<TPDFIndRef>(value);
+  if (ref == nullptr) return nullptr;
+  TPDFArray* contents = FStructure.NewArray();
+  if (auto* shared = PDFCast<TPDFArray>(ref->Obj())) {
+    // Pages may share an array held by reference: this page gets its own copy.
+    for (TPDFObject* item : shared->Items())
+      if (auto* itemRef = PDFCast<TPDFIndRef>(item))
+        contents->Add(FStructure.NewIndirectRef(itemRef->ObjNum, itemRef->GenNum));
+  } else {
+    contents->Add(FStructure.NewIndirectRef(ref->ObjNum, ref->GenNum));
+  }
+  FPageDict->Add("Contents", contents);
+  return contents;
+}
+
+TPDFIndRef* TPDFPageTree::NewEngineLayer(std::string Text, TPDFStream** Stream) {
+  TPDFStream* layer = FStructure.NewStream(std::move(Text), false);
+  layer->Dictionary()->Add("LC", FStructure.NewName("aLVM"));
+  if (Stream != nullptr) *Stream = layer;
+  return Register(layer);
+}
+
+void TPDFPageTree::AppendIsolatedLayer(TPDFArray& Contents) {
+  // The levels open after a leading "q" and the content there is so far.
+  int open = 1;
+  for (TPDFObject* item : Contents.Items()) {
+    auto* ref = PDFCast<TPDFIndRef>(item);
+    if (const auto* stream = ref != nullptr ? PDFCast<TPDFStream>(ref->Obj()) : nullptr)
+      open = OpenLevelsAfter(stream->GetDecodedStream(), open);
+  }
+  TPDFIndRef* save = Register(FStructure.NewStream("q\n", false));
+  if (save == nullptr) return;
+  std::string restore;
+  for (int i = 0; i < open; ++i) restore += "Q\n";
+  TPDFIndRef* layer = NewEngineLayer(std::move(restore));
+  if (layer == nullptr) return;
+  Contents.Insert(0, save);
+  Contents.Add(layer);
+}
+
+void TPDFPageTree::LoadLayers(TPDFArray& Contents) {
+  FPageContent.clear();
+  for (int i = 0; i < Contents.Count(); ++i) {
+    auto* ref = PDFCast<TPDFIndRef>(Contents.GetItem(i));
+    auto* stream = ref != nullptr ? PDFCast<TPDFStream>(ref->Obj()) : nullptr;
+    if (stream == nullptr) {
+      TPDFStream* empty = FStructure.NewStream(std::string(), false);
+      TPDFIndRef* emptyRef = Register(empty);
+      if (emptyRef == nullptr) continue;
+      Contents.Replace(i, emptyRef);
+      stream = empty;
+    }
+    FPageContent.push_back(stream);
+  }
+}
+
+void TPDFPageTree::LoadPainter(const std::string& Data) {
+  FPainter->PDFPrecNum = FStructure.PDFPrecNum;
+  auto onChange = std::move(FPainter->OnChange);
+  FPainter->OnChange = nullptr;
+  FPainter->Clear();
+  FPainter->OnChange = std::move(onChange);
+  FPainter->SetSource(Data);
+}
+
+void TPDFPageTree::PainterChange() {
+  if (FLayer >= 1 && FLayer <= LayerCount())
+    FPageContent[static_cast<size_t>(FLayer) - 1]->SetTo(FPainter->GetSource(), false);
+}
+
+// ---- Page size ---------------------------------------------------------------------------------
+
+void TPDFPageTree::DefaultPageSize(double& Width, double& Height) const {
+  Width = kDefaultWidth;
+  Height = kDefaultHeight;
+  if (FPagesDict == nullptr) return;
+  if (const auto* box = PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("MediaBox", false))) {
+    Width = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
+    Height = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
+  }
+}
+
+TPDFArray* TPDFPageTree::NewBox(double Width, double Height) {
+  return FStructure.NewDoubleArray({0, 0, Width, Height});
+}
+
+void TPDFPageTree::ReadPageSize() {
+  if (FGotPageSize || FPageDict == nullptr) return;
+  if (const auto* box = PDFCast<TPDFArray>(InheritedValue(FPageDict, "MediaBox"))) {
+    FPageWidth = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
+    FPageHeight = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
+  } else {
+    DefaultPageSize(FPageWidth, FPageHeight);
+    FPageDict->Add("MediaBox", NewBox(FPageWidth, FPageHeight));
+  }
+  FGotPageSize = true;
+}
+
+double TPDFPageTree::PageWidth() {
+  ReadPageSize();
+  return FPageDict != nullptr ? FPageWidth : 0;
+}
+
+double TPDFPageTree::PageHeight() {
+  ReadPageSize();
+  return FPageDict != nullptr ? FPageHeight : 0;
+}
+
+void TPDFPageTree::SetPageSize(double Width, double Height) {
+  if (FPageDict == nullptr) return;
+  FPageWidth = Width;
+  FPageHeight = Height;
+  FGotPageSize = true;
+  FPageDict->DeleteEntryByKeyName("MediaBox");
+  FPageDict->DeleteEntryByKeyName("CropBox");
+  FPageDict->Add("MediaBox", NewBox(Width, Height));
+  FPageDict->Add("CropBox", NewBox(Width, Height));
+}
+
+void TPDFPageTree::SetPageWidth(double Value) { SetPageSize(Value, PageHeight()); }
+void TPDFPageTree::SetPageHeight(double Value) { SetPageSize(PageWidth(), Value); }
+
+// ---- Resources ---------------------------------------------------------------------------------
+
+TPDFDictionary* TPDFPageTree::GetResources() {
+  if (FPageDict == nullptr) return nullptr;
+  if (TPDFObject* own = FPageDict->FindValueByKeyName("Resources", false)) {
+    auto* ref = PDFCast<TPDFIndRef>(own);
+    if (auto* dict = PDFCast<TPDFDictionary>(ref != nullptr ? ref->Obj() : own)) return dict;
+  } else if (auto* inherited = PDFCast<TPDFDictionary>(InheritedValue(FPageDict, "Resources"))) {
+    return inherited;
+  }
+  TPDFDictionary* fresh = FStructure.NewDictionary();
+  FPageDict->Add("Resources", fresh);
+  return fresh;
+}
+
+void TPDFPageTree::UseResource(std::string_view Category, const std::string& Name, const TPDFIndRef* Ref,
+                               TPDFDictionary* Resources) {
+  if (Ref == nullptr || Name.empty()) return;
+  if (Resources == nullptr) Resources = GetResources();
+  if (Resources == nullptr) return;
+  auto* names = PDFCast<TPDFDictionary>(Resources->FindValueByKeyName(Category, true));
+  if (names == nullptr) {
+    names = FStructure.NewDictionary();
+    Resources->Add(Category, names);
+  }
+  TPDFObject* present = names->FindValueByKeyName(Name, false);
+  auto* presentRef = PDFCast<TPDFIndRef>(present);
+  if (present == nullptr ||
+      (presentRef != nullptr && (presentRef->ObjNum != Ref->ObjNum || presentRef->GenNum != Ref->GenNum)))
+    names->Add(Name, FStructure.NewIndirectRef(Ref->ObjNum, Ref->GenNum));
+}
+
+void TPDFPageTree::UseFont(const TPDFFont& Font) { UseResource("Font", Font.FName, Font.IndRef()); }
+
+void TPDFPageTree::UseImage(const TPDFImage& Image) { UseResource("XObject", Image.FName, Image.FIndRef); }
+
+void TPDFPageTree::UseGS(const std::string& GSName, const TPDFIndRef* GS, TPDFDictionary* Resources) {
+  UseResource("ExtGState", GSName, GS, Resources);
+}
+
+void TPDFPageTree::UsePattern(const std::string& CSName, const TPDFIndRef* CS) {
+  UseResource("Pattern", CSName, CS);
+}
+
+}  // namespace zenta

@@ -1,0 +1,159 @@
+// The wrapper: engine font names, colours, the default font, and what a failed load leaves.
+#include "app/wrapper/TPDFLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include "app/wrapper/WrapperColors.h"
+#include "app/wrapper/WrapperFontNames.h"
+#include "engine/api/TZentaPDF.h"
+#include "tests/support/PdfFixtures.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace folivane {
+namespace {
+
+using zenta::WideFromPath;
+
+TEST(WrapperFontNamesTest, EngineNamesOfFontRecords) {
+  struct Case {
+    WideString face;
+    uint8_t style;
+    uint8_t charset;
+    WideString engineName;
+    WideString subsettedName;
+  };
+  const Case cases[] = {
+      {u"Arial", fsBold | fsItalic, 0, u"Arial [BoldItalic] {1252}", u"Arial [BoldItalic]"},
+      {u"Arial", fsBold | fsItalic, 1, u"Arial [BoldItalic] {1252}", u"Arial [BoldItalic]"},
+      {u"Arial", fsBold | fsUnderline | fsStrikeOut, 2, u"Arial [Bold] {1252}", u"Arial [Bold]"},
+      {u"Arial", fsItalic, 204, u"Arial [Italic] {1251}", u"Arial [Italic]"},
+      {u"Tahoma", 0, 238, u"Tahoma {1250}", u"Tahoma"},
+      {u"Tahoma", 0, 255, u"Tahoma {437}", u"Tahoma"},
+      {u"MS Gothic", 0, 128, u"MS Gothic {932}", u"MS Gothic"},
+      {u"Noto Sans CJK JP", fsUnderline, 134, u"Noto Sans CJK JP {936}", u"Noto Sans CJK JP"},
+      {u"Zoë", 0, 77, u"Zoë {1252}", u"Zoë"},
+  };
+  for (const auto& c : cases) {
+    TFontRecord font;
+    font.Name = c.face;
+    font.Style = c.style;
+    font.Charset = c.charset;
+    EXPECT_EQ(EngineFontName(font), c.engineName) << zenta::Utf8FromWide(c.engineName);
+    EXPECT_EQ(SubsettedFontName(font), c.subsettedName) << zenta::Utf8FromWide(c.engineName);
+  }
+  EXPECT_EQ(CharsetName(162), "TURKISH_CHARSET");
+  EXPECT_EQ(CharsetName(1), "");
+}
+
+TEST(WrapperColorsTest, ColoursAsTheEngineTakesThem) {
+  struct Case {
+    const char* what;
+    TColorValue color;
+    std::array<double, 3> rgb;
+  };
+  const Case cases[] = {
+      {"red", 0x000000FF, {1, 0, 0}},
+      {"green", 0x0000FF00, {0, 1, 0}},
+      {"blue", 0x00FF0000, {0, 0, 1}},
+      {"grey", 0x00808080, {128 / 255.0, 128 / 255.0, 128 / 255.0}},
+      {"window text", 0x80000008, {0, 0, 0}},
+      {"window", 0x80000005, {1, 1, 1}},
+      {"highlight", 0x8000000D, {0, 120 / 255.0, 215 / 255.0}},
+      {"tooltip background", 0x80000018, {1, 1, 225 / 255.0}},
+      {"a system index beyond the table", 0x800000FF, {0, 0, 0}},
+      {"none", kColorNone, {0, 0, 0}},
+      {"default", kColorDefault, {0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColorComponents(c.color), c.rgb) << c.what;
+}
+
+TEST(WrapperFontNamesTest, DefaultFontAmongTheInstalledFamilies) {
+  struct Case {
+    const char* what;
+    std::vector<WideString> installed;
+    WideString chosen;
+  };
+  const Case cases[] = {
+      {"none installed", {u"DejaVu Sans", u"Liberation Serif"}, u""},
+      {"nothing at all", {}, u""},
+      {"Arial Unicode MS before every candidate",
+       {u"Arial", u"Arial Unicode MS", u"Courier"},
+       u"Arial Unicode MS"},
+      {"candidates in their order", {u"Verdana", u"Arial", u"Courier New"}, u"Courier New"},
+      {"without case, in the installed spelling", {u"georgia", u"DejaVu Sans"}, u"georgia"},
+      {"the last candidate", {u"Comic Sans MS"}, u"Comic Sans MS"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChooseDefaultFont(c.installed), c.chosen) << c.what;
+}
+
+TEST(WrapperFontNamesTest, InstalledFamiliesComeFromFontconfig) {
+  REQUIRE_TOOL("fc-list");
+  const std::vector<WideString> families = InstalledFontFamilies();
+  const std::string listed = pdforacle::RunTool({"fc-list", ":", "family"}).out;
+  ASSERT_FALSE(families.empty());
+  for (const WideString& family : families)
+    EXPECT_NE(listed.find(zenta::Utf8FromWide(family)), std::string::npos) << zenta::Utf8FromWide(family);
+  TPDFLibrary library;
+  EXPECT_EQ(library.DefaultFontName(), ChooseDefaultFont(families));
+  EXPECT_EQ(library.DefaultFontIsValid(), !library.DefaultFontName().empty());
+  EXPECT_EQ(library.DefaultFont().Name, library.DefaultFontName());
+}
+
+TEST(WrapperTest, StartsWithTwoBlankDocumentsTheSecondSelected) {
+  TPDFLibrary library;
+  EXPECT_EQ(library.Engine().DocumentCount(), 2);
+  EXPECT_EQ(library.DefaultDocumentID(), 0x58000001);
+  EXPECT_EQ(library.SelectedDocument(), library.DefaultDocumentID());
+  EXPECT_EQ(library.Producer(), zenta::kZentaPDFBanner);
+  library.SetTitle(u"Titre");
+  library.SetAuthor(u"Автор");
+  library.SetSubject(u"主題");
+  library.SetKeywords(u"k");
+  library.SetCreator(u"c");
+  library.SetProducer(u"p");
+  EXPECT_EQ(library.Title(), u"Titre");
+  EXPECT_EQ(library.Author(), u"Автор");
+  EXPECT_EQ(library.Subject(), u"主題");
+  EXPECT_EQ(library.Keywords(), u"k");
+  EXPECT_EQ(library.Creator(), u"c");
+  EXPECT_EQ(library.Producer(), u"p");
+  EXPECT_EQ(TPDFLibrary::EncodePermissions(true, true, true, true, true, true, true, true), 3277055);
+  EXPECT_EQ(TPDFLibrary::EncodePermissions(false, false, false, false, false, false, false, false), 13434880);
+}
+
+TEST(WrapperTest, LoadDocumentFileCodesLeaveTheDocumentListAsItWas) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("python3");
+  testenv::ScratchDir dir;
+  pdffixture::PdfOptions options;
+  options.name = "Wrapped";
+  pdffixture::WritePdf(options, dir / "plain.pdf");
+  pdforacle::RunExpecting({"qpdf", "--encrypt", "u", "o", "256", "--", (dir / "plain.pdf").string(),
+                           (dir / "locked.pdf").string()},
+                          {0});
+  testenv::WriteFile(dir / "junk.pdf", "junk");
+  TPDFLibrary library;
+  ASSERT_EQ(library.LoadDocumentFile(WideFromPath(dir / "plain.pdf"), u""), 1);
+  const int32_t loaded = library.SelectedDocument();
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"protected without a password", dir / "locked.pdf", 404},
+      {"missing, right after a 404", dir / "missing.pdf", 401},
+      {"not a PDF", dir / "junk.pdf", 401},
+      {"protected again", dir / "locked.pdf", 404},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(library.LoadDocumentFile(WideFromPath(c.file), u""), c.result) << c.what;
+    EXPECT_EQ(library.Engine().DocumentCount(), 3) << c.what;
+    EXPECT_EQ(library.SelectedDocument(), loaded) << c.what;
+  }
+  EXPECT_EQ(library.Title(), u"Wrapped");
+}
+
+}  // namespace
+}  // namespace folivane

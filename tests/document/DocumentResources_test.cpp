@@ -1,0 +1,363 @@
+// The document's resource registries: fonts, pictures, graphics states and tiling patterns made
+// once per document, drawn on a page by the painter, saved and read back by the real readers
+// (pdffonts, pdfimages, pdftoppm, qpdf).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/fonts/TPDFFont.h"
+#include "engine/content/images/TPDFImage.h"
+#include "engine/content/painter/TPDFPainter.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/io/TStream.h"
+#include "engine/syntax/PDFObjects.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+TPDFDictionary* FirstPage(TPDFDocument& doc) {
+  auto* kids = PDFCast<TPDFArray>(doc.GetPagesDict()->FindValueByKeyName("Kids", true));
+  auto* reference = PDFCast<TPDFIndRef>(kids->GetItem(0));
+  return PDFCast<TPDFDictionary>(reference->Obj());
+}
+
+// Names Ref under Name in the page's resources of Kind, as the page tree does for the painter.
+void UseOnPage(TPDFDocument& doc, std::string_view Kind, const std::string& Name, const TPDFIndRef* Ref) {
+  TPDFStructure& arena = doc.Structure();
+  auto* resources = PDFCast<TPDFDictionary>(FirstPage(doc)->FindValueByKeyName("Resources", true));
+  auto* kind = PDFCast<TPDFDictionary>(resources->FindValueByKeyName(Kind, true));
+  if (kind == nullptr) {
+    kind = arena.NewDictionary();
+    resources->Add(Kind, kind);
+  }
+  kind->Add(Name, arena.NewIndirectRef(Ref->ObjNum, Ref->GenNum));
+}
+
+void SetPageContent(TPDFDocument& doc, std::string Content) {
+  TPDFIndRef* contents = doc.NewObjRef(doc.Structure().NewStream(std::move(Content), false));
+  FirstPage(doc)->Add("Contents", contents);
+}
+
+std::vector<std::string> ToolLines(const std::vector<std::string>& argv, int skip) {
+  const auto result = testenv::RunCommand(argv);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::istringstream in(result.output);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int i = 0; std::getline(in, line); ++i)
+    if (i >= skip) lines.push_back(line);
+  return lines;
+}
+
+// A 40 x 20 mid-grey picture, as cjpeg makes it from a PPM.
+std::string GreyJpeg(const testenv::ScratchDir& dir) {
+  std::string ppm = "P6\n40 20\n255\n" + std::string(40 * 20 * 3, '\x80');
+  testenv::WriteFile(dir / "grey.ppm", ppm);
+  const auto result =
+      testenv::RunCommand({"cjpeg", "-outfile", (dir / "grey.jpg").string(), (dir / "grey.ppm").string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return testenv::ReadFile(dir / "grey.jpg");
+}
+
+TEST(DocumentResources, FontsPicturesAndOpacityOnAPageReadBackByTheReaders) {
+  REQUIRE_TOOL("cjpeg");
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdfimages");
+  REQUIRE_TOOL("pdftoppm");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  doc.CompressFonts = 1;
+
+  TPDFFont* helvetica = doc.NewStdFont(TPDFStdFont::sfHelvetica);
+  TPDFFont* trueType = doc.NewTrueTypeFont("DejaVu Sans", true, false, false);
+  TPDFFont* subset = doc.NewSubsettedTrueTypeFont("DejaVu Serif", u"Subset \u0416", 0);
+  ASSERT_NE(helvetica, nullptr);
+  ASSERT_NE(trueType, nullptr);
+  ASSERT_NE(subset, nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 3);
+  EXPECT_TRUE(doc.IsFont(subset));
+  EXPECT_TRUE(doc.FontExists(trueType->IndRef()->ObjNum, 0));
+  for (const TPDFFont* font : {helvetica, trueType, subset})
+    EXPECT_TRUE(font->FName.starts_with("ZentaPDFF"));
+
+  TMemoryStream jpeg(GreyJpeg(dir));
+  TPDFImage* picture = doc.NewImageFromStream(jpeg, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->FName.starts_with("ZentaPDFIm"));
+  EXPECT_EQ(doc.ImageCount(), 1);
+  EXPECT_EQ(doc.Image(0), picture);
+
+  const TPDFTransparencyGS half = doc.AddTransparency(50);
+  EXPECT_TRUE(half.GSName.starts_with("ZentaPDFGS"));
+  EXPECT_EQ(doc.IndexCount(), 5);
+
+  for (const TPDFFont* font : {helvetica, trueType, subset})
+    UseOnPage(doc, "Font", font->FName, font->IndRef());
+  UseOnPage(doc, "XObject", picture->FName, picture->FIndRef);
+  UseOnPage(doc, "ExtGState", half.GSName, half.GS);
+  TPDFPainter painter;
+  painter.SelectFont(helvetica, 12);
+  painter.DrawText(50, 700, "Standard");
+  painter.SelectFont(trueType, 12);
+  painter.DrawText(50, 680, "Embedded");
+  painter.SelectFont(subset, 12);
+  painter.DrawWideText(50, 660, u"Subset \u0416");
+  painter.DrawImage(*picture, 300, 700, 80, 40);
+  // A black square at half opacity over white paper reads as mid grey.
+  painter.SetGS(half.GSName);
+  painter.SetFillColor(0, 0, 0);
+  painter.Rectangle(0, 100, 100, 100, true, false);
+  SetPageContent(doc, painter.GetSource());
+
+  const fs::path file = dir / "resources.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+
+  // pdffonts: name type encoding emb sub uni object ID.
+  const std::vector<std::string> fonts = ToolLines({"pdffonts", file.string()}, 2);
+  ASSERT_EQ(fonts.size(), 3u);
+  std::string listing;
+  for (const std::string& line : fonts) listing += line + "\n";
+  EXPECT_NE(listing.find("Helvetica"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("DejaVuSans"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("CID TrueType"), std::string::npos) << listing;
+  for (const std::string& line : fonts) {
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string field; fields >> field;) row.push_back(field);
+    const bool standard = line.starts_with("Helvetica");
+    // emb is the third field from the end before "uni object ID": columns emb sub uni num gen.
+    ASSERT_GE(row.size(), 5u);
+    EXPECT_EQ(row[row.size() - 5], standard ? "no" : "yes") << line;
+  }
+
+  const std::vector<std::string> images = ToolLines({"pdfimages", "-list", file.string()}, 2);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_NE(images[0].find("40    20  rgb"), std::string::npos) << images[0];
+  EXPECT_NE(images[0].find("jpeg"), std::string::npos) << images[0];
+
+  const pdforacle::Raster page = pdforacle::RenderPage(file, 1, 72);
+  const auto pixel = [&](int x, int yFromBottom) {
+    return static_cast<int>(page.gray[static_cast<size_t>((page.height - 1 - yFromBottom) * page.width + x)]);
+  };
+  EXPECT_NEAR(pixel(50, 50), 128, 3);  // inside the half-opaque square
+  EXPECT_EQ(pixel(200, 50), 255);      // paper beside it
+}
+
+TEST(DocumentResources, OneStatePerClampedPercentage) {
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  struct Case {
+    int asked;
+    int held;
+    const char* value;
+  };
+  const Case cases[] = {{50, 50, "0.5"}, {100, 100, "1"}, {150, 100, "1"}, {-20, 0, "0"},
+                        {0, 0, "0"},     {50, 50, "0.5"}, {33, 33, "0.33"}};
+  std::map<int, int32_t> objectOf;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const TPDFTransparencyGS state = doc.AddTransparency(c.asked);
+    EXPECT_EQ(state.Transparency, c.held);
+    if (objectOf.contains(c.held)) EXPECT_EQ(state.GS->ObjNum, objectOf[c.held]);
+    objectOf[c.held] = state.GS->ObjNum;
+    auto* dict = PDFCast<TPDFDictionary>(state.GS->Obj());
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->Output(), std::string("<<\n/Type /ExtGState\n/SMask /None\n/ca ") + c.value + "\n/CA " +
+                                  c.value + "\n>>\n");
+  }
+  EXPECT_EQ(doc.TransparencyCount(), 4);
+
+  const TPDFBlendModeGS multiply = doc.AddBlendMode(TPDFBlendMode::bmMultiply);
+  EXPECT_EQ(doc.AddBlendMode(TPDFBlendMode::bmMultiply).GS->ObjNum, multiply.GS->ObjNum);
+  EXPECT_EQ(PDFCast<TPDFDictionary>(multiply.GS->Obj())->StringValue("BM"), "Multiply");
+  EXPECT_EQ(
+      PDFCast<TPDFDictionary>(doc.AddBlendMode(static_cast<TPDFBlendMode>(40)).GS->Obj())->StringValue("BM"),
+      "Normal");
+}
+
+TEST(DocumentResources, RefusedPicturesAndMetafilesLeaveNothing) {
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  const int objects = doc.GetObjCount();
+  TMemoryStream junk(std::string("not a picture at all"));
+  EXPECT_EQ(doc.NewImageFromStream(junk, 0, 0), nullptr);
+  TMemoryStream empty;
+  EXPECT_EQ(doc.NewImageFromStream(empty, 0, 0), nullptr);
+  TMemoryStream metafile(std::string("\x01\x00\x00\x00", 4));
+  EXPECT_EQ(doc.NewImageFromMetafile(metafile, 0, 0), nullptr);
+  EXPECT_EQ(doc.ImageCount(), 0);
+  EXPECT_EQ(doc.GetObjCount(), objects);
+  EXPECT_EQ(doc.Image(0), nullptr);
+  EXPECT_EQ(doc.GetFont(-1), nullptr);
+}
+
+TEST(DocumentResources, ReleasedPictureLeavesTheRegistryAlive) {
+  REQUIRE_TOOL("cjpeg");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  TMemoryStream jpeg(GreyJpeg(dir));
+  TPDFImage* picture = doc.NewImageFromStream(jpeg, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  std::unique_ptr<TPDFImage> released = doc.ReleaseImage(picture);
+  EXPECT_EQ(released.get(), picture);
+  EXPECT_FALSE(doc.IsImage(picture));
+  EXPECT_EQ(doc.ReleaseImage(picture), nullptr);
+  EXPECT_EQ(released->FWidth, 40);
+}
+
+TEST(DocumentResources, StandardFontsForFormFields) {
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  doc.NewAcroForm();
+  ASSERT_TRUE(doc.HasFormData());
+  const int counted = doc.IndexCount();
+  struct Case {
+    int id;
+    const char* name;
+    const char* baseFont;
+  };
+  const Case cases[] = {{20, "Helv", "Helvetica"},
+                        {-1, "Helv", "Helvetica"},
+                        {0, "Cour", "Courier"},
+                        {11, "TiBI", "Times-BoldItalic"},
+                        {13, "ZaDb", "ZapfDingbats"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TPDFIndRef* reference = doc.StandardFont(c.id);
+    ASSERT_NE(reference, nullptr);
+    auto* font = PDFCast<TPDFDictionary>(reference->Obj());
+    EXPECT_EQ(font->StringValue("BaseFont"), c.baseFont);
+    EXPECT_EQ(font->StringValue("Name"), c.name);
+    auto* fonts = PDFCast<TPDFDictionary>(doc.AcroForm()->DRDict()->FindValueByKeyName("Font", true));
+    ASSERT_NE(fonts, nullptr);
+    auto* named = PDFCast<TPDFIndRef>(fonts->FindValueByKeyName(c.name, false));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->ObjNum, reference->ObjNum);
+  }
+  EXPECT_EQ(doc.IndexCount(), counted);
+  // The first font sets the form's default appearance.
+  EXPECT_EQ(doc.AcroForm()->FormDict()->StringValue("DA"), "/Helv 0 Tf 0 0 0 rg");
+}
+
+TEST(DocumentResources, TilingPatternsTileTheirForm) {
+  REQUIRE_TOOL("pdftoppm");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  TPDFStructure& arena = doc.Structure();
+  // A 20 x 20 cell whose lower-left 10 x 10 quarter is black.
+  auto* formDict = PDFCast<TPDFDictionary>(
+      arena.Decode("<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 20 20] /Resources << >> >>"));
+  TPDFStream* form = arena.NewStreamWithDict("0 g 0 0 10 10 re f\n", formDict);
+  form->SetStream(form->Stream());
+  auto* boxless = PDFCast<TPDFDictionary>(arena.Decode("<< /Subtype /Form >>"));
+  auto* flat = PDFCast<TPDFDictionary>(arena.Decode("<< /Subtype /Form /BBox [0 0 20 0] >>"));
+
+  const TPDFTilingPattern* pattern = doc.NewTilingPattern("checks", form);
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_TRUE(pattern->CSName.starts_with("ZentaPDFTilingPattern"));
+  EXPECT_EQ(doc.NewTilingPattern("checks", form), nullptr);
+  EXPECT_EQ(doc.NewTilingPattern("no box", arena.NewStreamWithDict("", boxless)), nullptr);
+  EXPECT_EQ(doc.NewTilingPattern("flat box", arena.NewStreamWithDict("", flat)), nullptr);
+  EXPECT_EQ(doc.NewTilingPattern("no box", form), nullptr);  // the name stays taken
+
+  auto* patternDict = PDFCast<TPDFStream>(pattern->CS->Obj())->Dictionary();
+  EXPECT_EQ(patternDict->FindIndexByKeyName("Subtype"), -1);
+  EXPECT_EQ(patternDict->FindIndexByKeyName("FormType"), -1);
+  EXPECT_EQ(patternDict->IntValue("PatternType", 0), 1);
+  EXPECT_EQ(patternDict->IntValue("XStep", 0), 20);
+  EXPECT_EQ(patternDict->IntValue("YStep", 0), 20);
+
+  UseOnPage(doc, "Pattern", pattern->CSName, pattern->CS);
+  TPDFPainter painter;
+  painter.SetFillPattern(pattern->CSName);
+  painter.Rectangle(0, 80, 80, 80, true, false);
+  SetPageContent(doc, painter.GetSource());
+  const fs::path file = dir / "pattern.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+  const pdforacle::Raster page = pdforacle::RenderPage(file, 1, 72);
+  const auto pixel = [&](int x, int yFromBottom) {
+    return static_cast<int>(page.gray[static_cast<size_t>((page.height - 1 - yFromBottom) * page.width + x)]);
+  };
+  EXPECT_EQ(pixel(5, 5), 0);
+  EXPECT_EQ(pixel(45, 25), 0);
+  EXPECT_EQ(pixel(15, 15), 255);
+  EXPECT_EQ(pixel(95, 5), 255);  // outside the filled square
+}
+
+TEST(DocumentResources, MinimumVersion) {
+  struct Case {
+    const char* current;  // nil: a document never given a version
+    const char* minimum;
+    const char* result;
+  };
+  const Case cases[] = {{"1.4", "1.7", "1.7"},  {"1.7", "1.7", "1.7"},  {"2.0", "1.7", "2.0"},
+                        {"1.4", "1.10", "1.4"}, {"1.4", "17", "1.4"},   {"1.4", "0.0", "1.4"},
+                        {"1.4", "x.y", "1.4"},  {nullptr, "1.5", "1.5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.current ? c.current : "none") + " " + c.minimum);
+    TPDFDocument doc;
+    if (c.current != nullptr) doc.SetVersion(c.current);
+    doc.SetMinimumVersion(c.minimum);
+    EXPECT_EQ(doc.Version(), c.result);
+  }
+}
+
+TEST(DocumentResources, OptionalContentGroups) {
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  EXPECT_EQ(doc.OCGCount(), 0);
+  EXPECT_FALSE(doc.GetOCGVisible(nullptr));
+  TPDFIndRef* first = doc.NewOCG(u"First");
+  TPDFIndRef* second = doc.NewOCG(u"Zweite \u00c4");
+  EXPECT_EQ(doc.OCGCount(), 2);
+  EXPECT_EQ(doc.OCGRef(2)->ObjNum, second->ObjNum);
+  EXPECT_EQ(doc.OCGRef(3), nullptr);
+  EXPECT_EQ(doc.OCGName(second), u"Zweite \u00c4");
+  EXPECT_TRUE(doc.GetOCGVisible(first));
+  EXPECT_TRUE(doc.SetOCGVisible(first, false));
+  EXPECT_TRUE(doc.SetOCGVisible(first, false));
+  EXPECT_FALSE(doc.GetOCGVisible(first));
+  EXPECT_TRUE(doc.GetOCGVisible(second));
+  ASSERT_EQ(doc.GetPrintOCGList().size(), 2u);
+
+  const fs::path file = dir / "ocg.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+  TPDFDocument saved;
+  ASSERT_EQ(saved.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrOkay);
+  EXPECT_EQ(saved.OCGCount(), 2);
+  EXPECT_FALSE(saved.GetOCGVisible(saved.OCGRef(1)));
+  auto* properties = PDFCast<TPDFDictionary>(saved.GetRootDict()->FindValueByKeyName("OCProperties", true));
+  auto* defaults = PDFCast<TPDFDictionary>(properties->FindValueByKeyName("D", true));
+  EXPECT_EQ(PDFCast<TPDFArray>(defaults->FindValueByKeyName("OFF", true))->Count(), 1);
+  EXPECT_EQ(PDFCast<TPDFArray>(defaults->FindValueByKeyName("Order", true))->Count(), 2);
+
+  EXPECT_TRUE(saved.SetOCGVisible(saved.OCGRef(1), true));
+  EXPECT_TRUE(saved.GetOCGVisible(saved.OCGRef(1)));
+  TPDFIndRef* gone = saved.OCGRef(1);
+  EXPECT_TRUE(saved.DeleteOCG(gone));
+  EXPECT_EQ(saved.OCGCount(), 1);
+}
+
+}  // namespace
+}  // namespace zenta
