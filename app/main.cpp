@@ -1,7 +1,8 @@
-// Folivane: creates the main window and the about box, opens "default.xml" and runs until the
-// main window closes.
+// Folivane: creates the join window (the main window) and the about box, opens "default.xml"
+// and runs until the main window closes.
 #include <QApplication>
 
+#include "app/core/RunFolder.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmMain.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Folivane");
   QApplication::setDesktopFileName("folivane");
+  // Decrypted copies a crashed run left behind.
+  folivane::TRunFolder::RemoveStaleFolders();
   folivane::TfrmMain main(QApplication::applicationDirPath());
   folivane::TfrmAbout about(&main);
   main.setAboutBox(&about);

@@ -156,6 +156,7 @@ QWidget* TSettingsPages::makeGeneralPage() {
   layout->addStretch(1);
 
   connect(pathButton, &QPushButton::clicked, this, &TSettingsPages::onChooseSavePath);
+  connect(edtSavePath, &QLineEdit::textChanged, this, &TSettingsPages::savePathChanged);
   connect(chkAddInfo, &QCheckBox::clicked, this, &TSettingsPages::onAddInfoClicked);
   return page;
 }

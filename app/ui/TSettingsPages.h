@@ -77,6 +77,8 @@ class TSettingsPages : public QWidget {
   void profileOpened();
   // The save path was chosen with its button.
   void savePathChosen();
+  // The save path's text changed (typed, chosen, or from a profile).
+  void savePathChanged();
 
  private:
   QWidget* makeGeneralPage();
