@@ -1,10 +1,11 @@
-// Folivane: creates the join window (the main window) and the about box, opens "default.xml"
-// and runs until the main window closes.
+// Folivane: creates the join window (the main window), the about box and the split window, opens
+// "default.xml" and runs until the main window closes.
 #include <QApplication>
 
 #include "app/core/RunFolder.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmSplit.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   folivane::TfrmMain main(QApplication::applicationDirPath());
   folivane::TfrmAbout about(&main);
   main.setAboutBox(&about);
+  folivane::TfrmSplit split(QApplication::applicationDirPath(), &main);
+  main.setSplitWindow(&split);
   main.show();
   return application.exec();
 }

@@ -27,6 +27,7 @@
 #include "app/ui/TRunController.h"
 #include "app/ui/TSettingsPages.h"
 #include "app/ui/TfrmAbout.h"
+#include "app/ui/TfrmSplit.h"
 #include "app/ui/WatermarkImage.h"
 #include "app/wrapper/TPDFLibrary.h"
 
@@ -94,6 +95,12 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   for (QAction* a : {actNewPDF, actOpenPrj, actSaveProfile, actSaveProfileas}) file->addAction(a);
   file->addSeparator();
   file->addAction(actExit);
+  QMenu* split = menuBar()->addMenu("&Split");
+  QAction* splitWindow = split->addAction("Split PDF...");
+  splitWindow->setObjectName("actSplitWindow");
+  connect(splitWindow, &QAction::triggered, this, [this] {
+    if (FSplit) FSplit->exec();
+  });
   QMenu* join = menuBar()->addMenu("&Join");
   for (QAction* a : {actAddPDFs, actRemove, actClear}) join->addAction(a);
   join->addSeparator();

@@ -18,6 +18,7 @@ class TPDFLibrary;
 class TRunController;
 class TSettingsPages;
 class TfrmAbout;
+class TfrmSplit;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -31,6 +32,7 @@ class TfrmMain : public QMainWindow {
   TFileListModel* fileList() const { return FFiles; }
   QTableView* fileView() const { return gridImages; }
   void setAboutBox(TfrmAbout* About) { FAbout = About; }
+  void setSplitWindow(TfrmSplit* Split) { FSplit = Split; }
   // The actions' enabled states.
   void updateActions();
 
@@ -63,6 +65,7 @@ class TfrmMain : public QMainWindow {
   TSettingsPages* FSettings = nullptr;
   TRunController* FRun = nullptr;
   TfrmAbout* FAbout = nullptr;
+  TfrmSplit* FSplit = nullptr;
   JobOutcome FLastOutcome = JobOutcome::Stopped;
   QString FLastOutput;
   QAction *actAddPDFs, *actRemove, *actClear, *actMoveup, *actMoveDown, *actCreatePDF, *actExit;
