@@ -60,6 +60,19 @@ TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
   auto* layout = new QVBoxLayout(this);
   FSettings = new TSettingsPages(makeSourcePage(), "Cut PDF File");
   layout->addWidget(FSettings);
+  auto* commands = new QHBoxLayout;
+  const auto command = [&](const char* Caption, auto Slot) {
+    auto* button = new QPushButton(Caption);
+    button->setFlat(true);
+    commands->addWidget(button);
+    connect(button, &QPushButton::clicked, FSettings, Slot);
+  };
+  command("New Profile...", &TSettingsPages::newProfile);
+  command("Open Profile...", &TSettingsPages::openProfileWithDialog);
+  command("Save Profile", &TSettingsPages::saveProfile);
+  command("Save Profile as...", &TSettingsPages::saveProfileAs);
+  commands->addStretch(1);
+  layout->addLayout(commands);
   FRun = new TRunController(this, {FSettings});
   connect(FSettings, &TSettingsPages::profileOpened, this, [this] { enableSourceControls(true); });
   enableSourceControls(false);
@@ -107,21 +120,10 @@ QWidget* TfrmSplit::makeSourcePage() {
   rdSplitEvery->setChecked(true);
   layout->addWidget(mode);
 
-  auto* profiles = new QHBoxLayout;
-  const std::pair<const char*, void (TSettingsPages::*)()> commands[] = {
-      {"New Profile...", &TSettingsPages::newProfile},
-      {"Open Profile...", &TSettingsPages::openProfileWithDialog},
-      {"Save Profile", &TSettingsPages::saveProfile},
-      {"Save Profile as...", &TSettingsPages::saveProfileAs}};
-  for (const auto& [caption, command] : commands) {
-    auto* button = new QPushButton(caption);
-    button->setFlat(true);
-    profiles->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, command = command] { (FSettings->*command)(); });
-  }
-  profiles->addStretch(1);
-  profiles->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
-  layout->addLayout(profiles);
+  auto* run = new QHBoxLayout;
+  run->addStretch(1);
+  run->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
+  layout->addLayout(run);
   layout->addStretch(1);
 
   clearSourceInfo();

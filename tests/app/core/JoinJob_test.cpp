@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
@@ -185,8 +184,11 @@ TEST_F(JoinJobTest, APictureWatermarkIsOneImage) {
       << (messages.texts.empty() ? "" : messages.texts.front());
   EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
   const std::string qdf = RunExpecting({"qpdf", "--qdf", "--object-streams=disable", out, "-"}, {0}).out;
-  const std::regex image("/Subtype /Image");
-  EXPECT_EQ(std::distance(std::sregex_iterator(qdf.begin(), qdf.end(), image), std::sregex_iterator()), 1);
+  int images = 0;
+  for (size_t at = qdf.find("/Subtype /Image"); at != std::string::npos;
+       at = qdf.find("/Subtype /Image", at + 1))
+    ++images;
+  EXPECT_EQ(images, 1);
   const auto pages = pdforacle::RenderPages(out, 1, 6);
   for (const auto& page : pages) {
     // Half an inch in at 36 dpi is pixel 18: the red picture shows as mid grey there.
