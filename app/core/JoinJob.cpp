@@ -7,6 +7,7 @@
 #include "app/core/DecryptedCopy.h"
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
+#include "engine/api/TZentaPDF.h"
 #include "engine/base/RandomTag.h"
 #include "engine/base/WideText.h"
 
@@ -74,7 +75,9 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
   }
 
   const std::string staged = StagedOutputName(out);
+  if (Hooks.progress) Library.Engine().SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
   const int32_t merged = Library.MergeFileList(WideFromUtf8(kListName), WideFromUtf8(staged));
+  Library.Engine().SetOnProgress({});
   Library.ClearFilelist(WideFromUtf8(kListName));
   if (merged != static_cast<int32_t>(Rows.size())) {
     RemoveQuietly(staged);

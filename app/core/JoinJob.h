@@ -17,6 +17,8 @@ struct JobHooks {
   std::function<bool()> cancelled;
   // A message box; returns when the user has closed it.
   std::function<void(const std::string& Title, const std::string& Text)> message;
+  // Percent of the run done, when the job can tell; optional.
+  std::function<void(int Percent)> progress;
 };
 
 enum class JobOutcome {

@@ -121,6 +121,7 @@ class SplitRun {
     const int n = std::max(1, FRequest.everyPages);
     for (int first = 1; first <= count;) {
       if (Cancelled()) return JobOutcome::Cancelled;
+      if (FHooks.progress) FHooks.progress(static_cast<int>(static_cast<int64_t>(first - 1) * 100 / count));
       const int last = std::min(first + (n - 1), count);
       const std::string range = std::to_string(first) + "-" + std::to_string(last);
       const std::string out = SplitEveryOutputFileName(FNaming, FRequest.source, range);

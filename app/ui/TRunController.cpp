@@ -54,6 +54,14 @@ void TRunController::start(std::function<JobOutcome(const JobHooks&)> Job,
                            QString::fromStdString(Text));
     });
   };
+  hooks.progress = [Wait = QPointer<TfrmAnimate>(FWait)](int Percent) {
+    QMetaObject::invokeMethod(
+        Wait,
+        [Wait, Percent] {
+          if (Wait) Wait->setProgress(Percent);
+        },
+        Qt::QueuedConnection);
+  };
   FThread = QThread::create([this, Job = std::move(Job), hooks] {
     try {
       FOutcome = Job(hooks);

@@ -14,6 +14,7 @@
 
 #include "app/core/ProfileFile.h"
 #include "app/ui/TSettingsPages.h"
+#include "app/ui/TfrmAnimate.h"
 #include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
@@ -113,6 +114,46 @@ TEST_F(SplitWindowTest, AReversedRangeIsRefused) {
   EXPECT_FALSE(window.running());
   EXPECT_EQ(message, "Page number is not valid, please check!");
   EXPECT_EQ(title, "Range Setting");
+}
+
+TEST_F(SplitWindowTest, CancelALongSplitFromTheWaitWindow) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::LabelledPages(FDir / "big.pdf", 2000);
+  TfrmSplit window(Q(FDir / "program"));
+  window.openSource(Q(FDir / "big.pdf"));
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  QSignalSpy finished(&window, &TfrmSplit::runFinished);
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));  // the closing "cancelled" box
+  answers.start();
+  window.createPDF();
+  ASSERT_TRUE(window.running());
+  EXPECT_FALSE(window.settings()->isEnabled());
+  // Cancel once a few outputs are there.
+  while (window.running() &&
+         std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator()) < 3)
+    QTest::qWait(5);
+  auto* wait = window.findChild<TfrmAnimate*>();
+  ASSERT_NE(wait, nullptr);
+  wait->findChild<QPushButton*>("btnCancel")->click();
+  ASSERT_TRUE(finished.wait(60000));
+  EXPECT_EQ(window.lastOutcome(), JobOutcome::Cancelled);
+  EXPECT_EQ(message, "The run was cancelled.");
+  EXPECT_LT(window.lastOutputs().size(), 2000u);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(FDir / "out")) {
+    EXPECT_NE(entry.path().filename().string().rfind(".Folivane", 0), 0u) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, window.lastOutputs().size());
+  for (const std::string& out : window.lastOutputs()) EXPECT_EQ(pdforacle::PageCount(out), 1);
+  EXPECT_TRUE(window.settings()->isEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window.findChild<TfrmAnimate*>(), nullptr);
 }
 
 }  // namespace
