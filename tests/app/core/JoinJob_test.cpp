@@ -265,6 +265,25 @@ TEST_F(JoinJobTest, FailuresLeaveNothingHalfMade) {
   EXPECT_EQ(fs::exists(FDir / "default"), false);
 }
 
+TEST_F(JoinJobTest, TextOutsideTheCodePageComesFromAFaceThatHasIt) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  FinishSettings finish;
+  finish.values.addWatermark = finish.values.textWatermark = true;
+  finish.values.watermarkText = "\u6C34\u5370 Ab";  // not in DejaVu Sans, nor in Windows-1252
+  finish.values.font = {"DejaVu Sans", 20, 0, 1, 0};
+  finish.topInches = 1;
+  Messages messages;
+  std::string out;
+  ASSERT_EQ(RunJoinJob(FLibrary, {{(FDir / "a.pdf").string(), ""}}, Naming((FDir / "out").string()), finish,
+                       messages.Hooks(), &out),
+            JobOutcome::Done)
+      << (messages.texts.empty() ? "" : messages.texts.front());
+  EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
+  const std::string text = RunExpecting({"pdftotext", out, "-"}, {0}).out;
+  EXPECT_NE(text.find("\u6C34\u5370"), std::string::npos) << text;
+}
+
 TEST(FinishSettings, ProblemsFoundBeforeARun) {
   FinishSettings finish = TextWatermarkAndAes();
   EXPECT_EQ(FinishSettingsProblem(finish), "");
