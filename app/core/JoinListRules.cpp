@@ -20,9 +20,12 @@ bool IsOutputPathValid(const std::string& SavePath, int RowCount) {
   if (RowCount < 1 || SavePath.empty()) return false;
   std::error_code error;
   if (std::filesystem::exists(SavePath, error)) return true;
-  const auto slash = SavePath.rfind('/');
+  // A trailing "/" names the folder itself: its own folder must exist.
+  const std::string path =
+      SavePath.size() > 1 && SavePath.back() == '/' ? SavePath.substr(0, SavePath.size() - 1) : SavePath;
+  const auto slash = path.rfind('/');
   if (slash == std::string::npos) return false;
-  return std::filesystem::is_directory(SavePath.substr(0, slash == 0 ? 1 : slash), error);
+  return std::filesystem::is_directory(path.substr(0, slash == 0 ? 1 : slash), error);
 }
 
 }  // namespace folivane

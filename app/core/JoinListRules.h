@@ -9,8 +9,8 @@ namespace folivane {
 // when they are zero), with the user's decimal separator.
 std::string FormatFileSize(int64_t Bytes);
 
-// The save path names an existing file or folder, or a path whose folder exists; and the list
-// has at least one row.
+// The save path names an existing file or folder, or a path whose folder exists (for a path
+// ending in "/", the folder above it: the run makes the folder); and the list has at least one row.
 bool IsOutputPathValid(const std::string& SavePath, int RowCount);
 
 }  // namespace folivane

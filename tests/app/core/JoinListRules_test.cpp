@@ -34,6 +34,8 @@ TEST(JoinListRules, OutputPathValid) {
   EXPECT_TRUE(IsOutputPathValid(root + "/x.pdf", 1));
   EXPECT_TRUE(IsOutputPathValid(root + "/new", 1));  // its folder exists
   EXPECT_FALSE(IsOutputPathValid(root + "/no/such", 1));
+  EXPECT_TRUE(IsOutputPathValid(root + "/Folivane/", 1));  // the default output folder, not made yet
+  EXPECT_FALSE(IsOutputPathValid(root + "/no/Folivane/", 1));
   EXPECT_FALSE(IsOutputPathValid(root, 0));
   EXPECT_FALSE(IsOutputPathValid("", 3));
 }
