@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   zlib1g-dev nettle-dev libpugixml-dev libfontconfig-dev libharfbuzz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the windows (Qt 6 Widgets) and the check of the desktop entry
+  qt6-base-dev desktop-file-utils
   # fonts the program and its tests draw with
   fonts-dejavu-core fonts-liberation2
   # a font collection with Chinese, measured by the font tests

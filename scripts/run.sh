@@ -5,9 +5,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build
+cmake --build build --target folivane
 
-if [[ -x build/app/folivane ]]; then
-  exec build/app/folivane
+program="$PWD/build/app/folivane"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Folivane needs a graphical desktop (no DISPLAY or WAYLAND_DISPLAY here); the program is built at $program"
+  exit 0
 fi
-echo "The engine is built (build/engine/libzenta_engine.a); the windows are not part of this version yet."
+exec "$program"

@@ -101,7 +101,10 @@ std::vector<WideString> InstalledFontFamilies() {
   const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
       FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
-  if (!pattern || !objects) return families;
+  // A configuration of its own, freed after the listing: fontconfig's default one is never freed.
+  const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                     FcConfigDestroy);
+  if (!pattern || !objects || !config) return families;
   const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
       FcFontList(config.get(), pattern.get(), objects.get()), FcFontSetDestroy);
   if (!fonts) return families;

@@ -1,0 +1,25 @@
+#pragma once
+// A plain copy of a protected PDF file, for the file-level joins and splits, which take plain
+// files only.
+#include <string>
+
+namespace folivane {
+
+enum class DecryptOutcome {
+  Plain,          // the file is not protected: use it as it is
+  Decrypted,      // the plain copy is in the folder given
+  WrongPassword,  // neither the password nor the empty one opens it
+  Unreadable,     // not a PDF file the engine reads, or the copy cannot be written
+};
+
+struct DecryptResult {
+  DecryptOutcome outcome = DecryptOutcome::Unreadable;
+  std::string copy;  // for Decrypted
+};
+
+// Opens File with Password (the empty one when it is empty); a protected file is written without
+// its protection into Folder, under its own name made unique there.
+DecryptResult DecryptToFolder(const std::string& File, const std::string& Password,
+                              const std::string& Folder);
+
+}  // namespace folivane

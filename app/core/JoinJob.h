@@ -1,0 +1,46 @@
+#pragma once
+// The join: the listed files, in order, into one output, which is then finished. Runs on the
+// window's worker; it reads only the snapshot it is given and speaks to the user through hooks
+// that the window answers on its own thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/OutputFinishing.h"
+#include "app/core/OutputNaming.h"
+
+namespace folivane {
+
+class TPDFLibrary;
+
+struct JobHooks {
+  std::function<bool()> cancelled;
+  // A message box; returns when the user has closed it.
+  std::function<void(const std::string& Title, const std::string& Text)> message;
+  // Percent of the run done, when the job can tell; optional.
+  std::function<void(int Percent)> progress;
+};
+
+enum class JobOutcome {
+  Done,       // every output written and finished
+  Stopped,    // nothing (more) written: the user was told why, or there was nothing to write
+  Cancelled,  // the user cancelled; what was being written is gone, finished outputs stay
+};
+
+struct JoinRow {
+  std::string path;
+  std::string password;  // the one the file was opened with when it was listed
+};
+
+// Joins Rows into the file Naming names. The output is written beside its target and put in
+// place only once finished, so a failed run leaves the target as it was. Protected inputs are
+// joined through plain copies in a private folder that is gone afterwards.
+JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, const NamingContext& Naming,
+                      const FinishSettings& Finish, const JobHooks& Hooks, std::string* Output = nullptr);
+
+// A name beside Target for the output until it is complete.
+std::string StagedOutputName(const std::string& Target);
+// True when Output and Input name the same file (or Output would replace Input).
+bool SameFile(const std::string& Output, const std::string& Input);
+
+}  // namespace folivane

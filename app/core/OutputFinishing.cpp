@@ -1,0 +1,171 @@
+#include "app/core/OutputFinishing.h"
+
+#include "app/wrapper/TPDFLibrary.h"
+#include "engine/base/AnsiCodePage.h"
+#include "engine/base/NumberRounding.h"
+#include "engine/base/WideText.h"
+#include "engine/io/TStringViewStream.h"
+
+namespace folivane {
+namespace {
+
+using zenta::WideFromUtf8;
+
+// 96 picture pixels to the inch.
+double PixelsToInches(int Pixels) { return Pixels / 96.0; }
+
+TFontRecord FontRecordOf(const WatermarkFont& Font) {
+  TFontRecord record;
+  record.Name = WideFromUtf8(Font.name);
+  record.Size = Font.size;
+  record.Style = static_cast<uint8_t>(Font.style);
+  record.Charset = static_cast<uint8_t>(Font.charset);
+  record.Color = static_cast<TColorValue>(Font.color);
+  return record;
+}
+
+// All of Text is in the program's code page (Windows-1252).
+bool InCodePage(const WideString& Text) { return zenta::WideFromAnsi(zenta::AnsiFromWide(Text)) == Text; }
+
+TPDFTextUnderline UnderlineOf(int Style) {
+  const bool underline = Style & kFontUnderline, strikeOut = Style & kFontStrikeOut;
+  if (underline && strikeOut) return TPDFTextUnderline::ptuDouble;
+  if (underline) return TPDFTextUnderline::ptuSingle;
+  if (strikeOut) return TPDFTextUnderline::ptuStrikeout;
+  return TPDFTextUnderline::ptuNone;
+}
+
+TPDFEncryptStrength StrengthOf(int Algorithm) {
+  switch (Algorithm) {
+    case kAlgorithmAES128:
+      return TPDFEncryptStrength::pes128AES;
+    case kAlgorithmRC4128:
+      return TPDFEncryptStrength::pes128RC4;
+    default:
+      return TPDFEncryptStrength::pes40bit;
+  }
+}
+
+std::string Quoted(const std::string& File) { return "\"" + File + "\""; }
+
+// Draws the watermark on every page of the selected document; the font or picture is added once.
+std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
+                           const std::function<bool()>& Cancelled) {
+  const SettingsValues& v = Settings.values;
+  const bool text = v.textWatermark && !v.watermarkText.empty();
+  const bool picture = !text && v.imageWatermark && !Settings.picture.empty();
+  if (!text && !picture) return {};
+  const WideString watermark = WideFromUtf8(v.watermarkText);
+  int32_t resource = 0;
+  double width = 0, height = 0;
+  if (text) {
+    const TFontRecord font = FontRecordOf(v.font);
+    resource = InCodePage(watermark) ? Library.AddTrueTypeFont(font, 0)
+                                     : Library.AddTrueTypeSubsettedFont(font, watermark);
+    if (resource == 0)
+      return "The font \"" + v.font.name + "\" cannot be used for the watermark of " + Quoted(File) + ".";
+  } else {
+    zenta::TStringViewStream stream(Settings.picture);
+    resource = Library.AddImageFromStream(stream);
+    if (resource == 0 || Library.SelectImage(resource) == 0)
+      return "The watermark picture cannot be placed on " + Quoted(File) + ".";
+    width = PixelsToInches(Library.ImageWidth());
+    height = PixelsToInches(Library.ImageHeight());
+  }
+  const int transparency = TransparencyOfOpacity(v.opacity);
+  const int32_t pages = Library.PageCount();
+  for (int32_t page = 1; page <= pages; ++page) {
+    if (Cancelled && Cancelled()) return kCancelledText;
+    if (Library.SelectPage(page) != 1)
+      return "Page " + std::to_string(page) + " of " + Quoted(File) + " cannot be read.";
+    bool drawn = false;
+    if (text) {
+      drawn = Library.SelectFont(resource) != 0;
+      if (drawn) {
+        if (const auto underline = UnderlineOf(v.font.style); underline != TPDFTextUnderline::ptuNone)
+          Library.SetTextUnderline(underline);
+        Library.SetTextSize(v.font.size);
+        Library.SetTextColor(static_cast<TColorValue>(v.font.color));
+        Library.SetTransparency(transparency);
+        drawn = Library.DrawRotatedText(Settings.leftInches, Settings.topInches, NormalizeAngle(v.rotation),
+                                        watermark) == 1;
+      }
+    } else {
+      drawn = Library.SelectImage(resource) != 0;
+      if (drawn) {
+        Library.SetTransparency(transparency);
+        drawn = Library.DrawImage(Settings.leftInches, Settings.topInches, width, height) == 1;
+      }
+    }
+    if (!drawn)
+      return "The watermark cannot be drawn on page " + std::to_string(page) + " of " + Quoted(File) + ".";
+  }
+  return {};
+}
+
+std::string Protect(TPDFLibrary& Library, const std::string& File, const SettingsValues& v) {
+  if (!v.enabledPassword) return {};
+  const WideString user = v.requireOpenPassword ? WideFromUtf8(v.openPassword) : WideString();
+  const WideString owner = v.requirePermissionPassword ? WideFromUtf8(v.permissionPassword) : WideString();
+  const int32_t permissions =
+      TPDFLibrary::EncodePermissions(v.enabledPrint, v.enabledCopy, true, true, true, true, true, true);
+  if (Library.Encrypt(owner, user, StrengthOf(v.algorithm), permissions) != 1)
+    return "The protection cannot be applied to " + Quoted(File) + " (code " +
+           std::to_string(Library.LastErrorCode()) + ").";
+  return {};
+}
+
+}  // namespace
+
+double NormalizeAngle(double Degrees) { return Degrees < 0 ? Degrees + 360 : Degrees; }
+
+int TransparencyOfOpacity(int Opacity) { return static_cast<int>(zenta::RoundHalfEven(100.0 - Opacity)); }
+
+std::string FinishSettingsProblem(const FinishSettings& Settings) {
+  const SettingsValues& v = Settings.values;
+  if (v.enabledPassword) {
+    if (v.requireOpenPassword && (v.openPassword.empty() || v.openPassword != v.repeatOpenPassword))
+      return "The password to open the document is empty, or its repeat does not match it.";
+    if (v.requirePermissionPassword &&
+        (v.permissionPassword.empty() || v.permissionPassword != v.repeatPermissionPassword))
+      return "The password to edit the document is empty, or its repeat does not match it.";
+  }
+  if (v.addWatermark) {
+    if (v.textWatermark && !v.watermarkText.empty() && v.font.name.empty())
+      return "Please choose a font for the text watermark.";
+    if (!v.textWatermark && v.imageWatermark && Settings.picture.empty())
+      return "The watermark picture \"" + v.imagePath + "\" cannot be read.";
+  }
+  return {};
+}
+
+std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
+                             const std::function<bool()>& Cancelled) {
+  const WideString name = WideFromUtf8(File);
+  if (Library.LoadDocumentFile(name, WideString()) != 1)
+    return "The output " + Quoted(File) + " cannot be opened to finish it.";
+  const int32_t document = Library.SelectedDocument();
+  std::string problem;
+  try {
+    Library.SetPageMeasurementUnits(TPDFMeasurementUnits::pmuInchs);
+    Library.SetOrigin(TPDFOriginCoord::pocTopLeft);
+    const SettingsValues& v = Settings.values;
+    if (v.addInfo) {
+      Library.SetTitle(WideFromUtf8(v.title));
+      Library.SetSubject(WideFromUtf8(v.subject));
+      Library.SetAuthor(WideFromUtf8(v.author));
+      Library.SetKeywords(WideFromUtf8(v.keywords));
+    }
+    if (v.addWatermark) problem = DrawWatermarks(Library, File, Settings, Cancelled);
+    if (problem.empty()) problem = Protect(Library, File, v);
+    if (problem.empty() && Library.SaveToFile(name) != 1)
+      problem = "The output " + Quoted(File) + " cannot be saved.";
+  } catch (const std::exception& error) {
+    problem = "Finishing " + Quoted(File) + " failed: " + error.what();
+  }
+  // The output leaves the engine once saved (or given up).
+  Library.RemoveDocument(document);
+  return problem;
+}
+
+}  // namespace folivane

@@ -1,0 +1,39 @@
+#pragma once
+// Finishing an output file: its document information, a text or picture watermark on every page
+// and its protection, as the window's settings say, then saved over itself. The settings are a
+// snapshot taken when the run starts; the worker reads nothing else.
+#include <functional>
+#include <string>
+
+#include "app/core/SettingsValues.h"
+
+namespace folivane {
+
+class TPDFLibrary;
+
+struct FinishSettings {
+  SettingsValues values;
+  double leftInches = 0;  // the watermark's offsets from the page's top-left corner
+  double topInches = 0;
+  std::string picture;  // the watermark picture as JPEG data
+};
+
+// Why the settings cannot finish outputs, in a sentence for the user; empty when they can. Checked
+// before a run: a checked password box whose password is empty or whose repeat differs, a text
+// watermark whose font cannot be found, a picture watermark without a picture.
+std::string FinishSettingsProblem(const FinishSettings& Settings);
+
+// A negative angle plus 360.
+double NormalizeAngle(double Degrees);
+// Percent of opacity as the engine's transparency (100 - opacity, rounded half to even).
+int TransparencyOfOpacity(int Opacity);
+
+// Finishes File through Library. Empty on success, else what went wrong for the user; the file
+// is then as the finishing found it or as the save left it, and the caller discards it.
+// Cancelled is asked between pages; a cancelled finishing answers "cancelled".
+std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
+                             const std::function<bool()>& Cancelled);
+
+inline constexpr const char* kCancelledText = "cancelled";
+
+}  // namespace folivane

@@ -1,0 +1,86 @@
+#include "app/core/RunFolder.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/base/RandomTag.h"
+
+namespace folivane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrefix = "run-";
+
+std::string AbsoluteEnvironment(const char* Name) {
+  const char* value = std::getenv(Name);
+  return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// Makes Folder (its parents as needed) owned by the user with mode 0700; false when it cannot
+// be made or is not a private folder of this user.
+bool PrivateFolder(const std::string& Folder) {
+  std::error_code error;
+  fs::create_directories(fs::path(Folder).parent_path(), error);
+  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (::lstat(Folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    return false;
+  return (info.st_mode & 0077) == 0 || ::chmod(Folder.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+std::string TRunFolder::BaseFolder() {
+  if (const std::string runtime = AbsoluteEnvironment("XDG_RUNTIME_DIR"); !runtime.empty())
+    if (PrivateFolder(runtime + "/Folivane")) return runtime + "/Folivane";
+  std::string cache = AbsoluteEnvironment("XDG_CACHE_HOME");
+  if (cache.empty()) {
+    const std::string home = AbsoluteEnvironment("HOME");
+    if (home.empty()) return {};
+    cache = home + "/.cache";
+  }
+  return PrivateFolder(cache + "/Folivane") ? cache + "/Folivane" : std::string();
+}
+
+void TRunFolder::RemoveStaleFolders() {
+  const std::string base = BaseFolder();
+  if (base.empty()) return;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    int pid = 0;
+    const char* start = name.data() + std::char_traits<char>::length(kPrefix);
+    const auto parsed = std::from_chars(start, name.data() + name.size(), pid);
+    if (parsed.ec != std::errc() || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+    fs::remove_all(entry.path(), error);
+  }
+}
+
+TRunFolder::TRunFolder() {
+  const std::string base = BaseFolder();
+  if (base.empty()) throw std::runtime_error("no private folder for the run");
+  for (int attempt = 0; attempt < 8 && FPath.empty(); ++attempt) {
+    const std::string candidate =
+        base + "/" + kPrefix + std::to_string(::getpid()) + "-" + zenta::NewRandomTag();
+    if (::mkdir(candidate.c_str(), 0700) == 0) FPath = candidate;
+  }
+  if (FPath.empty()) throw std::runtime_error("no private folder for the run");
+}
+
+TRunFolder::~TRunFolder() {
+  std::error_code error;
+  fs::remove_all(FPath, error);
+}
+
+}  // namespace folivane

@@ -1,0 +1,190 @@
+#include "app/core/SplitJob.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/core/DecryptedCopy.h"
+#include "app/core/RunFolder.h"
+#include "app/wrapper/TPDFLibrary.h"
+#include "engine/base/WideText.h"
+
+namespace folivane {
+namespace {
+
+namespace fs = std::filesystem;
+using zenta::WideFromUtf8;
+
+void RemoveQuietly(const std::string& File) {
+  std::error_code error;
+  fs::remove(File, error);
+}
+
+class SplitRun {
+ public:
+  SplitRun(TPDFLibrary& Library, const SplitRequest& Request, const NamingContext& Naming,
+           const FinishSettings& Finish, const JobHooks& Hooks, std::vector<std::string>* Outputs)
+      : FLibrary(Library),
+        FRequest(Request),
+        FNaming(Naming),
+        FFinish(Finish),
+        FHooks(Hooks),
+        FOutputs(Outputs) {}
+
+  JobOutcome Run() {
+    std::error_code error;
+    if (!fs::is_regular_file(FRequest.source, error)) return Fail("Error", SplitFailedText());
+    // A protected source is split through a plain copy, so that its outputs can be finished.
+    FFolder = std::make_unique<TRunFolder>();
+    const DecryptResult plain = DecryptToFolder(FRequest.source, FRequest.password, FFolder->Path());
+    if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
+      return Fail("Error", SplitFailedText());
+    FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
+    switch (FRequest.mode) {
+      case SplitMode::Every:
+        return Every();
+      case SplitMode::Extract:
+        return Extract();
+      case SplitMode::Remove:
+        return Remove();
+    }
+    return JobOutcome::Stopped;
+  }
+
+ private:
+  bool Cancelled() const { return FHooks.cancelled && FHooks.cancelled(); }
+  std::string SplitFailedText() const {
+    return "split file \"" + FRequest.source + "\" failed, an internal exception occured!";
+  }
+  JobOutcome Fail(const std::string& Title, const std::string& Text) {
+    FHooks.message(Title, Text);
+    return JobOutcome::Stopped;
+  }
+
+  // The target's name, or a message when there is none to write to.
+  bool Target(const std::string& Out) {
+    if (Out.empty()) {
+      FHooks.message("Save file", "file path is invalid");
+      return false;
+    }
+    if (SameFile(Out, FRequest.source)) {
+      FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
+      return false;
+    }
+    return true;
+  }
+
+  // Finishes Staged and puts it in place as Out.
+  JobOutcome Complete(const std::string& Staged, const std::string& Out) {
+    if (Cancelled()) {
+      RemoveQuietly(Staged);
+      return JobOutcome::Cancelled;
+    }
+    const std::string problem = FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled);
+    if (!problem.empty()) {
+      RemoveQuietly(Staged);
+      if (problem == kCancelledText) return JobOutcome::Cancelled;
+      return Fail("Error", problem);
+    }
+    std::error_code error;
+    fs::rename(Staged, Out, error);
+    if (error) {
+      RemoveQuietly(Staged);
+      return Fail("Save file", "The output \"" + Out + "\" cannot be written.");
+    }
+    if (FOutputs) FOutputs->push_back(Out);
+    return JobOutcome::Done;
+  }
+
+  JobOutcome ExtractInto(const std::string& Out, const std::string& Ranges) {
+    const std::string staged = StagedOutputName(Out);
+    const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideString(), WideFromUtf8(staged),
+                                                     WideFromUtf8(Ranges));
+    if (result != 1 || FLibrary.LastErrorCode() != 0) {
+      RemoveQuietly(staged);
+      return Fail("Error", SplitFailedText());
+    }
+    return Complete(staged, Out);
+  }
+
+  int SourcePages() {
+    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1) return -1;
+    const int32_t document = FLibrary.SelectedDocument();
+    const int pages = FLibrary.PageCount();
+    FLibrary.RemoveDocument(document);
+    return pages;
+  }
+
+  JobOutcome Every() {
+    const int count = SourcePages();
+    if (count < 1) return Fail("Error", SplitFailedText());
+    const int n = std::max(1, FRequest.everyPages);
+    for (int first = 1; first <= count;) {
+      if (Cancelled()) return JobOutcome::Cancelled;
+      if (FHooks.progress) FHooks.progress(static_cast<int>(static_cast<int64_t>(first - 1) * 100 / count));
+      const int last = std::min(first + (n - 1), count);
+      const std::string range = std::to_string(first) + "-" + std::to_string(last);
+      const std::string out = SplitEveryOutputFileName(FNaming, FRequest.source, range);
+      if (!Target(out)) return JobOutcome::Stopped;
+      if (const JobOutcome outcome = ExtractInto(out, range); outcome != JobOutcome::Done) return outcome;
+      first = last + 1;
+    }
+    return JobOutcome::Done;
+  }
+
+  JobOutcome Extract() {
+    const std::string out = JoinOutputFileName(FNaming);
+    if (!Target(out)) return JobOutcome::Stopped;
+    return ExtractInto(out, RangeText(FRequest.from, FRequest.to));
+  }
+
+  JobOutcome Remove() {
+    const std::string out = JoinOutputFileName(FNaming);
+    if (!Target(out)) return JobOutcome::Stopped;
+    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1)
+      return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
+    const int32_t document = FLibrary.SelectedDocument();
+    const std::string staged = StagedOutputName(out);
+    std::string problem;
+    const int count = FRequest.to - FRequest.from + 1;
+    if (FRequest.from > 0 && count > 0 && !FLibrary.DeletePages2(FRequest.from, count))
+      problem = "Remove page failed, an internal exception occured!";
+    else if (FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
+      problem = "The output \"" + out + "\" cannot be saved.";
+    FLibrary.RemoveDocument(document);
+    if (!problem.empty()) {
+      RemoveQuietly(staged);
+      return Fail("Remove Page", problem);
+    }
+    return Complete(staged, out);
+  }
+
+  TPDFLibrary& FLibrary;
+  const SplitRequest& FRequest;
+  const NamingContext& FNaming;
+  const FinishSettings& FFinish;
+  const JobHooks& FHooks;
+  std::vector<std::string>* FOutputs;
+  std::unique_ptr<TRunFolder> FFolder;
+  std::string FPlain;
+};
+
+}  // namespace
+
+std::string RangeText(int From, int To) {
+  return From == To ? std::to_string(From) : std::to_string(From) + "-" + std::to_string(To);
+}
+
+JobOutcome RunSplitJob(TPDFLibrary& Library, const SplitRequest& Request, const NamingContext& Naming,
+                       const FinishSettings& Finish, const JobHooks& Hooks,
+                       std::vector<std::string>* Outputs) {
+  SplitRun run(Library, Request, Naming, Finish, Hooks, Outputs);
+  try {
+    return run.Run();
+  } catch (const std::exception& error) {
+    Hooks.message("Error", std::string("The split ended: ") + error.what());
+    return JobOutcome::Stopped;
+  }
+}
+
+}  // namespace folivane

@@ -1,0 +1,32 @@
+#pragma once
+// The split: new files from one source, every N pages, one page range, or the source without a
+// page range; each output finished. Runs on the window's worker from a snapshot, like the join.
+#include <string>
+
+#include "app/core/JoinJob.h"
+
+namespace folivane {
+
+class TPDFLibrary;
+
+enum class SplitMode { Every, Extract, Remove };
+
+struct SplitRequest {
+  std::string source;
+  std::string password;  // the one the source was opened with
+  SplitMode mode = SplitMode::Every;
+  int everyPages = 1;    // at least 1
+  int from = 1, to = 1;  // the range of the extract and remove modes
+};
+
+// The range list of an extract: "3" or "2-4".
+std::string RangeText(int From, int To);
+
+// Writes the outputs of Request. Every output is written beside its target and put in place only
+// once finished; in split-every mode the outputs finished before a failure or a cancel stay.
+// Outputs receives the names written, in order.
+JobOutcome RunSplitJob(TPDFLibrary& Library, const SplitRequest& Request, const NamingContext& Naming,
+                       const FinishSettings& Finish, const JobHooks& Hooks,
+                       std::vector<std::string>* Outputs = nullptr);
+
+}  // namespace folivane

@@ -1,0 +1,309 @@
+#include "app/ui/TfrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <ctime>
+
+#include "app/core/JoinListRules.h"
+#include "app/core/ProfilePlaces.h"
+#include "app/ui/PasswordPrompt.h"
+#include "app/ui/TFileListModel.h"
+#include "app/ui/TRunController.h"
+#include "app/ui/TSettingsPages.h"
+#include "app/ui/TfrmAbout.h"
+#include "app/ui/TfrmSplit.h"
+#include "app/ui/WatermarkImage.h"
+#include "app/wrapper/TPDFLibrary.h"
+
+namespace folivane {
+namespace {
+
+zenta::WideString Wide(const QString& Text) { return Text.toStdU16String(); }
+QString FromWide(const zenta::WideString& Text) { return QString::fromStdU16String(Text); }
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
+    : QMainWindow(Parent), FPDFLib(std::make_unique<TPDFLibrary>()) {
+  setWindowTitle("Folivane");
+  resize(760, 560);
+  actAddPDFs = action("actAddPDFs", "Add PDF");
+  actRemove = action("actRemove", "Delete PDF");
+  actClear = action("actClear", "Clear");
+  actMoveup = action("actMoveup", "Drag Up");
+  actMoveDown = action("actMoveDown", "Drag Down");
+  actCreatePDF = action("actCreatePDF", "Create PDF");
+  actExit = action("actExit", "Exit");
+  actNewPDF = action("actNewPDF", "New Profile...");
+  actOpenPrj = action("actOpenPrj", "Open Profile...");
+  actSaveProfile = action("actSaveProfile", "Save Profile");
+  actSaveProfileas = action("actSaveProfileas", "Save Profile as...");
+  actMoveup->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  actMoveDown->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+  actRemove->setShortcut(QKeySequence::Delete);
+
+  FFiles = new TFileListModel(this);
+  gridImages = new QTableView;
+  gridImages->setObjectName("gridImages");
+  gridImages->setModel(FFiles);
+  gridImages->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  gridImages->setDragDropMode(QAbstractItemView::DragDrop);
+  gridImages->setDefaultDropAction(Qt::MoveAction);
+  gridImages->setDragDropOverwriteMode(false);
+  gridImages->setDropIndicatorShown(true);
+  gridImages->horizontalHeader()->setStretchLastSection(true);
+  gridImages->addAction(actMoveup);
+  gridImages->addAction(actMoveDown);
+  gridImages->addAction(actRemove);
+
+  FSettings = new TSettingsPages(makeWelcomePage(), "Welcome");
+  FTabs = new QTabWidget;
+  FTabs->setObjectName("PageControl");
+  FTabs->addTab(gridImages, "PDF Files");
+  FTabs->addTab(FSettings, "Settings");
+  setCentralWidget(FTabs);
+
+  auto* toolbar = addToolBar("Join");
+  toolbar->setObjectName("ToolBar");
+  for (QAction* a : {actAddPDFs, actRemove, actMoveup, actMoveDown, actCreatePDF}) toolbar->addAction(a);
+
+  QMenu* file = menuBar()->addMenu("&File");
+  for (QAction* a : {actNewPDF, actOpenPrj, actSaveProfile, actSaveProfileas}) file->addAction(a);
+  file->addSeparator();
+  file->addAction(actExit);
+  QMenu* split = menuBar()->addMenu("&Split");
+  QAction* splitWindow = split->addAction("Split PDF...");
+  splitWindow->setObjectName("actSplitWindow");
+  connect(splitWindow, &QAction::triggered, this, [this] {
+    if (FSplit) FSplit->exec();
+  });
+  QMenu* join = menuBar()->addMenu("&Join");
+  for (QAction* a : {actAddPDFs, actRemove, actClear}) join->addAction(a);
+  join->addSeparator();
+  join->addAction(actMoveup);
+  join->addAction(actMoveDown);
+  join->addSeparator();
+  join->addAction(actCreatePDF);
+  QMenu* help = menuBar()->addMenu("&Help");
+  QAction* about = help->addAction("About...");
+
+  FRun = new TRunController(this, {FTabs, menuBar(), toolbar});
+
+  connect(actAddPDFs, &QAction::triggered, this, [this] {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, "Add PDF", QString(), "PDF Document | *.pdf (*.pdf)");
+    addFiles(files);
+  });
+  connect(actRemove, &QAction::triggered, this, &TfrmMain::removeSelected);
+  connect(actClear, &QAction::triggered, this, [this] {
+    FFiles->clear();
+    updateActions();
+  });
+  connect(actMoveup, &QAction::triggered, this, [this] { moveSelected(-1); });
+  connect(actMoveDown, &QAction::triggered, this, [this] { moveSelected(1); });
+  connect(actCreatePDF, &QAction::triggered, this, &TfrmMain::createPDF);
+  connect(actExit, &QAction::triggered, this, &QWidget::close);
+  connect(actNewPDF, &QAction::triggered, FSettings, &TSettingsPages::newProfile);
+  connect(actOpenPrj, &QAction::triggered, FSettings, &TSettingsPages::openProfileWithDialog);
+  connect(actSaveProfile, &QAction::triggered, FSettings, &TSettingsPages::saveProfile);
+  connect(actSaveProfileas, &QAction::triggered, FSettings, &TSettingsPages::saveProfileAs);
+  connect(about, &QAction::triggered, this, [this] {
+    if (FAbout) FAbout->exec();
+  });
+  connect(FSettings, &TSettingsPages::profileOpened, this, &TfrmMain::updateActions);
+  connect(FSettings, &TSettingsPages::savePathChanged, this, &TfrmMain::updateActions);
+  connect(FFiles, &TFileListModel::filesDropped, this, [this](const QStringList& Files, int Row) {
+    // After the drop has finished: the add path may ask for passwords.
+    QMetaObject::invokeMethod(
+        this, [this, Files, Row] { addFiles(Files, Row); }, Qt::QueuedConnection);
+  });
+  connect(FFiles, &QAbstractItemModel::rowsMoved, this, &TfrmMain::updateActions);
+  connect(gridImages->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TfrmMain::updateActions);
+  connect(file, &QMenu::aboutToShow, this, &TfrmMain::updateActions);
+
+  const std::string found = FindDefaultProfile(ProgramFolder.toStdString());
+  if (!found.empty()) FSettings->openProfile(QString::fromStdString(found));
+  FTabs->setCurrentIndex(0);
+  updateActions();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::action(const char* Name, const QString& Caption) {
+  auto* a = new QAction(Caption, this);
+  a->setObjectName(Name);
+  return a;
+}
+
+QWidget* TfrmMain::makeWelcomePage() {
+  auto* page = new QWidget;
+  page->setObjectName("WelcomePage");
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel("<h2>Welcome</h2>"));
+  layout->addWidget(new QLabel("Folivane"));
+  auto* newLink = new QPushButton("New Profile...");
+  newLink->setFlat(true);
+  auto* openLink = new QPushButton("Open Profile...");
+  openLink->setFlat(true);
+  layout->addWidget(newLink, 0, Qt::AlignLeft);
+  layout->addWidget(openLink, 0, Qt::AlignLeft);
+  layout->addStretch(1);
+  connect(newLink, &QPushButton::clicked, this, [this] { actNewPDF->trigger(); });
+  connect(openLink, &QPushButton::clicked, this, [this] { actOpenPrj->trigger(); });
+  return page;
+}
+
+bool TfrmMain::running() const { return FRun->running(); }
+
+QList<int> TfrmMain::selectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : gridImages->selectionModel()->selectedRows()) rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TfrmMain::updateActions() {
+  const QList<int> rows = selectedRows();
+  const bool idle = !running();
+  actAddPDFs->setEnabled(idle && FSettings->projectValid());
+  actRemove->setEnabled(idle && !rows.isEmpty());
+  actClear->setEnabled(idle);
+  actMoveup->setEnabled(idle && rows.size() == 1 && rows.first() > 0);
+  actMoveDown->setEnabled(idle && rows.size() == 1 && rows.first() < FFiles->rowCount() - 1);
+  actCreatePDF->setEnabled(idle && IsOutputPathValid(FSettings->values().savePath, FFiles->rowCount()));
+  actSaveProfile->setEnabled(FSettings->canSaveProfile());
+  actSaveProfileas->setEnabled(FSettings->canSaveProfileAs());
+}
+
+void TfrmMain::addFiles(const QStringList& Files, int Row) {
+  if (!FSettings->projectValid()) return;
+  int at = Row < 0 ? FFiles->rowCount() : std::min(Row, FFiles->rowCount());
+  for (const QString& path : Files) {
+    FileListRow row;
+    row.path = QFileInfo(path).absoluteFilePath();
+    row.size = QFileInfo(row.path).size();
+    FFiles->insertFile(at, row);
+    const PromptResult opened =
+        RunPasswordPrompt(this, row.path, [this](const QString& Path, const QString& Password) {
+          return FPDFLib->LoadDocumentFile(Wide(Path), Wide(Password));
+        });
+    if (opened.outcome == PromptOutcome::Cancelled) {
+      FFiles->removeFile(at);
+      continue;
+    }
+    if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
+      const int32_t document = FPDFLib->SelectedDocument();
+      row.pageCount = FPDFLib->PageCount();
+      row.title = FromWide(FPDFLib->Title());
+      row.subject = FromWide(FPDFLib->Subject());
+      row.author = FromWide(FPDFLib->Author());
+      row.password = opened.password;
+      FFiles->setRow(at, row);
+      // A listed file leaves the engine once read.
+      FPDFLib->RemoveDocument(document);
+    }
+    ++at;
+  }
+  updateActions();
+}
+
+void TfrmMain::removeSelected() {
+  const QList<int> rows = selectedRows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) FFiles->removeFile(*it);
+  updateActions();
+}
+
+void TfrmMain::moveSelected(int Step) {
+  const QList<int> rows = selectedRows();
+  if (rows.size() != 1) return;
+  const int from = rows.first(), to = from + Step;
+  if (to < 0 || to >= FFiles->rowCount()) return;
+  FFiles->moveFile(from, Step > 0 ? to + 1 : to);
+  gridImages->selectionModel()->select(FFiles->index(to, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  gridImages->setCurrentIndex(FFiles->index(to, 0));
+  updateActions();
+}
+
+void TfrmMain::createPDF() {
+  if (running() || !IsOutputPathValid(FSettings->values().savePath, FFiles->rowCount())) return;
+  // Everything the job reads, taken now on this thread.
+  FinishSettings finish;
+  finish.values = FSettings->values();
+  finish.leftInches = FSettings->offsetLeftInches();
+  finish.topInches = FSettings->offsetTopInches();
+  finish.picture = FSettings->watermarkImage().toStdString();
+  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+    QMessageBox::warning(this, "Create PDF", QString::fromStdString(problem));
+    return;
+  }
+  const QString savePath = QString::fromStdString(finish.values.savePath);
+  if (!QFileInfo(savePath).exists() && !QDir().mkpath(savePath)) {
+    QMessageBox::warning(this, "Create PDF", QString("The folder \"%1\" cannot be created.").arg(savePath));
+    return;
+  }
+  std::vector<JoinRow> rows;
+  for (const FileListRow& row : FFiles->rows())
+    rows.push_back({row.path.toStdString(), row.password.toStdString()});
+  NamingContext naming;
+  naming.savePath = finish.values.savePath;
+  naming.sameNameMode = finish.values.sameNameMode;
+  naming.defaultOutputFolder = TSettingsPages::defaultOutputFolder().toStdString();
+  naming.now = LocalNow;
+  naming.confirmOverwrite = [this](const std::string& File) { return FRun->confirmOverwrite(File); };
+  QDir().mkpath(QString::fromStdString(naming.defaultOutputFolder));
+
+  auto output = std::make_shared<std::string>();
+  const bool openFolder = finish.values.openFolderWhenDone;
+  FRun->start(
+      [this, rows, naming, finish, output](const JobHooks& Hooks) {
+        return RunJoinJob(*FPDFLib, rows, naming, finish, Hooks, output.get());
+      },
+      [this, output, openFolder, savePath](JobOutcome Outcome) {
+        FLastOutcome = Outcome;
+        FLastOutput = QString::fromStdString(*output);
+        updateActions();
+        if (openFolder) {
+          const QFileInfo info(savePath);
+          const QString folder = info.isFile() ? info.absolutePath() : savePath;
+          if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        }
+        emit runFinished();
+      });
+  updateActions();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  // No close or quit during a run.
+  if (running())
+    Event->ignore();
+  else
+    Event->accept();
+}
+
+}  // namespace folivane

@@ -1,0 +1,307 @@
+#include "app/ui/TfrmSplit.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <ctime>
+
+#include "app/core/JoinListRules.h"
+#include "app/core/ProfilePlaces.h"
+#include "app/core/SplitJob.h"
+#include "app/ui/PasswordPrompt.h"
+#include "app/ui/TRunController.h"
+#include "app/ui/TSettingsPages.h"
+#include "app/wrapper/TPDFLibrary.h"
+
+namespace folivane {
+namespace {
+
+zenta::WideString Wide(const QString& Text) { return Text.toStdU16String(); }
+QString FromWide(const zenta::WideString& Text) { return QString::fromStdU16String(Text); }
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+template <typename T>
+T* Named(T* Widget, const char* Name) {
+  Widget->setObjectName(Name);
+  return Widget;
+}
+
+QSpinBox* PageSpin(const char* Name) {
+  auto* spin = Named(new QSpinBox, Name);
+  spin->setRange(0, 0);
+  return spin;
+}
+
+}  // namespace
+
+TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
+    : QDialog(Parent), FPDFLib(std::make_unique<TPDFLibrary>()) {
+  setWindowTitle("Split PDF");
+  resize(760, 520);
+  auto* layout = new QVBoxLayout(this);
+  FSettings = new TSettingsPages(makeSourcePage(), "Cut PDF File");
+  layout->addWidget(FSettings);
+  auto* commands = new QHBoxLayout;
+  const auto command = [&](const char* Caption, auto Slot) {
+    auto* button = new QPushButton(Caption);
+    button->setFlat(true);
+    commands->addWidget(button);
+    connect(button, &QPushButton::clicked, FSettings, Slot);
+  };
+  command("New Profile...", &TSettingsPages::newProfile);
+  command("Open Profile...", &TSettingsPages::openProfileWithDialog);
+  command("Save Profile", &TSettingsPages::saveProfile);
+  command("Save Profile as...", &TSettingsPages::saveProfileAs);
+  commands->addStretch(1);
+  layout->addLayout(commands);
+  FRun = new TRunController(this, {FSettings});
+  connect(FSettings, &TSettingsPages::profileOpened, this, [this] { enableSourceControls(true); });
+  enableSourceControls(false);
+  const std::string found = FindDefaultProfile(ProgramFolder.toStdString());
+  if (!found.empty() && FSettings->openProfile(QString::fromStdString(found))) FSettings->showPage(0);
+  updateActions();
+}
+
+TfrmSplit::~TfrmSplit() = default;
+
+QWidget* TfrmSplit::makeSourcePage() {
+  auto* page = Named(new QWidget, "SourcePage");
+  auto* layout = new QVBoxLayout(page);
+
+  auto* source = new QGroupBox("Select PDF File");
+  auto* sourceLayout = new QGridLayout(source);
+  sourceLayout->addWidget(new QLabel("PDF File:"), 0, 0);
+  sourceLayout->addWidget(edtPdfPath = Named(new QLineEdit, "edtPdfPath"), 0, 1);
+  edtPdfPath->setReadOnly(true);
+  sourceLayout->addWidget(btnOpenSource = Named(new QPushButton("..."), "btnOpenSource"), 0, 2);
+  sourceLayout->addWidget(lblPagecount = Named(new QLabel, "lblPagecount"), 1, 1);
+  sourceLayout->addWidget(lblfilesize = Named(new QLabel, "lblfilesize"), 2, 1);
+  sourceLayout->addWidget(lblpdfTitle = Named(new QLabel, "lblpdfTitle"), 3, 1);
+  sourceLayout->addWidget(lblPdfsubject = Named(new QLabel, "lblPdfsubject"), 4, 1);
+  sourceLayout->addWidget(lblPdfauthor = Named(new QLabel, "lblPdfauthor"), 5, 1);
+  layout->addWidget(source);
+
+  auto* mode = new QGroupBox("Select Mode");
+  auto* modeLayout = new QGridLayout(mode);
+  modeLayout->addWidget(rdSplitEvery = Named(new QRadioButton("Split every "), "rdSplitEvery"), 0, 0);
+  modeLayout->addWidget(edtEveryPage = PageSpin("edtEveryPage"), 0, 1);
+  modeLayout->addWidget(new QLabel("pages to one PDF file."), 0, 2, 1, 4);
+  modeLayout->addWidget(rdExtractpages = Named(new QRadioButton("Extract pages"), "rdExtractpages"), 1, 0);
+  modeLayout->addWidget(new QLabel("from"), 1, 1);
+  modeLayout->addWidget(edtFrom = PageSpin("edtFrom"), 1, 2);
+  modeLayout->addWidget(new QLabel("to"), 1, 3);
+  modeLayout->addWidget(edtTo = PageSpin("edtTo"), 1, 4);
+  modeLayout->addWidget(new QLabel(", and save the pages to one PDF file."), 1, 5);
+  modeLayout->addWidget(rdRemovePages = Named(new QRadioButton("Delete Pages"), "rdRemovePages"), 2, 0);
+  modeLayout->addWidget(new QLabel("from"), 2, 1);
+  modeLayout->addWidget(edtFrom2 = PageSpin("edtFrom2"), 2, 2);
+  modeLayout->addWidget(new QLabel("to"), 2, 3);
+  modeLayout->addWidget(edtTo2 = PageSpin("edtTo2"), 2, 4);
+  modeLayout->addWidget(new QLabel(", and save the rest pages to one PDF file."), 2, 5);
+  rdSplitEvery->setChecked(true);
+  layout->addWidget(mode);
+
+  auto* run = new QHBoxLayout;
+  run->addStretch(1);
+  run->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
+  layout->addLayout(run);
+  layout->addStretch(1);
+
+  clearSourceInfo();
+  connect(btnOpenSource, &QPushButton::clicked, this, [this] {
+    const QString path =
+        QFileDialog::getOpenFileName(this, "Open PDF", QString(), "PDF Document | *.pdf (*.pdf)");
+    if (!path.isEmpty()) openSource(path);
+    updateActions();
+  });
+  connect(rdSplitEvery, &QRadioButton::toggled, this, [this](bool On) { edtEveryPage->setEnabled(On); });
+  connect(btnSplit, &QPushButton::clicked, this, &TfrmSplit::createPDF);
+  return page;
+}
+
+void TfrmSplit::enableSourceControls(bool On) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{edtPdfPath, rdSplitEvery, rdExtractpages, rdRemovePages, edtFrom,
+                                       edtTo, edtFrom2, edtTo2, btnOpenSource})
+    control->setEnabled(On);
+  edtEveryPage->setEnabled(On && rdSplitEvery->isChecked());
+}
+
+void TfrmSplit::clearSourceInfo() {
+  edtPdfPath->clear();
+  lblPagecount->setText("Total Page:");
+  lblfilesize->setText("File Size:");
+  lblpdfTitle->setText("Title:");
+  lblPdfsubject->setText("Subject:");
+  lblPdfauthor->setText("Author:");
+}
+
+void TfrmSplit::showSourceInfo() {
+  lblPagecount->setText(QString("Total Page:  %1").arg(FPageCount));
+  lblpdfTitle->setText("Title:  " + FromWide(FPDFLib->Title()));
+  lblPdfsubject->setText("Subject:  " + FromWide(FPDFLib->Subject()));
+  lblPdfauthor->setText("Author:  " + FromWide(FPDFLib->Author()));
+}
+
+void TfrmSplit::setPageSpinRanges(bool KeepValues) {
+  for (QSpinBox* spin : {edtEveryPage, edtFrom, edtFrom2, edtTo, edtTo2}) {
+    spin->setRange(FPageCount > 0 ? 1 : 0, FPageCount);
+    if (!KeepValues) spin->setValue(1);
+  }
+}
+
+void TfrmSplit::openSource(const QString& Path) {
+  const QString path = QFileInfo(Path).absoluteFilePath();
+  edtPdfPath->setText(path);
+  if (const qint64 size = QFileInfo(path).size(); size > 0)
+    lblfilesize->setText("File Size:  " + QString::fromStdString(FormatFileSize(size)));
+  const PromptResult opened =
+      RunPasswordPrompt(this, path, [this](const QString& File, const QString& Password) {
+        return FPDFLib->LoadDocumentFile(Wide(File), Wide(Password));
+      });
+  if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
+    const int32_t document = FPDFLib->SelectedDocument();
+    FPDFPassword = opened.password;
+    FPageCount = FPDFLib->PageCount();
+    showSourceInfo();
+    FPDFLib->RemoveDocument(document);
+    setPageSpinRanges(false);
+  } else {
+    // A source that is not open leaves nothing of an earlier one behind.
+    FPDFPassword.clear();
+    FPageCount = 0;
+    clearSourceInfo();
+    setPageSpinRanges(false);
+    if (opened.outcome == PromptOutcome::Failed) edtPdfPath->setText(path);
+  }
+  updateActions();
+}
+
+void TfrmSplit::reloadSource() {
+  const QString path = edtPdfPath->text();
+  if (path.isEmpty()) return;
+  // The password the source was opened with comes first.
+  if (!FPDFPassword.isEmpty() && FPDFLib->LoadDocumentFile(Wide(path), Wide(FPDFPassword)) == 1) {
+    const int32_t document = FPDFLib->SelectedDocument();
+    FPageCount = FPDFLib->PageCount();
+    showSourceInfo();
+    FPDFLib->RemoveDocument(document);
+    setPageSpinRanges(true);
+  } else if (FPDFPassword.isEmpty()) {
+    const PromptResult opened =
+        RunPasswordPrompt(this, path, [this](const QString& File, const QString& Password) {
+          return FPDFLib->LoadDocumentFile(Wide(File), Wide(Password));
+        });
+    if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
+      const int32_t document = FPDFLib->SelectedDocument();
+      FPDFPassword = opened.password;
+      FPageCount = FPDFLib->PageCount();
+      showSourceInfo();
+      FPDFLib->RemoveDocument(document);
+      setPageSpinRanges(true);
+    }
+  }
+  updateActions();
+}
+
+bool TfrmSplit::running() const { return FRun->running(); }
+
+bool TfrmSplit::canCreatePDF() const { return !running() && QFileInfo(edtPdfPath->text()).isFile(); }
+
+void TfrmSplit::updateActions() { btnSplit->setEnabled(canCreatePDF()); }
+
+bool TfrmSplit::checkPageRange() {
+  const bool remove = rdRemovePages->isChecked();
+  const int from = remove ? edtFrom2->value() : edtFrom->value();
+  const int to = remove ? edtTo2->value() : edtTo->value();
+  if (from > to) {
+    QMessageBox::warning(this, "Range Setting", "Page number is not valid, please check!");
+    return false;
+  }
+  return true;
+}
+
+void TfrmSplit::createPDF() {
+  if (!canCreatePDF() || !checkPageRange()) return;
+  FinishSettings finish;
+  finish.values = FSettings->values();
+  finish.leftInches = FSettings->offsetLeftInches();
+  finish.topInches = FSettings->offsetTopInches();
+  finish.picture = FSettings->watermarkImage().toStdString();
+  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+    QMessageBox::warning(this, "Split PDF", QString::fromStdString(problem));
+    return;
+  }
+  const QString savePath = QString::fromStdString(finish.values.savePath);
+  if (!QFileInfo(savePath).exists() && !QDir().mkpath(savePath)) {
+    QMessageBox::warning(this, "Split PDF", QString("The folder \"%1\" cannot be created.").arg(savePath));
+    return;
+  }
+  SplitRequest request;
+  request.source = edtPdfPath->text().toStdString();
+  request.password = FPDFPassword.toStdString();
+  request.mode = rdSplitEvery->isChecked()     ? SplitMode::Every
+                 : rdExtractpages->isChecked() ? SplitMode::Extract
+                                               : SplitMode::Remove;
+  request.everyPages = std::max(1, edtEveryPage->value());
+  const bool remove = request.mode == SplitMode::Remove;
+  request.from = remove ? edtFrom2->value() : edtFrom->value();
+  request.to = remove ? edtTo2->value() : edtTo->value();
+  NamingContext naming;
+  naming.savePath = finish.values.savePath;
+  naming.sameNameMode = finish.values.sameNameMode;
+  naming.defaultOutputFolder = TSettingsPages::defaultOutputFolder().toStdString();
+  naming.now = LocalNow;
+  naming.confirmOverwrite = [this](const std::string& File) { return FRun->confirmOverwrite(File); };
+  QDir().mkpath(QString::fromStdString(naming.defaultOutputFolder));
+
+  auto outputs = std::make_shared<std::vector<std::string>>();
+  FRun->start(
+      [this, request, naming, finish, outputs](const JobHooks& Hooks) {
+        return RunSplitJob(*FPDFLib, request, naming, finish, Hooks, outputs.get());
+      },
+      [this, outputs, savePath, openFolder = finish.values.openFolderWhenDone](JobOutcome Outcome) {
+        FLastOutcome = Outcome;
+        FLastOutputs = *outputs;
+        reloadSource();
+        if (openFolder) {
+          const QFileInfo info(savePath);
+          const QString folder = info.isFile() ? info.absolutePath() : savePath;
+          if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        }
+        emit runFinished();
+      });
+  updateActions();
+}
+
+void TfrmSplit::closeEvent(QCloseEvent* Event) {
+  if (running())
+    Event->ignore();
+  else
+    Event->accept();
+}
+
+void TfrmSplit::reject() {
+  if (!running()) QDialog::reject();
+}
+
+}  // namespace folivane

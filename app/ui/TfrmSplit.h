@@ -1,0 +1,71 @@
+#pragma once
+// The split window: one source PDF file written out every N pages, as one page range, or without
+// a page range; every output finished as its own settings pages say.
+#include <QDialog>
+#include <memory>
+
+#include "app/core/JoinJob.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace folivane {
+
+class TPDFLibrary;
+class TRunController;
+class TSettingsPages;
+
+class TfrmSplit : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmSplit(const QString& ProgramFolder, QWidget* Parent = nullptr);
+  ~TfrmSplit() override;
+
+  TSettingsPages* settings() const { return FSettings; }
+  // Opens Path as the source, asking for its password when it is protected.
+  void openSource(const QString& Path);
+  const QString& sourcePassword() const { return FPDFPassword; }
+  // Starts a run ("Split PDF").
+  void createPDF();
+  bool running() const;
+  bool canCreatePDF() const;
+  JobOutcome lastOutcome() const { return FLastOutcome; }
+  const std::vector<std::string>& lastOutputs() const { return FLastOutputs; }
+
+ signals:
+  void runFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void reject() override;
+
+ private:
+  QWidget* makeSourcePage();
+  void enableSourceControls(bool On);
+  void showSourceInfo();
+  void clearSourceInfo();
+  void setPageSpinRanges(bool KeepValues);
+  bool checkPageRange();
+  void reloadSource();
+  void updateActions();
+
+  std::unique_ptr<TPDFLibrary> FPDFLib;
+  TSettingsPages* FSettings = nullptr;
+  TRunController* FRun = nullptr;
+  QString FPDFPassword;
+  int FPageCount = 0;
+  JobOutcome FLastOutcome = JobOutcome::Stopped;
+  std::vector<std::string> FLastOutputs;
+
+  QLineEdit* edtPdfPath;
+  QPushButton *btnOpenSource, *btnSplit;
+  QLabel *lblPagecount, *lblfilesize, *lblpdfTitle, *lblPdfsubject, *lblPdfauthor;
+  QRadioButton *rdSplitEvery, *rdExtractpages, *rdRemovePages;
+  QSpinBox *edtEveryPage, *edtFrom, *edtTo, *edtFrom2, *edtTo2;
+};
+
+}  // namespace folivane

@@ -1,0 +1,219 @@
+// The join window driven as a user drives it: files added (one protected, its password typed; one
+// whose dialog is cancelled), rows moved by keyboard and by drag, a file dropped from outside,
+// the settings set, "Create PDF" run on the worker; the output checked by qpdf and poppler.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+#include "app/core/ProfileFile.h"
+#include "app/ui/TFileListModel.h"
+#include "app/ui/TSettingsPages.h"
+#include "app/ui/TfrmMain.h"
+#include "tests/app/ScopedEnvironment.h"
+#include "tests/app/ui/ModalAnswer.h"
+#include "tests/support/PdfFixtures.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace folivane {
+namespace {
+
+namespace fs = std::filesystem;
+using pdforacle::RunExpecting;
+using pdforacle::RunTool;
+using testing::ModalAnswers;
+
+QString Q(const fs::path& Path) { return QString::fromStdString(Path.string()); }
+
+ModalAnswers::Answer TypePassword(const QString& Password) {
+  return [Password](QWidget* Dialog) {
+    auto* edit = Dialog->findChild<QLineEdit*>("edtPassword");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(Password);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+}
+
+class JoinWindowTest : public ::testing::Test {
+ protected:
+  JoinWindowTest()
+      : FHome("HOME", FDir.Path().string()),
+        FConfig("XDG_CONFIG_HOME", (FDir / "config").string()),
+        FRuntime("XDG_RUNTIME_DIR", (FDir / "runtime").string()) {
+    fs::create_directories(FDir / "runtime");
+    fs::create_directories(FDir / "program");
+    SettingsValues profile;
+    profile.sameNameMode = kSameNameOverwrite;
+    EXPECT_EQ(WriteProfile((FDir / "program" / "default.xml").string(), profile),
+              ProfileWriteStatus::Written);
+  }
+  // Runs "Create PDF" and waits for its end.
+  JobOutcome Run(TfrmMain& Window, ModalAnswers* Answers = nullptr) {
+    QSignalSpy finished(&Window, &TfrmMain::runFinished);
+    Window.findChild<QAction*>("actCreatePDF")->trigger();
+    if (!Window.running()) return JobOutcome::Stopped;
+    EXPECT_TRUE(finished.wait(60000));
+    if (Answers) {
+      EXPECT_TRUE(Answers->allAnswered());
+    }
+    return Window.lastOutcome();
+  }
+  std::vector<std::string> ListedNames(TfrmMain& Window) {
+    std::vector<std::string> names;
+    for (const FileListRow& row : Window.fileList()->rows())
+      names.push_back(QFileInfo(row.path).fileName().toStdString());
+    return names;
+  }
+
+  testenv::ScratchDir FDir;
+  testing::ScopedEnvironment FHome, FConfig, FRuntime;
+};
+
+TEST_F(JoinWindowTest, BuildsTheListAndJoinsIt) {
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("pdfinfo");
+  pdffixture::WritePdf({.name = "Alpha", .pages = 2}, FDir / "a.pdf");
+  pdffixture::WritePdf({.name = "Bravo", .pages = 1}, FDir / "plain-b.pdf");
+  pdffixture::WritePdf({.name = "Charlie", .pages = 1}, FDir / "c.pdf");
+  pdffixture::WritePdf({.name = "Delta", .pages = 1}, FDir / "plain-d.pdf");
+  pdffixture::WritePdf({.name = "Echo", .pages = 1}, FDir / "e.pdf");
+  for (const char* name : {"b", "d"})
+    RunExpecting({"qpdf", "--encrypt", "secret", "owner", "128", "--use-aes=y", "--",
+                  (FDir / ("plain-" + std::string(name) + ".pdf")).string(),
+                  (FDir / (std::string(name) + ".pdf")).string()},
+                 {0});
+  const std::string protectedBytes = testenv::ReadFile(FDir / "b.pdf");
+
+  TfrmMain window(Q(FDir / "program"));
+  ASSERT_TRUE(window.settings()->projectValid());
+  {
+    ModalAnswers answers;
+    answers.then(TypePassword("secret"));                    // b.pdf
+    answers.then([](QWidget* Dialog) { Dialog->close(); });  // d.pdf: cancelled
+    answers.start();
+    window.addFiles({Q(FDir / "a.pdf"), Q(FDir / "b.pdf"), Q(FDir / "d.pdf"), Q(FDir / "c.pdf")});
+    EXPECT_TRUE(answers.allAnswered());
+  }
+  ASSERT_EQ(ListedNames(window), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+  EXPECT_EQ(window.fileList()->row(1).password, "secret");
+  EXPECT_EQ(window.fileList()->row(1).pageCount, 1);
+  EXPECT_EQ(window.fileList()->data(window.fileList()->index(0, 1), Qt::DisplayRole).toString(),
+            "Page number: 2;");
+
+  // Keyboard: c.pdf up by one (a, c, b).
+  QTableView* view = window.fileView();
+  view->selectRow(2);
+  window.updateActions();
+  window.findChild<QAction*>("actMoveup")->trigger();
+  ASSERT_EQ(ListedNames(window), (std::vector<std::string>{"a.pdf", "c.pdf", "b.pdf"}));
+  // Drag: a.pdf to the end (c, b, a).
+  QMimeData* rowData = window.fileList()->mimeData({window.fileList()->index(0, 0)});
+  window.fileList()->dropMimeData(rowData, Qt::MoveAction, 3, 0, {});
+  delete rowData;
+  ASSERT_EQ(ListedNames(window), (std::vector<std::string>{"c.pdf", "b.pdf", "a.pdf"}));
+  // Dropped from a file manager at row 2 (c, b, e, a).
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(Q(FDir / "e.pdf"))});
+  window.fileList()->dropMimeData(&dropped, Qt::CopyAction, 2, 0, {});
+  QTest::qWait(50);
+  ASSERT_EQ(ListedNames(window), (std::vector<std::string>{"c.pdf", "b.pdf", "e.pdf", "a.pdf"}));
+
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  v.addInfo = true;
+  v.title = "Window Join";
+  v.addWatermark = true;
+  v.textWatermark = true;
+  v.watermarkText = "WM";
+  v.font = {"DejaVu Sans", 48, 0x0000FF, 1, 0};
+  v.opacity = 30;
+  v.rotation = 45;
+  v.offsetUnits = kUnitInches;
+  v.offsetLeft = 1;
+  v.offsetTop = 2;
+  v.enabledPassword = true;
+  v.requireOpenPassword = v.requirePermissionPassword = true;
+  v.openPassword = v.repeatOpenPassword = "u";
+  v.permissionPassword = v.repeatPermissionPassword = "o";
+  v.algorithm = kAlgorithmAES128;
+  window.settings()->setValues(v);
+  window.updateActions();
+  ASSERT_EQ(Run(window), JobOutcome::Done);
+  const std::string out = window.lastOutput().toStdString();
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(fs::path(out).parent_path(), FDir / "out");
+  EXPECT_EQ(RunTool({"qpdf", "--check", "--password=u", out}).exitCode, 0);
+  EXPECT_NE(RunExpecting({"qpdf", "--show-encryption", "--password=o", out}, {0}).out.find("AESv2"),
+            std::string::npos);
+  const std::string info = RunExpecting({"pdfinfo", "-upw", "u", out}, {0}).out;
+  EXPECT_NE(info.find("Window Join"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           5"), std::string::npos) << info;
+  const std::string text = RunExpecting({"pdftotext", "-upw", "u", out, "-"}, {0}).out;
+  size_t at = 0;
+  for (const char* marker : {"Charlie p1", "Bravo p1", "Echo p1", "Alpha p1", "Alpha p2"}) {
+    const size_t found = text.find(marker, at);
+    EXPECT_NE(found, std::string::npos) << marker << " in " << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(testenv::ReadFile(FDir / "b.pdf"), protectedBytes);
+  for (const auto& entry : fs::recursive_directory_iterator(FDir / "runtime"))
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+  // The window is usable again.
+  EXPECT_TRUE(window.centralWidget()->isEnabled());
+  EXPECT_TRUE(window.findChild<QAction*>("actCreatePDF")->isEnabled());
+}
+
+TEST_F(JoinWindowTest, AMismatchedRepeatStopsTheRunWithAMessage) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "a.pdf")});
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.enabledPassword = v.requireOpenPassword = true;
+  v.openPassword = "Abc";
+  v.repeatOpenPassword = "aBC";
+  window.settings()->setValues(v);
+  window.updateActions();
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));
+  answers.start();
+  EXPECT_EQ(Run(window), JobOutcome::Stopped);
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_TRUE(message.contains("repeat")) << message.toStdString();
+  EXPECT_FALSE(fs::exists(FDir / "out"));
+  EXPECT_TRUE(window.centralWidget()->isEnabled());
+}
+
+TEST_F(JoinWindowTest, AListedFileGoneBeforeTheRun) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  pdffixture::WritePdf({.name = "Bravo", .pages = 1}, FDir / "b.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "a.pdf"), Q(FDir / "b.pdf")});
+  fs::remove(FDir / "b.pdf");
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  window.settings()->setValues(v);
+  window.updateActions();
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));
+  answers.start();
+  EXPECT_EQ(Run(window, &answers), JobOutcome::Stopped);
+  EXPECT_EQ(message, "File \"" + Q(FDir / "b.pdf") + "\" is invalid or can not be opened");
+  EXPECT_TRUE(fs::is_empty(FDir / "out"));
+  EXPECT_TRUE(window.centralWidget()->isEnabled());
+}
+
+}  // namespace
+}  // namespace folivane

@@ -1,0 +1,337 @@
+// The settings pages in a window: enabling rules, offset units, and profiles through the window's
+// commands (new, open at start, save, save as), with their dialogs answered in place.
+#include "app/ui/TSettingsPages.h"
+
+#include "app/core/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/OffsetUnits.h"
+#include "app/ui/TfrmMain.h"
+#include "tests/app/ScopedEnvironment.h"
+#include "tests/app/ui/ModalAnswer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace folivane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ModalAnswers;
+using testing::ScopedEnvironment;
+
+QString Q(const fs::path& Path) { return QString::fromStdString(Path.string()); }
+
+// A window in a home of its own: no user configuration, no documents folder unless made.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest()
+      : FHome("HOME", FDir.Path().string()),
+        FConfig("XDG_CONFIG_HOME", (FDir / "config").string()),
+        FDocuments("XDG_DOCUMENTS_DIR", (FDir / "Documents").string()) {
+    fs::create_directories(FDir / "program");
+  }
+  std::unique_ptr<TfrmMain> Window() { return std::make_unique<TfrmMain>(Q(FDir / "program")); }
+  fs::path UserDefault() const { return FDir / "config" / "Folivane" / "default.xml"; }
+
+  testenv::ScratchDir FDir;
+  ScopedEnvironment FHome, FConfig, FDocuments;
+};
+
+template <typename T>
+T* Find(QWidget* Window, const char* Name) {
+  T* found = Window->findChild<T*>(Name);
+  EXPECT_NE(found, nullptr) << Name;
+  return found;
+}
+
+SettingsValues Changed(const fs::path& Picture) {
+  SettingsValues v;
+  v.savePath = "/ignored";
+  v.sameNameMode = 1;
+  v.openFolderWhenDone = false;
+  v.addInfo = true;
+  v.title = "Title ü";
+  v.subject = "Subject";
+  v.author = "Author";
+  v.keywords = "a, b";
+  v.addWatermark = true;
+  v.imageWatermark = true;
+  v.watermarkText = "DRAFT <1>";
+  v.font = {"DejaVu Serif", 48, 0x0000FF, 0, kFontBold | kFontUnderline};
+  v.imagePath = Picture.string();
+  v.opacity = 30;
+  v.rotation = 45;
+  v.offsetUnits = kUnitCentimeters;
+  v.offsetLeft = 2.54;
+  v.offsetTop = 5.08;
+  v.enabledPassword = true;
+  v.requireOpenPassword = true;
+  v.openPassword = "user pw";
+  v.repeatOpenPassword = "user pw";
+  v.requirePermissionPassword = true;
+  v.permissionPassword = "owner";
+  v.repeatPermissionPassword = "owner";
+  v.enabledCopy = true;
+  v.enabledPrint = true;
+  v.algorithm = kAlgorithmAES128;
+  return v;
+}
+
+TEST_F(WindowTest, EnablingRules) {
+  auto window = Window();
+  TSettingsPages* pages = window->settings();
+  auto enabled = [&](const char* Name) { return Find<QWidget>(window.get(), Name)->isEnabled(); };
+  // At design time everything is off.
+  for (const char* name : {"edtTitle", "rdTextWatermark", "edtTextContent", "edtOpacity", "chkOpenPassword",
+                           "edtOpenPassword", "edtPermissionpass", "rdAES"})
+    EXPECT_FALSE(enabled(name)) << name;
+
+  Find<QCheckBox>(window.get(), "chkAddInfo")->click();
+  EXPECT_TRUE(enabled("edtTitle") && enabled("edtKeywords"));
+
+  SettingsValues v = pages->values();
+  v.addWatermark = true;
+  v.textWatermark = true;
+  pages->setValues(v);
+  EXPECT_TRUE(enabled("edtTextContent") && enabled("btnFonts") && enabled("edtRotation"));
+  EXPECT_FALSE(enabled("edtImagePath"));
+  Find<QSpinBox>(window.get(), "edtRotation")->setValue(30);
+  Find<QRadioButton>(window.get(), "rdImageWatermark")->click();
+  EXPECT_TRUE(enabled("edtImagePath"));
+  EXPECT_FALSE(enabled("edtTextContent") || enabled("btnFonts") || enabled("edtRotation"));
+  Find<QRadioButton>(window.get(), "rdTextWatermark")->click();
+  EXPECT_TRUE(enabled("edtRotation"));
+  EXPECT_EQ(Find<QSpinBox>(window.get(), "edtRotation")->value(), 30);
+  Find<QCheckBox>(window.get(), "chkAddWatermark")->click();
+  for (const char* name :
+       {"rdTextWatermark", "rdImageWatermark", "edtTextContent", "edtOpacity", "cmbUnits", "seLeft"})
+    EXPECT_FALSE(enabled(name)) << name;
+
+  v = pages->values();
+  v.enabledPassword = true;
+  v.requireOpenPassword = true;
+  v.requirePermissionPassword = false;
+  pages->setValues(v);
+  EXPECT_TRUE(enabled("chkOpenPassword") && enabled("chkRequirePermission") && enabled("rdEncryptNone"));
+  EXPECT_TRUE(enabled("edtOpenPassword") && enabled("edtRepeatPassword"));
+  EXPECT_FALSE(enabled("edtPermissionpass") || enabled("chkEnabledcopy") || enabled("chkEnabledPrintDoc"));
+  Find<QCheckBox>(window.get(), "chkEnabledPassword")->click();
+  for (const char* name :
+       {"chkOpenPassword", "edtOpenPassword", "chkRequirePermission", "rdEncryptNone", "rdAES", "rdARC"})
+    EXPECT_FALSE(enabled(name)) << name;
+  Find<QCheckBox>(window.get(), "chkEnabledPassword")->click();
+  EXPECT_TRUE(enabled("edtOpenPassword"));
+  EXPECT_FALSE(enabled("edtPermissionpass"));
+  Find<QCheckBox>(window.get(), "chkRequirePermission")->click();
+  EXPECT_TRUE(enabled("edtPermissionpass") && enabled("edtRepeatpermission") && enabled("chkEnabledcopy"));
+}
+
+TEST_F(WindowTest, OffsetUnits) {
+  auto window = Window();
+  TSettingsPages* pages = window->settings();
+  auto* units = Find<QComboBox>(window.get(), "cmbUnits");
+  auto* left = Find<QDoubleSpinBox>(window.get(), "seLeft");
+  auto* top = Find<QDoubleSpinBox>(window.get(), "seTop");
+  units->setCurrentIndex(kUnitInches);
+  EXPECT_EQ(Find<QLabel>(window.get(), "lblleftunits")->text(), "Inch");
+  EXPECT_DOUBLE_EQ(left->maximum(), 8.27);
+  EXPECT_DOUBLE_EQ(top->maximum(), 11.69);
+  left->setValue(1);
+  EXPECT_DOUBLE_EQ(pages->offsetLeftInches(), 1);
+  units->setCurrentIndex(kUnitMillimeters);
+  EXPECT_EQ(Find<QLabel>(window.get(), "lbltopunits")->text(), "mm");
+  EXPECT_DOUBLE_EQ(left->value(), 25.39);
+  EXPECT_NEAR(left->maximum(), 8.27 * 25.39, 0.005);
+  EXPECT_DOUBLE_EQ(top->value(), 0);  // an offset of 0 is left as it is
+  EXPECT_DOUBLE_EQ(pages->offsetLeftInches(), 1);
+  left->setValue(50.78);
+  EXPECT_DOUBLE_EQ(pages->offsetLeftInches(), 2);
+  // Back to inches: the spin edit shows the inch value although its range shrinks.
+  units->setCurrentIndex(kUnitInches);
+  EXPECT_DOUBLE_EQ(left->value(), 2);
+  EXPECT_DOUBLE_EQ(pages->offsetLeftInches(), 2);
+  units->setCurrentIndex(kUnitCentimeters);
+  EXPECT_EQ(Find<QLabel>(window.get(), "lblleftunits")->text(), "cm");
+  EXPECT_DOUBLE_EQ(left->value(), 5.08);
+  top->setValue(2.54);
+  EXPECT_NEAR(pages->offsetTopInches(), 1, 0.001);  // two decimals: 2.54, not 2.539
+}
+
+TEST_F(WindowTest, DefaultProfileFromEachPlace) {
+  {
+    auto window = Window();
+    EXPECT_FALSE(window->settings()->projectValid());
+    EXPECT_TRUE(window->settings()->profilePath().isEmpty());
+    EXPECT_EQ(window->settings()->values().sameNameMode, -1);
+  }
+  SettingsValues program;
+  program.title = "from the program folder";
+  program.addInfo = true;
+  ASSERT_EQ(WriteProfile((FDir / "program" / "default.xml").string(), program), ProfileWriteStatus::Written);
+  {
+    auto window = Window();
+    EXPECT_TRUE(window->settings()->projectValid());
+    EXPECT_EQ(window->settings()->profilePath(), Q(FDir / "program" / "default.xml"));
+    EXPECT_EQ(window->settings()->values().title, "from the program folder");
+    EXPECT_EQ(window->settings()->currentPage(), TSettingsPages::kGeneralPage);
+    EXPECT_TRUE(Find<QWidget>(window.get(), "edtTitle")->isEnabled());
+  }
+  SettingsValues user;
+  user.title = "from the user";
+  fs::create_directories(UserDefault().parent_path());
+  ASSERT_EQ(WriteProfile(UserDefault().string(), user), ProfileWriteStatus::Written);
+  auto window = Window();
+  EXPECT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+  EXPECT_EQ(window->settings()->values().title, "from the user");
+  EXPECT_EQ(window->settings()->values().savePath, (FDir / "Documents" / "Folivane").string() + "/");
+}
+
+TEST_F(WindowTest, ProfilesThatAreNotProfilesChangeNothing) {
+  std::string deep;
+  for (int k = 0; k < 100000; ++k) deep += "<profile>";
+  for (int k = 0; k < 100000; ++k) deep += "</profile>";
+  const std::string cases[] = {"<profile><DocInfo>", "",
+                               "<other><DocInfo><DocTitle>x</DocTitle></DocInfo></other>", deep};
+  const SettingsValues design = Window()->settings()->values();
+  fs::create_directories(UserDefault().parent_path());
+  for (const std::string& bytes : cases) {
+    testenv::WriteFile(UserDefault(), bytes);
+    ModalAnswers answers;
+    QString message;
+    answers.then(testing::PressMessageBox(&message));
+    answers.start();
+    auto window = Window();
+    while (!answers.allAnswered()) QTest::qWait(10);
+    EXPECT_TRUE(message.contains("is not a profile")) << message.toStdString();
+    EXPECT_EQ(window->settings()->values(), design);
+    EXPECT_TRUE(window->settings()->profilePath().isEmpty());
+    EXPECT_FALSE(window->settings()->projectValid());
+    EXPECT_EQ(testenv::ReadFile(UserDefault()), bytes);
+  }
+}
+
+TEST_F(WindowTest, NewProfileWritesTheDefaults) {
+  for (bool documentsFolder : {false, true}) {
+    if (documentsFolder) fs::create_directories(FDir / "Documents" / "Folivane");
+    auto window = Window();
+    const fs::path file = FDir / (documentsFolder ? "with" : "without");  // ".xml" is added
+    ModalAnswers answers;
+    answers.then(testing::ChooseFile(Q(file)));
+    answers.start();
+    Find<QAction>(window.get(), "actNewPDF")->trigger();
+    ASSERT_TRUE(answers.allAnswered());
+    const fs::path written = file.string() + ".xml";
+    EXPECT_EQ(window->settings()->profilePath(), Q(written));
+    EXPECT_TRUE(window->settings()->projectValid());
+    std::string expected = testenv::ReadFile(fs::path(FOLIVANE_APP_DIR) / "default.xml");
+    if (documentsFolder) {
+      const std::string folder = (FDir / "Documents" / "Folivane").string() + "/";
+      expected.replace(expected.find("<SavePath>") + 10, 0, folder);
+    }
+    EXPECT_EQ(testenv::ReadFile(written), expected);
+    window->updateActions();
+    EXPECT_TRUE(Find<QAction>(window.get(), "actSaveProfile")->isEnabled());
+    EXPECT_TRUE(Find<QAction>(window.get(), "actSaveProfileas")->isEnabled());
+  }
+}
+
+TEST_F(WindowTest, EveryControlSurvivesSavingAndReopening) {
+  QImage picture(20, 10, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(Q(FDir / "mark.png")));
+  fs::create_directories(UserDefault().parent_path());
+  ASSERT_EQ(WriteProfile(UserDefault().string(), SettingsValues()), ProfileWriteStatus::Written);
+  const SettingsValues changed = Changed(FDir / "mark.png");
+  {
+    auto window = Window();
+    window->settings()->setValues(changed);
+    EXPECT_EQ(window->settings()->values(), changed);
+    Find<QAction>(window.get(), "actSaveProfile")->trigger();
+  }
+  auto window = Window();
+  const SettingsValues back = window->settings()->values();
+  EXPECT_EQ(back.sameNameMode, changed.sameNameMode);
+  EXPECT_EQ(back.openFolderWhenDone, changed.openFolderWhenDone);
+  EXPECT_EQ(back.addInfo, changed.addInfo);
+  EXPECT_EQ(back.title, changed.title);
+  EXPECT_EQ(back.subject, changed.subject);
+  EXPECT_EQ(back.author, changed.author);
+  EXPECT_EQ(back.keywords, changed.keywords);
+  EXPECT_EQ(back.addWatermark, changed.addWatermark);
+  EXPECT_EQ(back.textWatermark, changed.textWatermark);
+  EXPECT_EQ(back.imageWatermark, changed.imageWatermark);
+  EXPECT_EQ(back.watermarkText, changed.watermarkText);
+  EXPECT_EQ(back.font, changed.font);
+  EXPECT_EQ(back.imagePath, changed.imagePath);
+  EXPECT_EQ(back.opacity, changed.opacity);
+  EXPECT_EQ(back.rotation, changed.rotation);
+  EXPECT_EQ(back.offsetUnits, changed.offsetUnits);
+  EXPECT_DOUBLE_EQ(back.offsetLeft, changed.offsetLeft);
+  EXPECT_DOUBLE_EQ(back.offsetTop, changed.offsetTop);
+  EXPECT_EQ(back.enabledPassword, changed.enabledPassword);
+  EXPECT_EQ(back.requireOpenPassword, changed.requireOpenPassword);
+  EXPECT_EQ(back.openPassword, changed.openPassword);
+  EXPECT_EQ(back.requirePermissionPassword, changed.requirePermissionPassword);
+  EXPECT_EQ(back.permissionPassword, changed.permissionPassword);
+  EXPECT_EQ(back.enabledCopy, changed.enabledCopy);
+  EXPECT_EQ(back.enabledPrint, changed.enabledPrint);
+  EXPECT_EQ(back.algorithm, changed.algorithm);
+  // Not kept in profiles: the save path (the default output folder instead) and the repeats.
+  EXPECT_EQ(back.savePath, (FDir / "Documents" / "Folivane").string() + "/");
+  EXPECT_EQ(back.repeatOpenPassword, "");
+  EXPECT_EQ(back.repeatPermissionPassword, "");
+  EXPECT_DOUBLE_EQ(window->settings()->offsetLeftInches(), OffsetToInches(2.54, kUnitCentimeters));
+  EXPECT_DOUBLE_EQ(window->settings()->offsetTopInches(), OffsetToInches(5.08, kUnitCentimeters));
+  // The profile's picture is loaded.
+  EXPECT_TRUE(window->settings()->watermarkImage().startsWith("\xFF\xD8"));
+  EXPECT_EQ(Find<QLabel>(window.get(), "lblSample")->font().family(), "DejaVu Serif");
+  EXPECT_TRUE(Find<QLabel>(window.get(), "lblSample")->font().underline());
+}
+
+TEST_F(WindowTest, SaveAsAndSavingOverAFileThatIsNotAProfile) {
+  fs::create_directories(UserDefault().parent_path());
+  ASSERT_EQ(WriteProfile(UserDefault().string(), SettingsValues()), ProfileWriteStatus::Written);
+  auto window = Window();
+  testenv::WriteFile(FDir / "notes.xml", "<notes>mine</notes>");
+  for (const char* name : {"notes.xml", "copy.xml"}) {
+    ModalAnswers answers;
+    QString message, title;
+    answers.then(testing::ChooseFile(Q(FDir / name)));
+    if (std::string(name) == "notes.xml")
+      answers.then([](QWidget* Dialog) {  // the file dialog's own question about replacing
+        auto* box = qobject_cast<QMessageBox*>(Dialog);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+      });
+    answers.then(testing::PressMessageBox(&message, &title));
+    answers.start();
+    Find<QAction>(window.get(), "actSaveProfileas")->trigger();
+    while (!answers.allAnswered()) QTest::qWait(10);
+    if (std::string(name) == "notes.xml") {
+      EXPECT_TRUE(message.contains("is not a profile")) << message.toStdString();
+      EXPECT_EQ(testenv::ReadFile(FDir / "notes.xml"), "<notes>mine</notes>");
+    } else {
+      EXPECT_EQ(message, "File is saved successfully!");
+      EXPECT_EQ(title, "Save file");
+      EXPECT_EQ(ReadProfile((FDir / "copy.xml").string()).status, ProfileStatus::Read);
+    }
+  }
+  EXPECT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+}
+
+}  // namespace
+}  // namespace folivane

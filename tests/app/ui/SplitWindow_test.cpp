@@ -1,0 +1,160 @@
+// The split window driven as a user drives it: a protected source opened with its password, split
+// every 2 pages on the worker, the source reloaded with that password afterwards; a reversed range
+// refused with its message.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+
+#include "app/core/ProfileFile.h"
+#include "app/ui/TSettingsPages.h"
+#include "app/ui/TfrmAnimate.h"
+#include "app/ui/TfrmSplit.h"
+#include "tests/app/ScopedEnvironment.h"
+#include "tests/app/ui/ModalAnswer.h"
+#include "tests/support/PdfFixtures.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace folivane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ModalAnswers;
+
+QString Q(const fs::path& Path) { return QString::fromStdString(Path.string()); }
+
+class SplitWindowTest : public ::testing::Test {
+ protected:
+  SplitWindowTest()
+      : FHome("HOME", FDir.Path().string()),
+        FConfig("XDG_CONFIG_HOME", (FDir / "config").string()),
+        FRuntime("XDG_RUNTIME_DIR", (FDir / "runtime").string()) {
+    fs::create_directories(FDir / "runtime");
+    fs::create_directories(FDir / "program");
+    SettingsValues profile;
+    profile.sameNameMode = kSameNameOverwrite;
+    profile.addInfo = true;
+    profile.title = "From Split";
+    EXPECT_EQ(WriteProfile((FDir / "program" / "default.xml").string(), profile),
+              ProfileWriteStatus::Written);
+  }
+  testenv::ScratchDir FDir;
+  testing::ScopedEnvironment FHome, FConfig, FRuntime;
+};
+
+TEST_F(SplitWindowTest, ProtectedSourceSplitEveryTwoPages) {
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("pdfinfo");
+  pdffixture::WritePdf({.name = "Src", .pages = 5}, FDir / "plain.pdf");
+  pdforacle::RunExpecting({"qpdf", "--encrypt", "pw", "owner", "128", "--use-aes=y", "--",
+                           (FDir / "plain.pdf").string(), (FDir / "a.pdf").string()},
+                          {0});
+  TfrmSplit window(Q(FDir / "program"));
+  ASSERT_TRUE(window.settings()->projectValid());
+  {
+    ModalAnswers answers;
+    answers.then([](QWidget* Dialog) {
+      Dialog->findChild<QLineEdit*>("edtPassword")->setText("pw");
+      QTest::keyClick(Dialog->findChild<QLineEdit*>("edtPassword"), Qt::Key_Return);
+    });
+    answers.start();
+    window.openSource(Q(FDir / "a.pdf"));
+    EXPECT_TRUE(answers.allAnswered());
+  }
+  EXPECT_EQ(window.sourcePassword(), "pw");
+  EXPECT_EQ(window.findChild<QLabel*>("lblPagecount")->text(), "Total Page:  5");
+  EXPECT_EQ(window.findChild<QSpinBox*>("edtEveryPage")->maximum(), 5);
+  window.findChild<QSpinBox*>("edtEveryPage")->setValue(2);
+
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  QSignalSpy finished(&window, &TfrmSplit::runFinished);
+  window.createPDF();
+  ASSERT_TRUE(window.running());
+  ASSERT_TRUE(finished.wait(60000));
+  ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+  const auto& outputs = window.lastOutputs();
+  ASSERT_EQ(outputs.size(), 3u);
+  const char* names[] = {"a_1-2.pdf", "a_3-4.pdf", "a_5-5.pdf"};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(fs::path(outputs[k]).filename(), names[k]);
+    EXPECT_TRUE(pdforacle::QpdfCheck(outputs[k]).ok);
+    EXPECT_NE(pdforacle::RunExpecting({"pdfinfo", outputs[k]}, {0}).out.find("From Split"),
+              std::string::npos);
+  }
+  // Reloaded with its password, without a dialog; the spin values stay.
+  EXPECT_EQ(window.findChild<QLabel*>("lblPagecount")->text(), "Total Page:  5");
+  EXPECT_EQ(window.findChild<QSpinBox*>("edtEveryPage")->value(), 2);
+  EXPECT_TRUE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
+}
+
+TEST_F(SplitWindowTest, AReversedRangeIsRefused) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 5}, FDir / "a.pdf");
+  TfrmSplit window(Q(FDir / "program"));
+  window.openSource(Q(FDir / "a.pdf"));
+  window.findChild<QRadioButton*>("rdRemovePages")->setChecked(true);
+  window.findChild<QSpinBox*>("edtFrom2")->setValue(5);
+  window.findChild<QSpinBox*>("edtTo2")->setValue(3);
+  ModalAnswers answers;
+  QString message, title;
+  answers.then(testing::PressMessageBox(&message, &title));
+  answers.start();
+  window.createPDF();
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_FALSE(window.running());
+  EXPECT_EQ(message, "Page number is not valid, please check!");
+  EXPECT_EQ(title, "Range Setting");
+}
+
+TEST_F(SplitWindowTest, CancelALongSplitFromTheWaitWindow) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::LabelledPages(FDir / "big.pdf", 2000);
+  TfrmSplit window(Q(FDir / "program"));
+  window.openSource(Q(FDir / "big.pdf"));
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  QSignalSpy finished(&window, &TfrmSplit::runFinished);
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));  // the closing "cancelled" box
+  answers.start();
+  window.createPDF();
+  ASSERT_TRUE(window.running());
+  EXPECT_FALSE(window.settings()->isEnabled());
+  // Cancel once a few outputs are there.
+  while (window.running() &&
+         std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator()) < 3)
+    QTest::qWait(5);
+  auto* wait = window.findChild<TfrmAnimate*>();
+  ASSERT_NE(wait, nullptr);
+  wait->findChild<QPushButton*>("btnCancel")->click();
+  ASSERT_TRUE(finished.wait(60000));
+  EXPECT_EQ(window.lastOutcome(), JobOutcome::Cancelled);
+  EXPECT_EQ(message, "The run was cancelled.");
+  EXPECT_LT(window.lastOutputs().size(), 2000u);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(FDir / "out")) {
+    EXPECT_NE(entry.path().filename().string().rfind(".Folivane", 0), 0u) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, window.lastOutputs().size());
+  for (const std::string& out : window.lastOutputs()) EXPECT_EQ(pdforacle::PageCount(out), 1);
+  EXPECT_TRUE(window.settings()->isEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window.findChild<TfrmAnimate*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace folivane
