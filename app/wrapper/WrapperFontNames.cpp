@@ -101,10 +101,7 @@ std::vector<WideString> InstalledFontFamilies() {
   const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
       FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
-  // A configuration of its own, freed after the listing: fontconfig's default one is never freed.
-  const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
-                                                                     FcConfigDestroy);
-  if (!pattern || !objects || !config) return families;
+  if (!pattern || !objects) return families;
   const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
       FcFontList(config.get(), pattern.get(), objects.get()), FcFontSetDestroy);
   if (!fonts) return families;
