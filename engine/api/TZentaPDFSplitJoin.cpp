@@ -12,6 +12,7 @@
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFJoin.h"
+#include "engine/direct/TDizazPDFPageIndex.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TFileIdentity.h"
@@ -80,6 +81,10 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       FSplitInputState = reader.State();
       FSplitInputIdentity = identity;
     }
+    // The page index of an earlier call holds the root node's kids: its other entries stand in
+    // for the node, which is then not parsed again (a protected file's is, to be read as stored).
+    if (knownPages != nullptr && !knownPages->RootText.empty() && !reader.IsEncrypted())
+      reader.UseStandIn(knownPages->RootNum, knownPages->RootText);
     // The password opens a protected input once the security handler is there; until then a
     // protected input is copied as stored.
     TDizazPDFInfo info(reader, AnsiFromWide(Password), false);

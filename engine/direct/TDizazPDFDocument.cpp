@@ -22,6 +22,23 @@ int32_t ClampToInt32(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, std::numeric_limits<int32_t>::max()));
 }
 
+std::vector<TDizazPDFPageIndex::TKid> KidsOf(const TPDFArray* Kids) {
+  std::vector<TDizazPDFPageIndex::TKid> list;
+  if (Kids == nullptr) return list;
+  list.reserve(static_cast<size_t>(Kids->Count()));
+  for (int i = 0; i < Kids->Count(); ++i) {
+    const auto* ref = PDFCast<TPDFIndRef>(Kids->GetItem(i));
+    list.push_back(ref == nullptr ? TDizazPDFPageIndex::TKid{}
+                                  : TDizazPDFPageIndex::TKid{ref->ObjNum, ref->GenNum});
+  }
+  return list;
+}
+
+bool HoldsInheritedAttribute(const TPDFDictionary& Node) {
+  return std::any_of(std::begin(kInheritedKeys), std::end(kInheritedKeys),
+                     [&](std::string_view Key) { return Node.FindIndexByKeyName(Key) >= 0; });
+}
+
 }  // namespace
 
 TDizazPDFDocument::TDizazPDFDocument(TDizazPDFReader& Reader) : FReader(Reader) {
@@ -223,66 +240,65 @@ void TDizazPDFDocument::TreeChanged() {
   FPageIndex.reset();
 }
 
-// The descent by the page walk's counts from the root. In a node whose kids are all pages the
-// page's place is its kid's place: finding one page of a flat tree of thousands costs one object.
+// The descent by the page walk's counts from the root, through the kids the index holds: no node
+// is read again. In a node whose kids are all pages the page's place is its kid's place: finding
+// one page of a flat tree of thousands costs one object.
 bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   Location = TPageLocation();
   if (Page < 1 || !EnsurePageIndex() || Page > FPageIndex->PageCount) return false;
   const std::shared_ptr<const TDizazPDFPageIndex> held = FPageIndex;
   const TDizazPDFPageIndex& index = *held;
-  TPDFDictionary* node = FPagesDict;
   int32_t nodeNum = FPagesRef->ObjNum;
   int64_t remaining = Page;
   while (true) {
-    Location.Path.push_back(node);
+    Location.Path.push_back(nodeNum);
     auto entry = index.Nodes.find(nodeNum);
-    auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
-    if (kids == nullptr || entry == index.Nodes.end()) return false;
-    int first = 0;
-    if (entry->second.AllPages && remaining <= kids->Count()) {
-      first = static_cast<int>(remaining - 1);
+    if (entry == index.Nodes.end()) return false;
+    const std::vector<TDizazPDFPageIndex::TKid>& kids = entry->second.Kids;
+    size_t first = 0;
+    if (entry->second.AllPages && remaining <= static_cast<int64_t>(kids.size())) {
+      first = static_cast<size_t>(remaining - 1);
       remaining = 1;
     }
-    TPDFDictionary* next = nullptr;
-    int32_t nextNum = 0;
-    // Items are read by index: fetching kids may let the array leave the cache, never free it.
-    for (int i = first; i < kids->Count() && next == nullptr; ++i) {
-      auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(i));
-      if (ref == nullptr) continue;
-      const int64_t count = index.KidPages(nodeNum, i, ref->ObjNum);
+    int32_t next = 0;
+    for (size_t i = first; i < kids.size() && next == 0; ++i) {
+      const TDizazPDFPageIndex::TKid& kid = kids[i];
+      const int64_t count = index.KidPages(nodeNum, static_cast<int>(i), kid.ObjNum);
       if (count < remaining) {
         remaining -= count;
         continue;
       }
-      TPDFObject* kid = TreeObject(ref->ObjNum);
-      const TKidKind kind = ClassifyKid(kid);
-      if (kind == TKidKind::kkPage) {
-        Location.Page = PDFCast<TPDFDictionary>(kid);
-        Location.ObjNum = ref->ObjNum;
-        Location.GenNum = ref->GenNum;
-        Location.Kids = kids;
-        Location.Index = i;
-        return true;
+      // A kid showing pages is a page, or a node the walk entered here.
+      if (!index.Pages.contains(kid.ObjNum)) {
+        next = kid.ObjNum;
+        continue;
       }
-      if (kind != TKidKind::kkNode) return false;
-      next = PDFCast<TPDFDictionary>(kid);
-      nextNum = ref->ObjNum;
+      auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
+      if (ClassifyKid(page) != TKidKind::kkPage) return false;
+      Location.Page = page;
+      Location.ObjNum = kid.ObjNum;
+      Location.GenNum = kid.GenNum;
+      Location.Index = static_cast<int>(i);
+      return true;
     }
-    if (next == nullptr) return false;
-    node = next;
-    nodeNum = nextNum;
+    if (next == 0) return false;
+    nodeNum = next;
   }
 }
 
 bool TDizazPDFDocument::StepToNextPage(TPageLocation& Location) {
-  if (Location.Kids == nullptr || Location.Index + 1 >= Location.Kids->Count()) return false;
-  auto* ref = PDFCast<TPDFIndRef>(Location.Kids->GetItem(Location.Index + 1));
-  if (ref == nullptr) return false;
-  TPDFObject* kid = TreeObject(ref->ObjNum);
-  if (ClassifyKid(kid) != TKidKind::kkPage) return false;
-  Location.Page = PDFCast<TPDFDictionary>(kid);
-  Location.ObjNum = ref->ObjNum;
-  Location.GenNum = ref->GenNum;
+  if (Location.Path.empty() || FPageIndex == nullptr) return false;
+  auto entry = FPageIndex->Nodes.find(Location.Path.back());
+  if (entry == FPageIndex->Nodes.end()) return false;
+  const auto next = static_cast<size_t>(Location.Index + 1);
+  if (Location.Index < 0 || next >= entry->second.Kids.size()) return false;
+  const TDizazPDFPageIndex::TKid kid = entry->second.Kids[next];
+  if (!FPageIndex->Pages.contains(kid.ObjNum)) return false;
+  auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
+  if (ClassifyKid(page) != TKidKind::kkPage) return false;
+  Location.Page = page;
+  Location.ObjNum = kid.ObjNum;
+  Location.GenNum = kid.GenNum;
   ++Location.Index;
   return true;
 }
@@ -384,8 +400,10 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
         }
       }
       if (frame.Kids == nullptr) frame.Entry.AllPages = false;
+      frame.Entry.Kids = KidsOf(frame.Kids);
+      frame.Entry.Inherits = HoldsInheritedAttribute(*frame.Node);
       const int64_t below = frame.Entry.Pages;
-      index->Nodes[frame.ObjNum] = frame.Entry;
+      index->Nodes[frame.ObjNum] = std::move(frame.Entry);
       stack.pop_back();
       ancestors.pop_back();
       if (!stack.empty()) stack.back().Entry.Pages += below;
@@ -449,6 +467,15 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, entry});
   }
   index->PageCount = total;
+  index->RootNum = FPagesRef->ObjNum;
+  if (!Mend) {
+    // The root without its kids, which the index holds (the dictionary's entries are shared, not
+    // copied, on the way to text).
+    TPDFDictionary* rest = arena.NewDictionary();
+    rest->Assign(FPagesDict);
+    rest->DeleteEntryByKeyName("Kids");
+    index->RootText = rest->Output();
+  }
   FPageIndex = std::move(index);
   Pages = ClampToInt32(total);
   return true;
@@ -461,12 +488,19 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
 void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
   TPDFDictionary& page = *Location.Page;
   TPDFStructure& arena = ReaderStructure();
+  // Only nodes the index saw holding an inherited attribute are read.
+  auto nodeAt = [&](size_t I) -> TPDFDictionary* {
+    if (I == 0) return FPagesDict;
+    auto entry = FPageIndex->Nodes.find(Location.Path[I]);
+    if (entry == FPageIndex->Nodes.end() || !entry->second.Inherits) return nullptr;
+    return PDFCast<TPDFDictionary>(TreeObject(Location.Path[I]));
+  };
   bool changed = false;
   for (std::string_view key : kInheritedKeys) {
     if (page.FindIndexByKeyName(key) >= 0) continue;
     for (size_t i = Location.Path.size(); i-- > 0;) {
-      TPDFDictionary* node = Location.Path[i];
-      if (node->FindIndexByKeyName(key) < 0) continue;
+      TPDFDictionary* node = nodeAt(i);
+      if (node == nullptr || node->FindIndexByKeyName(key) < 0) continue;
       if (i == 0) break;
       TPDFObject* value = node->FindValueByKeyName(key, false);
       if (auto* reference = PDFCast<TPDFIndRef>(value))

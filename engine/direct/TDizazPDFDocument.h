@@ -224,14 +224,13 @@ class TDizazPDFDocument {
   void AppendOutline(TDizazPDFDocument& Source, int32_t Offset);
 
  private:
-  // A page found in the tree: its object, the nodes above it (root first), and its place among
-  // its parent's kids (for the step to the next page).
+  // A page found in the tree: its object, the numbers of the nodes above it (root first), and its
+  // place among its parent's kids (for the step to the next page).
   struct TPageLocation {
     TPDFDictionary* Page = nullptr;
     int32_t ObjNum = 0;
     int32_t GenNum = 0;
-    std::vector<TPDFDictionary*> Path;
-    TPDFArray* Kids = nullptr;
+    std::vector<int32_t> Path;
     int Index = -1;
   };
   enum class TKidKind { kkNone, kkNode, kkPage };

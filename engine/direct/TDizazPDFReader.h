@@ -109,6 +109,12 @@ class TDizazPDFReader {
   // in, first out). An object dropped from the cache stays alive in the arena. Missing objects are
   // not cached.
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // From now on the cache answers ObjectNumber with the object parsed from Text into the reader's
+  // arena instead of the file's object (the changed-object lookup still comes first): for what an
+  // earlier reader of the same unchanged file learnt and keeps in a shorter form. The split keeps
+  // the root node of a page tree without its /Kids, which its page index holds, so that a tree
+  // of thousands of pages under one node is not parsed again for each output.
+  void UseStandIn(int32_t ObjectNumber, std::string_view Text);
   // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
   // names another number.
   std::string GetObjectSource(int32_t ObjectNumber);
@@ -156,6 +162,7 @@ class TDizazPDFReader {
 
   std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;
   std::unordered_map<int32_t, TPDFObject*> FCacheIndex;
+  std::unordered_map<int32_t, TPDFObject*> FStandIns;
 
   // Fetches in progress: a number met again inside its own fetch is a cycle.
   std::unordered_set<int32_t> FParsing;

@@ -1,6 +1,8 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +100,25 @@ void TZentaPDFWideFileStream::FlushToDisk() {
     result = ::fsync(FHandle);
   } while (result != 0 && errno == EINTR);
   if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+void TZentaPDFWideFileStream::WriteOutData() {
+  int result;
+  do {
+    result = ::sync_file_range(
+        FHandle, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+bool TZentaPDFWideFileStream::RenameOrderedAfterData() const {
+  constexpr int64_t kExtMagic = 0xEF53;
+  constexpr int64_t kXfsMagic = 0x58465342;
+  constexpr int64_t kTmpfsMagic = 0x01021994;
+  struct statfs info {};
+  if (::fstatfs(FHandle, &info) != 0) return false;
+  const auto type = static_cast<int64_t>(info.f_type);
+  return type == kExtMagic || type == kXfsMagic || type == kTmpfsMagic;
 }
 
 void TZentaPDFWideFileStream::SetSize(int64_t NewSize) {

@@ -40,6 +40,15 @@ class TZentaPDFWideFileStream : public TStream {
   // Waits until the file's data is on the disk; raises EWriteError when the system reports that
   // it could not be written.
   void FlushToDisk();
+  // Writes the file's data out to the disk and waits for the writes, without waiting for the
+  // file system to commit the file's own records (its size, where its blocks lie) as FlushToDisk
+  // does; raises EWriteError as FlushToDisk.
+  void WriteOutData();
+  // The file lies on a file system whose journal commits a rename only together with, or after,
+  // the records of the data already written out to the renamed file (ext3/ext4, XFS), or in
+  // memory (tmpfs): there a file whose data was written out (WriteOutData) and that is then
+  // renamed over another reads after a crash as either the old file or the new one.
+  bool RenameOrderedAfterData() const;
 
   int Handle() const { return FHandle; }
 
