@@ -19,12 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using apitest::W;
 
-// Page objects written into a file of ours (plain objects, one "/Type /Page" each).
+// Page objects written into a file of ours (plain objects, one "/Type/Page" each).
 int PageObjects(const fs::path& file) {
   const std::string bytes = testenv::ReadFile(file);
   int count = 0;
-  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
-    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++count;
+  for (size_t at = bytes.find("/Type/Page"); at != std::string::npos; at = bytes.find("/Type/Page", at + 1))
+    if (bytes.compare(at, 11, "/Type/Pages") != 0) ++count;
   return count;
 }
 

@@ -190,7 +190,7 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   EXPECT_EQ(pdf.LastErrorCode(), zecNone);
   const std::string split = testenv::ReadFile(dir / "split.pdf");
   EXPECT_NE(split.find("/Encrypt 4 0 R"), std::string::npos);
-  EXPECT_NE(split.find("/Filter /Standard"), std::string::npos);
+  EXPECT_NE(split.find("/Filter/Standard"), std::string::npos);
 }
 
 // Page trees that loop, lie or repeat: every operation ends at once and counts the pages the tree
