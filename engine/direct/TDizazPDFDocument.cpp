@@ -610,43 +610,93 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
   TPDFObject* namesValue = FRootDict->FindValueByKeyName("Names", false);
   auto* names = PDFCast<TPDFDictionary>(Resolve(namesValue));
   if (names == nullptr) return;
-  TPDFObject* namesHolder = holderOf(namesValue, FRootDict);
-  // Nodes with their holders; each node entered once (by number when it is an object of its own).
-  std::unordered_set<int32_t> visited;
   TPDFObject* rootValue = names->FindValueByKeyName("Dests", false);
-  std::vector<std::pair<TPDFObject*, TPDFObject*>> pending{{rootValue, namesHolder}};
-  while (!pending.empty()) {
-    auto [value, outer] = pending.back();
-    pending.pop_back();
-    if (auto* reference = PDFCast<TPDFIndRef>(value);
-        reference != nullptr && !visited.insert(reference->ObjNum).second)
-      continue;
-    auto* node = PDFCast<TPDFDictionary>(Resolve(value));
-    if (node == nullptr) continue;
-    TPDFObject* holder = holderOf(value, outer);
-    TPDFObject* pairsValue = node->FindValueByKeyName("Names", false);
+  auto* root = PDFCast<TPDFDictionary>(Resolve(rootValue));
+  if (root == nullptr) return;
+  // The tree is walked depth first; a node is finished after its kids. A node left without
+  // destinations (no pairs, no kids) leaves its parent's /Kids, and every node that lost some
+  // gets /Limits of what it still holds, so that a file of a few pages carries the few nodes on
+  // their paths, not the whole tree. Each node is entered once (by number when it is an object
+  // of its own) and no deeper than the page tree's limit; what lies beyond is kept as it is.
+  struct TFrame {
+    TPDFDictionary* Node;
+    TPDFObject* Holder;
+    std::vector<TPDFObject*> Kids;
+    size_t Next = 0;
+    TPDFArray* KeptKids = nullptr;
+    bool Changed = false;
+    bool KeepsAny = false;
+    TPDFObject* Low = nullptr;  // least and greatest keys it still holds
+    TPDFObject* High = nullptr;
+  };
+  std::unordered_set<int32_t> visited;
+  if (auto* reference = PDFCast<TPDFIndRef>(rootValue)) visited.insert(reference->ObjNum);
+  auto enter = [&](TPDFDictionary* Node, TPDFObject* Holder) {
+    TFrame frame{Node, Holder, {}};
+    TPDFObject* pairsValue = Node->FindValueByKeyName("Names", false);
     if (auto* pairs = PDFCast<TPDFArray>(Resolve(pairsValue))) {
       const std::vector<TPDFObject*> items = pairs->Items();
       TPDFArray* keptPairs = arena.NewArray();
-      bool dropped = false;
       for (size_t i = 0; i + 1 < items.size(); i += 2) {
         if (LeadsElsewhere(items[i + 1], KeptPages)) {
-          dropped = true;
+          frame.Changed = true;
           continue;
         }
         keptPairs->Add(arena.Decode(items[i]->Output()));
         keptPairs->Add(arena.Decode(items[i + 1]->Output()));
       }
-      if (dropped) {
-        node->Add("Names", keptPairs);
-        MarkChanged(holder);
+      if (frame.Changed) Node->Add("Names", keptPairs);
+      if (keptPairs->Count() > 0) {
+        frame.KeepsAny = true;
+        frame.Low = keptPairs->GetItem(0);
+        frame.High = keptPairs->GetItem(keptPairs->Count() - 2);
       }
     }
-    if (auto* kids = PDFCast<TPDFArray>(Resolve(node->FindValueByKeyName("Kids", false)))) {
-      const std::vector<TPDFObject*> items = kids->Items();
-      for (auto kid = items.rbegin(); kid != items.rend(); ++kid)
-        if (PDFCast<TPDFIndRef>(*kid) != nullptr) pending.emplace_back(*kid, holder);
+    if (auto* kids = PDFCast<TPDFArray>(Resolve(Node->FindValueByKeyName("Kids", false)))) {
+      frame.Kids = kids->Items();
+      frame.KeptKids = arena.NewArray();
     }
+    return frame;
+  };
+  std::vector<TFrame> stack;
+  stack.push_back(enter(root, holderOf(rootValue, holderOf(namesValue, FRootDict))));
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next < frame.Kids.size()) {
+      TPDFObject* kid = frame.Kids[frame.Next++];
+      auto* reference = PDFCast<TPDFIndRef>(kid);
+      auto* node = reference == nullptr ? nullptr : PDFCast<TPDFDictionary>(Resolve(kid));
+      if (node == nullptr || stack.size() > kMaxPageTreeDepth || !visited.insert(reference->ObjNum).second) {
+        // Not a node of its own, met before or too deep: kept as it is, and read no further.
+        frame.KeptKids->Add(kid);
+        frame.KeepsAny = true;
+        frame.Low = frame.High = nullptr;
+        continue;
+      }
+      stack.push_back(enter(node, node));  // frame may move with the stack's storage from here on
+      continue;
+    }
+    TFrame done = std::move(frame);
+    stack.pop_back();
+    if (done.KeptKids != nullptr && done.KeptKids->Count() < static_cast<int>(done.Kids.size())) {
+      done.Node->Add("Kids", done.KeptKids);
+      done.Changed = true;
+    }
+    const bool limited = done.Node->FindIndexByKeyName("Limits") >= 0;
+    if (done.Changed && limited && done.Low != nullptr && done.High != nullptr)
+      done.Node->Add("Limits",
+                     arena.NewArray({arena.Decode(done.Low->Output()), arena.Decode(done.High->Output())}));
+    if (done.Changed) MarkChanged(done.Holder);
+    if (stack.empty()) break;
+    TFrame& parent = stack.back();
+    parent.Changed = parent.Changed || done.Changed;
+    if (!done.KeepsAny) continue;  // left out of the parent's /Kids
+    const bool first = !parent.KeepsAny;
+    parent.KeptKids->Add(parent.Kids[parent.Next - 1]);
+    parent.KeepsAny = true;
+    if (first) parent.Low = done.Low;
+    parent.High = done.High;
+    if (done.Low == nullptr || done.High == nullptr) parent.Low = parent.High = nullptr;
   }
 }
 

@@ -28,6 +28,12 @@ int PageObjects(const fs::path& file) {
   return count;
 }
 
+int Occurrences(const std::string& Bytes, const std::string& Text) {
+  int count = 0;
+  for (size_t at = Bytes.find(Text); at != std::string::npos; at = Bytes.find(Text, at + 1)) ++count;
+  return count;
+}
+
 TEST(ExtractNamedDestinations, OnlyTheExtractedPagesDestinationsAreCarried) {
   REQUIRE_TOOL("qpdf");
   const fs::path dir = testing::TempDir() + "/extract_named_destinations";
@@ -54,6 +60,13 @@ TEST(ExtractNamedDestinations, OnlyTheExtractedPagesDestinationsAreCarried) {
     ASSERT_EQ(links.size(), 3u);
     EXPECT_EQ(links[0], (std::vector<int>{2, 3}));
     EXPECT_EQ(links[2], (std::vector<int>{0, 0}));
+    if (style != pdffixture::DestStyle::NameTree) continue;
+    // Only the nodes on the kept destinations' paths are carried, none of them emptied, each
+    // stating the keys it still holds (a leaf of p4 and p5 alone says so).
+    const std::string bytes = testenv::ReadFile(out);
+    EXPECT_EQ(bytes.find("/Names[]"), std::string::npos);
+    EXPECT_LT(Occurrences(bytes, "/Limits"), Occurrences(testenv::ReadFile(source), "/Limits"));
+    EXPECT_NE(bytes.find("/Limits[(p4)(p5)]"), std::string::npos) << bytes;
   }
 }
 
