@@ -20,6 +20,7 @@
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFDocument;
 struct TDizazPDFPageIndex;
 struct TPDFFileIndex;
@@ -128,6 +129,7 @@ class TZentaPDF {
   // again. One input only, so memory stays bounded.
   std::shared_ptr<const TPDFFileIndex> FSplitInputState;
   std::shared_ptr<const TDizazPDFPageIndex> FSplitInputPages;
+  std::shared_ptr<TBlockReadCache> FSplitInputBlocks;  // the file's blocks read so far
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;

@@ -52,12 +52,15 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   const bool identified = FileIdentityOf(*input, identity);
   std::shared_ptr<const TDizazPDFReaderState> known;
   std::shared_ptr<const TDizazPDFPageIndex> knownPages;
+  std::shared_ptr<TBlockReadCache> knownBlocks;
   if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
     known = FSplitInputState;
     knownPages = FSplitInputPages;
+    knownBlocks = FSplitInputBlocks;
   }
   FSplitInputState.reset();
   FSplitInputPages.reset();
+  FSplitInputBlocks.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -69,7 +72,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   try {
     std::optional<TDizazPDFReader> opened;
     if (known != nullptr)
-      opened.emplace(*input, std::move(known));
+      opened.emplace(*input, std::move(known), std::move(knownBlocks));
     else
       opened.emplace(*input);
     TDizazPDFReader& reader = *opened;
@@ -79,6 +82,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     }
     if (identified) {
       FSplitInputState = reader.State();
+      FSplitInputBlocks = reader.Blocks();
       FSplitInputIdentity = identity;
     }
     // The page index of an earlier call holds the root node's kids: its other entries stand in

@@ -18,9 +18,10 @@ namespace zenta {
 TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : TDizazPDFReader(InputStream, TPDFFileIndex::Build(InputStream)) {}
 
-TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State)
+TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
+                                 std::shared_ptr<TBlockReadCache> Blocks)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
-  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState);
+  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState, std::move(Blocks));
   FFile->OnResolve = [this](int32_t ObjectNumber) { return GetCachedObject(ObjectNumber); };
   HookStructure();
   TakeTrailers();

@@ -31,6 +31,7 @@
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
@@ -55,8 +56,10 @@ class TDizazPDFReader {
   explicit TDizazPDFReader(TStream& InputStream);
   // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
   // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
-  // text. The caller vouches that the file is the same.
-  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State);
+  // text. With Blocks (that reader's Blocks()) the file's blocks it read are not read again
+  // either. The caller vouches that the file is the same.
+  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
+                  std::shared_ptr<TBlockReadCache> Blocks = nullptr);
   ~TDizazPDFReader();
   TDizazPDFReader(const TDizazPDFReader&) = delete;
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
@@ -64,6 +67,8 @@ class TDizazPDFReader {
   TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
   // What opening learnt, for a later reader of the same file; nil unless opening succeeded.
   std::shared_ptr<const TDizazPDFReaderState> State() const;
+  // The blocks of the file read so far (held on while a later reader of the same file uses them).
+  std::shared_ptr<TBlockReadCache> Blocks() const { return FFile->Blocks(); }
   // The entry table and the trailer were rebuilt by the repair scan.
   bool Repaired() const { return FState->Repaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
