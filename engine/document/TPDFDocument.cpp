@@ -10,6 +10,8 @@
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
 #include "engine/syntax/TPDFStream.h"
+#include "engine/xref/TPDFFileIndex.h"
+#include "engine/xref/TPDFIndexedFile.h"
 #include "engine/xref/TPDFObjectStream.h"
 
 namespace zenta {
@@ -35,7 +37,7 @@ void TPDFDocument::InitDocument() {
   FRepaired = false;
   FLastDataPos = 0;
   FPassword.clear();
-  FSource.clear();
+  FSource.Clear();
   FTempFileName.clear();
   FStructure.OnIndObjLookup = [this](TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
     IndObjLookup(Sender, ObjNum, GenNum, Obj);
@@ -51,7 +53,10 @@ void TPDFDocument::InitDocument() {
 }
 
 void TPDFDocument::ResetLoadState() {
-  // The caches and the object table point into the arena, so they go first.
+  // The caches and the object table point into the arena, so they go first; the indexed source
+  // reads the source.
+  FIndexedSource.reset();
+  FIndex.reset();
   FObjectStreams.clear();
   FIndObjList.clear();
   FIndObjIndex.clear();
@@ -74,8 +79,7 @@ void TPDFDocument::ClearDocument() {
   FXMP.reset();
   FPDFAMode = 0;
   ResetLoadState();
-  FSource.clear();
-  FSource.shrink_to_fit();
+  FSource.Clear();
   FPassword.clear();
   FPDFAModePossible = true;
 }
@@ -96,13 +100,7 @@ void TPDFDocument::IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenN
 }
 
 std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage) {
-  if (!IndObj.FCompact) {
-    const auto size = static_cast<int64_t>(FSource.size());
-    if (IndObj.FPosition < 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
-    const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
-    return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition),
-                                            static_cast<size_t>(length));
-  }
+  if (!IndObj.FCompact) return FSource.Text(IndObj.FPosition, IndObj.FLength, Storage);
   Storage = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
   std::string_view text;
   const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);

@@ -1,6 +1,7 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -47,6 +48,22 @@ TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uin
 
 TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile) {
   FHandle = FileCreateNewW(FileName);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TReadAside) {
+  // A name with a NUL would be cut short by the system and name another file; a pipe would block
+  // the open without O_NONBLOCK, and it could not be read by positions anyway.
+  if (!FileName.empty() && FileName.find(u'\0') == WideString::npos) {
+    do {
+      FHandle = ::open(PathFromWide(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (FHandle < 0 && errno == EINTR);
+  }
+  struct stat info {};
+  if (FHandle >= 0 && (::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(FHandle);
+    FHandle = -1;
+  }
   if (FHandle == -1) throw EFCreateError("Error");
 }
 

@@ -11,6 +11,11 @@ namespace zenta {
 
 // Asks for a file that must not exist yet (FileCreateNewW).
 struct TCreateNewFile {};
+// Asks for an existing regular file opened for reading only and outside the sharing rules: it keeps
+// no other open and no rename from the file's name (a document that reads its source on demand
+// must not keep that file from being replaced, by its own save too; it goes on reading what it
+// opened).
+struct TReadAside {};
 
 class TZentaPDFWideFileStream : public TStream {
  public:
@@ -18,6 +23,7 @@ class TZentaPDFWideFileStream : public TStream {
   // Rights is not used.
   TZentaPDFWideFileStream(const WideString& FileName, uint32_t Rights, uint16_t Mode);
   TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile);
+  TZentaPDFWideFileStream(const WideString& FileName, TReadAside);
   ~TZentaPDFWideFileStream() override;
 
   // Move as many bytes as they can (retrying short transfers); 0 when nothing moved. A write
