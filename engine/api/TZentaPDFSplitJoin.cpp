@@ -9,6 +9,7 @@
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/AnsiCodePage.h"
 #include "engine/base/PageRangeList.h"
+#include "engine/direct/TDizazPDFDestinationIndex.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFJoin.h"
@@ -53,14 +54,17 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   std::shared_ptr<const TDizazPDFReaderState> known;
   std::shared_ptr<const TDizazPDFPageIndex> knownPages;
   std::shared_ptr<TBlockReadCache> knownBlocks;
+  std::shared_ptr<const TDizazPDFDestinationIndex> knownDestinations;
   if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
     known = FSplitInputState;
     knownPages = FSplitInputPages;
     knownBlocks = FSplitInputBlocks;
+    knownDestinations = FSplitInputDestinations;
   }
   FSplitInputState.reset();
   FSplitInputPages.reset();
   FSplitInputBlocks.reset();
+  FSplitInputDestinations.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -109,10 +113,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     } else {
       SetSubProgress(0.5, 0);
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
+      view.UseDestinationIndex(std::move(knownDestinations));
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
       }
+      if (identified) FSplitInputDestinations = view.DestinationIndex();
       SetSubProgress(0.5, 50);
       TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();

@@ -580,13 +580,26 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
 // A named destination leads to a page by the reference its array starts with; one that leads to a
 // page the output does not hold leads nowhere, and carried along it would drag that page (and,
 // through the name tree, every page) into a file of a few pages.
-bool TDizazPDFDocument::LeadsElsewhere(TPDFObject* Destination,
-                                       const std::unordered_set<int32_t>& KeptPages) {
+int32_t TDizazPDFDocument::DestinationPage(TPDFObject* Destination) {
   TPDFObject* value = Resolve(Destination);
   if (auto* dict = PDFCast<TPDFDictionary>(value)) value = Resolve(dict->FindValueByKeyName("D", false));
   auto* array = PDFCast<TPDFArray>(value);
   auto* page = array == nullptr || array->Count() == 0 ? nullptr : PDFCast<TPDFIndRef>(array->GetItem(0));
-  return page != nullptr && !KeptPages.contains(page->ObjNum);
+  return page == nullptr ? 0 : page->ObjNum;
+}
+
+bool TDizazPDFDocument::LeadsElsewhere(TPDFObject* Destination,
+                                       const std::unordered_set<int32_t>& KeptPages) {
+  const int32_t page = DestinationPage(Destination);
+  return page != 0 && !KeptPages.contains(page);
+}
+
+std::shared_ptr<const TDizazPDFDestinationIndex> TDizazPDFDocument::DestinationIndex() const {
+  return FDestinationIndex;
+}
+
+void TDizazPDFDocument::UseDestinationIndex(std::shared_ptr<const TDizazPDFDestinationIndex> Index) {
+  FDestinationIndex = std::move(Index);
 }
 
 // The catalog's /Dests dictionary and /Names /Dests tree keep only the destinations of kept pages.
@@ -617,10 +630,13 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
   // destinations (no pairs, no kids) leaves its parent's /Kids, and every node that lost some
   // gets /Limits of what it still holds, so that a file of a few pages carries the few nodes on
   // their paths, not the whole tree. Each node is entered once (by number when it is an object
-  // of its own) and no deeper than the page tree's limit; what lies beyond is kept as it is.
+  // of its own) and no deeper than the page tree's limit; what lies beyond is kept as it is. A
+  // walk that has no destination index makes one; with one, a node whose destinations all lead
+  // to other pages leaves the tree unread.
   struct TFrame {
-    TPDFDictionary* Node;
-    TPDFObject* Holder;
+    TPDFDictionary* Node = nullptr;
+    TPDFObject* Holder = nullptr;
+    int32_t Number = 0;  // when an object of its own
     std::vector<TPDFObject*> Kids;
     size_t Next = 0;
     TPDFArray* KeptKids = nullptr;
@@ -628,17 +644,34 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
     bool KeepsAny = false;
     TPDFObject* Low = nullptr;  // least and greatest keys it still holds
     TPDFObject* High = nullptr;
+    TDizazPDFDestinationIndex::TNode Leads;  // what its destinations lead to, for a new index
+  };
+  const std::shared_ptr<const TDizazPDFDestinationIndex> given = FDestinationIndex;
+  auto made = given == nullptr ? std::make_shared<TDizazPDFDestinationIndex>() : nullptr;
+  auto leadsToKeptPage = [&](int32_t Number) {
+    auto known = given->Nodes.find(Number);
+    if (known == given->Nodes.end() || known->second.Always) return true;
+    return std::any_of(known->second.Pages.begin(), known->second.Pages.end(),
+                       [&](int32_t Page) { return KeptPages.contains(Page); });
   };
   std::unordered_set<int32_t> visited;
   if (auto* reference = PDFCast<TPDFIndRef>(rootValue)) visited.insert(reference->ObjNum);
-  auto enter = [&](TPDFDictionary* Node, TPDFObject* Holder) {
-    TFrame frame{Node, Holder, {}};
+  auto enter = [&](TPDFDictionary* Node, TPDFObject* Holder, int32_t Number) {
+    TFrame frame;
+    frame.Node = Node;
+    frame.Holder = Holder;
+    frame.Number = Number;
     TPDFObject* pairsValue = Node->FindValueByKeyName("Names", false);
     if (auto* pairs = PDFCast<TPDFArray>(Resolve(pairsValue))) {
       const std::vector<TPDFObject*> items = pairs->Items();
       TPDFArray* keptPairs = arena.NewArray();
       for (size_t i = 0; i + 1 < items.size(); i += 2) {
-        if (LeadsElsewhere(items[i + 1], KeptPages)) {
+        const int32_t page = DestinationPage(items[i + 1]);
+        if (page == 0)
+          frame.Leads.Always = true;
+        else
+          frame.Leads.Pages.push_back(page);
+        if (page != 0 && !KeptPages.contains(page)) {
           frame.Changed = true;
           continue;
         }
@@ -659,21 +692,26 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
     return frame;
   };
   std::vector<TFrame> stack;
-  stack.push_back(enter(root, holderOf(rootValue, holderOf(namesValue, FRootDict))));
+  auto* rootRef = PDFCast<TPDFIndRef>(rootValue);
+  stack.push_back(
+      enter(root, holderOf(rootValue, holderOf(namesValue, FRootDict)), rootRef ? rootRef->ObjNum : 0));
   while (!stack.empty()) {
     TFrame& frame = stack.back();
     if (frame.Next < frame.Kids.size()) {
       TPDFObject* kid = frame.Kids[frame.Next++];
       auto* reference = PDFCast<TPDFIndRef>(kid);
+      // A node whose destinations the index says all lead to other pages goes unread.
+      if (reference != nullptr && given != nullptr && !leadsToKeptPage(reference->ObjNum)) continue;
       auto* node = reference == nullptr ? nullptr : PDFCast<TPDFDictionary>(Resolve(kid));
       if (node == nullptr || stack.size() > kMaxPageTreeDepth || !visited.insert(reference->ObjNum).second) {
         // Not a node of its own, met before or too deep: kept as it is, and read no further.
         frame.KeptKids->Add(kid);
         frame.KeepsAny = true;
         frame.Low = frame.High = nullptr;
+        frame.Leads.Always = true;
         continue;
       }
-      stack.push_back(enter(node, node));  // frame may move with the stack's storage from here on
+      stack.push_back(enter(node, node, reference->ObjNum));  // frame may move with the stack's storage
       continue;
     }
     TFrame done = std::move(frame);
@@ -687,6 +725,17 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
       done.Node->Add("Limits",
                      arena.NewArray({arena.Decode(done.Low->Output()), arena.Decode(done.High->Output())}));
     if (done.Changed) MarkChanged(done.Holder);
+    if (made != nullptr) {
+      std::sort(done.Leads.Pages.begin(), done.Leads.Pages.end());
+      done.Leads.Pages.erase(std::unique(done.Leads.Pages.begin(), done.Leads.Pages.end()),
+                             done.Leads.Pages.end());
+      if (!stack.empty()) {
+        TDizazPDFDestinationIndex::TNode& above = stack.back().Leads;
+        above.Always = above.Always || done.Leads.Always;
+        above.Pages.insert(above.Pages.end(), done.Leads.Pages.begin(), done.Leads.Pages.end());
+      }
+      if (done.Number > 0) made->Nodes.emplace(done.Number, std::move(done.Leads));
+    }
     if (stack.empty()) break;
     TFrame& parent = stack.back();
     parent.Changed = parent.Changed || done.Changed;
@@ -698,6 +747,7 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
     parent.High = done.High;
     if (done.Low == nullptr || done.High == nullptr) parent.Low = parent.High = nullptr;
   }
+  if (made != nullptr) FDestinationIndex = std::move(made);
 }
 
 // Depth first from ObjectNumber, each object before what it refers to and references in text

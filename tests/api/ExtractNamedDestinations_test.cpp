@@ -70,5 +70,36 @@ TEST(ExtractNamedDestinations, OnlyTheExtractedPagesDestinationsAreCarried) {
   }
 }
 
+// The calls of one split share what the first learnt of the name tree and read only the nodes
+// that lead to their pages: each output carries what a call that learnt nothing carries.
+TEST(ExtractNamedDestinations, SplitCallsSharingTheNameTreeIndexCarryWhatAFreshCallCarries) {
+  REQUIRE_TOOL("qpdf");
+  const fs::path dir = testing::TempDir() + "/extract_named_destinations_split";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  pdffixture::PdfOptions options;
+  options.pages = 30;
+  options.linksPerPage = 2;
+  options.destStyles = {pdffixture::DestStyle::NameTree};
+  const fs::path source = dir / "source.pdf";
+  pdffixture::WritePdf(options, source);
+  TZentaPDF shared;
+  for (int page = 1; page <= 30; ++page) {
+    const std::u16string number = W(std::to_string(page));
+    const fs::path warm = dir / "warm.pdf";
+    const fs::path cold = dir / "cold.pdf";
+    ASSERT_EQ(shared.ExtractFilePages(W(source), u"", W(warm), number), 1) << page;
+    TZentaPDF fresh;
+    ASSERT_EQ(fresh.ExtractFilePages(W(source), u"", W(cold), number), 1) << page;
+    const std::string warmBytes = testenv::ReadFile(warm);
+    EXPECT_EQ(Occurrences(warmBytes, "/Limits"), Occurrences(testenv::ReadFile(cold), "/Limits")) << page;
+    EXPECT_EQ(Occurrences(warmBytes, "/Type/Annot"), Occurrences(testenv::ReadFile(cold), "/Type/Annot"))
+        << page;
+    if (page % 7 != 1) continue;  // the readers' view of a few of them
+    EXPECT_TRUE(pdforacle::QpdfCheck(warm).ok) << page;
+    EXPECT_EQ(pdforacle::LinkTargets(warm), pdforacle::LinkTargets(cold)) << page;
+  }
+}
+
 }  // namespace
 }  // namespace zenta
