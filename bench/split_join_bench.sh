@@ -194,6 +194,11 @@ row "split 2000 pages, new files"
 prepare() { for k in $(seq 1 2000); do : >"$out/p$k.pdf"; done; }
 row "split 2000 pages, replacing files"
 prepare() { :; }
+# The same split of a linearized file with object streams whose links lead by named destinations
+# (a name tree of 2000 names): each output carries the tree's nodes on its own destinations' paths.
+ENGINE=("$cli" splitpages "$inputs/named-lin.pdf" "$out/p%d.pdf")
+QPDF=(qpdf --split-pages "$inputs/named-lin.pdf" "$out/p%d.pdf")
+row "split 2000 pages, linearized, named dests"
 for shape in flat deep; do
   verify() { [ -f "$out/p10000.pdf" ] && expect_pages "$out/p10000.pdf" 1; }
   ENGINE=("$cli" splitpages "$inputs/$shape-10000.pdf" "$out/p%d.pdf")

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "engine/io/TFileShareRegistry.h"
@@ -35,14 +36,19 @@ bool OutputNamesInput(const WideString& OutputFileName, const std::vector<WideSt
   const fs::path output = PathFromWide(OutputFileName);
   struct stat outputInfo {};
   const bool outputExists = ::stat(output.c_str(), &outputInfo) == 0;
-  const fs::path outputResolved = ResolvedName(OutputFileName);
+  std::optional<fs::path> outputResolved;
   for (const WideString& inputName : InputFileNames) {
     if (!ValidName(inputName)) continue;
     struct stat inputInfo {};
-    if (outputExists && ::stat(PathFromWide(inputName).c_str(), &inputInfo) == 0 &&
-        inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino)
-      return true;
-    if (ResolvedName(inputName) == outputResolved) return true;
+    if (::stat(PathFromWide(inputName).c_str(), &inputInfo) == 0) {
+      // Two existing files are the same file exactly when they are one inode; an output that does
+      // not exist is no existing input. Names are compared only when the input cannot be looked at.
+      if (!outputExists) continue;
+      if (inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino) return true;
+      continue;
+    }
+    if (!outputResolved) outputResolved = ResolvedName(OutputFileName);
+    if (ResolvedName(inputName) == *outputResolved) return true;
   }
   return false;
 }

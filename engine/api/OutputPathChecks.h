@@ -9,9 +9,9 @@
 namespace zenta {
 
 // True when OutputFileName names one of InputFileNames: the same file reached under another
-// name, through a symbolic link or a hard link (same device and inode), or, when the files
-// cannot both be examined (the output does not exist yet), the same name once the folders
-// leading to it are resolved. Empty names name nothing.
+// name, through a symbolic link or a hard link (same device and inode; an output that does not
+// exist yet names no existing input), or, for an input that cannot be examined, the same name
+// once the folders leading to it are resolved. Empty names name nothing.
 bool OutputNamesInput(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames);
 
 // True when OutputFileName may be written: nothing is there yet, or what is there is no folder,

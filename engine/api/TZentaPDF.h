@@ -22,7 +22,9 @@
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFDocument;
+struct TDizazPDFDestinationIndex;
 struct TDizazPDFPageIndex;
 struct TPDFFileIndex;
 class TPDFFont;
@@ -278,12 +280,15 @@ class TZentaPDF {
   TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
 
   int32_t FLastErrorCode = zecNone;
-  // The split's last input as its reader opened it, what the walk of its page tree met, and the
-  // file's identity then: a split window calls ExtractFilePages once per output of one file, and
-  // while the file stays the same neither its cross-reference data nor its page tree is read
-  // again. One input only, so memory stays bounded.
+  // The split's last input as its reader opened it, what the walk of its page tree met, the blocks
+  // read, what its named destinations lead to, and the file's identity then: a split window calls
+  // ExtractFilePages once per output of one file, and while the file stays the same neither its
+  // cross-reference data nor its page tree nor its name tree is read again. One input only, so
+  // memory stays bounded.
   std::shared_ptr<const TPDFFileIndex> FSplitInputState;
   std::shared_ptr<const TDizazPDFPageIndex> FSplitInputPages;
+  std::shared_ptr<TBlockReadCache> FSplitInputBlocks;  // the file's blocks read so far
+  std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;

@@ -10,9 +10,11 @@
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/AnsiCodePage.h"
 #include "engine/base/PageRangeList.h"
+#include "engine/direct/TDizazPDFDestinationIndex.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFJoin.h"
+#include "engine/direct/TDizazPDFPageIndex.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TFileIdentity.h"
@@ -52,12 +54,18 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   const bool identified = FileIdentityOf(*input, identity);
   std::shared_ptr<const TDizazPDFReaderState> known;
   std::shared_ptr<const TDizazPDFPageIndex> knownPages;
+  std::shared_ptr<TBlockReadCache> knownBlocks;
+  std::shared_ptr<const TDizazPDFDestinationIndex> knownDestinations;
   if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
     known = FSplitInputState;
     knownPages = FSplitInputPages;
+    knownBlocks = FSplitInputBlocks;
+    knownDestinations = FSplitInputDestinations;
   }
   FSplitInputState.reset();
   FSplitInputPages.reset();
+  FSplitInputBlocks.reset();
+  FSplitInputDestinations.reset();
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -69,7 +77,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   try {
     std::optional<TDizazPDFReader> opened;
     if (known != nullptr)
-      opened.emplace(*input, std::move(known));
+      opened.emplace(*input, std::move(known), std::move(knownBlocks));
     else
       opened.emplace(*input);
     TDizazPDFReader& reader = *opened;
@@ -79,8 +87,13 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     }
     if (identified) {
       FSplitInputState = reader.State();
+      FSplitInputBlocks = reader.Blocks();
       FSplitInputIdentity = identity;
     }
+    // The page index of an earlier call holds the root node's kids: its other entries stand in
+    // for the node, which is then not parsed again (a protected file's is, to be decrypted).
+    if (knownPages != nullptr && !knownPages->RootText.empty() && !reader.IsEncrypted())
+      reader.UseStandIn(knownPages->RootNum, knownPages->RootText);
     // A protected input is read decrypted and written encrypted again, each object for the number
     // it is written under, with the input's /Encrypt dictionary and first /ID string.
     TDizazPDFInfo info(reader, "", false);
@@ -110,10 +123,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     } else {
       SetSubProgress(0.5, 0);
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
+      view.UseDestinationIndex(std::move(knownDestinations));
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
       }
+      if (identified) FSplitInputDestinations = view.DestinationIndex();
       SetSubProgress(0.5, 50);
       TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();

@@ -22,6 +22,23 @@ int32_t ClampToInt32(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, std::numeric_limits<int32_t>::max()));
 }
 
+std::vector<TDizazPDFPageIndex::TKid> KidsOf(const TPDFArray* Kids) {
+  std::vector<TDizazPDFPageIndex::TKid> list;
+  if (Kids == nullptr) return list;
+  list.reserve(static_cast<size_t>(Kids->Count()));
+  for (int i = 0; i < Kids->Count(); ++i) {
+    const auto* ref = PDFCast<TPDFIndRef>(Kids->GetItem(i));
+    list.push_back(ref == nullptr ? TDizazPDFPageIndex::TKid{}
+                                  : TDizazPDFPageIndex::TKid{ref->ObjNum, ref->GenNum});
+  }
+  return list;
+}
+
+bool HoldsInheritedAttribute(const TPDFDictionary& Node) {
+  return std::any_of(std::begin(kInheritedKeys), std::end(kInheritedKeys),
+                     [&](std::string_view Key) { return Node.FindIndexByKeyName(Key) >= 0; });
+}
+
 }  // namespace
 
 TDizazPDFDocument::TDizazPDFDocument(TDizazPDFReader& Reader) : FReader(Reader) {
@@ -223,66 +240,65 @@ void TDizazPDFDocument::TreeChanged() {
   FPageIndex.reset();
 }
 
-// The descent by the page walk's counts from the root. In a node whose kids are all pages the
-// page's place is its kid's place: finding one page of a flat tree of thousands costs one object.
+// The descent by the page walk's counts from the root, through the kids the index holds: no node
+// is read again. In a node whose kids are all pages the page's place is its kid's place: finding
+// one page of a flat tree of thousands costs one object.
 bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
   Location = TPageLocation();
   if (Page < 1 || !EnsurePageIndex() || Page > FPageIndex->PageCount) return false;
   const std::shared_ptr<const TDizazPDFPageIndex> held = FPageIndex;
   const TDizazPDFPageIndex& index = *held;
-  TPDFDictionary* node = FPagesDict;
   int32_t nodeNum = FPagesRef->ObjNum;
   int64_t remaining = Page;
   while (true) {
-    Location.Path.push_back(node);
+    Location.Path.push_back(nodeNum);
     auto entry = index.Nodes.find(nodeNum);
-    auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
-    if (kids == nullptr || entry == index.Nodes.end()) return false;
-    int first = 0;
-    if (entry->second.AllPages && remaining <= kids->Count()) {
-      first = static_cast<int>(remaining - 1);
+    if (entry == index.Nodes.end()) return false;
+    const std::vector<TDizazPDFPageIndex::TKid>& kids = entry->second.Kids;
+    size_t first = 0;
+    if (entry->second.AllPages && remaining <= static_cast<int64_t>(kids.size())) {
+      first = static_cast<size_t>(remaining - 1);
       remaining = 1;
     }
-    TPDFDictionary* next = nullptr;
-    int32_t nextNum = 0;
-    // Items are read by index: fetching kids may let the array leave the cache, never free it.
-    for (int i = first; i < kids->Count() && next == nullptr; ++i) {
-      auto* ref = PDFCast<TPDFIndRef>(kids->GetItem(i));
-      if (ref == nullptr) continue;
-      const int64_t count = index.KidPages(nodeNum, i, ref->ObjNum);
+    int32_t next = 0;
+    for (size_t i = first; i < kids.size() && next == 0; ++i) {
+      const TDizazPDFPageIndex::TKid& kid = kids[i];
+      const int64_t count = index.KidPages(nodeNum, static_cast<int>(i), kid.ObjNum);
       if (count < remaining) {
         remaining -= count;
         continue;
       }
-      TPDFObject* kid = TreeObject(ref->ObjNum);
-      const TKidKind kind = ClassifyKid(kid);
-      if (kind == TKidKind::kkPage) {
-        Location.Page = PDFCast<TPDFDictionary>(kid);
-        Location.ObjNum = ref->ObjNum;
-        Location.GenNum = ref->GenNum;
-        Location.Kids = kids;
-        Location.Index = i;
-        return true;
+      // A kid showing pages is a page, or a node the walk entered here.
+      if (!index.Pages.contains(kid.ObjNum)) {
+        next = kid.ObjNum;
+        continue;
       }
-      if (kind != TKidKind::kkNode) return false;
-      next = PDFCast<TPDFDictionary>(kid);
-      nextNum = ref->ObjNum;
+      auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
+      if (ClassifyKid(page) != TKidKind::kkPage) return false;
+      Location.Page = page;
+      Location.ObjNum = kid.ObjNum;
+      Location.GenNum = kid.GenNum;
+      Location.Index = static_cast<int>(i);
+      return true;
     }
-    if (next == nullptr) return false;
-    node = next;
-    nodeNum = nextNum;
+    if (next == 0) return false;
+    nodeNum = next;
   }
 }
 
 bool TDizazPDFDocument::StepToNextPage(TPageLocation& Location) {
-  if (Location.Kids == nullptr || Location.Index + 1 >= Location.Kids->Count()) return false;
-  auto* ref = PDFCast<TPDFIndRef>(Location.Kids->GetItem(Location.Index + 1));
-  if (ref == nullptr) return false;
-  TPDFObject* kid = TreeObject(ref->ObjNum);
-  if (ClassifyKid(kid) != TKidKind::kkPage) return false;
-  Location.Page = PDFCast<TPDFDictionary>(kid);
-  Location.ObjNum = ref->ObjNum;
-  Location.GenNum = ref->GenNum;
+  if (Location.Path.empty() || FPageIndex == nullptr) return false;
+  auto entry = FPageIndex->Nodes.find(Location.Path.back());
+  if (entry == FPageIndex->Nodes.end()) return false;
+  const auto next = static_cast<size_t>(Location.Index + 1);
+  if (Location.Index < 0 || next >= entry->second.Kids.size()) return false;
+  const TDizazPDFPageIndex::TKid kid = entry->second.Kids[next];
+  if (!FPageIndex->Pages.contains(kid.ObjNum)) return false;
+  auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
+  if (ClassifyKid(page) != TKidKind::kkPage) return false;
+  Location.Page = page;
+  Location.ObjNum = kid.ObjNum;
+  Location.GenNum = kid.GenNum;
   ++Location.Index;
   return true;
 }
@@ -384,8 +400,10 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
         }
       }
       if (frame.Kids == nullptr) frame.Entry.AllPages = false;
+      frame.Entry.Kids = KidsOf(frame.Kids);
+      frame.Entry.Inherits = HoldsInheritedAttribute(*frame.Node);
       const int64_t below = frame.Entry.Pages;
-      index->Nodes[frame.ObjNum] = frame.Entry;
+      index->Nodes[frame.ObjNum] = std::move(frame.Entry);
       stack.pop_back();
       ancestors.pop_back();
       if (!stack.empty()) stack.back().Entry.Pages += below;
@@ -449,6 +467,15 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, entry});
   }
   index->PageCount = total;
+  index->RootNum = FPagesRef->ObjNum;
+  if (!Mend) {
+    // The root without its kids, which the index holds (the dictionary's entries are shared, not
+    // copied, on the way to text).
+    TPDFDictionary* rest = arena.NewDictionary();
+    rest->Assign(FPagesDict);
+    rest->DeleteEntryByKeyName("Kids");
+    index->RootText = rest->Output();
+  }
   FPageIndex = std::move(index);
   Pages = ClampToInt32(total);
   return true;
@@ -461,12 +488,19 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
 void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
   TPDFDictionary& page = *Location.Page;
   TPDFStructure& arena = ReaderStructure();
+  // Only nodes the index saw holding an inherited attribute are read.
+  auto nodeAt = [&](size_t I) -> TPDFDictionary* {
+    if (I == 0) return FPagesDict;
+    auto entry = FPageIndex->Nodes.find(Location.Path[I]);
+    if (entry == FPageIndex->Nodes.end() || !entry->second.Inherits) return nullptr;
+    return PDFCast<TPDFDictionary>(TreeObject(Location.Path[I]));
+  };
   bool changed = false;
   for (std::string_view key : kInheritedKeys) {
     if (page.FindIndexByKeyName(key) >= 0) continue;
     for (size_t i = Location.Path.size(); i-- > 0;) {
-      TPDFDictionary* node = Location.Path[i];
-      if (node->FindIndexByKeyName(key) < 0) continue;
+      TPDFDictionary* node = nodeAt(i);
+      if (node == nullptr || node->FindIndexByKeyName(key) < 0) continue;
       if (i == 0) break;
       TPDFObject* value = node->FindValueByKeyName(key, false);
       if (auto* reference = PDFCast<TPDFIndRef>(value))
@@ -546,13 +580,26 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
 // A named destination leads to a page by the reference its array starts with; one that leads to a
 // page the output does not hold leads nowhere, and carried along it would drag that page (and,
 // through the name tree, every page) into a file of a few pages.
-bool TDizazPDFDocument::LeadsElsewhere(TPDFObject* Destination,
-                                       const std::unordered_set<int32_t>& KeptPages) {
+int32_t TDizazPDFDocument::DestinationPage(TPDFObject* Destination) {
   TPDFObject* value = Resolve(Destination);
   if (auto* dict = PDFCast<TPDFDictionary>(value)) value = Resolve(dict->FindValueByKeyName("D", false));
   auto* array = PDFCast<TPDFArray>(value);
   auto* page = array == nullptr || array->Count() == 0 ? nullptr : PDFCast<TPDFIndRef>(array->GetItem(0));
-  return page != nullptr && !KeptPages.contains(page->ObjNum);
+  return page == nullptr ? 0 : page->ObjNum;
+}
+
+bool TDizazPDFDocument::LeadsElsewhere(TPDFObject* Destination,
+                                       const std::unordered_set<int32_t>& KeptPages) {
+  const int32_t page = DestinationPage(Destination);
+  return page != 0 && !KeptPages.contains(page);
+}
+
+std::shared_ptr<const TDizazPDFDestinationIndex> TDizazPDFDocument::DestinationIndex() const {
+  return FDestinationIndex;
+}
+
+void TDizazPDFDocument::UseDestinationIndex(std::shared_ptr<const TDizazPDFDestinationIndex> Index) {
+  FDestinationIndex = std::move(Index);
 }
 
 // The catalog's /Dests dictionary and /Names /Dests tree keep only the destinations of kept pages.
@@ -576,44 +623,131 @@ void TDizazPDFDocument::DropDestinationsOfOtherPages(const std::unordered_set<in
   TPDFObject* namesValue = FRootDict->FindValueByKeyName("Names", false);
   auto* names = PDFCast<TPDFDictionary>(Resolve(namesValue));
   if (names == nullptr) return;
-  TPDFObject* namesHolder = holderOf(namesValue, FRootDict);
-  // Nodes with their holders; each node entered once (by number when it is an object of its own).
-  std::unordered_set<int32_t> visited;
   TPDFObject* rootValue = names->FindValueByKeyName("Dests", false);
-  std::vector<std::pair<TPDFObject*, TPDFObject*>> pending{{rootValue, namesHolder}};
-  while (!pending.empty()) {
-    auto [value, outer] = pending.back();
-    pending.pop_back();
-    if (auto* reference = PDFCast<TPDFIndRef>(value);
-        reference != nullptr && !visited.insert(reference->ObjNum).second)
-      continue;
-    auto* node = PDFCast<TPDFDictionary>(Resolve(value));
-    if (node == nullptr) continue;
-    TPDFObject* holder = holderOf(value, outer);
-    TPDFObject* pairsValue = node->FindValueByKeyName("Names", false);
+  auto* root = PDFCast<TPDFDictionary>(Resolve(rootValue));
+  if (root == nullptr) return;
+  // The tree is walked depth first; a node is finished after its kids. A node left without
+  // destinations (no pairs, no kids) leaves its parent's /Kids, and every node that lost some
+  // gets /Limits of what it still holds, so that a file of a few pages carries the few nodes on
+  // their paths, not the whole tree. Each node is entered once (by number when it is an object
+  // of its own) and no deeper than the page tree's limit; what lies beyond is kept as it is. A
+  // walk that has no destination index makes one; with one, a node whose destinations all lead
+  // to other pages leaves the tree unread.
+  struct TFrame {
+    TPDFDictionary* Node = nullptr;
+    TPDFObject* Holder = nullptr;
+    int32_t Number = 0;  // when an object of its own
+    std::vector<TPDFObject*> Kids;
+    size_t Next = 0;
+    TPDFArray* KeptKids = nullptr;
+    bool Changed = false;
+    bool KeepsAny = false;
+    TPDFObject* Low = nullptr;  // least and greatest keys it still holds
+    TPDFObject* High = nullptr;
+    TDizazPDFDestinationIndex::TNode Leads;  // what its destinations lead to, for a new index
+  };
+  const std::shared_ptr<const TDizazPDFDestinationIndex> given = FDestinationIndex;
+  auto made = given == nullptr ? std::make_shared<TDizazPDFDestinationIndex>() : nullptr;
+  auto leadsToKeptPage = [&](int32_t Number) {
+    auto known = given->Nodes.find(Number);
+    if (known == given->Nodes.end() || known->second.Always) return true;
+    return std::any_of(known->second.Pages.begin(), known->second.Pages.end(),
+                       [&](int32_t Page) { return KeptPages.contains(Page); });
+  };
+  std::unordered_set<int32_t> visited;
+  if (auto* reference = PDFCast<TPDFIndRef>(rootValue)) visited.insert(reference->ObjNum);
+  auto enter = [&](TPDFDictionary* Node, TPDFObject* Holder, int32_t Number) {
+    TFrame frame;
+    frame.Node = Node;
+    frame.Holder = Holder;
+    frame.Number = Number;
+    TPDFObject* pairsValue = Node->FindValueByKeyName("Names", false);
     if (auto* pairs = PDFCast<TPDFArray>(Resolve(pairsValue))) {
       const std::vector<TPDFObject*> items = pairs->Items();
       TPDFArray* keptPairs = arena.NewArray();
-      bool dropped = false;
       for (size_t i = 0; i + 1 < items.size(); i += 2) {
-        if (LeadsElsewhere(items[i + 1], KeptPages)) {
-          dropped = true;
+        const int32_t page = DestinationPage(items[i + 1]);
+        if (page == 0)
+          frame.Leads.Always = true;
+        else
+          frame.Leads.Pages.push_back(page);
+        if (page != 0 && !KeptPages.contains(page)) {
+          frame.Changed = true;
           continue;
         }
         keptPairs->Add(arena.Decode(items[i]->Output()));
         keptPairs->Add(arena.Decode(items[i + 1]->Output()));
       }
-      if (dropped) {
-        node->Add("Names", keptPairs);
-        MarkChanged(holder);
+      if (frame.Changed) Node->Add("Names", keptPairs);
+      if (keptPairs->Count() > 0) {
+        frame.KeepsAny = true;
+        frame.Low = keptPairs->GetItem(0);
+        frame.High = keptPairs->GetItem(keptPairs->Count() - 2);
       }
     }
-    if (auto* kids = PDFCast<TPDFArray>(Resolve(node->FindValueByKeyName("Kids", false)))) {
-      const std::vector<TPDFObject*> items = kids->Items();
-      for (auto kid = items.rbegin(); kid != items.rend(); ++kid)
-        if (PDFCast<TPDFIndRef>(*kid) != nullptr) pending.emplace_back(*kid, holder);
+    if (auto* kids = PDFCast<TPDFArray>(Resolve(Node->FindValueByKeyName("Kids", false)))) {
+      frame.Kids = kids->Items();
+      frame.KeptKids = arena.NewArray();
     }
+    return frame;
+  };
+  std::vector<TFrame> stack;
+  auto* rootRef = PDFCast<TPDFIndRef>(rootValue);
+  stack.push_back(
+      enter(root, holderOf(rootValue, holderOf(namesValue, FRootDict)), rootRef ? rootRef->ObjNum : 0));
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next < frame.Kids.size()) {
+      TPDFObject* kid = frame.Kids[frame.Next++];
+      auto* reference = PDFCast<TPDFIndRef>(kid);
+      // A node whose destinations the index says all lead to other pages goes unread.
+      if (reference != nullptr && given != nullptr && !leadsToKeptPage(reference->ObjNum)) continue;
+      auto* node = reference == nullptr ? nullptr : PDFCast<TPDFDictionary>(Resolve(kid));
+      if (node == nullptr || stack.size() > kMaxPageTreeDepth || !visited.insert(reference->ObjNum).second) {
+        // Not a node of its own, met before or too deep: kept as it is, and read no further.
+        frame.KeptKids->Add(kid);
+        frame.KeepsAny = true;
+        frame.Low = frame.High = nullptr;
+        frame.Leads.Always = true;
+        continue;
+      }
+      stack.push_back(enter(node, node, reference->ObjNum));  // frame may move with the stack's storage
+      continue;
+    }
+    TFrame done = std::move(frame);
+    stack.pop_back();
+    if (done.KeptKids != nullptr && done.KeptKids->Count() < static_cast<int>(done.Kids.size())) {
+      done.Node->Add("Kids", done.KeptKids);
+      done.Changed = true;
+    }
+    const bool limited = done.Node->FindIndexByKeyName("Limits") >= 0;
+    if (done.Changed && limited && done.Low != nullptr && done.High != nullptr)
+      done.Node->Add("Limits",
+                     arena.NewArray({arena.Decode(done.Low->Output()), arena.Decode(done.High->Output())}));
+    if (done.Changed) MarkChanged(done.Holder);
+    if (made != nullptr) {
+      std::sort(done.Leads.Pages.begin(), done.Leads.Pages.end());
+      done.Leads.Pages.erase(std::unique(done.Leads.Pages.begin(), done.Leads.Pages.end()),
+                             done.Leads.Pages.end());
+      if (!stack.empty()) {
+        TDizazPDFDestinationIndex::TNode& above = stack.back().Leads;
+        above.Always = above.Always || done.Leads.Always;
+        above.Pages.insert(above.Pages.end(), done.Leads.Pages.begin(), done.Leads.Pages.end());
+      }
+      if (done.Number > 0) made->Nodes.emplace(done.Number, std::move(done.Leads));
+    }
+    if (stack.empty()) break;
+    TFrame& parent = stack.back();
+    parent.Changed = parent.Changed || done.Changed;
+    if (!done.KeepsAny) continue;  // left out of the parent's /Kids
+    const bool first = !parent.KeepsAny;
+    parent.KeptKids->Add(parent.Kids[parent.Next - 1]);
+    parent.KeepsAny = true;
+    if (first) parent.Low = done.Low;
+    parent.High = done.High;
+    if (done.Low == nullptr || done.High == nullptr) parent.Low = parent.High = nullptr;
   }
+  if (made != nullptr) FDestinationIndex = std::move(made);
 }
 
 // Depth first from ObjectNumber, each object before what it refers to and references in text

@@ -28,6 +28,7 @@
 #include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/base/TZentaPDFPageList.h"
 #include "engine/base/WideText.h"
+#include "engine/direct/TDizazPDFDestinationIndex.h"
 #include "engine/direct/TDizazPDFPageIndex.h"
 
 namespace zenta {
@@ -202,6 +203,11 @@ class TDizazPDFDocument {
   // the catalog as they were, when a listed page cannot be found.
   bool ExtractObjects(const TZentaPDFPageList& PageList, bool IgnoreOutlines);
   int ExtractObjectCount() const { return FExtractList.Count(); }
+  // What the extraction's walk of the name tree of named destinations learnt (nil before one),
+  // for a later view of the same unchanged file, which takes it by UseDestinationIndex and then
+  // reads only the nodes that lead to its pages. The caller vouches that the file is the same.
+  std::shared_ptr<const TDizazPDFDestinationIndex> DestinationIndex() const;
+  void UseDestinationIndex(std::shared_ptr<const TDizazPDFDestinationIndex> Index);
   // The ExtractIndex-th (1-based) collected number; 0 out of range.
   int32_t GetExtractObjectNumber(int ExtractIndex) const { return FExtractList.GetValue(ExtractIndex - 1); }
 
@@ -254,14 +260,13 @@ class TDizazPDFDocument {
   void AppendOutline(TDizazPDFDocument& Source, int32_t Offset);
 
  private:
-  // A page found in the tree: its object, the nodes above it (root first), and its place among
-  // its parent's kids (for the step to the next page).
+  // A page found in the tree: its object, the numbers of the nodes above it (root first), and its
+  // place among its parent's kids (for the step to the next page).
   struct TPageLocation {
     TPDFDictionary* Page = nullptr;
     int32_t ObjNum = 0;
     int32_t GenNum = 0;
-    std::vector<TPDFDictionary*> Path;
-    TPDFArray* Kids = nullptr;
+    std::vector<int32_t> Path;
     int Index = -1;
   };
   enum class TKidKind { kkNone, kkNode, kkPage };
@@ -288,6 +293,9 @@ class TDizazPDFDocument {
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
   void KeepInheritedAttributes(const TPageLocation& Location);
+  // The number of the page a destination leads to (by the reference its array starts with); 0
+  // when it leads to none.
+  int32_t DestinationPage(TPDFObject* Destination);
   bool LeadsElsewhere(TPDFObject* Destination, const std::unordered_set<int32_t>& KeptPages);
   void DropDestinationsOfOtherPages(const std::unordered_set<int32_t>& KeptPages);
   void CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages);
@@ -308,6 +316,8 @@ class TDizazPDFDocument {
   int32_t FLargestChanged = 0;
   // What the last page walk met; nil when the tree changed since.
   std::shared_ptr<const TDizazPDFPageIndex> FPageIndex;
+  // What the name tree's nodes lead to: given for an unchanged file, else made by the extraction.
+  std::shared_ptr<const TDizazPDFDestinationIndex> FDestinationIndex;
   bool FTreeChanged = false;
   // The objects the page lookups and the form's walks met, by number. Each page lookup descends
   // from the root, and each field looks up its type along its /Parent chain; fetched through the

@@ -1,25 +1,40 @@
 #pragma once
 // What one walk of a page tree met (TDizazPDFDocument::WalkPageTree says by which rule): every node
-// it entered with the pages shown below it and where it entered it, the numbers of the pages, and
-// the page count. The page lookups descend by it; never changed once built, it may be shared by
-// later views of the same unchanged file, as the split window's calls share one file's reader
-// state.
+// it entered with its kids, the pages shown below it and where it entered it, the numbers of the
+// pages, and the page count. The page lookups descend by it without reading a node again; never
+// changed once built, it may be shared by later views of the same unchanged file, as the split
+// window's calls share one file's reader state.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace zenta {
 
 struct TDizazPDFPageIndex {
+  // An item of a node's /Kids: the object it refers to; number 0 for an item that is no reference.
+  struct TKid {
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+  };
   struct TNode {
-    int64_t Pages = 0;     // shown below the node
-    int32_t Parent = 0;    // where the walk entered it: its parent's number
-    int Index = -1;        // and its place among the parent's kids
-    bool AllPages = true;  // every kid of it is a page
+    int64_t Pages = 0;       // shown below the node
+    int32_t Parent = 0;      // where the walk entered it: its parent's number
+    int Index = -1;          // and its place among the parent's kids
+    bool AllPages = true;    // every kid of it is a page
+    bool Inherits = false;   // it holds an attribute its pages inherit (/Resources, /MediaBox, ...)
+    std::vector<TKid> Kids;  // its /Kids in order, as the walk left them
   };
   std::unordered_map<int32_t, TNode> Nodes;
   std::unordered_set<int32_t> Pages;
   int64_t PageCount = 0;
+  // The root node (number RootNum) as the file holds it, less its /Kids (Nodes holds them), as
+  // PDF text; empty when the walk mended the tree. A later reader of the same unchanged file
+  // takes it in place of the root's text (TDizazPDFReader::UseStandIn), so that a flat tree of
+  // thousands of pages is not parsed again for every output of a split.
+  int32_t RootNum = 0;
+  std::string RootText;
 
   // Pages shown by the kid KidNum at Index of node NodeNum: a node shows its pages where the walk
   // entered it, nowhere else.

@@ -18,9 +18,10 @@ namespace zenta {
 TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : TDizazPDFReader(InputStream, TPDFFileIndex::Build(InputStream)) {}
 
-TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State)
+TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
+                                 std::shared_ptr<TBlockReadCache> Blocks)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
-  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState);
+  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState, std::move(Blocks));
   FFile->OnResolve = [this](int32_t ObjectNumber) { return GetCachedObject(ObjectNumber); };
   HookStructure();
   TakeTrailers();
@@ -153,9 +154,16 @@ std::string TDizazPDFReader::ReadStoredData(const TPDFStoredRange& Data) {
   return bytes;
 }
 
+void TDizazPDFReader::UseStandIn(int32_t ObjectNumber, std::string_view Text) {
+  TPDFObject* object = FStructure->Decode(Text);
+  object->Own(ObjectNumber, GetGenNum(ObjectNumber));
+  FStandIns[ObjectNumber] = object;
+}
+
 TPDFObject* TDizazPDFReader::GetCachedObject(int32_t ObjectNumber) {
   if (OnFindChangedObject)
     if (TPDFObject* changed = OnFindChangedObject(ObjectNumber)) return changed;
+  if (auto standIn = FStandIns.find(ObjectNumber); standIn != FStandIns.end()) return standIn->second;
   if (auto hit = FCacheIndex.find(ObjectNumber); hit != FCacheIndex.end()) return hit->second;
   // A number asked for again while it is being parsed (a /Length naming its own stream) is a cycle.
   if (!FParsing.insert(ObjectNumber).second) return nullptr;

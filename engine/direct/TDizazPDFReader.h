@@ -31,6 +31,7 @@
 
 namespace zenta {
 
+class TBlockReadCache;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
@@ -55,8 +56,10 @@ class TDizazPDFReader {
   explicit TDizazPDFReader(TStream& InputStream);
   // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
   // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
-  // text. The caller vouches that the file is the same.
-  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State);
+  // text. With Blocks (that reader's Blocks()) the file's blocks it read are not read again
+  // either. The caller vouches that the file is the same.
+  TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
+                  std::shared_ptr<TBlockReadCache> Blocks = nullptr);
   ~TDizazPDFReader();
   TDizazPDFReader(const TDizazPDFReader&) = delete;
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
@@ -64,6 +67,8 @@ class TDizazPDFReader {
   TDizazPDFErrorCode ErrorCode() const { return FErrorCode; }
   // What opening learnt, for a later reader of the same file; nil unless opening succeeded.
   std::shared_ptr<const TDizazPDFReaderState> State() const;
+  // The blocks of the file read so far (held on while a later reader of the same file uses them).
+  std::shared_ptr<TBlockReadCache> Blocks() const { return FFile->Blocks(); }
   // The entry table and the trailer were rebuilt by the repair scan.
   bool Repaired() const { return FState->Repaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).
@@ -117,6 +122,12 @@ class TDizazPDFReader {
   // in, first out). An object dropped from the cache stays alive in the arena. Missing objects are
   // not cached.
   TPDFObject* GetCachedObject(int32_t ObjectNumber);
+  // From now on the cache answers ObjectNumber with the object parsed from Text into the reader's
+  // arena instead of the file's object (the changed-object lookup still comes first): for what an
+  // earlier reader of the same unchanged file learnt and keeps in a shorter form. The split keeps
+  // the root node of a page tree without its /Kids, which its page index holds, so that a tree
+  // of thousands of pages under one node is not parsed again for each output.
+  void UseStandIn(int32_t ObjectNumber, std::string_view Text);
   // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
   // names another number.
   std::string GetObjectSource(int32_t ObjectNumber);
@@ -165,6 +176,7 @@ class TDizazPDFReader {
 
   std::deque<std::pair<int32_t, TPDFObject*>> FCacheOrder;
   std::unordered_map<int32_t, TPDFObject*> FCacheIndex;
+  std::unordered_map<int32_t, TPDFObject*> FStandIns;
 
   // Fetches in progress: a number met again inside its own fetch is a cycle.
   std::unordered_set<int32_t> FParsing;

@@ -6,6 +6,7 @@
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/io/TStream.h"
+#include "engine/syntax/PDFSyntaxTools.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/syntax/TPDFStream.h"
@@ -79,17 +80,25 @@ void TDizazPDFWriter::EndObject() {
   FWritten.back().Length = FOut.Position() - FWritten.back().Position;
 }
 
+void TDizazPDFWriter::AppendCompact(std::string_view Text) {
+  FCompact.clear();
+  const size_t rest = AppendCompactObjectText(Text, FCompact);
+  FOut.Append(FCompact);
+  FOut.Append(Text.substr(rest));
+  const char last = rest < Text.size() ? Text.back() : FCompact.empty() ? '\0' : FCompact.back();
+  if (last != '\n') FOut.Append('\n');
+}
+
 void TDizazPDFWriter::AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData) {
   BeginObject(ObjNum, GenNum);
-  FOut.Append(ObjectData);
-  if (ObjectData.empty() || ObjectData.back() != '\n') FOut.Append('\n');
+  AppendCompact(ObjectData);
   EndObject();
 }
 
 void TDizazPDFWriter::AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream,
                                       TStream& Source, const TPDFStoredRange& Data) {
   BeginObject(ObjNum, GenNum);
-  FOut.Append(Stream.OutputHead());
+  AppendCompact(Stream.OutputHead());
   FOut.AppendFrom(Source, Data.Position, Data.Length);
   FOut.Append(TPDFStream::kDataTail);
   FOut.Append('\n');
@@ -184,8 +193,7 @@ void TDizazPDFWriter::AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset, bo
     }
     TrailerDict->Output(trailer);
   }
-  FOut.Append(trailer);
-  if (trailer.empty() || trailer.back() != '\n') FOut.Append('\n');
+  AppendCompact(trailer);
   FOut.Append("startxref\n");
   AppendDecimal(FOut, startXRef);
   FOut.Append("\n%%EOF\n");

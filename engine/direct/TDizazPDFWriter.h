@@ -45,7 +45,8 @@ class TDizazPDFWriter {
 
   // "%PDF-" + Version + LF, then "%" and the bytes E2 E3 CF D3 + LF.
   void New(std::string_view Version);
-  // "n g obj" LF, the data (LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
+  // "n g obj" LF, the data without the blanks a reader does not need (AppendCompactObjectText; a
+  // stream's data as it is; LF added unless it ends in one), "endobj" LF. A negative ObjNum raises
   // EListError; a generation outside 0..65535 is written clamped, here and in the table alike.
   void AddObject(int32_t ObjNum, int32_t GenNum, std::string_view ObjectData);
   // As AddObject for Stream written as it is, with Data (Count bytes of Source at Position) as
@@ -87,10 +88,13 @@ class TDizazPDFWriter {
   void BeginObject(int32_t ObjNum, int32_t GenNum);
   void EndObject();
   void AppendInUseEntry(const TWrittenObject& Object, int64_t Offset);
+  // Object text as AddObject writes it, ending in a line feed.
+  void AppendCompact(std::string_view Text);
 
   TPDFBufferedOutput FOut;
   std::vector<TWrittenObject> FWritten;                  // in write order
   std::unordered_map<int32_t, size_t> FFirstWriteIndex;  // number -> index of its first write
+  std::string FCompact;                                  // scratch of AppendCompact
 };
 
 }  // namespace zenta

@@ -13,6 +13,8 @@
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
 #include "engine/syntax/TPDFStream.h"
+#include "engine/xref/TPDFFileIndex.h"
+#include "engine/xref/TPDFIndexedFile.h"
 #include "engine/xref/TPDFObjectStream.h"
 
 namespace zenta {
@@ -38,7 +40,7 @@ void TPDFDocument::InitDocument() {
   FRepaired = false;
   FLastDataPos = 0;
   FPassword.clear();
-  FSource.clear();
+  FSource.Clear();
   FTempFileName.clear();
   FStructure.OnIndObjLookup = [this](TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
     IndObjLookup(Sender, ObjNum, GenNum, Obj);
@@ -56,8 +58,10 @@ void TPDFDocument::InitDocument() {
 
 void TPDFDocument::ResetLoadState() {
   // The caches, the page tree, the registries and the object table point into the arena, so they
-  // go first.
+  // go first; the indexed source reads the source.
   FPageTree.reset();
+  FIndexedSource.reset();
+  FIndex.reset();
   FObjectStreams.clear();
   ClearRegistries();
   FIndObjList.clear();
@@ -83,8 +87,7 @@ void TPDFDocument::ClearDocument() {
   FXMP.reset();
   FPDFAMode = 0;
   ResetLoadState();
-  FSource.clear();
-  FSource.shrink_to_fit();
+  FSource.Clear();
   FPassword.clear();
   FPDFAModePossible = true;
 }
@@ -105,13 +108,7 @@ void TPDFDocument::IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenN
 }
 
 std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage) {
-  if (!IndObj.FCompact) {
-    const auto size = static_cast<int64_t>(FSource.size());
-    if (IndObj.FPosition < 0 || IndObj.FPosition >= size || IndObj.FLength <= 0) return {};
-    const int64_t length = std::min(IndObj.FLength, size - IndObj.FPosition);
-    return std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition),
-                                            static_cast<size_t>(length));
-  }
+  if (!IndObj.FCompact) return FSource.Text(IndObj.FPosition, IndObj.FLength, Storage);
   Storage = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
   std::string_view text;
   const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);

@@ -1,8 +1,9 @@
 #pragma once
-// A whole PDF document in memory: the file's complete source text, the arena that owns every
-// object, one lazily parsed TPDFIndObj per indirect object, and the trailer. Loading reads the
-// cross-reference data (or, when it is damaged, rebuilds the object table by a scan of the file)
-// and builds the object table; objects are parsed on first use.
+// A whole PDF document: its source (the text given, or the file it was loaded from, read on demand:
+// TPDFDocumentSource), the arena that owns every object, one lazily parsed TPDFIndObj per indirect
+// object, and the trailer. Loading reads the cross-reference data (or, when it is damaged, rebuilds
+// the object table by a scan of the file) and builds the object table; objects are parsed on first
+// use.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/base/WideText.h"
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/document/TPDFDocumentResources.h"
+#include "engine/document/TPDFDocumentSource.h"
 #include "engine/document/TVRXLoadResult.h"
 #include "engine/interactive/TPDFForm.h"
 #include "engine/security/TPDFEncryption.h"
@@ -26,9 +28,11 @@ namespace zenta {
 
 class TOrlithPDFLibraryXMP;
 class TPDFArray;
+class TPDFBufferedOutput;
 class TPDFDictionary;
 struct TPDFFileIndex;
 class TPDFImage;
+class TPDFIndexedFile;
 class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
@@ -135,7 +139,7 @@ class TPDFDocument {
   TPDFStructure& Structure() { return FStructure; }
   // Never nil: an empty document has an empty trailer.
   TPDFDictionary* Trailer() const { return FTrailer; }
-  const std::string& Source() const { return FSource; }
+  const TPDFDocumentSource& Source() const { return FSource; }
   const std::string& Version() const { return FVersion; }
   // A version other than digit, dot, digit is held as "1.4", so that every saved header names one.
   void SetVersion(std::string Value);
@@ -275,7 +279,8 @@ class TPDFDocument {
   // Forgets everything a load produced, so that a second parse starts afresh.
   void ResetLoadState();
 
-  TVRXLoadResult LoadSource(std::string Source, const WideString& Password);
+  // Loads from the source set (FSource) with a fresh state; a failed load clears the document.
+  TVRXLoadResult LoadSource(const WideString& Password);
   TVRXLoadResult ParseDocument(const WideString& Password);
   TVRXLoadResult PasswordStep(const WideString& Password);
   // The version, the trailer and the object list from the file index; false without a trailer.
@@ -290,6 +295,9 @@ class TPDFDocument {
   TPDFArray* NewIdentifier();
   TOrlithPDFLibraryXMP& MetadataEditor();
   void WriteDocument(TStream& Stream);
+  // Writes the unchanged object IndObj (nothing parsed it) with the data of a stream stored plainly
+  // in the source copied by ranges; false, with nothing written, when it is no such stream.
+  bool WriteStoredStream(TPDFIndObj& IndObj, TPDFBufferedOutput& Out);
 
   void IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj);
   // The cache of the object stream with number ObjStrNum, made on first use; nil when that object
@@ -321,7 +329,11 @@ class TPDFDocument {
   int FDecodeDepth = 0;
 
   std::string FVersion;
-  std::string FSource;
+  TPDFDocumentSource FSource;
+  // The file index of the last load and the source read through it, for the save's copies of
+  // unchanged stream data by ranges; nil without a loaded source.
+  std::shared_ptr<const TPDFFileIndex> FIndex;
+  std::unique_ptr<TPDFIndexedFile> FIndexedSource;
   TPDFStructure FStructure;
   std::vector<std::unique_ptr<TPDFIndObj>> FIndObjList;
   std::vector<int32_t> FIndObjIndex;  // object numbers, ascending

@@ -9,12 +9,12 @@
 #include "engine/document/HeaderVersion.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
-#include "engine/io/TStringViewStream.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/xref/TPDFFileIndex.h"
+#include "engine/xref/TPDFIndexedFile.h"
 #include "engine/xref/TPDFObjectStream.h"
 
 namespace zenta {
@@ -35,8 +35,23 @@ void StripSectionKeys(TPDFDictionary& Trailer) {
 
 TVRXLoadResult TPDFDocument::LoadFromFile(const WideString& FileName, const WideString& Password) {
   FPDFAModePossible = false;
-  const auto stream = OpenWideFileStream(FileName, kOpenForReading);
-  return LoadFromStream(*stream, Password);
+  // A regular file is read on demand; anything else (a pipe, a device) is read whole.
+  std::unique_ptr<TZentaPDFWideFileStream> file;
+  try {
+    file = std::make_unique<TZentaPDFWideFileStream>(FileName, TReadAside{});
+  } catch (const EFCreateError&) {
+    const auto stream = OpenWideFileStream(FileName, kOpenForReading);
+    return LoadFromStream(*stream, Password);
+  }
+  try {
+    ResetLoadState();
+    SourceFileSize = file->GetSize();
+    FSource.Read(std::move(file));
+  } catch (const Exception&) {
+    ClearDocument();
+    return TVRXLoadResult::lrError;
+  }
+  return LoadSource(Password);
 }
 
 TVRXLoadResult TPDFDocument::LoadFromStream(TStream& InStream, const WideString& Password) {
@@ -51,20 +66,20 @@ TVRXLoadResult TPDFDocument::LoadFromStream(TStream& InStream, const WideString&
     ClearDocument();
     throw;
   }
-  return LoadSource(std::move(source), Password);
+  return LoadFromString(std::move(source), Password);
 }
 
 TVRXLoadResult TPDFDocument::LoadFromString(std::string Source, const WideString& Password) {
   SourceFileSize = static_cast<int64_t>(Source.size());
-  return LoadSource(std::move(Source), Password);
+  ResetLoadState();
+  FSource.Hold(std::move(Source));
+  return LoadSource(Password);
 }
 
-TVRXLoadResult TPDFDocument::LoadSource(std::string Source, const WideString& Password) {
+TVRXLoadResult TPDFDocument::LoadSource(const WideString& Password) {
   FPDFAModePossible = false;
   TVRXLoadResult result = TVRXLoadResult::lrError;
   try {
-    ResetLoadState();
-    FSource = std::move(Source);
     result = ParseDocument(Password);
   } catch (const Exception&) {
     result = TVRXLoadResult::lrError;
@@ -79,10 +94,14 @@ TVRXLoadResult TPDFDocument::LoadSource(std::string Source, const WideString& Pa
 TVRXLoadResult TPDFDocument::ParseDocument(const WideString& Password) {
   // The header, the cross-reference data, its repairs and the object extents, by the same rules
   // as the direct-access reader.
-  TStringViewStream stream(FSource);
-  const std::shared_ptr<const TPDFFileIndex> index = TPDFFileIndex::Build(stream);
-  if (index->Outcome != TPDFFileIndex::TOutcome::ioReady || !TakeIndex(*index))
+  FIndex = TPDFFileIndex::Build(FSource.Stream());
+  if (FIndex->Outcome != TPDFFileIndex::TOutcome::ioReady || !TakeIndex(*FIndex))
     return TVRXLoadResult::lrError;
+  FIndexedSource = std::make_unique<TPDFIndexedFile>(FSource.Stream(), *FIndex);
+  FIndexedSource->OnResolve = [this](int32_t ObjectNumber) -> TPDFObject* {
+    TPDFIndObj* indirect = FindObj(ObjectNumber, 0);
+    return indirect == nullptr ? nullptr : indirect->Obj();
+  };
   TVRXLoadResult result = TVRXLoadResult::lrOkay;
   ExtractEncryption();
   if (IsEncrypted()) result = PasswordStep(Password);
@@ -192,7 +211,8 @@ TPDFDictionary* TPDFDocument::FindPagesDict() const {
 }
 
 void TPDFDocument::CheckLinearization() {
-  const std::string_view head = std::string_view(FSource).substr(0, kHeaderWindow);
+  std::string storage;
+  const std::string_view head = FSource.Text(0, kHeaderWindow, storage);
   if (head.find("/Linearized") == std::string_view::npos) {
     FLinearized = false;
     return;

@@ -1,4 +1,5 @@
 // Saving a document: the whole file written anew with one classic cross-reference table.
+#include <optional>
 #include <unordered_set>
 
 #include "engine/base/EngineExceptions.h"
@@ -14,6 +15,8 @@
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/TPDFFileIndex.h"
+#include "engine/xref/TPDFIndexedFile.h"
 
 namespace zenta {
 namespace {
@@ -57,6 +60,25 @@ bool TPDFDocument::SaveToFile(const WideString& FileName) {
   }
 }
 
+bool TPDFDocument::WriteStoredStream(TPDFIndObj& IndObj, TPDFBufferedOutput& Out) {
+  if (IndObj.FCompact || IndObj.FDecoded || FIndexedSource == nullptr) return false;
+  // Only the object the source's table names under this number is the one read by it.
+  const TXRefEntry* entry = FIndex->Entry(IndObj.FObjNum);
+  if (entry == nullptr || entry->T != 'n' || entry->N != IndObj.FPosition) return false;
+  TPDFStructure arena;
+  arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+  std::optional<TPDFStoredRange> data;
+  TPDFObject* head = FIndexedSource->ParseObjectHead(IndObj.FObjNum, arena, data);
+  auto* stream = PDFCast<TPDFStream>(head);
+  if (!data || stream == nullptr || IsCrossReferenceStream(stream)) return false;
+  Out.Append(TPDFIndObj::ObjectHeader(IndObj.FObjNum, IndObj.FGenNum));
+  Out.Append(stream->OutputHead());
+  Out.AppendFrom(FSource.Stream(), data->Position, data->Length);
+  Out.Append(TPDFStream::kDataTail);
+  Out.Append("\nendobj\n");
+  return true;
+}
+
 void TPDFDocument::WriteDocument(TStream& Stream) {
   if (FAcroForm) FAcroForm->UpdateXFA();
   if (FXMP) {
@@ -89,6 +111,11 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
         OutputEncryptedObject(indirect, text);
       else
         indirect.Output(text);
+    } else if (const int64_t at = out.Position();
+               !encrypt && !CanDecrypt() && WriteStoredStream(indirect, out)) {
+      // Stored bytes go out as they are only when no key could change them.
+      written.push_back({indirect.FObjNum, std::max(indirect.FGenNum, 0), at});
+      continue;
     } else {
       // Parsed into an arena of its own and dropped once written: a save of a file nothing has
       // read holds one such object at a time, not a second copy of the file's pictures.

@@ -9,10 +9,6 @@
 namespace zenta {
 namespace {
 
-std::string ObjectHeader(int32_t ObjNum, int32_t GenNum) {
-  return IntToStrA(ObjNum) + " " + IntToStrA(GenNum) + " obj\n";
-}
-
 // Counts the objects being parsed inside each other for the life of one Decode.
 class TDecodeNesting {
  public:
@@ -84,6 +80,10 @@ void TPDFIndObj::Source(std::string& Text) const {
 void TPDFIndObj::Output(std::string& Text) {
   if (!FDecoded) Decode();
   OutputObject(FObjNum, FGenNum, FObj, Text);
+}
+
+std::string TPDFIndObj::ObjectHeader(int32_t ObjNum, int32_t GenNum) {
+  return IntToStrA(ObjNum) + " " + IntToStrA(GenNum) + " obj\n";
 }
 
 void TPDFIndObj::OutputObject(int32_t ObjNum, int32_t GenNum, const TPDFObject* Obj, std::string& Text) {

@@ -34,6 +34,8 @@ class TPDFIndObj {
   void Output(std::string& Text);
   // The same text for Obj under the given numbers (a nil Obj writes nothing between the lines).
   static void OutputObject(int32_t ObjNum, int32_t GenNum, const TPDFObject* Obj, std::string& Text);
+  // "N G obj" and a line feed.
+  static std::string ObjectHeader(int32_t ObjNum, int32_t GenNum);
   // Re-serialises the object into a text of its own, which the next Obj parses again. A text of
   // more than 1024 bytes goes to the document's spool file when the document has one. When writing
   // fails, the object and its previous text stay as they were.

@@ -14,7 +14,7 @@ struct TBlockReadCache::TBlock {
   std::unique_ptr<char[]> Bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBlockSize));
 };
 
-TBlockReadCache::TBlockReadCache(TStream& Stream) : FStream(Stream) {}
+TBlockReadCache::TBlockReadCache(TStream& Stream) : FStream(&Stream) {}
 
 TBlockReadCache::~TBlockReadCache() = default;
 
@@ -34,13 +34,13 @@ const TBlockReadCache::TBlock* TBlockReadCache::Fetch(int64_t Index) {
   }
   slot->Index = Index;
   slot->LastUse = ++FUseClock;
-  slot->Length = ReadStreamAt(FStream, Index * kBlockSize, slot->Bytes.get(), kBlockSize);
+  slot->Length = ReadStreamAt(*FStream, Index * kBlockSize, slot->Bytes.get(), kBlockSize);
   return slot->Length > 0 ? slot : nullptr;
 }
 
 int64_t TBlockReadCache::ReadAt(int64_t Position, void* Buffer, int64_t Count) {
   if (Position < 0 || Count <= 0) return 0;
-  if (Count > kBlockSize) return ReadStreamAt(FStream, Position, Buffer, Count);
+  if (Count > kBlockSize) return ReadStreamAt(*FStream, Position, Buffer, Count);
   char* target = static_cast<char*>(Buffer);
   int64_t done = 0;
   while (done < Count) {

@@ -25,13 +25,16 @@ class TBlockReadCache {
 
   // As ReadStreamAt: up to Count bytes from Position; fewer at the end of the stream.
   int64_t ReadAt(int64_t Position, void* Buffer, int64_t Count);
+  // Reads go to Stream from now on and the blocks held are kept: Stream holds the same bytes (the
+  // same unchanged file opened again, as by the calls of one split).
+  void UseStream(TStream& Stream) { FStream = &Stream; }
 
  private:
   struct TBlock;
   // The block of the given index, read when not held; nil when the stream has no byte there.
   const TBlock* Fetch(int64_t Index);
 
-  TStream& FStream;
+  TStream* FStream;
   std::vector<std::unique_ptr<TBlock>> FBlocks;
   uint64_t FUseClock = 0;
 };

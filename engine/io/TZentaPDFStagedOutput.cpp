@@ -72,7 +72,17 @@ TStream& TZentaPDFStagedOutput::Stream() {
 
 void TZentaPDFStagedOutput::Commit() {
   if (!FStream) throw EWriteError("Stream write error");
-  if (FSyncToDisk) FStream->FlushToDisk();
+  // Where the journal orders the rename after the records of the data written out, waiting for
+  // the data's writes is enough: a crash leaves the old file or the new one, never a renamed
+  // file without its data. Elsewhere the file's data and records are committed first, and the
+  // folder after the rename.
+  bool syncFolder = false;
+  if (FSyncToDisk && FStream->RenameOrderedAfterData()) {
+    FStream->WriteOutData();
+  } else if (FSyncToDisk) {
+    FStream->FlushToDisk();
+    syncFolder = true;
+  }
   FStream.reset();
   if (!TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(FTemporaryName),
                                                        PathFromWide(FTargetName))) {
@@ -80,7 +90,7 @@ void TZentaPDFStagedOutput::Commit() {
     throw EFCreateError("Error");
   }
   FCommitted = true;
-  if (FSyncToDisk) SyncFolder(ExtractFilePathW(FTargetName));
+  if (syncFolder) SyncFolder(ExtractFilePathW(FTargetName));
 }
 
 void TZentaPDFStagedOutput::Discard() noexcept {

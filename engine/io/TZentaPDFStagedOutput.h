@@ -26,9 +26,8 @@ class TZentaPDFStagedOutput {
  public:
   // The output goes to OutputTargetName(TargetFileName): through a symbolic link to the file it
   // leads to. An existing target lends its permission bits to the new file. SyncToDisk false
-  // leaves out the waits for the disk in Commit (about half a millisecond per file here): the
-  // replacement is still atomic for every reader, but a power loss right after it may leave
-  // the target empty.
+  // leaves out the waits for the disk in Commit: the replacement is still atomic for every
+  // reader, but a power loss right after it may leave the target empty.
   explicit TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk = true);
   ~TZentaPDFStagedOutput();
   TZentaPDFStagedOutput(const TZentaPDFStagedOutput&) = delete;
@@ -37,8 +36,11 @@ class TZentaPDFStagedOutput {
   // The stream on the file aside; only until Commit or Discard.
   TStream& Stream();
 
-  // Waits until the data is on the disk, closes the file, renames it over the target and makes
-  // the folder's new entry durable (without SyncToDisk: closes and renames). Raises EWriteError when the data
+  // Waits until the data is on the disk, closes the file and renames it over the target (without
+  // SyncToDisk: closes and renames). On a file system whose journal commits the rename only after
+  // the records of the data written out (RenameOrderedAfterData) it waits for the data's writes
+  // alone, a fraction of a full sync; elsewhere for the file's data and records, and it makes the
+  // folder's new entry durable after the rename. Raises EWriteError when the data
   // cannot be made durable and EFCreateError when the target cannot be replaced (a folder, a file open in
   // this process, a refused rename); the file aside is then removed and the target is as it was.
   void Commit();

@@ -1,6 +1,9 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +48,22 @@ TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, uin
 
 TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile) {
   FHandle = FileCreateNewW(FileName);
+  if (FHandle == -1) throw EFCreateError("Error");
+}
+
+TZentaPDFWideFileStream::TZentaPDFWideFileStream(const WideString& FileName, TReadAside) {
+  // A name with a NUL would be cut short by the system and name another file; a pipe would block
+  // the open without O_NONBLOCK, and it could not be read by positions anyway.
+  if (!FileName.empty() && FileName.find(u'\0') == WideString::npos) {
+    do {
+      FHandle = ::open(PathFromWide(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (FHandle < 0 && errno == EINTR);
+  }
+  struct stat info {};
+  if (FHandle >= 0 && (::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(FHandle);
+    FHandle = -1;
+  }
   if (FHandle == -1) throw EFCreateError("Error");
 }
 
@@ -98,6 +117,25 @@ void TZentaPDFWideFileStream::FlushToDisk() {
     result = ::fsync(FHandle);
   } while (result != 0 && errno == EINTR);
   if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+void TZentaPDFWideFileStream::WriteOutData() {
+  int result;
+  do {
+    result = ::sync_file_range(
+        FHandle, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+bool TZentaPDFWideFileStream::RenameOrderedAfterData() const {
+  constexpr int64_t kExtMagic = 0xEF53;
+  constexpr int64_t kXfsMagic = 0x58465342;
+  constexpr int64_t kTmpfsMagic = 0x01021994;
+  struct statfs info {};
+  if (::fstatfs(FHandle, &info) != 0) return false;
+  const auto type = static_cast<int64_t>(info.f_type);
+  return type == kExtMagic || type == kXfsMagic || type == kTmpfsMagic;
 }
 
 void TZentaPDFWideFileStream::SetSize(int64_t NewSize) {

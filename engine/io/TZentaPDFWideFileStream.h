@@ -11,6 +11,11 @@ namespace zenta {
 
 // Asks for a file that must not exist yet (FileCreateNewW).
 struct TCreateNewFile {};
+// Asks for an existing regular file opened for reading only and outside the sharing rules: it keeps
+// no other open and no rename from the file's name (a document that reads its source on demand
+// must not keep that file from being replaced, by its own save too; it goes on reading what it
+// opened).
+struct TReadAside {};
 
 class TZentaPDFWideFileStream : public TStream {
  public:
@@ -18,6 +23,7 @@ class TZentaPDFWideFileStream : public TStream {
   // Rights is not used.
   TZentaPDFWideFileStream(const WideString& FileName, uint32_t Rights, uint16_t Mode);
   TZentaPDFWideFileStream(const WideString& FileName, TCreateNewFile);
+  TZentaPDFWideFileStream(const WideString& FileName, TReadAside);
   ~TZentaPDFWideFileStream() override;
 
   // Move as many bytes as they can (retrying short transfers); 0 when nothing moved. A write
@@ -40,6 +46,15 @@ class TZentaPDFWideFileStream : public TStream {
   // Waits until the file's data is on the disk; raises EWriteError when the system reports that
   // it could not be written.
   void FlushToDisk();
+  // Writes the file's data out to the disk and waits for the writes, without waiting for the
+  // file system to commit the file's own records (its size, where its blocks lie) as FlushToDisk
+  // does; raises EWriteError as FlushToDisk.
+  void WriteOutData();
+  // The file lies on a file system whose journal commits a rename only together with, or after,
+  // the records of the data already written out to the renamed file (ext3/ext4, XFS), or in
+  // memory (tmpfs): there a file whose data was written out (WriteOutData) and that is then
+  // renamed over another reads after a crash as either the old file or the new one.
+  bool RenameOrderedAfterData() const;
 
   int Handle() const { return FHandle; }
 

@@ -200,4 +200,76 @@ std::string TidyObjectText(std::string_view Text) {
   return first == std::string::npos ? std::string() : out.substr(first);
 }
 
+size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
+  int dictionaryDepth = 0;
+  // A blank is kept only between a token that ends in a regular character (a number, a keyword,
+  // a name) and one that starts with one (a number, a keyword): joined, they would read as one.
+  bool lastEndsRegular = false;
+  bool blankSeen = false;
+  size_t i = 0;
+  auto token = [&](std::string_view Bytes, bool StartsRegular, bool EndsRegular) {
+    if (blankSeen && lastEndsRegular && StartsRegular) Out += ' ';
+    Out.append(Bytes);
+    lastEndsRegular = EndsRegular;
+    blankSeen = false;
+  };
+  while (i < Text.size()) {
+    const char c = Text[i];
+    if (IsWhite(c)) {
+      blankSeen = true;
+      ++i;
+      continue;
+    }
+    if (c == '%') {
+      size_t end = i;
+      while (end < Text.size() && Text[end] != '\r' && Text[end] != '\n') ++end;
+      token(Text.substr(i, end - i), false, false);
+      Out += '\n';
+      i = end;
+      continue;
+    }
+    if ((c == '<' || c == '>') && i + 1 < Text.size() && Text[i + 1] == c) {
+      dictionaryDepth += c == '<' ? 1 : dictionaryDepth > 0 ? -1 : 0;
+      token(Text.substr(i, 2), false, false);
+      i += 2;
+      continue;
+    }
+    if (c == '(') {
+      const size_t length = LiteralLength(Text, i);
+      token(Text.substr(i, length), false, false);
+      i += length;
+      continue;
+    }
+    if (c == '<') {
+      const size_t close = Text.find('>', i);
+      const size_t end = close == std::string_view::npos ? Text.size() : close + 1;
+      token(Text.substr(i, end - i), false, false);
+      i = end;
+      continue;
+    }
+    if (c == '/') {
+      size_t end = i + 1;
+      while (end < Text.size() && !IsWhite(Text[end]) && !IsDelimiter(Text[end])) ++end;
+      token(Text.substr(i, end - i), false, true);
+      i = end;
+      continue;
+    }
+    if (IsDelimiter(c)) {
+      token(Text.substr(i, 1), false, false);
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < Text.size() && !IsWhite(Text[end]) && !IsDelimiter(Text[end])) ++end;
+    const std::string_view word = Text.substr(i, end - i);
+    if (dictionaryDepth == 0 && word == "stream") {
+      Out += '\n';
+      return i;
+    }
+    token(word, true, true);
+    i = end;
+  }
+  return Text.size();
+}
+
 }  // namespace zenta

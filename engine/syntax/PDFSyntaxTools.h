@@ -15,4 +15,13 @@ std::string DecodeLiteralStringText(std::string_view Source);
 // dictionary are dropped, and from a "stream" keyword outside any dictionary on the rest is copied.
 std::string TidyObjectText(std::string_view Text);
 
+// Appends Text to Out without the blanks a reader does not need: a whitespace run becomes one
+// blank between two tokens of regular characters ("2 0 R", "/Length 74") and disappears beside
+// a delimiter ("<</Type/Page/MediaBox[0 0 612 792]>>"); literal and hexadecimal strings are
+// copied whole, a comment with its line end. It stops at a "stream" keyword outside any
+// dictionary and returns where that keyword starts (Text's size when there is none), appending a
+// line feed before it, so that the caller copies the stream's rest as it is. Leading and trailing
+// whitespace is dropped.
+size_t AppendCompactObjectText(std::string_view Text, std::string& Out);
+
 }  // namespace zenta

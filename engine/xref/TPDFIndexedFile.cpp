@@ -46,8 +46,14 @@ struct TPDFIndexedFile::THeldStream {
   uint64_t LastUse = 0;
 };
 
-TPDFIndexedFile::TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index)
-    : FInput(Input), FIndex(Index), FBlocks(std::make_unique<TBlockReadCache>(Input)) {}
+TPDFIndexedFile::TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index,
+                                 std::shared_ptr<TBlockReadCache> Blocks)
+    : FInput(Input), FIndex(Index), FBlocks(std::move(Blocks)) {
+  if (FBlocks == nullptr)
+    FBlocks = std::make_shared<TBlockReadCache>(Input);
+  else
+    FBlocks->UseStream(Input);
+}
 
 TPDFIndexedFile::~TPDFIndexedFile() = default;
 

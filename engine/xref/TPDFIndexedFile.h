@@ -32,8 +32,11 @@ struct TPDFStoredRange {
 
 class TPDFIndexedFile {
  public:
-  // Both must outlive this object; the input must stay unchanged.
-  TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index);
+  // Both must outlive this object; the input must stay unchanged. Blocks, when given, are the
+  // blocks of an earlier read of the same unchanged file, taken on (and read on from Input);
+  // without them the file gets blocks of its own.
+  TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index,
+                  std::shared_ptr<TBlockReadCache> Blocks = nullptr);
   ~TPDFIndexedFile();
   TPDFIndexedFile(const TPDFIndexedFile&) = delete;
   TPDFIndexedFile& operator=(const TPDFIndexedFile&) = delete;
@@ -62,6 +65,8 @@ class TPDFIndexedFile {
                               std::optional<TPDFStoredRange>& Data);
   // Lets go of every decoded object stream (the objects they were read through are gone).
   void ForgetObjectStreams();
+  // The blocks read so far, for a later read of the same unchanged file.
+  const std::shared_ptr<TBlockReadCache>& Blocks() const { return FBlocks; }
 
  private:
   struct THeldStream;
@@ -80,7 +85,7 @@ class TPDFIndexedFile {
 
   TStream& FInput;
   const TPDFFileIndex& FIndex;
-  std::unique_ptr<TBlockReadCache> FBlocks;  // every read of object text goes through it
+  std::shared_ptr<TBlockReadCache> FBlocks;  // every read of object text goes through it
   std::unordered_map<int32_t, std::unique_ptr<THeldStream>> FObjectStreams;
   size_t FHeldObjectStreamBytes = 0;
   uint64_t FUseClock = 0;

@@ -191,6 +191,87 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   EXPECT_FALSE(fs::exists(dir / "split.pdf"));
 }
 
+// A split calls ExtractFilePages once per page, and the calls share what the first one learnt of
+// the tree (each node's kids, the root node less its kids). Over trees of odd shapes every page
+// must come out as a split that learnt nothing before it makes it: the same text, size and
+// rotation, inherited from whichever node holds them.
+TEST(SplitJoinEdgesTest, SplitCallsSharingThePageIndexGiveEachPageAsAFreshCall) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  REQUIRE_TOOL("pdftotext");
+  testenv::ScratchDir dir;
+  auto page = [](int32_t Number, int32_t Parent, const std::string& Extra) {
+    return std::pair<const int32_t, std::string>{
+        Number, "<< /Type /Page /Parent " + std::to_string(Parent) + " 0 R /Contents " +
+                    std::to_string(Number + 100) + " 0 R " + Extra + " >>"};
+  };
+  struct Case {
+    const char* name;
+    std::map<int32_t, std::string> objects;
+    std::vector<std::string> texts;  // of the pages in order
+    bool wellFormed;                 // readers agree on the pages
+  };
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  const std::string resources = "/Resources << /Font << /F1 3 0 R >> >>";
+  std::vector<Case> cases = {
+      {"attributes inherited at every level of a deep tree",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [4 0 R 13 0 R] /Count 4 /MediaBox [0 0 200 200] " + resources + " >>"},
+        {3, font},
+        {4, "<< /Type /Pages /Parent 2 0 R /Kids [10 0 R 5 0 R] /Count 3 /Rotate 90 >>"},
+        {5, "<< /Type /Pages /Parent 4 0 R /Kids [11 0 R 12 0 R] /Count 2 /MediaBox [0 0 300 100] >>"},
+        page(10, 4, ""),
+        page(11, 5, ""),
+        page(12, 5, "/Rotate 0"),
+        page(13, 2, "/Rotate 180 /MediaBox [0 0 50 80]")},
+       {"p10", "p11", "p12", "p13"},
+       true},
+      {"kids by reference, items that are no pages, a node and a page listed twice",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids 20 0 R /Count 9 /MediaBox [0 0 200 200] " + resources + " >>"},
+        {3, font},
+        {4, "<< /Type /Pages /Parent 2 0 R /Kids [12 0 R 13 0 R] /Count 2 /Rotate 270 >>"},
+        {20, "[10 0 R 5 << /Type /Page >> 4 0 R 11 0 R 4 0 R 10 0 R 99 0 R 12 0 R]"},
+        page(10, 2, ""),
+        page(11, 2, "/MediaBox [0 0 120 90]"),
+        page(12, 4, ""),
+        page(13, 4, "")},
+       {"p10", "p12", "p13", "p11", "p10", "p12"},
+       false},
+  };
+  for (Case& c : cases)
+    for (int32_t number = 10; number <= 13; ++number) {
+      const std::string text = "BT /F1 12 Tf 20 20 Td (p" + std::to_string(number) + ") Tj ET";
+      c.objects[number + 100] =
+          "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+    }
+  for (const Case& c : cases) {
+    testenv::WriteFile(dir / "tree.pdf", FileOf(c.objects));
+    TZentaPDF shared;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      const std::u16string number = W(std::to_string(i + 1));
+      const std::string what = std::string(c.name) + ", page " + std::to_string(i + 1);
+      ASSERT_EQ(shared.ExtractFilePages(W(dir / "tree.pdf"), u"", W(dir / "warm.pdf"), number), 1) << what;
+      ASSERT_EQ(shared.LastErrorCode(), zecNone) << what;
+      TZentaPDF fresh;
+      ASSERT_EQ(fresh.ExtractFilePages(W(dir / "tree.pdf"), u"", W(dir / "cold.pdf"), number), 1) << what;
+      EXPECT_TRUE(pdforacle::QpdfCheck(dir / "warm.pdf").ok) << what;
+      EXPECT_EQ(pdforacle::PageTexts(dir / "warm.pdf"), std::vector<std::string>{c.texts[i]}) << what;
+      EXPECT_EQ(pdforacle::PageTexts(dir / "warm.pdf"), pdforacle::PageTexts(dir / "cold.pdf")) << what;
+      EXPECT_EQ(pdforacle::PageSizes(dir / "warm.pdf"), pdforacle::PageSizes(dir / "cold.pdf")) << what;
+      EXPECT_EQ(pdforacle::Rotations(dir / "warm.pdf"), pdforacle::Rotations(dir / "cold.pdf")) << what;
+      if (!c.wellFormed) continue;
+      // poppler reads the source's inheritance itself.
+      EXPECT_EQ(pdforacle::PageSizes(dir / "warm.pdf")[0], pdforacle::PageSizes(dir / "tree.pdf")[i]) << what;
+      EXPECT_EQ(pdforacle::Rotations(dir / "warm.pdf")[0], pdforacle::Rotations(dir / "tree.pdf")[i]) << what;
+    }
+    // A page past the end fails alike.
+    const std::u16string past = W(std::to_string(c.texts.size() + 1));
+    EXPECT_EQ(shared.ExtractFilePages(W(dir / "tree.pdf"), u"", W(dir / "warm.pdf"), past), 1) << c.name;
+    EXPECT_EQ(shared.LastErrorCode(), zecNoPagesListed) << c.name;
+  }
+}
+
 // Page trees that loop, lie or repeat: every operation ends at once and counts the pages the tree
 // holds (a node met again is skipped, a page listed again is shown again as a copy of its own),
 // whatever its /Count says; qpdf and poppler read every output alike and without complaint.

@@ -12,6 +12,7 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/direct/TDizazPDFReader.h"
+#include "engine/document/TPDFDocument.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/syntax/TPDFStructure.h"
 #include "tests/api/ApiTestSupport.h"
@@ -161,6 +162,24 @@ TEST(StoredStreamCopy, CopiedStreamsHoldTheStoredBytes) {
   std::map<std::string, int> found;
   for (int32_t number : StreamNumbers(joined)) ++found[RawData(joined, number)];
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(found[stored[i]], 2) << cases[i].name;
+
+  // A document loaded from a file reads it on demand and saves unchanged streams by ranges: over
+  // the very file it was loaded from (which it goes on reading as it was opened), then once more.
+  const fs::path own = dir / "own.pdf";
+  fs::copy_file(input, own);
+  TPDFDocument document;
+  ASSERT_EQ(document.LoadFromFile(W(own), u""), TVRXLoadResult::lrOkay);
+  ASSERT_TRUE(document.SaveToFile(W(own)));
+  const fs::path again = dir / "again.pdf";
+  ASSERT_TRUE(document.SaveToFile(W(again)));
+  for (const fs::path& saved : {own, again}) {
+    EXPECT_TRUE(QpdfCheck(saved).ok) << QpdfCheck(saved).output;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const std::string copied = RawData(saved, 10 + static_cast<int32_t>(i));
+      EXPECT_TRUE(copied == stored[i])
+          << saved << ", " << cases[i].name << ": " << copied.size() << " bytes for " << stored[i].size();
+    }
+  }
 }
 
 }  // namespace

@@ -36,10 +36,16 @@ TEST(TDizazPDFWriter, HeaderAndObjectBytes) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"<< >>", "5 0 obj\n<< >>\nendobj\n"},
-      {"<< >>\n", "5 0 obj\n<< >>\nendobj\n"},  // no second line feed
-      {"", "5 0 obj\n\nendobj\n"},              // empty data becomes one line feed
-      {"(a)\r", "5 0 obj\n(a)\r\nendobj\n"},
+      {"<< >>", "5 0 obj\n<<>>\nendobj\n"},
+      {"<< >>\n", "5 0 obj\n<<>>\nendobj\n"},  // no second line feed
+      {"", "5 0 obj\n\nendobj\n"},             // empty data becomes one line feed
+      {"(a)\r", "5 0 obj\n(a)\nendobj\n"},
+      // Dictionaries written one entry a line come out on one line, without needless blanks.
+      {"<<\n/Type /Page\n/Contents 4 0 R\n/MediaBox [ 0 0 612 792 ]\n>>\n",
+       "5 0 obj\n<</Type/Page/Contents 4 0 R/MediaBox[0 0 612 792]>>\nendobj\n"},
+      // A stream's data stays as it was.
+      {"<<\n/Length 9\n>>\nstream\n<< /A  1 >>\nendstream\n",
+       "5 0 obj\n<</Length 9>>\nstream\n<< /A  1 >>\nendstream\nendobj\n"},
   };
   for (const Case& c : cases) {
     TMemoryStream out;
@@ -105,8 +111,8 @@ TEST(TDizazPDFWriter, CrossReferenceTables) {
     const size_t tableAt = bytes.find("xref\n");
     ASSERT_NE(tableAt, std::string::npos);
     EXPECT_EQ(bytes.substr(tableAt, table.size()), table) << "case with " << c.numbers.size() << " objects";
-    const std::string tail =
-        "trailer\n" + trailer->Output() + "startxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+    const std::string tail = "trailer\n<</Size " + std::to_string(c.size < 0 ? 99 : c.size) +
+                             ">>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
     EXPECT_EQ(bytes.substr(tableAt + table.size()), tail);
     EXPECT_EQ(trailer->IntValue("Size", -1), c.size < 0 ? 99 : c.size);
   }

@@ -57,7 +57,7 @@ TEST(LoadFailuresTest, EngineExceptionsFailTheLoadAndOthersPassOn) {
       EXPECT_EQ(doc.LoadFromStream(stream, u""), TVRXLoadResult::lrError);
     }
     EXPECT_EQ(doc.GetObjCount(), 0);
-    EXPECT_TRUE(doc.Source().empty());
+    EXPECT_TRUE(doc.Source().Empty());
   }
 }
 

@@ -81,7 +81,7 @@ TEST(TPDFDocumentTest, FailedLoadLeavesAnEmptyDocument) {
     EXPECT_EQ(doc.FindObj(1), nullptr);
     ASSERT_NE(doc.Trailer(), nullptr);
     EXPECT_EQ(doc.Trailer()->Count(), 0);
-    EXPECT_TRUE(doc.Source().empty());
+    EXPECT_TRUE(doc.Source().Empty());
   }
 }
 

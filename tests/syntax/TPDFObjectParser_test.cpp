@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFSyntaxTools.h"
 
 namespace zenta {
 namespace {
@@ -273,6 +274,41 @@ TEST(TPDFObjectParserTest, DecodeStringAndKillWhitespace) {
             "<<\n/Type\n/Page\n/Kids\n[\n1\n0\nR\n]\n/T\n(a (b) c)\n/H\n<414243>\n>>\n");
   EXPECT_EQ(TPDFStructure::KillWhitespace("<< /L 3 >>\nstream\n  raw  data"),
             "<<\n/L\n3\n>>\nstream\n  raw  data\n");
+}
+
+// The compact text an output carries: blanks only where two tokens would otherwise read as one,
+// strings and comments as they were, and it parses to the same object as the text it came from.
+TEST(TPDFObjectParserTest, CompactObjectTextParsesAlike) {
+  struct Case {
+    std::string source;
+    std::string compact;
+  };
+  const Case cases[] = {
+      {"<<\n/Type /Page\n/MediaBox [ 0 0 612 792 ]\n/Parent 2 0 R\n>>\n",
+       "<</Type/Page/MediaBox[0 0 612 792]/Parent 2 0 R>>"},
+      {"[ /A 1 /B -.5 true null ]", "[/A 1/B -.5 true null]"},
+      // A name before a number or keyword keeps its blank; an empty name too.
+      {"<< /N 1 /K true / 2 >>", "<</N 1/K true/ 2>>"},
+      {"<< /T (a  (b)\n c) /H <41 42> /U <FEFF> >>", "<</T(a  (b)\n c)/H<41 42>/U<FEFF>>>"},
+      {"<< /Esc (\\\\) /P (\\)) >>", "<</Esc(\\\\)/P(\\))>>"},
+      {"  [ [ ] << >> ]  ", "[[]<<>>]"},
+      {"<< /A 1 % note\n/B 2 >>", "<</A 1% note\n/B 2>>"},
+      {"<< /Nested << /Deep [ 1 2 ] >> >>", "<</Nested<</Deep[1 2]>>>>"},
+      {"12 0 R", "12 0 R"},
+  };
+  for (const Case& c : cases) {
+    std::string compact;
+    EXPECT_EQ(AppendCompactObjectText(c.source, compact), c.source.size()) << c.source;
+    EXPECT_EQ(compact, c.compact) << c.source;
+    TPDFStructure arena;
+    EXPECT_EQ(arena.Decode(compact)->Output(), arena.Decode(c.source)->Output()) << c.source;
+  }
+  // A stream stops the compaction at its keyword, which the caller copies on with the data.
+  const std::string stream = "<<\n/Length 5\n>>\nstream\n<< a >>\nendstream\n";
+  std::string head = "x";
+  const size_t rest = AppendCompactObjectText(stream, head);
+  EXPECT_EQ(head, "x<</Length 5>>\n");
+  EXPECT_EQ(stream.substr(rest), "stream\n<< a >>\nendstream\n");
 }
 
 }  // namespace
