@@ -103,8 +103,17 @@ void TPDFPageTree::Reindex() {
     const int at = frame.Next++;
     TPDFDictionary* node = frame.Node;
     TPDFArray* kids = frame.Kids;
-    auto* kid = PDFCast<TPDFIndRef>(kids->GetItem(at));
-    if (kid == nullptr) continue;
+    TPDFObject* item = kids->GetItem(at);
+    auto* kid = PDFCast<TPDFIndRef>(item);
+    if (kid == nullptr) {
+      // A page or node written directly in /Kids becomes an object of its own, as readers take
+      // it, so that it can be found, referred to and kept.
+      auto* direct = PDFCast<TPDFDictionary>(item);
+      if (direct == nullptr) continue;
+      kid = Register(direct);
+      if (kid == nullptr) continue;
+      kids->ReplaceNoKill(at, kid);
+    }
     auto* dict = PDFCast<TPDFDictionary>(kid->Obj());
     if (dict == nullptr) {
       // A kid that leads nowhere keeps its place as a blank page.

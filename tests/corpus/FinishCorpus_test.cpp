@@ -28,7 +28,6 @@ const std::pair<const char*, const char*> kKnownBelowTheRoad[] = {
     {"bad29.pdf", "the saved trailer keeps a name holding a NUL byte, which qpdf cannot read back"},
     {"pound-in-name.pdf", "the saved trailer keeps a name holding a NUL byte, which qpdf cannot read back"},
     {"invalid-id-xref.pdf", "the saved trailer keeps the file's invalid /ID"},
-    {"direct-pages.pdf", "the page tree counts no page held directly in /Kids and sets /Count 0"},
     {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf",
      "only the attachments are protected: the security handler refuses the document with their password"},
 };

@@ -105,6 +105,15 @@ std::vector<HostileCase> HostileCases() {
                           {4, Page(2)},
                           {5, Page(2)}}),
                    4});
+  // Readers take a page or node written directly in /Kids as one of its own.
+  cases.push_back({"direct kids",
+                   Build({{2,
+                           "<< /Type /Pages /Kids [3 0 R << /Type /Page /MediaBox [0 0 200 200] >> "
+                           "<< /Type /Pages /Kids [4 0 R << /Type /Page >>] >> 5 0 R] /Count 1 >>"},
+                          {3, Page(2)},
+                          {4, Page(2)},
+                          {5, Page(2)}}),
+                   5});
   return cases;
 }
 
