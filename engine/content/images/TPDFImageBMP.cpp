@@ -20,7 +20,8 @@ struct TBGR {
 
 std::vector<TBGR> ReadPalette(std::string_view Data, const TBMPHeaderInfo& Info) {
   const auto byteAt = [&](size_t Offset) { return static_cast<uint8_t>(Data[Offset]); };
-  const uint32_t headerSize = byteAt(14) | byteAt(15) << 8 | byteAt(16) << 16 | uint32_t{byteAt(17)} << 24;
+  const auto wordAt = [&](size_t Offset) { return uint32_t{byteAt(Offset)}; };
+  const uint32_t headerSize = wordAt(14) | wordAt(15) << 8 | wordAt(16) << 16 | wordAt(17) << 24;
   const size_t entrySize = headerSize == kCoreHeaderSize ? 3 : 4;
   std::vector<TBGR> palette;
   for (size_t k = 0; k < Info.PaletteEntries; ++k) {
