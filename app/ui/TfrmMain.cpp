@@ -258,7 +258,7 @@ void TfrmMain::createPDF() {
   finish.leftInches = FSettings->offsetLeftInches();
   finish.topInches = FSettings->offsetTopInches();
   finish.picture = FSettings->watermarkImage().toStdString();
-  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+  if (const std::string problem = PrepareFinishSettings(finish); !problem.empty()) {
     QMessageBox::warning(this, "Create PDF", QString::fromStdString(problem));
     return;
   }

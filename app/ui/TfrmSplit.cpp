@@ -247,7 +247,7 @@ void TfrmSplit::createPDF() {
   finish.leftInches = FSettings->offsetLeftInches();
   finish.topInches = FSettings->offsetTopInches();
   finish.picture = FSettings->watermarkImage().toStdString();
-  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+  if (const std::string problem = PrepareFinishSettings(finish); !problem.empty()) {
     QMessageBox::warning(this, "Split PDF", QString::fromStdString(problem));
     return;
   }
