@@ -116,6 +116,52 @@ TEST_F(SplitWindowTest, AReversedRangeIsRefused) {
   EXPECT_EQ(title, "Range Setting");
 }
 
+TEST_F(SplitWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 2}, FDir / "a.pdf");
+  struct Case {
+    const char* text;
+    bool runs;
+  };
+  // A private-use character no installed face holds; CJK text the chosen Latin face lacks.
+  for (const Case& c : {Case{"\uE000", false}, Case{"\u6C34\u5370", true}}) {
+    SCOPED_TRACE(c.text);
+    TfrmSplit window(Q(FDir / "program"));
+    window.openSource(Q(FDir / "a.pdf"));
+    SettingsValues v = window.settings()->values();
+    v.savePath = (FDir / "out").string();
+    v.openFolderWhenDone = false;
+    v.addWatermark = v.textWatermark = true;
+    v.watermarkText = c.text;
+    v.font = {"Liberation Sans", 24, 0, 0, 0};
+    window.settings()->setValues(v);
+    ModalAnswers answers;
+    QString message;
+    if (!c.runs) {
+      answers.then(testing::PressMessageBox(&message));
+      answers.start();
+      window.createPDF();
+      EXPECT_TRUE(answers.allAnswered());
+      EXPECT_FALSE(window.running());
+      EXPECT_EQ(message.toStdString(),
+                "No installed font can draw the watermark text \"" + std::string(c.text) + "\".");
+      EXPECT_FALSE(fs::exists(FDir / "out"));
+      EXPECT_TRUE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
+      continue;
+    }
+    QSignalSpy finished(&window, &TfrmSplit::runFinished);
+    window.createPDF();
+    ASSERT_TRUE(window.running());
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+    ASSERT_EQ(window.lastOutputs().size(), 2u);
+    for (const std::string& out : window.lastOutputs()) {
+      const std::string text = pdforacle::RunExpecting({"pdftotext", out, "-"}, {0}).out;
+      EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+  }
+}
+
 TEST_F(SplitWindowTest, CancelALongSplitFromTheWaitWindow) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::LabelledPages(FDir / "big.pdf", 2000);
