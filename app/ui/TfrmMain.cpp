@@ -81,6 +81,7 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   gridImages->addAction(actRemove);
 
   FSettings = new TSettingsPages(makeWelcomePage(), "Welcome");
+  FSettings->setLinksNeedProfile(true);
   FTabs = new QTabWidget;
   FTabs->setObjectName("PageControl");
   FTabs->addTab(gridImages, "PDF Files");
