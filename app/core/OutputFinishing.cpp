@@ -1,7 +1,6 @@
 #include "app/core/OutputFinishing.h"
 
 #include "app/wrapper/TPDFLibrary.h"
-#include "engine/base/AnsiCodePage.h"
 #include "engine/base/NumberRounding.h"
 #include "engine/base/WideText.h"
 #include "engine/io/TStringViewStream.h"
@@ -24,8 +23,11 @@ TFontRecord FontRecordOf(const WatermarkFont& Font) {
   return record;
 }
 
-// All of Text is in the program's code page (Windows-1252).
-bool InCodePage(const WideString& Text) { return zenta::WideFromAnsi(zenta::AnsiFromWide(Text)) == Text; }
+bool DrawsText(const SettingsValues& v) { return v.textWatermark && !v.watermarkText.empty(); }
+
+TWatermarkFontPlan PlanTextFont(const SettingsValues& v) {
+  return PlanWatermarkFont(FontRecordOf(v.font), WideFromUtf8(v.watermarkText));
+}
 
 TPDFTextUnderline UnderlineOf(int Style) {
   const bool underline = Style & kFontUnderline, strikeOut = Style & kFontStrikeOut;
@@ -52,16 +54,17 @@ std::string Quoted(const std::string& File) { return "\"" + File + "\""; }
 std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
                            const std::function<bool()>& Cancelled) {
   const SettingsValues& v = Settings.values;
-  const bool text = v.textWatermark && !v.watermarkText.empty();
+  const bool text = DrawsText(v);
   const bool picture = !text && v.imageWatermark && !Settings.picture.empty();
   if (!text && !picture) return {};
   const WideString watermark = WideFromUtf8(v.watermarkText);
   int32_t resource = 0;
   double width = 0, height = 0;
   if (text) {
-    const TFontRecord font = FontRecordOf(v.font);
-    resource = InCodePage(watermark) ? Library.AddTrueTypeFont(font, 0)
-                                     : Library.AddTrueTypeSubsettedFont(font, watermark);
+    const TWatermarkFontPlan plan = Settings.textFont ? *Settings.textFont : PlanTextFont(v);
+    if (plan.usable)
+      resource = plan.subset ? Library.AddTrueTypeSubsettedFont(plan.font, watermark)
+                             : Library.AddTrueTypeFont(plan.font, 0);
     if (resource == 0)
       return "The font \"" + v.font.name + "\" cannot be used for the watermark of " + Quoted(File) + ".";
   } else {
@@ -136,6 +139,16 @@ std::string FinishSettingsProblem(const FinishSettings& Settings) {
     if (!v.textWatermark && v.imageWatermark && Settings.picture.empty())
       return "The watermark picture \"" + v.imagePath + "\" cannot be read.";
   }
+  return {};
+}
+
+std::string PrepareFinishSettings(FinishSettings& Settings) {
+  if (std::string problem = FinishSettingsProblem(Settings); !problem.empty()) return problem;
+  const SettingsValues& v = Settings.values;
+  if (!v.addWatermark || !DrawsText(v)) return {};
+  Settings.textFont = PlanTextFont(v);
+  if (!Settings.textFont->usable)
+    return "No installed font can draw the watermark text \"" + v.watermarkText + "\".";
   return {};
 }
 

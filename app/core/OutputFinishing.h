@@ -3,9 +3,11 @@
 // and its protection, as the window's settings say, then saved over itself. The settings are a
 // snapshot taken when the run starts; the worker reads nothing else.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/core/SettingsValues.h"
+#include "app/wrapper/WatermarkFontPlan.h"
 
 namespace folivane {
 
@@ -16,12 +18,17 @@ struct FinishSettings {
   double leftInches = 0;  // the watermark's offsets from the page's top-left corner
   double topInches = 0;
   std::string picture;  // the watermark picture as JPEG data
+  // How the text watermark's font is added, decided before the run; planned per output when not.
+  std::optional<TWatermarkFontPlan> textFont;
 };
 
 // Why the settings cannot finish outputs, in a sentence for the user; empty when they can. Checked
 // before a run: a checked password box whose password is empty or whose repeat differs, a text
 // watermark whose font cannot be found, a picture watermark without a picture.
 std::string FinishSettingsProblem(const FinishSettings& Settings);
+// FinishSettingsProblem, then the text watermark's font planned into Settings: a text no
+// installed face can draw is a problem too.
+std::string PrepareFinishSettings(FinishSettings& Settings);
 
 // A negative angle plus 360.
 double NormalizeAngle(double Degrees);

@@ -135,7 +135,7 @@ class SplitRun {
   JobOutcome Extract() {
     const std::string out = JoinOutputFileName(FNaming);
     if (!Target(out)) return JobOutcome::Stopped;
-    return ExtractInto(out, RangeText(FRequest.from, FRequest.to));
+    return ExtractInto(out, RangeListText(FRequest.ranges));
   }
 
   JobOutcome Remove() {
@@ -146,10 +146,14 @@ class SplitRun {
     const int32_t document = FLibrary.SelectedDocument();
     const std::string staged = StagedOutputName(out);
     std::string problem;
-    const int count = FRequest.to - FRequest.from + 1;
-    if (FRequest.from > 0 && count > 0 && !FLibrary.DeletePages2(FRequest.from, count))
-      problem = "Remove page failed, an internal exception occured!";
-    else if (FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
+    for (const PageRange& range : FRequest.ranges) {
+      const int count = range.to - range.from + 1;
+      if (range.from > 0 && count > 0 && !FLibrary.DeletePages2(range.from, count)) {
+        problem = "Remove page failed, an internal exception occured!";
+        break;
+      }
+    }
+    if (problem.empty() && FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
       problem = "The output \"" + out + "\" cannot be saved.";
     FLibrary.RemoveDocument(document);
     if (!problem.empty()) {
@@ -171,8 +175,14 @@ class SplitRun {
 
 }  // namespace
 
-std::string RangeText(int From, int To) {
-  return From == To ? std::to_string(From) : std::to_string(From) + "-" + std::to_string(To);
+std::string RangeListText(const std::vector<PageRange>& Ranges) {
+  std::string text;
+  for (const PageRange& range : Ranges) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(range.from);
+    if (range.from != range.to) text += "-" + std::to_string(range.to);
+  }
+  return text;
 }
 
 JobOutcome RunSplitJob(TPDFLibrary& Library, const SplitRequest& Request, const NamingContext& Naming,

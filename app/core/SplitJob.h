@@ -2,6 +2,7 @@
 // The split: new files from one source, every N pages, one page range, or the source without a
 // page range; each output finished. Runs on the window's worker from a snapshot, like the join.
 #include <string>
+#include <vector>
 
 #include "app/core/JoinJob.h"
 
@@ -11,16 +12,22 @@ class TPDFLibrary;
 
 enum class SplitMode { Every, Extract, Remove };
 
+// A row of the window's range list: the first and last page, counted from 1.
+struct PageRange {
+  int from = 0, to = 0;
+  bool operator==(const PageRange&) const = default;
+};
+
 struct SplitRequest {
   std::string source;
   std::string password;  // the one the source was opened with
   SplitMode mode = SplitMode::Every;
-  int everyPages = 1;    // at least 1
-  int from = 1, to = 1;  // the range of the extract and remove modes
+  int everyPages = 1;             // at least 1
+  std::vector<PageRange> ranges;  // the range list of the extract and remove modes, in order
 };
 
-// The range list of an extract: "3" or "2-4".
-std::string RangeText(int From, int To);
+// The range list of an extract: each row as "3" or "2-4", separated by commas.
+std::string RangeListText(const std::vector<PageRange>& Ranges);
 
 // Writes the outputs of Request. Every output is written beside its target and put in place only
 // once finished; in split-every mode the outputs finished before a failure or a cancel stay.

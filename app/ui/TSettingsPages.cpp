@@ -115,6 +115,17 @@ void TSettingsPages::setBoldLink(int Page) {
   FBoldLink = Page;
 }
 
+void TSettingsPages::setLinksNeedProfile(bool On) {
+  FLinksNeedProfile = On;
+  updateLinks();
+}
+
+void TSettingsPages::updateLinks() {
+  // The first page's link leads to no setting: it stays usable.
+  for (int k = kGeneralPage; k < FLinks.size(); ++k)
+    FLinks[k]->setEnabled(!FLinksNeedProfile || FProjectValid);
+}
+
 void TSettingsPages::showPage(int Index) {
   if (Index < 0 || Index >= FNotebook->count()) return;
   FNotebook->setCurrentIndex(Index);
@@ -567,6 +578,7 @@ bool TSettingsPages::openProfile(const QString& FileName) {
   FProfilePath = FileName;
   showPage(kGeneralPage);
   FProjectValid = QFileInfo::exists(FileName);
+  updateLinks();
   runEnablingRules();
   emit profileOpened();
   return true;
@@ -609,9 +621,10 @@ void TSettingsPages::newProfile() {
   FProfilePath = name;
   resetSettings();
   showPage(kGeneralPage);
-  emit profileOpened();
   writeProfile(name);
   FProjectValid = QFileInfo::exists(name);
+  updateLinks();
+  emit profileOpened();
 }
 
 void TSettingsPages::openProfileWithDialog() {

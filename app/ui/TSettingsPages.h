@@ -34,6 +34,9 @@ class TSettingsPages : public QWidget {
   enum Page { kFirstPage = 0, kGeneralPage = 1, kWatermarkPage = 2, kSecurityPage = 3 };
   void showPage(int Index);
   int currentPage() const;
+  // The links to the settings pages are usable only while a profile is open (the join window),
+  // or always (the split window, the default).
+  void setLinksNeedProfile(bool On);
 
   // Every control's value, the repeat passwords included.
   SettingsValues values() const;
@@ -86,6 +89,7 @@ class TSettingsPages : public QWidget {
   QWidget* makeSecurityPage();
   QToolButton* addLink(const QString& Text, int Page);
   void setBoldLink(int Page);
+  void updateLinks();
   void applyProfileUpdates(const ProfileUpdates& Updates);
   void runEnablingRules();
   bool writeProfile(const QString& FileName);
@@ -111,6 +115,7 @@ class TSettingsPages : public QWidget {
   QStackedWidget* FNotebook = nullptr;
   QList<QToolButton*> FLinks;
   int FBoldLink = -1;
+  bool FLinksNeedProfile = false;
 
   QLineEdit *edtTitle, *edtSubject, *edtAuthor, *edtKeywords, *edtSavePath;
   QComboBox* cmbSamename;

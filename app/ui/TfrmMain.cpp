@@ -81,6 +81,7 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   gridImages->addAction(actRemove);
 
   FSettings = new TSettingsPages(makeWelcomePage(), "Welcome");
+  FSettings->setLinksNeedProfile(true);
   FTabs = new QTabWidget;
   FTabs->setObjectName("PageControl");
   FTabs->addTab(gridImages, "PDF Files");
@@ -258,7 +259,7 @@ void TfrmMain::createPDF() {
   finish.leftInches = FSettings->offsetLeftInches();
   finish.topInches = FSettings->offsetTopInches();
   finish.picture = FSettings->watermarkImage().toStdString();
-  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+  if (const std::string problem = PrepareFinishSettings(finish); !problem.empty()) {
     QMessageBox::warning(this, "Create PDF", QString::fromStdString(problem));
     return;
   }

@@ -1,5 +1,6 @@
 #include "app/ui/TfrmSplit.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,19 +9,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <ctime>
 
 #include "app/core/JoinListRules.h"
 #include "app/core/ProfilePlaces.h"
-#include "app/core/SplitJob.h"
 #include "app/ui/PasswordPrompt.h"
 #include "app/ui/TRunController.h"
 #include "app/ui/TSettingsPages.h"
@@ -74,7 +77,10 @@ TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
   commands->addStretch(1);
   layout->addLayout(commands);
   FRun = new TRunController(this, {FSettings});
-  connect(FSettings, &TSettingsPages::profileOpened, this, [this] { enableSourceControls(true); });
+  connect(FSettings, &TSettingsPages::profileOpened, this, [this] {
+    enableSourceControls(true);
+    updateRangeActions();
+  });
   enableSourceControls(false);
   const std::string found = FindDefaultProfile(ProgramFolder.toStdString());
   if (!found.empty() && FSettings->openProfile(QString::fromStdString(found))) FSettings->showPage(0);
@@ -120,6 +126,8 @@ QWidget* TfrmSplit::makeSourcePage() {
   rdSplitEvery->setChecked(true);
   layout->addWidget(mode);
 
+  layout->addWidget(makeRangeList());
+
   auto* run = new QHBoxLayout;
   run->addStretch(1);
   run->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
@@ -138,10 +146,81 @@ QWidget* TfrmSplit::makeSourcePage() {
   return page;
 }
 
+// The range list a run reads its range from; kept out of sight, as a run always uses exactly the
+// current pair of its mode.
+QWidget* TfrmSplit::makeRangeList() {
+  auto* box = Named(new QWidget, "RangeList");
+  auto* layout = new QHBoxLayout(box);
+  layout->addWidget(new QLabel("Set Page Range: "));
+  gridPages = Named(new QTableWidget(0, 2), "gridPages");
+  gridPages->setHorizontalHeaderLabels({"From (page)", "To (page)"});
+  gridPages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridPages->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridPages->setSelectionMode(QAbstractItemView::SingleSelection);
+  gridPages->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  layout->addWidget(gridPages, 1);
+  const auto command = [&](QAction*& Action, const char* Name, auto Slot) {
+    Action = Named(new QAction(this), Name);
+    addAction(Action);
+    connect(Action, &QAction::triggered, this, Slot);
+    auto* button = new QToolButton;
+    button->setDefaultAction(Action);
+    layout->addWidget(button);
+  };
+  command(actRangeAdd, "actRangeAdd", &TfrmSplit::addRange);
+  command(actRangeDel, "actRangeDel", &TfrmSplit::deleteRange);
+  command(actRangeClear, "actRangeClear", &TfrmSplit::clearRanges);
+  connect(gridPages, &QTableWidget::itemSelectionChanged, this, &TfrmSplit::updateRangeActions);
+  box->setVisible(false);
+  updateRangeActions();
+  return box;
+}
+
+void TfrmSplit::addRange() {
+  const bool remove = rdRemovePages->isChecked();
+  const int row = gridPages->rowCount();
+  gridPages->insertRow(row);
+  const int values[] = {remove ? edtFrom2->value() : edtFrom->value(),
+                        remove ? edtTo2->value() : edtTo->value()};
+  for (int column = 0; column < 2; ++column) {
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, values[column]);
+    item->setTextAlignment(Qt::AlignCenter);
+    gridPages->setItem(row, column, item);
+  }
+  updateRangeActions();
+}
+
+void TfrmSplit::deleteRange() {
+  const int row = gridPages->currentRow();
+  if (row > 0 && gridPages->selectionModel()->isRowSelected(row, {})) gridPages->removeRow(row);
+  updateRangeActions();
+}
+
+void TfrmSplit::clearRanges() {
+  gridPages->setRowCount(0);
+  updateRangeActions();
+}
+
+void TfrmSplit::updateRangeActions() {
+  const bool open = FSettings != nullptr && FSettings->projectValid();
+  const int row = gridPages->currentRow();
+  actRangeDel->setEnabled(open && row > 0 && gridPages->selectionModel()->isRowSelected(row, {}));
+  actRangeClear->setEnabled(open && gridPages->rowCount() > 0);
+}
+
+std::vector<PageRange> TfrmSplit::pageRanges() const {
+  std::vector<PageRange> ranges;
+  for (int row = 0; row < gridPages->rowCount(); ++row)
+    ranges.push_back({gridPages->item(row, 0)->data(Qt::DisplayRole).toInt(),
+                      gridPages->item(row, 1)->data(Qt::DisplayRole).toInt()});
+  return ranges;
+}
+
 void TfrmSplit::enableSourceControls(bool On) {
   for (QWidget* control :
-       std::initializer_list<QWidget*>{edtPdfPath, rdSplitEvery, rdExtractpages, rdRemovePages, edtFrom,
-                                       edtTo, edtFrom2, edtTo2, btnOpenSource})
+       std::initializer_list<QWidget*>{edtPdfPath, rdSplitEvery, rdExtractpages, rdRemovePages, gridPages,
+                                       edtFrom, edtTo, edtFrom2, edtTo2, btnOpenSource})
     control->setEnabled(On);
   edtEveryPage->setEnabled(On && rdSplitEvery->isChecked());
 }
@@ -247,7 +326,7 @@ void TfrmSplit::createPDF() {
   finish.leftInches = FSettings->offsetLeftInches();
   finish.topInches = FSettings->offsetTopInches();
   finish.picture = FSettings->watermarkImage().toStdString();
-  if (const std::string problem = FinishSettingsProblem(finish); !problem.empty()) {
+  if (const std::string problem = PrepareFinishSettings(finish); !problem.empty()) {
     QMessageBox::warning(this, "Split PDF", QString::fromStdString(problem));
     return;
   }
@@ -263,9 +342,10 @@ void TfrmSplit::createPDF() {
                  : rdExtractpages->isChecked() ? SplitMode::Extract
                                                : SplitMode::Remove;
   request.everyPages = std::max(1, edtEveryPage->value());
-  const bool remove = request.mode == SplitMode::Remove;
-  request.from = remove ? edtFrom2->value() : edtFrom->value();
-  request.to = remove ? edtTo2->value() : edtTo->value();
+  // The range list holds exactly the mode's current pair.
+  clearRanges();
+  addRange();
+  request.ranges = pageRanges();
   NamingContext naming;
   naming.savePath = finish.values.savePath;
   naming.sameNameMode = finish.values.sameNameMode;
@@ -279,9 +359,12 @@ void TfrmSplit::createPDF() {
       [this, request, naming, finish, outputs](const JobHooks& Hooks) {
         return RunSplitJob(*FPDFLib, request, naming, finish, Hooks, outputs.get());
       },
-      [this, outputs, savePath, openFolder = finish.values.openFolderWhenDone](JobOutcome Outcome) {
+      [this, outputs, savePath, openFolder = finish.values.openFolderWhenDone,
+       usedRanges = request.mode != SplitMode::Every](JobOutcome Outcome) {
         FLastOutcome = Outcome;
         FLastOutputs = *outputs;
+        // The ranges written are done with; those of a run that wrote nothing stay.
+        if (usedRanges && Outcome == JobOutcome::Done) clearRanges();
         reloadSource();
         if (openFolder) {
           const QFileInfo info(savePath);

@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "app/core/JoinJob.h"
+#include "app/core/SplitJob.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTableWidget;
 
 namespace folivane {
 
@@ -35,6 +38,8 @@ class TfrmSplit : public QDialog {
   bool canCreatePDF() const;
   JobOutcome lastOutcome() const { return FLastOutcome; }
   const std::vector<std::string>& lastOutputs() const { return FLastOutputs; }
+  // The rows of the (hidden) range list, in order.
+  std::vector<PageRange> pageRanges() const;
 
  signals:
   void runFinished();
@@ -52,6 +57,11 @@ class TfrmSplit : public QDialog {
   bool checkPageRange();
   void reloadSource();
   void updateActions();
+  QWidget* makeRangeList();
+  void addRange();
+  void deleteRange();
+  void clearRanges();
+  void updateRangeActions();
 
   std::unique_ptr<TPDFLibrary> FPDFLib;
   TSettingsPages* FSettings = nullptr;
@@ -66,6 +76,8 @@ class TfrmSplit : public QDialog {
   QLabel *lblPagecount, *lblfilesize, *lblpdfTitle, *lblPdfsubject, *lblPdfauthor;
   QRadioButton *rdSplitEvery, *rdExtractpages, *rdRemovePages;
   QSpinBox *edtEveryPage, *edtFrom, *edtTo, *edtFrom2, *edtTo2;
+  QTableWidget* gridPages;
+  QAction *actRangeAdd, *actRangeDel, *actRangeClear;
 };
 
 }  // namespace folivane

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace folivane {
@@ -14,29 +15,29 @@ namespace {
 struct TCharsetCodePage {
   uint8_t Charset;
   const char* Name;
-  const char16_t* CodePage;
+  int CodePage;
 };
 
 constexpr std::array<TCharsetCodePage, 16> kCharsets = {{
-    {0, "ANSI_CHARSET", u"{1252}"},
-    {128, "SHIFTJIS_CHARSET", u"{932}"},
-    {129, "HANGEUL_CHARSET", u"{949}"},
-    {130, "JOHAB_CHARSET", u"{1361}"},
-    {134, "GB2312_CHARSET", u"{936}"},
-    {136, "CHINESEBIG5_CHARSET", u"{950}"},
-    {161, "GREEK_CHARSET", u"{1253}"},
-    {162, "TURKISH_CHARSET", u"{1254}"},
-    {163, "VIETNAMESE_CHARSET", u"{1258}"},
-    {177, "HEBREW_CHARSET", u"{1255}"},
-    {178, "ARABIC_CHARSET", u"{1256}"},
-    {186, "BALTIC_CHARSET", u"{1257}"},
-    {204, "RUSSIAN_CHARSET", u"{1251}"},
-    {222, "THAI_CHARSET", u"{874}"},
-    {238, "EASTEUROPE_CHARSET", u"{1250}"},
-    {255, "OEM_CHARSET", u"{437}"},
+    {0, "ANSI_CHARSET", 1252},
+    {128, "SHIFTJIS_CHARSET", 932},
+    {129, "HANGEUL_CHARSET", 949},
+    {130, "JOHAB_CHARSET", 1361},
+    {134, "GB2312_CHARSET", 936},
+    {136, "CHINESEBIG5_CHARSET", 950},
+    {161, "GREEK_CHARSET", 1253},
+    {162, "TURKISH_CHARSET", 1254},
+    {163, "VIETNAMESE_CHARSET", 1258},
+    {177, "HEBREW_CHARSET", 1255},
+    {178, "ARABIC_CHARSET", 1256},
+    {186, "BALTIC_CHARSET", 1257},
+    {204, "RUSSIAN_CHARSET", 1251},
+    {222, "THAI_CHARSET", 874},
+    {238, "EASTEUROPE_CHARSET", 1250},
+    {255, "OEM_CHARSET", 437},
 }};
 
-constexpr char16_t kFallbackCodePage[] = u"{1252}";
+constexpr int kFallbackCodePage = 1252;
 
 constexpr char16_t kPreferredDefault[] = u"Arial Unicode MS";
 constexpr std::array<const char16_t*, 9> kDefaultCandidates = {
@@ -68,12 +69,16 @@ std::string CharsetName(uint8_t Charset) {
   return {};
 }
 
-WideString EngineFontName(const TFontRecord& Font) {
-  const char16_t* codePage = kFallbackCodePage;
+int CharsetCodePage(uint8_t Charset) {
   for (const auto& entry : kCharsets) {
-    if (entry.Charset == Font.Charset) codePage = entry.CodePage;
+    if (entry.Charset == Charset) return entry.CodePage;
   }
-  return WithStyle(Font) + u" " + codePage;
+  return kFallbackCodePage;
+}
+
+WideString EngineFontName(const TFontRecord& Font) {
+  const std::string codePage = std::to_string(CharsetCodePage(Font.Charset));
+  return WithStyle(Font) + u" {" + WideString(codePage.begin(), codePage.end()) + u"}";
 }
 
 WideString SubsettedFontName(const TFontRecord& Font) { return WithStyle(Font); }

@@ -13,6 +13,9 @@ WideString EngineFontName(const TFontRecord& Font);
 // The same without the code-page part, as subsetted fonts take it: they hold any character.
 WideString SubsettedFontName(const TFontRecord& Font);
 
+// The code page of a Windows character set; 1252 for a set without one of its own.
+int CharsetCodePage(uint8_t Charset);
+
 // The name of a Windows character set ("ANSI_CHARSET"); empty for one without a code page.
 std::string CharsetName(uint8_t Charset);
 

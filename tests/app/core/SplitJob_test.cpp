@@ -104,7 +104,7 @@ TEST_F(SplitJobTest, EveryTwoPagesExtractAndRemove) {
 
   outputs.clear();
   ASSERT_EQ(RunSplitJob(FLibrary,
-                        {.source = source, .password = {}, .mode = SplitMode::Extract, .from = 2, .to = 4},
+                        {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{2, 4}}},
                         Naming(0), Finish(), recorder.Hooks(), &outputs),
             JobOutcome::Done);
   ASSERT_EQ(outputs.size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(SplitJobTest, EveryTwoPagesExtractAndRemove) {
 
   outputs.clear();
   ASSERT_EQ(
-      RunSplitJob(FLibrary, {.source = source, .password = {}, .mode = SplitMode::Remove, .from = 2, .to = 3},
+      RunSplitJob(FLibrary, {.source = source, .password = {}, .mode = SplitMode::Remove, .ranges = {{2, 3}}},
                   Naming(0), Finish(), recorder.Hooks(), &outputs),
       JobOutcome::Done);
   ASSERT_EQ(outputs.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
   NamingContext self = Naming(0);
   self.savePath = source;
   EXPECT_EQ(RunSplitJob(FLibrary,
-                        {.source = source, .password = {}, .mode = SplitMode::Extract, .from = 1, .to = 1},
+                        {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{1, 1}}},
                         self, FinishSettings(), recorder.Hooks()),
             JobOutcome::Stopped);
   ASSERT_EQ(recorder.messages.size(), 1u);
@@ -234,12 +234,26 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
   recorder.messages.clear();
   EXPECT_EQ(
       RunSplitJob(FLibrary,
-                  {.source = source, .password = {}, .mode = SplitMode::Extract, .from = 3000, .to = 3001},
+                  {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{3000, 3001}}},
                   Naming(1), FinishSettings(), recorder.Hooks()),
       JobOutcome::Stopped);
   EXPECT_EQ(recorder.messages,
             std::vector<std::string>{"split file \"" + source + "\" failed, an internal exception occured!"});
   ExpectNothingAside();
+}
+
+TEST(SplitJobRanges, RangeListText) {
+  struct Case {
+    std::vector<PageRange> ranges;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{3, 3}}, "3"},
+      {{{2, 4}}, "2-4"},
+      {{{1, 1}, {3, 5}, {7, 7}}, "1,3-5,7"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RangeListText(c.ranges), c.text);
 }
 
 }  // namespace

@@ -194,6 +194,51 @@ TEST_F(JoinWindowTest, AMismatchedRepeatStopsTheRunWithAMessage) {
   EXPECT_TRUE(window.centralWidget()->isEnabled());
 }
 
+TEST_F(JoinWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  struct Case {
+    const char* text;
+    bool runs;
+  };
+  // A private-use character no installed face holds; CJK text the chosen Latin face lacks.
+  for (const Case& c : {Case{"Mark \uE000", false}, Case{"\u6C34\u5370", true}}) {
+    SCOPED_TRACE(c.text);
+    TfrmMain window(Q(FDir / "program"));
+    window.addFiles({Q(FDir / "a.pdf")});
+    SettingsValues v = window.settings()->values();
+    v.savePath = (FDir / "out").string();
+    v.openFolderWhenDone = false;
+    v.addWatermark = v.textWatermark = true;
+    v.watermarkText = c.text;
+    v.font = {"Liberation Sans", 24, 0, 0, 0};
+    window.settings()->setValues(v);
+    window.updateActions();
+    ModalAnswers answers;
+    QString message;
+    if (!c.runs) {
+      answers.then(testing::PressMessageBox(&message));
+      answers.start();
+    }
+    const JobOutcome outcome = Run(window);
+    if (!c.runs) {
+      EXPECT_EQ(outcome, JobOutcome::Stopped);
+      EXPECT_TRUE(answers.allAnswered());
+      EXPECT_EQ(message.toStdString(),
+                "No installed font can draw the watermark text \"" + std::string(c.text) + "\".");
+      EXPECT_FALSE(fs::exists(FDir / "out"));
+      EXPECT_TRUE(window.centralWidget()->isEnabled());
+      continue;
+    }
+    ASSERT_EQ(outcome, JobOutcome::Done);
+    const std::string out = window.lastOutput().toStdString();
+    EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
+    const std::string text = RunExpecting({"pdftotext", out, "-"}, {0}).out;
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_NE(text.find("Alpha p1"), std::string::npos) << text;
+  }
+}
+
 TEST_F(JoinWindowTest, AListedFileGoneBeforeTheRun) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");

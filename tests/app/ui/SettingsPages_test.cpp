@@ -22,6 +22,7 @@
 
 #include "app/core/OffsetUnits.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
 #include "tests/support/TestEnvironment.h"
@@ -138,6 +139,50 @@ TEST_F(WindowTest, EnablingRules) {
   EXPECT_FALSE(enabled("edtPermissionpass"));
   Find<QCheckBox>(window.get(), "chkRequirePermission")->click();
   EXPECT_TRUE(enabled("edtPermissionpass") && enabled("edtRepeatpermission") && enabled("chkEnabledcopy"));
+}
+
+TEST_F(WindowTest, NavigatorLinksFollowTheOpenProfile) {
+  struct Link {
+    const char* name;
+    bool needsProfile;  // in the join window
+  };
+  const Link links[] = {{"link0", false}, {"link1", true}, {"link2", true}, {"link3", true}};
+  auto window = Window();
+  TfrmSplit split(Q(FDir / "program"));
+  ASSERT_FALSE(window->settings()->projectValid());
+  ASSERT_FALSE(split.settings()->projectValid());
+  for (const Link& link : links) {
+    EXPECT_EQ(Find<QWidget>(window.get(), link.name)->isEnabled(), !link.needsProfile) << link.name;
+    // The split window's links are always usable.
+    EXPECT_TRUE(Find<QWidget>(&split, link.name)->isEnabled()) << link.name;
+  }
+  // A file that is no profile opens nothing and leaves the links as they were.
+  testenv::WriteFile(FDir / "junk.xml", "<other/>");
+  {
+    ModalAnswers answers;
+    QString message;
+    answers.then(testing::PressMessageBox(&message));
+    answers.start();
+    EXPECT_FALSE(window->settings()->openProfile(Q(FDir / "junk.xml")));
+    EXPECT_TRUE(answers.allAnswered());
+  }
+  for (const Link& link : links)
+    EXPECT_EQ(Find<QWidget>(window.get(), link.name)->isEnabled(), !link.needsProfile) << link.name;
+  ASSERT_EQ(WriteProfile((FDir / "p.xml").string(), SettingsValues{}), ProfileWriteStatus::Written);
+  ASSERT_TRUE(window->settings()->openProfile(Q(FDir / "p.xml")));
+  for (const Link& link : links)
+    EXPECT_TRUE(Find<QWidget>(window.get(), link.name)->isEnabled()) << link.name;
+  // A new profile opens the links of a fresh window as well, and its commands with them.
+  auto fresh = Window();
+  EXPECT_FALSE(Find<QAction>(fresh.get(), "actAddPDFs")->isEnabled());
+  ModalAnswers answers;
+  answers.then(testing::ChooseFile(Q(FDir / "new")));
+  answers.start();
+  Find<QAction>(fresh.get(), "actNewPDF")->trigger();
+  ASSERT_TRUE(answers.allAnswered());
+  ASSERT_TRUE(fresh->settings()->projectValid());
+  for (const Link& link : links) EXPECT_TRUE(Find<QWidget>(fresh.get(), link.name)->isEnabled()) << link.name;
+  EXPECT_TRUE(Find<QAction>(fresh.get(), "actAddPDFs")->isEnabled());
 }
 
 TEST_F(WindowTest, OffsetUnits) {

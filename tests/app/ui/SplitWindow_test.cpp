@@ -3,12 +3,14 @@
 // refused with its message.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 
@@ -114,6 +116,164 @@ TEST_F(SplitWindowTest, AReversedRangeIsRefused) {
   EXPECT_FALSE(window.running());
   EXPECT_EQ(message, "Page number is not valid, please check!");
   EXPECT_EQ(title, "Range Setting");
+}
+
+TEST_F(SplitWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 2}, FDir / "a.pdf");
+  struct Case {
+    const char* text;
+    bool runs;
+  };
+  // A private-use character no installed face holds; CJK text the chosen Latin face lacks.
+  for (const Case& c : {Case{"\uE000", false}, Case{"\u6C34\u5370", true}}) {
+    SCOPED_TRACE(c.text);
+    TfrmSplit window(Q(FDir / "program"));
+    window.openSource(Q(FDir / "a.pdf"));
+    SettingsValues v = window.settings()->values();
+    v.savePath = (FDir / "out").string();
+    v.openFolderWhenDone = false;
+    v.addWatermark = v.textWatermark = true;
+    v.watermarkText = c.text;
+    v.font = {"Liberation Sans", 24, 0, 0, 0};
+    window.settings()->setValues(v);
+    ModalAnswers answers;
+    QString message;
+    if (!c.runs) {
+      answers.then(testing::PressMessageBox(&message));
+      answers.start();
+      window.createPDF();
+      EXPECT_TRUE(answers.allAnswered());
+      EXPECT_FALSE(window.running());
+      EXPECT_EQ(message.toStdString(),
+                "No installed font can draw the watermark text \"" + std::string(c.text) + "\".");
+      EXPECT_FALSE(fs::exists(FDir / "out"));
+      EXPECT_TRUE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
+      continue;
+    }
+    QSignalSpy finished(&window, &TfrmSplit::runFinished);
+    window.createPDF();
+    ASSERT_TRUE(window.running());
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+    ASSERT_EQ(window.lastOutputs().size(), 2u);
+    for (const std::string& out : window.lastOutputs()) {
+      const std::string text = pdforacle::RunExpecting({"pdftotext", out, "-"}, {0}).out;
+      EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+  }
+}
+
+// Runs "Split PDF" to its end; the outcome, Stopped when no run started.
+JobOutcome RunSplit(TfrmSplit& Window) {
+  QSignalSpy finished(&Window, &TfrmSplit::runFinished);
+  Window.createPDF();
+  if (!Window.running()) return JobOutcome::Stopped;
+  EXPECT_TRUE(finished.wait(60000));
+  return Window.lastOutcome();
+}
+
+TEST_F(SplitWindowTest, TheRangeListHoldsTheModesPairForARun) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 5}, FDir / "a.pdf");
+  pdffixture::WritePdf({.name = "One", .pages = 1}, FDir / "one.pdf");
+  TfrmSplit window(Q(FDir / "program"));
+  ASSERT_TRUE(window.settings()->projectValid());
+  window.openSource(Q(FDir / "a.pdf"));
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  auto* grid = window.findChild<QTableWidget*>("gridPages");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(grid->isVisibleTo(&window));
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "From (page)");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "To (page)");
+  auto* add = window.findChild<QAction*>("actRangeAdd");
+  auto* del = window.findChild<QAction*>("actRangeDel");
+  auto* clear = window.findChild<QAction*>("actRangeClear");
+  auto* from = window.findChild<QSpinBox*>("edtFrom");
+  auto* to = window.findChild<QSpinBox*>("edtTo");
+  auto* from2 = window.findChild<QSpinBox*>("edtFrom2");
+  auto* to2 = window.findChild<QSpinBox*>("edtTo2");
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_FALSE(del->isEnabled() || clear->isEnabled());
+
+  // Rows from the pair of the mode: extract's pair, then the delete pair.
+  window.findChild<QRadioButton*>("rdExtractpages")->setChecked(true);
+  from->setValue(1);
+  to->setValue(1);
+  add->trigger();
+  window.findChild<QRadioButton*>("rdRemovePages")->setChecked(true);
+  from2->setValue(4);
+  to2->setValue(5);
+  add->trigger();
+  EXPECT_EQ(window.pageRanges(), (std::vector<PageRange>{{1, 1}, {4, 5}}));
+  EXPECT_TRUE(clear->isEnabled());
+  struct Selection {
+    int row;
+    bool deletable;  // only a row after the first
+  };
+  for (const Selection& s : {Selection{0, false}, Selection{1, true}}) {
+    grid->selectRow(s.row);
+    EXPECT_EQ(del->isEnabled(), s.deletable) << s.row;
+  }
+  del->trigger();
+  EXPECT_EQ(window.pageRanges(), (std::vector<PageRange>{{1, 1}}));
+
+  // A run uses exactly the current pair of its mode, whatever the list held; a run that wrote its
+  // output leaves the list empty.
+  struct Case {
+    const char* mode;
+    int first, last;
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {"rdExtractpages", 2, 4, {"Src p2", "Src p3", "Src p4"}},
+      {"rdRemovePages", 2, 3, {"Src p1", "Src p4", "Src p5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    add->trigger();  // a row the run must not use
+    window.findChild<QRadioButton*>(c.mode)->setChecked(true);
+    const bool remove = std::string(c.mode) == "rdRemovePages";
+    (remove ? from2 : from)->setValue(c.first);
+    (remove ? to2 : to)->setValue(c.last);
+    ASSERT_EQ(RunSplit(window), JobOutcome::Done);
+    ASSERT_EQ(window.lastOutputs().size(), 1u);
+    const std::string out = window.lastOutputs()[0];
+    const auto texts = pdforacle::PageTexts(out);
+    ASSERT_EQ(texts.size(), 3u);
+    for (size_t page = 0; page < 3; ++page)
+      EXPECT_NE(texts[page].find(c.pages[page]), std::string::npos) << texts[page];
+    EXPECT_TRUE(window.pageRanges().empty());
+    EXPECT_FALSE(clear->isEnabled());
+    fs::remove(out);
+  }
+
+  // A run that writes nothing keeps its pair in the list.
+  window.openSource(Q(FDir / "one.pdf"));
+  window.findChild<QRadioButton*>("rdRemovePages")->setChecked(true);
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));
+  answers.start();
+  EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_EQ(message, "Remove page failed, an internal exception occured!");
+  EXPECT_EQ(window.pageRanges(), (std::vector<PageRange>{{1, 1}}));
+}
+
+TEST_F(SplitWindowTest, WithoutAProfileTheRangeListCannotBeCleared) {
+  fs::create_directories(FDir / "bare");
+  TfrmSplit window(Q(FDir / "bare"));
+  ASSERT_FALSE(window.settings()->projectValid());
+  window.findChild<QAction*>("actRangeAdd")->trigger();
+  window.findChild<QAction*>("actRangeAdd")->trigger();
+  window.findChild<QTableWidget*>("gridPages")->selectRow(1);
+  EXPECT_EQ(window.pageRanges().size(), 2u);
+  EXPECT_FALSE(window.findChild<QAction*>("actRangeClear")->isEnabled());
+  EXPECT_FALSE(window.findChild<QAction*>("actRangeDel")->isEnabled());
 }
 
 TEST_F(SplitWindowTest, CancelALongSplitFromTheWaitWindow) {
