@@ -29,6 +29,7 @@ struct TDizazPDFPageIndex;
 struct TPDFFileIndex;
 class TPDFFont;
 class TPDFImage;
+class TPDFObjectStreamCache;
 class TPDFPageTree;
 class TStream;
 
@@ -281,13 +282,15 @@ class TZentaPDF {
 
   int32_t FLastErrorCode = zecNone;
   // The split's last input as its reader opened it, what the walk of its page tree met, the blocks
-  // read, what its named destinations lead to, and the file's identity then: a split window calls
-  // ExtractFilePages once per output of one file, and while the file stays the same neither its
-  // cross-reference data nor its page tree nor its name tree is read again. One input only, so
-  // memory stays bounded.
+  // read, the object streams decoded, what its named destinations lead to, and the file's identity
+  // then: a split window calls ExtractFilePages once per output of one file, and while the file
+  // stays the same neither its cross-reference data nor its page tree nor its name tree is read
+  // again, nor an object stream decoded again. One input only, so memory stays bounded.
   std::shared_ptr<const TPDFFileIndex> FSplitInputState;
   std::shared_ptr<const TDizazPDFPageIndex> FSplitInputPages;
   std::shared_ptr<TBlockReadCache> FSplitInputBlocks;  // the file's blocks read so far
+  // Never of a protected file: its decrypted data do not outlive the call that opened it.
+  std::shared_ptr<TPDFObjectStreamCache> FSplitInputObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
   TZentaPDFNamedFileLists FFileLists;

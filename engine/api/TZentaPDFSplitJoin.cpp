@@ -25,12 +25,24 @@
 #include "engine/syntax/PDFReferenceMove.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/xref/TDizazPDFReaderState.h"
+#include "engine/xref/TPDFObjectStreamCache.h"
 
 namespace zenta {
 namespace {
 
 constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr const char* kOutputVersion = "1.4";
+// The decoded object streams a split keeps between its calls (a call itself may hold more, up to
+// the reader's own budget).
+constexpr size_t kKeptObjectStreamBytes = size_t{64} << 20;
+
+// Trims the object streams kept for the next call to their budget however the call ends.
+struct TKeptObjectStreamsTrim {
+  std::shared_ptr<TPDFObjectStreamCache>& Kept;
+  ~TKeptObjectStreamsTrim() {
+    if (Kept != nullptr) Kept->TrimTo(kKeptObjectStreamBytes);
+  }
+};
 
 }  // namespace
 
@@ -55,17 +67,21 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   std::shared_ptr<const TDizazPDFReaderState> known;
   std::shared_ptr<const TDizazPDFPageIndex> knownPages;
   std::shared_ptr<TBlockReadCache> knownBlocks;
+  std::shared_ptr<TPDFObjectStreamCache> knownObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> knownDestinations;
   if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
     known = FSplitInputState;
     knownPages = FSplitInputPages;
     knownBlocks = FSplitInputBlocks;
+    knownObjectStreams = FSplitInputObjectStreams;
     knownDestinations = FSplitInputDestinations;
   }
   FSplitInputState.reset();
   FSplitInputPages.reset();
   FSplitInputBlocks.reset();
+  FSplitInputObjectStreams.reset();
   FSplitInputDestinations.reset();
+  const TKeptObjectStreamsTrim trimKept{FSplitInputObjectStreams};
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
@@ -77,7 +93,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   try {
     std::optional<TDizazPDFReader> opened;
     if (known != nullptr)
-      opened.emplace(*input, std::move(known), std::move(knownBlocks));
+      opened.emplace(*input, std::move(known), std::move(knownBlocks), std::move(knownObjectStreams));
     else
       opened.emplace(*input);
     TDizazPDFReader& reader = *opened;
@@ -88,6 +104,9 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     if (identified) {
       FSplitInputState = reader.State();
       FSplitInputBlocks = reader.Blocks();
+      // A protected file's object streams are decoded from decrypted data once a password opens
+      // it (into a cache of the reader's own): none is kept.
+      if (!reader.IsEncrypted()) FSplitInputObjectStreams = reader.ObjectStreams();
       FSplitInputIdentity = identity;
     }
     // The page index of an earlier call holds the root node's kids: its other entries stand in

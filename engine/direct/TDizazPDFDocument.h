@@ -296,8 +296,15 @@ class TDizazPDFDocument {
   // The number of the page a destination leads to (by the reference its array starts with); 0
   // when it leads to none.
   int32_t DestinationPage(TPDFObject* Destination);
-  bool LeadsElsewhere(TPDFObject* Destination, const std::unordered_set<int32_t>& KeptPages);
+  // (TDizazPDFDocumentDestinations.cpp) With the destination index given (UseDestinationIndex),
+  // else making one.
   void DropDestinationsOfOtherPages(const std::unordered_set<int32_t>& KeptPages);
+  void DropDictionaryDestinations(const std::unordered_set<int32_t>& KeptPages,
+                                  const TDizazPDFDestinationIndex* Given, TDizazPDFDestinationIndex* Made);
+  void DropNameTreeDestinations(const std::unordered_set<int32_t>& KeptPages,
+                                const TDizazPDFDestinationIndex* Given, TDizazPDFDestinationIndex* Made);
+  // The object to record as changed when Value changes: its object when a reference, else Outer.
+  TPDFObject* DestinationHolder(TPDFObject* Value, TPDFObject* Outer);
   void CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages);
 
   TDizazPDFReader& FReader;

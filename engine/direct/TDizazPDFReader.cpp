@@ -19,9 +19,10 @@ TDizazPDFReader::TDizazPDFReader(TStream& InputStream)
     : TDizazPDFReader(InputStream, TPDFFileIndex::Build(InputStream)) {}
 
 TDizazPDFReader::TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
-                                 std::shared_ptr<TBlockReadCache> Blocks)
+                                 std::shared_ptr<TBlockReadCache> Blocks,
+                                 std::shared_ptr<TPDFObjectStreamCache> ObjectStreams)
     : FStream(InputStream), FStructure(std::make_unique<TPDFStructure>()), FState(std::move(State)) {
-  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState, std::move(Blocks));
+  FFile = std::make_unique<TPDFIndexedFile>(FStream, *FState, std::move(Blocks), std::move(ObjectStreams));
   FFile->OnResolve = [this](int32_t ObjectNumber) { return GetCachedObject(ObjectNumber); };
   HookStructure();
   TakeTrailers();
@@ -59,6 +60,8 @@ void TDizazPDFReader::SetObjectDecryption(TObjectCryptEvent Decrypt) {
   FDecrypting = static_cast<bool>(Decrypt);
   FFile->OnDecryptObject = std::move(Decrypt);
   // Objects read so far kept their stored form; the arena keeps them alive for whoever holds them.
+  // The object streams are decoded anew into a cache of the reader's own: one shared with other
+  // readers never holds decrypted data.
   FCacheOrder.clear();
   FCacheIndex.clear();
   FFile->ForgetObjectStreams();

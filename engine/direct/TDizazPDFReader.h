@@ -35,6 +35,7 @@ class TBlockReadCache;
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
+class TPDFObjectStreamCache;
 class TPDFStructure;
 class TStream;
 
@@ -57,9 +58,11 @@ class TDizazPDFReader {
   // Opens InputStream with what an earlier reader of the same unchanged file learnt (State()):
   // nothing of the cross-reference data is read again, the trailers are parsed afresh from their
   // text. With Blocks (that reader's Blocks()) the file's blocks it read are not read again
-  // either. The caller vouches that the file is the same.
+  // either, and with ObjectStreams (its ObjectStreams(), of a file that is not protected) nor are
+  // the object streams it decoded. The caller vouches that the file is the same.
   TDizazPDFReader(TStream& InputStream, std::shared_ptr<const TDizazPDFReaderState> State,
-                  std::shared_ptr<TBlockReadCache> Blocks = nullptr);
+                  std::shared_ptr<TBlockReadCache> Blocks = nullptr,
+                  std::shared_ptr<TPDFObjectStreamCache> ObjectStreams = nullptr);
   ~TDizazPDFReader();
   TDizazPDFReader(const TDizazPDFReader&) = delete;
   TDizazPDFReader& operator=(const TDizazPDFReader&) = delete;
@@ -69,6 +72,9 @@ class TDizazPDFReader {
   std::shared_ptr<const TDizazPDFReaderState> State() const;
   // The blocks of the file read so far (held on while a later reader of the same file uses them).
   std::shared_ptr<TBlockReadCache> Blocks() const { return FFile->Blocks(); }
+  // The object streams decoded so far, likewise. Once decryption is set (SetObjectDecryption) they
+  // are the reader's own, decoded from decrypted data, and must not be handed to another reader.
+  std::shared_ptr<TPDFObjectStreamCache> ObjectStreams() const { return FFile->ObjectStreams(); }
   // The entry table and the trailer were rebuilt by the repair scan.
   bool Repaired() const { return FState->Repaired; }
   // Version text from the header ("1.4"); may be empty ("%PDF-" followed by a letter).

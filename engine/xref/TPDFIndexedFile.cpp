@@ -8,6 +8,7 @@
 #include "engine/syntax/PDFStreamDataBounds.h"
 #include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFObjectStream.h"
+#include "engine/xref/TPDFObjectStreamCache.h"
 
 namespace zenta {
 namespace {
@@ -24,10 +25,6 @@ constexpr int64_t kLargeHeadRead = int64_t{256} << 10;
 constexpr int64_t kScanWindow = int64_t{64} << 10;
 constexpr int64_t kTailWindow = 64;
 constexpr std::string_view kEndStream = "endstream";
-// Decoded object streams held at once; beyond this the least recently used are let go (and
-// decoded again when needed).
-constexpr size_t kMaxHeldObjectStreamBytes = size_t{256} << 20;
-
 bool IsPDFWhite(char C) { return C == '\0' || C == '\t' || C == '\f' || C == ' ' || C == '\r' || C == '\n'; }
 
 struct TDepthGuard {
@@ -40,19 +37,15 @@ struct TDepthGuard {
 
 }  // namespace
 
-struct TPDFIndexedFile::THeldStream {
-  std::unique_ptr<TPDFObjectStream> Stream;  // nil when the object is no usable object stream
-  size_t Bytes = 0;
-  uint64_t LastUse = 0;
-};
-
 TPDFIndexedFile::TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index,
-                                 std::shared_ptr<TBlockReadCache> Blocks)
-    : FInput(Input), FIndex(Index), FBlocks(std::move(Blocks)) {
+                                 std::shared_ptr<TBlockReadCache> Blocks,
+                                 std::shared_ptr<TPDFObjectStreamCache> ObjectStreams)
+    : FInput(Input), FIndex(Index), FBlocks(std::move(Blocks)), FObjectStreams(std::move(ObjectStreams)) {
   if (FBlocks == nullptr)
     FBlocks = std::make_shared<TBlockReadCache>(Input);
   else
     FBlocks->UseStream(Input);
+  if (FObjectStreams == nullptr) FObjectStreams = std::make_shared<TPDFObjectStreamCache>();
 }
 
 TPDFIndexedFile::~TPDFIndexedFile() = default;
@@ -106,10 +99,7 @@ std::string TPDFIndexedFile::ObjectSourceFromStream(int32_t StreamObjectNum, int
 }
 
 const TPDFObjectStream* TPDFIndexedFile::LoadObjectStream(int32_t StreamObjectNum) {
-  if (auto held = FObjectStreams.find(StreamObjectNum); held != FObjectStreams.end()) {
-    held->second->LastUse = ++FUseClock;
-    return held->second->Stream.get();
-  }
+  if (const TPDFObjectStream* held = nullptr; FObjectStreams->Find(StreamObjectNum, held)) return held;
   // An object stream that is itself needed to read its own text is a cycle.
   if (!FLoadingObjectStreams.insert(StreamObjectNum).second) return nullptr;
   struct TLoadingGuard {
@@ -118,7 +108,7 @@ const TPDFObjectStream* TPDFIndexedFile::LoadObjectStream(int32_t StreamObjectNu
     ~TLoadingGuard() { Set.erase(Number); }
   } guard{FLoadingObjectStreams, StreamObjectNum};
 
-  auto held = std::make_unique<THeldStream>();
+  std::unique_ptr<TPDFObjectStream> decoded;
   {
     // Parsed into a scratch arena: only the decoded data and the header pairs are kept.
     TPDFStructure scratch;
@@ -134,36 +124,14 @@ const TPDFObjectStream* TPDFIndexedFile::LoadObjectStream(int32_t StreamObjectNu
     if (dictionary != nullptr && dictionary->DictType() == "ObjStm" && count != nullptr && first != nullptr) {
       std::string data = stream->GetDecodedStream();
       data.shrink_to_fit();
-      held->Bytes = data.size();
-      held->Stream = std::make_unique<TPDFObjectStream>(std::move(data), first->AsInteger(),
-                                                        count->AsInteger(), StreamObjectNum);
+      decoded = std::make_unique<TPDFObjectStream>(std::move(data), first->AsInteger(), count->AsInteger(),
+                                                   StreamObjectNum);
     }
   }
-  held->LastUse = ++FUseClock;
-  FHeldObjectStreamBytes += held->Bytes;
-  const TPDFObjectStream* result = held->Stream.get();
-  FObjectStreams[StreamObjectNum] = std::move(held);
-  TrimHeldObjectStreams(StreamObjectNum);
-  return result;
+  return FObjectStreams->Hold(StreamObjectNum, std::move(decoded));
 }
 
-void TPDFIndexedFile::TrimHeldObjectStreams(int32_t Keep) {
-  while (FHeldObjectStreamBytes > kMaxHeldObjectStreamBytes) {
-    auto oldest = FObjectStreams.end();
-    for (auto it = FObjectStreams.begin(); it != FObjectStreams.end(); ++it)
-      if (it->first != Keep && it->second->Bytes > 0 &&
-          (oldest == FObjectStreams.end() || it->second->LastUse < oldest->second->LastUse))
-        oldest = it;
-    if (oldest == FObjectStreams.end()) return;
-    FHeldObjectStreamBytes -= oldest->second->Bytes;
-    FObjectStreams.erase(oldest);
-  }
-}
-
-void TPDFIndexedFile::ForgetObjectStreams() {
-  FObjectStreams.clear();
-  FHeldObjectStreamBytes = 0;
-}
+void TPDFIndexedFile::ForgetObjectStreams() { FObjectStreams = std::make_shared<TPDFObjectStreamCache>(); }
 
 TPDFObject* TPDFIndexedFile::ParseObject(int32_t ObjectNumber, TPDFStructure& Arena) {
   if (FFetchDepth >= kMaxFetchDepth) return nullptr;

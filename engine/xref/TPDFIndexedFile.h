@@ -1,7 +1,8 @@
 #pragma once
 // A file read object by object through its index: the text of an object from its offset to the
 // next larger one (positioned reads through a small block cache, never the whole file), the text of an object
-// inside an object stream (TPDFObjectStream, decoded once and held within a memory budget), and the object
+// inside an object stream (TPDFObjectStream, decoded once and held within a memory budget by a
+// TPDFObjectStreamCache), and the object
 // parsed from either through ParseIndirectObjectBody. The direct-access reader reads every object through it;
 // building the index checks the catalog through it.
 //
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace zenta {
@@ -20,6 +20,7 @@ namespace zenta {
 class TBlockReadCache;
 class TPDFObject;
 class TPDFObjectStream;
+class TPDFObjectStreamCache;
 class TPDFStructure;
 class TStream;
 struct TPDFFileIndex;
@@ -34,9 +35,11 @@ class TPDFIndexedFile {
  public:
   // Both must outlive this object; the input must stay unchanged. Blocks, when given, are the
   // blocks of an earlier read of the same unchanged file, taken on (and read on from Input);
-  // without them the file gets blocks of its own.
+  // without them the file gets blocks of its own. ObjectStreams likewise: the object streams an
+  // earlier read of the same unchanged file decoded, not protected (they are used as they are).
   TPDFIndexedFile(TStream& Input, const TPDFFileIndex& Index,
-                  std::shared_ptr<TBlockReadCache> Blocks = nullptr);
+                  std::shared_ptr<TBlockReadCache> Blocks = nullptr,
+                  std::shared_ptr<TPDFObjectStreamCache> ObjectStreams = nullptr);
   ~TPDFIndexedFile();
   TPDFIndexedFile(const TPDFIndexedFile&) = delete;
   TPDFIndexedFile& operator=(const TPDFIndexedFile&) = delete;
@@ -63,13 +66,15 @@ class TPDFIndexedFile {
   // object, which comes whole.
   TPDFObject* ParseObjectHead(int32_t ObjectNumber, TPDFStructure& Arena,
                               std::optional<TPDFStoredRange>& Data);
-  // Lets go of every decoded object stream (the objects they were read through are gone).
+  // From now on object streams are decoded anew into a cache of this file's own (the objects they
+  // were read through are gone); a cache shared with other reads keeps what it holds.
   void ForgetObjectStreams();
   // The blocks read so far, for a later read of the same unchanged file.
   const std::shared_ptr<TBlockReadCache>& Blocks() const { return FBlocks; }
+  // The object streams decoded so far, likewise.
+  const std::shared_ptr<TPDFObjectStreamCache>& ObjectStreams() const { return FObjectStreams; }
 
  private:
-  struct THeldStream;
   std::string ReadAt(int64_t Position, int64_t Count);
   // The object's text is parsed into Arena, the head alone when it is a plain stream; nil when
   // the head is not enough to tell (the caller then parses the whole text).
@@ -81,14 +86,11 @@ class TPDFIndexedFile {
   int64_t FindForward(int64_t From, int64_t To, std::string_view Needle);
   TPDFObject* ResolveLength(int32_t ObjectNumber);
   const TPDFObjectStream* LoadObjectStream(int32_t StreamObjectNum);
-  void TrimHeldObjectStreams(int32_t Keep);
 
   TStream& FInput;
   const TPDFFileIndex& FIndex;
   std::shared_ptr<TBlockReadCache> FBlocks;  // every read of object text goes through it
-  std::unordered_map<int32_t, std::unique_ptr<THeldStream>> FObjectStreams;
-  size_t FHeldObjectStreamBytes = 0;
-  uint64_t FUseClock = 0;
+  std::shared_ptr<TPDFObjectStreamCache> FObjectStreams;
   std::unordered_set<int32_t> FLoadingObjectStreams;
   int FFetchDepth = 0;
 };

@@ -12,6 +12,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TStream.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/TPDFObjectStreamCache.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 
 namespace zenta {
@@ -401,6 +402,44 @@ TEST(TDizazPDFReader, CompressedObjects) {
     EXPECT_EQ(trailer->FindIndexByKeyName(key), -1) << key;
   EXPECT_EQ(trailer->IntValue("Size", 0), 17);
   EXPECT_EQ(Text(trailer->FindValueByKeyName("Root", false)), "1 0 R");
+}
+
+// A later reader of the same unchanged file takes the object streams an earlier one decoded and
+// decodes none again; once it decrypts, it decodes into streams of its own and leaves the shared
+// ones as they were.
+TEST(TDizazPDFReader, ObjectStreamsAreSharedWithALaterReaderOfTheSameFile) {
+  TestPdf pdf("%PDF-1.5\n");
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(10, ObjectStreamBody({{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {3, "(three)"}}));
+  pdf.Object(11, ObjectStreamBody({{4, "(four)"}}));
+  const std::vector<XRefRow> rows = {{0, 0, 65535, 'f'},
+                                     {1, pdf.offsets[1], 0, 'n'},
+                                     {2, 10, 0, 'c'},
+                                     {3, 10, 1, 'c'},
+                                     {4, 11, 0, 'c'},
+                                     {10, pdf.offsets[10], 0, 'n'},
+                                     {11, pdf.offsets[11], 0, 'n'}};
+  pdf.StartXRef(pdf.XRefStream(12, rows, "/Size 13 /Root 1 0 R"));
+  Opened first(pdf.bytes);
+  ASSERT_EQ(first->ErrorCode(), TDizazPDFErrorCode::ecNone);
+  EXPECT_EQ(Text(first->GetObject(3, nullptr)), "(three)");
+  const std::shared_ptr<TPDFObjectStreamCache> shared = first->ObjectStreams();
+  ASSERT_EQ(shared->Count(), 1u);
+
+  TMemoryStream again(pdf.bytes);
+  TDizazPDFReader later(again, first->State(), first->Blocks(), shared);
+  ASSERT_EQ(later.ErrorCode(), TDizazPDFErrorCode::ecNone);
+  EXPECT_EQ(later.ObjectStreams(), shared);
+  EXPECT_NE(Text(later.GetObject(2, nullptr)).find("/Pages"), std::string::npos);
+  EXPECT_EQ(shared->Count(), 1u);  // stream 10 came decoded
+  EXPECT_EQ(Text(later.GetObject(4, nullptr)), "(four)");
+  EXPECT_EQ(shared->Count(), 2u);
+
+  later.SetObjectDecryption([](TPDFObject&, int32_t, int32_t) {});
+  EXPECT_NE(later.ObjectStreams(), shared);
+  EXPECT_EQ(Text(later.GetObject(3, nullptr)), "(three)");
+  EXPECT_EQ(later.ObjectStreams()->Count(), 1u);
+  EXPECT_EQ(shared->Count(), 2u);
 }
 
 // An object stream whose header lists its offsets out of order, and one offset twice: each object
