@@ -228,9 +228,11 @@ WideString TDizazPDFInfo::GetUsageRightsName() {
 }
 
 std::string TDizazPDFInfo::GetMetadata() {
-  // Metadata left plain in a protected file (/EncryptMetadata false) reads without a password.
+  // Metadata left plain in a protected file (/EncryptMetadata false, or only embedded files
+  // protected) reads without a password.
+  const TPDFEncryption& encryption = FCrypt->Handler().Encryption();
   const bool plain = FEncrypted != TDizazPDFEncrypted::spEncrypted || FReader.ReadsPlain() ||
-                     !FCrypt->Handler().Encryption().EncryptMetadata;
+                     !encryption.EncryptMetadata || encryption.EmbeddedFilesOnly;
   if (FRootDict == nullptr || !plain) return {};
   auto* metadata = PDFCast<TPDFStream>(Resolve(FRootDict->FindValueByKeyName("Metadata", false)));
   if (metadata == nullptr || metadata->Dictionary() == nullptr ||

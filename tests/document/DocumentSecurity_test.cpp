@@ -9,6 +9,7 @@
 
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/PDFObjects.h"
 #include "tests/support/PdfFixtures.h"
@@ -288,15 +289,37 @@ TEST(DocumentSecurity, FaultCatchers) {
   EXPECT_TRUE(pdforacle::QpdfCheck(dir / "renewed-plain.pdf").ok);
 }
 
-// A protected document whose /Encrypt is not one the handler reads: no password opens it, and
-// new encryption is refused rather than written over data it cannot read.
-TEST(DocumentSecurity, UnknownEncryptionOpensWithNoPassword) {
+// A file that protects only its embedded files opens with its password alone; a resave keeps the
+// attachments protected, and the decrypted copy holds them plain, as qpdf reads them from the source.
+TEST(DocumentSecurity, OnlyEmbeddedFilesProtected) {
   REQUIRE_CORPUS();
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
   const fs::path file =
       testenv::CorpusDir() / "qpdf-qtest" / "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf";
+  const auto attachments = protectedfiles::QpdfAttachments(file, "attachment");
+  ASSERT_EQ(attachments.size(), 2u);
   TPDFDocument doc;
-  EXPECT_EQ(doc.LoadFromFile(file.u16string(), u"attachment"), TVRXLoadResult::lrWrongPassword);
   EXPECT_EQ(doc.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrWrongPassword);
+  ASSERT_EQ(doc.LoadFromFile(file.u16string(), u"attachment"), TVRXLoadResult::lrOkay);
+  EXPECT_EQ(doc.GetEncrypted(), TPDFEncrypted::peEncrypted);
+  EXPECT_EQ(Hex(doc.Security().IndObjEncKey()), ShowEncryption(file, "attachment").key);
+  const auto pages =
+      pdforacle::RunExpecting({"qpdf", "--password=attachment", "--show-npages", file.string()}, {0, 3});
+  EXPECT_EQ(doc.PageTree().PageCount(), std::stoi(pages.out));
+
+  const fs::path resaved = dir / "resaved.pdf";
+  ASSERT_TRUE(doc.SaveToFile(resaved.u16string()));
+  EXPECT_FALSE(ShowEncryption(resaved, "").accepted);
+  EXPECT_EQ(protectedfiles::QpdfAttachments(resaved, "attachment"), attachments);
+
+  ASSERT_TRUE(doc.Decrypt());
+  const fs::path plain = dir / "plain.pdf";
+  ASSERT_TRUE(doc.SaveToFile(plain.u16string()));
+  EXPECT_FALSE(ShowEncryption(plain, "").encrypted);
+  const auto check = pdforacle::QpdfCheck(plain);
+  EXPECT_TRUE(check.ok) << check.output;
+  EXPECT_EQ(protectedfiles::QpdfAttachments(plain, ""), attachments);
 }
 
 // The corpus's protected files open through the document with the passwords their names give
@@ -350,8 +373,14 @@ TEST(DocumentSecurity, HostileEncryptDictionariesRefuseEveryPassword) {
       "<< /Filter /Standard /V 2 /R 3 /Length 128 /O <00> /U <00> /P 1e300 >>",
       "<< /Filter /Standard /V 2 /R 3 /Length 128 /O " + bigO + " /U <00> /P -4 >>",
       "<< /Filter /Standard /V 5 /R 6 /O " + bigO + " /U " + bigO + " /P -4 >>",
-      "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream",
-      "<< /Filter /Other /V 2 /R 3 >>",
+      "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream", "<< /Filter /Other /V 2 /R 3 >>",
+      // Strings plain but streams under a filter, and embedded files under a filter that is missing.
+      "<< /Filter /Standard /V 4 /R 4 /StrF /Identity /StmF /StdCF /EFF /StdCF /CF << /StdCF << /CFM /AESV2 "
+      ">> >>" +
+          keys,
+      "<< /Filter /Standard /V 5 /R 6 /StrF /Identity /StmF /Identity /EFF /Att /CF << /StdCF << /CFM /AESV3 "
+      ">> >>" +
+          keys,
       "",  // a missing object
   };
   for (const std::string& encrypt : cases) {
