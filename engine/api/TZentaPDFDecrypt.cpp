@@ -12,6 +12,7 @@
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/security/StreamCryptFilter.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceMove.h"
 #include "engine/syntax/TPDFScratchArena.h"
@@ -90,6 +91,8 @@ int32_t TZentaPDF::DecryptStreams(TStream& InputStream, TStream& OutputStream, c
       writer.AddObject(number, generation, "null");
       continue;
     }
+    // Data a stream's own crypt filter protected is plain now.
+    if (auto* stream = PDFCast<TPDFStream>(object)) DropOwnCryptFilter(*stream);
     object = MoveReferences(object, 0, reader.ObjectCount(), nullptr);
     writer.AddObject(number, generation, object->Output());
   }

@@ -108,6 +108,27 @@ void TDizazPDFInfo::CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum)
   if (Obj != nullptr) FCrypt->EncryptObject(*Obj, ObjNum, GenNum);
 }
 
+TPDFDictionary* TDizazPDFInfo::Encrypt(const std::string& Owner, const std::string& User,
+                                       TPDFEncryptionStrength Strength, TPDFPermissions Perm,
+                                       TPDFExtraPermissions ExtraPerm, int32_t NewObjNum) {
+  using enum TPDFEncryptionStrength;
+  TPDFDictionary* trailer = FReader.TrailerDict();
+  if (trailer == nullptr || NewObjNum <= 0 || Strength == es48Bit || Strength == esVariable) return nullptr;
+  // Objects that do not read plain would be written as cipher bytes under the new keys.
+  if (FEncrypted == TDizazPDFEncrypted::spUnknownEncryption || !FReader.ReadsPlain()) return nullptr;
+  // The keys hang on the first /ID string of the rewrite, so the trailer gets its /ID first.
+  FReader.FixTrailer();
+  if (!FCrypt->SetupEncryption(Owner, User, Strength, Perm, ExtraPerm, GetFileID(), NewObjNum))
+    return nullptr;
+  TPDFStructure& arena = FReader.ReaderStructure();
+  trailer->DeleteEntryByKeyName("Encrypt");
+  trailer->Add("Encrypt", arena.NewIndirectRef(NewObjNum, 0));
+  if (auto* size = PDFCast<TPDFNumeric>(trailer->FindValueByKeyName("Size", false)))
+    size->SetTo(size->AsDouble() + 1);
+  FEncryptDict = FCrypt->OutputHandler().NewEncryptionDictionary(arena);
+  return FEncryptDict;
+}
+
 void TDizazPDFInfo::GetBasic() {
   ReadCatalog();
   ReadAcroForm();
@@ -228,9 +249,11 @@ WideString TDizazPDFInfo::GetUsageRightsName() {
 }
 
 std::string TDizazPDFInfo::GetMetadata() {
-  // Metadata left plain in a protected file (/EncryptMetadata false) reads without a password.
+  // Metadata left plain in a protected file (/EncryptMetadata false, or only embedded files
+  // protected) reads without a password.
+  const TPDFEncryption& encryption = FCrypt->Handler().Encryption();
   const bool plain = FEncrypted != TDizazPDFEncrypted::spEncrypted || FReader.ReadsPlain() ||
-                     !FCrypt->Handler().Encryption().EncryptMetadata;
+                     !encryption.EncryptMetadata || encryption.EmbeddedFilesOnly;
   if (FRootDict == nullptr || !plain) return {};
   auto* metadata = PDFCast<TPDFStream>(Resolve(FRootDict->FindValueByKeyName("Metadata", false)));
   if (metadata == nullptr || metadata->Dictionary() == nullptr ||

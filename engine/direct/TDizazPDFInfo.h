@@ -69,6 +69,15 @@ class TDizazPDFInfo {
   void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
   // Encrypts Obj for the number it is written under.
   void CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) const;
+  // New encryption for a rewrite of the file: the trailer is prepared (FixTrailer), names
+  // NewObjNum as its /Encrypt and counts it in /Size; the new /Encrypt dictionary is returned (made
+  // in the reader's arena) for the caller to write as object NewObjNum, and CryptObject encrypts
+  // with the new keys from then on, made for the trailer's first /ID string. Objects still read
+  // plain as before. Nil, changing nothing, for a strength the engine does not write (es48Bit,
+  // esVariable), a NewObjNum that is not positive, a file without a trailer, and a protected file
+  // whose objects do not read plain (no password passed, or a handler it does not know).
+  TPDFDictionary* Encrypt(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
+                          TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm, int32_t NewObjNum);
   // Never filled by this class.
   const std::string& DocID() const { return FDocID; }
 

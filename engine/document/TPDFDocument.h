@@ -214,6 +214,18 @@ class TPDFDocument {
   TPDFExtraPermissions ExtraPermissions() const;
   // The handler in force (the new one after Encrypt).
   const TPDFSecurityHandler& Security() const;
+  // Parses (and so decrypts) object ObjNum and every object it leads to through references, each
+  // once; nothing when there is no such object or it was decrypted before. For a page, that is the
+  // page and everything it refers to.
+  void PageTreeDecrypt(int32_t ObjNum, int32_t GenNum);
+  // The same for every object Obj leads to through references (in dictionaries, arrays and stream
+  // dictionaries).
+  void DecryptReferences(TPDFObject* Obj);
+  // Parses (and so decrypts) every object not held in an object stream and, with Recode, re-
+  // serialises it into a text of its own (spooled when the document has a spool file). Decrypted
+  // objects stay marked plain, so that none is decrypted twice. An object that fails to parse or
+  // to re-serialise is passed over.
+  void LoadAllObjects(bool Recode);
 
  private:
   TPDFSecurityHandler& OutputSecurity() const;
@@ -222,6 +234,8 @@ class TPDFDocument {
   void ForgetObjectsReadEncrypted();
   // The saved text of Indirect encrypted for the file being written; the object stays plain.
   void OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text);
+  // Parses every object Pending leads to through references, each number once (Visited).
+  void ParseReferencedObjects(std::vector<TPDFObject*> Pending, std::unordered_set<int32_t>& Visited);
   std::unique_ptr<TPDFSecurityHandler> FSecurity;
   std::unique_ptr<TPDFSecurityHandler> FNewSecurity;
 

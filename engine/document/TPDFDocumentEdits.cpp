@@ -7,6 +7,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/security/StreamCryptFilter.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
@@ -63,8 +64,10 @@ bool TPDFDocument::Reload() {
 
 bool TPDFDocument::Decrypt() {
   if (!IsEncrypted() || !CanDecrypt()) return false;
-  // Every object is parsed, and so decrypted, while the keys are still at hand.
-  for (const auto& indirect : FIndObjList) indirect->Obj();
+  // Every object is parsed, and so decrypted, while the keys are still at hand; data a stream's own
+  // crypt filter protected is plain then.
+  for (const auto& indirect : FIndObjList)
+    if (auto* stream = PDFCast<TPDFStream>(indirect->Obj())) DropOwnCryptFilter(*stream);
   const auto* encryptRef = PDFCast<TPDFIndRef>(FTrailer->FindValueByKeyName("Encrypt", false));
   const int32_t encryptNum = encryptRef != nullptr ? encryptRef->ObjNum : 0;
   FTrailer->DeleteEntryByKeyName("Encrypt");

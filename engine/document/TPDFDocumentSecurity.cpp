@@ -1,5 +1,9 @@
 // The document's standard security handler: the password step's checks, decryption of each object
 // on first access, new encryption, and encryption of every object while a file is saved.
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/EngineExceptions.h"
 #include "engine/base/SecureWipe.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
@@ -118,6 +122,53 @@ bool TPDFDocument::Encrypt(const std::string& Owner, const std::string& User, TP
   FUserPasswordBlank = User.empty();
   FChanged = true;
   return true;
+}
+
+void TPDFDocument::PageTreeDecrypt(int32_t ObjNum, int32_t GenNum) {
+  TPDFIndObj* indirect = FindObj(ObjNum, GenNum);
+  if (indirect == nullptr || indirect->FDecrypted) return;
+  std::unordered_set<int32_t> visited{ObjNum};
+  ParseReferencedObjects({indirect->Obj()}, visited);
+}
+
+void TPDFDocument::DecryptReferences(TPDFObject* Obj) {
+  std::unordered_set<int32_t> visited;
+  ParseReferencedObjects({Obj}, visited);
+}
+
+void TPDFDocument::ParseReferencedObjects(std::vector<TPDFObject*> Pending,
+                                          std::unordered_set<int32_t>& Visited) {
+  // Without recursion, and each number once: references lead back (/Parent, /P) in every document,
+  // and in one that is not protected no object is ever marked decrypted.
+  std::unordered_set<const TPDFObject*> seen;
+  while (!Pending.empty()) {
+    TPDFObject* object = Pending.back();
+    Pending.pop_back();
+    if (object == nullptr || !seen.insert(object).second) continue;
+    if (auto* reference = PDFCast<TPDFIndRef>(object)) {
+      if (!Visited.insert(reference->ObjNum).second) continue;
+      if (TPDFIndObj* indirect = FindObj(reference->ObjNum, reference->GenNum))
+        Pending.push_back(indirect->Obj());
+    } else if (auto* stream = PDFCast<TPDFStream>(object)) {
+      Pending.push_back(stream->Dictionary());
+    } else if (auto* dict = PDFCast<TPDFDictionary>(object)) {
+      for (const TPDFEntry& entry : dict->Entries()) Pending.push_back(entry.Value);
+    } else if (auto* array = PDFCast<TPDFArray>(object)) {
+      Pending.insert(Pending.end(), array->Items().begin(), array->Items().end());
+    }
+  }
+}
+
+void TPDFDocument::LoadAllObjects(bool Recode) {
+  for (const auto& indirect : FIndObjList) {
+    if (indirect->FCompact) continue;
+    try {
+      indirect->Obj();
+      if (Recode) indirect->Recode();
+    } catch (const Exception&) {
+      // One damaged object does not stop the walk.
+    }
+  }
 }
 
 void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text) {

@@ -42,10 +42,21 @@ uint32_t PermissionWord(const TPDFDictionary* Dict) {
   return static_cast<uint32_t>(static_cast<int64_t>(std::llround(value)));
 }
 
-// The crypt filter /StdCF when it serves both strings and streams; nil otherwise.
-const TPDFDictionary* StandardCryptFilter(const TPDFDictionary* Dict) {
-  if (Name(Dict, "StrF") != "StdCF" || Name(Dict, "StmF") != "StdCF") return nullptr;
-  return PDFCast<TPDFDictionary>(Direct(PDFCast<TPDFDictionary>(Direct(Dict, "CF")), "StdCF"));
+// The crypt filter that protects the file: /StdCF when it serves both strings and streams; the
+// filter /EFF names when strings and streams are stored plain (/Identity, or no entry, which means
+// the same) and only embedded files are protected. Nil for any other combination.
+const TPDFDictionary* ProtectingCryptFilter(const TPDFDictionary* Dict, bool& EmbeddedFilesOnly) {
+  const auto* filters = PDFCast<TPDFDictionary>(Direct(Dict, "CF"));
+  EmbeddedFilesOnly = false;
+  if (Name(Dict, "StrF") == "StdCF" && Name(Dict, "StmF") == "StdCF")
+    return PDFCast<TPDFDictionary>(Direct(filters, "StdCF"));
+  const auto plain = [&](std::string_view Key) {
+    return Direct(Dict, Key) == nullptr || Name(Dict, Key) == "Identity";
+  };
+  const std::string embedded = Name(Dict, "EFF");
+  if (!plain("StrF") || !plain("StmF") || embedded.empty() || embedded == "Identity") return nullptr;
+  EmbeddedFilesOnly = true;
+  return PDFCast<TPDFDictionary>(Direct(filters, embedded));
 }
 
 // An RC4 crypt filter's key length in bits: its /Length counts bytes below 40 and bits from 40
@@ -79,7 +90,8 @@ void ReadStandardDictionary(const TPDFDictionary* Dict, TPDFEncryption& Record) 
     if ((v > 1 || r == 3) && HasNumber(Dict, "Length")) Record.Length = Integer(Dict, "Length");
   } else if (v == 4 && r == 4) {
     TakeMetadataFlag(Dict, Record);
-    const TPDFDictionary* filter = StandardCryptFilter(Dict);
+    bool embeddedFilesOnly = false;
+    const TPDFDictionary* filter = ProtectingCryptFilter(Dict, embeddedFilesOnly);
     const std::string method = Name(filter, "CFM");
     if (filter != nullptr && method == "AESV2") {
       TakeKeys(Dict, v, r, Record);
@@ -89,15 +101,18 @@ void ReadStandardDictionary(const TPDFDictionary* Dict, TPDFEncryption& Record) 
       TakeKeys(Dict, v, r, Record);
       Record.Length = CryptFilterBits(Dict, filter);
     }
+    Record.EmbeddedFilesOnly = Record.V != 0 && embeddedFilesOnly;
   } else if (v == 5 && (r == 5 || r == 6)) {
     TakeMetadataFlag(Dict, Record);
-    if (Name(StandardCryptFilter(Dict), "CFM") == "AESV3") {
+    bool embeddedFilesOnly = false;
+    if (Name(ProtectingCryptFilter(Dict, embeddedFilesOnly), "CFM") == "AESV3") {
       TakeKeys(Dict, v, r, Record);
       Record.OE = Bytes(Dict, "OE");
       Record.UE = Bytes(Dict, "UE");
       Record.Perms = Bytes(Dict, "Perms");
       Record.Length = 256;
       Record.Algorithm = TPDFEncryptionAlgorithm::eaAES256;
+      Record.EmbeddedFilesOnly = embeddedFilesOnly;
     }
   }
   // A dictionary that was not accepted keeps nothing but its /P.

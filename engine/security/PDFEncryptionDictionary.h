@@ -20,7 +20,9 @@ class TPDFStructure;
 //   /V 4 /R 4 with the crypt filter /StdCF for strings and streams: /CFM /AESV2 is AES-128
 //     whatever the filter's /Length says; /CFM /V2 is RC4 with the filter's /Length (below 40 it
 //     counts bytes, else bits), else the dictionary's /Length, else 40;
-//   /V 5 /R 5 or 6 with /StdCF /CFM /AESV3: AES-256 (Length 256, never taken from the file).
+//   /V 5 /R 5 or 6 with /StdCF /CFM /AESV3: AES-256 (Length 256, never taken from the file);
+//   for /V 4 and 5 also strings and streams plain (/StrF and /StmF /Identity or missing) with
+//   /EFF naming the crypt filter instead of /StdCF: only embedded files are protected.
 // Anything else (another handler, a stream where the dictionary belongs) leaves V, R and the
 // strings empty; /P is read from any dictionary, accepted or not.
 TPDFEncryption ReadEncryptionDictionary(const TPDFObject* EncryptObject, int32_t DictionaryObjNum);

@@ -1,6 +1,7 @@
 #include "engine/security/PDFObjectCipher.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/crypto/AESCipher.h"
 #include "engine/crypto/MD5Digest.h"
 #include "engine/crypto/RC4Cipher.h"
+#include "engine/security/StreamCryptFilter.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
@@ -39,6 +41,7 @@ void Walk(const TPDFEncryption& Encryption, const std::string& Key, TPDFObject& 
     pending.pop_back();
     if (object == nullptr || !seen.insert(object).second) continue;
     if (auto* string = PDFCast<TPDFString>(object)) {
+      if (Encryption.EmbeddedFilesOnly) continue;
       string->SetTo(Convert(Encryption, Key, string->AsString(), Direction));
     } else if (auto* stream = PDFCast<TPDFStream>(object)) {
       if (IsNeverEncrypted(Encryption, *stream)) continue;
@@ -78,7 +81,11 @@ std::string GetObjectKey(const TPDFEncryption& Encryption, const std::string& Fi
 bool IsNeverEncrypted(const TPDFEncryption& Encryption, const TPDFStream& Stream) {
   const TPDFDictionary* dict = Stream.Dictionary();
   if (dict == nullptr) return false;
+  // A stream that chooses its own crypt filter is protected unless it chooses none; the standard
+  // handler's crypt filters all use the file key.
+  if (const std::optional<std::string> own = OwnCryptFilterName(Stream)) return *own == "Identity";
   const std::string type = dict->DictType();
+  if (Encryption.EmbeddedFilesOnly) return type != "EmbeddedFile";
   return type == "XRef" || (type == "Metadata" && !Encryption.EncryptMetadata);
 }
 

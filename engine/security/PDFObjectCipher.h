@@ -4,7 +4,10 @@
 //
 // Never encrypted or decrypted: the object that holds the /Encrypt dictionary (its key is empty),
 // cross-reference streams, and /Metadata streams of a file whose /EncryptMetadata is false; such a
-// stream's dictionary is left as stored too. Names, numbers and the other kinds are never
+// stream's dictionary is left as stored too. A stream that chooses its own crypt filter (a first
+// /Crypt filter) is converted exactly when that filter is not /Identity. A file that protects only
+// its embedded files converts no string and, of the other streams, only those of /Type
+// /EmbeddedFile. Names, numbers and the other kinds are never
 // encrypted, and references are not followed.
 #include <cstdint>
 #include <string>

@@ -13,14 +13,14 @@ namespace {
 // Brings an object encrypted for output back to its plain form, also when writing it fails.
 class TPlainAgain {
  public:
-  TPlainAgain(const TDizazPDFCrypt& Crypt, TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)
-      : FCrypt(Crypt), FObj(Obj), FObjNum(ObjNum), FGenNum(GenNum) {}
-  ~TPlainAgain() { FCrypt.DecryptObject(FObj, FObjNum, FGenNum); }
+  TPlainAgain(const TPDFSecurityHandler& Handler, TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)
+      : FHandler(Handler), FObj(Obj), FObjNum(ObjNum), FGenNum(GenNum) {}
+  ~TPlainAgain() { FHandler.DecryptObject(FObj, FObjNum, FGenNum); }
   TPlainAgain(const TPlainAgain&) = delete;
   TPlainAgain& operator=(const TPlainAgain&) = delete;
 
  private:
-  const TDizazPDFCrypt& FCrypt;
+  const TPDFSecurityHandler& FHandler;
   TPDFObject& FObj;
   int32_t FObjNum;
   int32_t FGenNum;
@@ -81,14 +81,27 @@ void TDizazPDFCrypt::DecryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenN
   FHandler.DecryptObject(Obj, ObjNum, GenNum);
 }
 
+bool TDizazPDFCrypt::SetupEncryption(const std::string& Owner, const std::string& User,
+                                     TPDFEncryptionStrength Strength, TPDFPermissions Perm,
+                                     TPDFExtraPermissions ExtraPerm, std::string FileID,
+                                     int32_t DictionaryObjNum) {
+  auto output = std::make_unique<TPDFSecurityHandler>(DirectAccessSecurity);
+  output->SetFileID(std::move(FileID));
+  if (!output->Encrypt(Owner, User, Strength, Perm, ExtraPerm)) return false;
+  output->SetDictionaryObjNum(DictionaryObjNum);
+  FOutput = std::move(output);
+  return true;
+}
+
 void TDizazPDFCrypt::EncryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const {
-  FHandler.EncryptObject(Obj, ObjNum, GenNum);
+  OutputHandler().EncryptObject(Obj, ObjNum, GenNum);
 }
 
 std::string TDizazPDFCrypt::EncryptedOutput(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const {
-  if (!FHandler.CanDecrypt()) return Obj.Output();
-  EncryptObject(Obj, ObjNum, GenNum);
-  const TPlainAgain plainAgain(*this, Obj, ObjNum, GenNum);
+  const TPDFSecurityHandler& output = OutputHandler();
+  if (!output.CanDecrypt()) return Obj.Output();
+  output.EncryptObject(Obj, ObjNum, GenNum);
+  const TPlainAgain plainAgain(output, Obj, ObjNum, GenNum);
   return Obj.Output();
 }
 

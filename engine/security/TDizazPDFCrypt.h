@@ -4,6 +4,7 @@
 // security questions of SecurityInfo, and the encryption of an object for the number it is
 // written under.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/WideText.h"
@@ -37,6 +38,17 @@ class TDizazPDFCrypt {
   const std::string& StoredPassword() const { return FHandler.StoredPassword(); }
   bool CanDecrypt() const { return FHandler.CanDecrypt(); }
 
+  // New encryption for a rewrite: keys for the passwords (an empty owner password takes the user
+  // password's place) made for FileID, the first /ID string the rewrite carries, and the object
+  // DictionaryObjNum that will hold the new /Encrypt dictionary. Objects read from the file still
+  // decrypt with its own keys; EncryptObject and EncryptedOutput use the new ones. False, changing
+  // nothing, for a strength the engine does not write (es48Bit, esVariable).
+  bool SetupEncryption(const std::string& Owner, const std::string& User, TPDFEncryptionStrength Strength,
+                       TPDFPermissions Perm, TPDFExtraPermissions ExtraPerm, std::string FileID,
+                       int32_t DictionaryObjNum);
+  // The handler objects are encrypted with: the new one after SetupEncryption, else the file's.
+  const TPDFSecurityHandler& OutputHandler() const { return FOutput != nullptr ? *FOutput : FHandler; }
+
   // Every string and stream datum of Obj, the body of object ObjNum GenNum, with that object's
   // key (nothing before a password passed, nothing for the /Encrypt dictionary's object).
   void DecryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const;
@@ -60,6 +72,7 @@ class TDizazPDFCrypt {
 
  private:
   TPDFSecurityHandler FHandler{DirectAccessSecurity};
+  std::unique_ptr<TPDFSecurityHandler> FOutput;
 };
 
 }  // namespace zenta

@@ -60,6 +60,9 @@ struct TPDFEncryption {
   // Object number of the indirect object holding the dictionary; 0 when direct or absent.
   int32_t DictionaryObjNum = 0;
   bool EncryptMetadata = true;
+  // Strings and streams are stored plain (/StrF and /StmF /Identity) and only embedded files
+  // (streams of /Type /EmbeddedFile) are protected, through the crypt filter /EFF names.
+  bool EmbeddedFilesOnly = false;
 
   bool operator==(const TPDFEncryption&) const = default;
 };

@@ -232,6 +232,13 @@ TEST(ProtectedFilesTest, HostileEncryptDictionariesEndWithACode) {
       {"a stream", "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream", zecNotEncrypted},
       {"a missing object", "", zecNotEncrypted},
       {"another handler", "<< /Filter /Other /V 2 /R 3 >>", zecNotEncrypted},
+      {"strings plain, streams under a filter",
+       "<< /Filter /Standard /V 4 /R 4 /StrF /Identity /StmF /StdCF /EFF /StdCF /CF << /StdCF << /CFM /AESV2 "
+       ">> >> /O <00> /U <00> /P -4 >>",
+       zecNotEncrypted},
+      {"embedded files under a missing filter",
+       "<< /Filter /Standard /V 5 /R 6 /StrF /Identity /StmF /Identity /EFF /Att /O <00> /U <00> /P -4 >>",
+       zecNotEncrypted},
       {"negative /Length", "<< /Filter /Standard /V 2 /R 3 /Length -8 /O <00> /U <00> /P -4 >>",
        zecWrongPassword},
   };
@@ -285,8 +292,7 @@ TEST(ProtectedFilesTest, CorpusFilesDecryptAndSplitAsQpdfReadsThem) {
     const std::string name = entry.path().filename().string();
     const bool wanted = name == "metadata-crypt-filter.pdf" || name.starts_with("V4") ||
                         (name.starts_with("enc-") && name.find("base") == std::string::npos &&
-                         name.find("long-password") == std::string::npos &&
-                         name.find("encrypted-attachments") == std::string::npos);
+                         name.find("long-password") == std::string::npos);
     if (!wanted) continue;
     SCOPED_TRACE(name);
     std::string user;
@@ -309,6 +315,52 @@ TEST(ProtectedFilesTest, CorpusFilesDecryptAndSplitAsQpdfReadsThem) {
     ++checked;
   }
   EXPECT_GE(checked, 15);
+}
+
+}  // namespace
+}  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// A file that protects only its embedded files: the plain copy holds its attachments as qpdf reads
+// them from the source, the split of some pages opens with its password only and shows those pages,
+// and a wrong password leaves nothing behind.
+TEST(ProtectedFilesTest, OnlyEmbeddedFilesProtected) {
+  REQUIRE_CORPUS();
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftoppm");
+  testenv::ScratchDir dir;
+  const fs::path file =
+      testenv::CorpusDir() / "qpdf-qtest" / "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf";
+  const auto attachments = protectedfiles::QpdfAttachments(file, "attachment");
+  ASSERT_EQ(attachments.size(), 2u);
+  const fs::path reference = Decrypted(file, "attachment", dir / "qpdf-plain.pdf");
+
+  TZentaPDF pdf;
+  ASSERT_EQ(pdf.DecryptFile(W(file), W(dir / "plain.pdf"), u"attachment"), 1);
+  EXPECT_EQ(pdf.LastErrorCode(), zecNone);
+  EXPECT_FALSE(ShowEncryption(dir / "plain.pdf", "").encrypted);
+  const auto check = pdforacle::QpdfCheck(dir / "plain.pdf");
+  EXPECT_TRUE(check.ok) << check.output;
+  EXPECT_EQ(protectedfiles::QpdfAttachments(dir / "plain.pdf", ""), attachments);
+  ExpectSamePages(reference, dir / "plain.pdf");
+
+  ASSERT_EQ(pdf.ExtractFilePages(W(file), u"attachment", W(dir / "split.pdf"), u"2-4"), 1);
+  EXPECT_EQ(pdf.LastErrorCode(), zecNone);
+  EXPECT_FALSE(ShowEncryption(dir / "split.pdf", "").accepted);
+  const auto split = ShowEncryption(dir / "split.pdf", "attachment");
+  EXPECT_TRUE(split.accepted) << split.output;
+  EXPECT_EQ(split.key, ShowEncryption(file, "attachment").key);
+  ExpectSamePages(reference, Decrypted(dir / "split.pdf", "attachment", dir / "split-plain.pdf"), {2, 3, 4});
+
+  for (const char16_t* wrong : {u"", u"wrong"}) {
+    EXPECT_EQ(pdf.DecryptFile(W(file), W(dir / "wrong.pdf"), wrong), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), zecWrongPassword);
+    EXPECT_EQ(pdf.ExtractFilePages(W(file), wrong, W(dir / "wrong.pdf"), u"1"), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), zecWrongPassword);
+    EXPECT_FALSE(fs::exists(dir / "wrong.pdf"));
+  }
 }
 
 }  // namespace

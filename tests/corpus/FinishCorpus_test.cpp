@@ -28,8 +28,6 @@ const std::pair<const char*, const char*> kKnownBelowTheRoad[] = {
     {"bad29.pdf", "the saved trailer keeps a name holding a NUL byte, which qpdf cannot read back"},
     {"pound-in-name.pdf", "the saved trailer keeps a name holding a NUL byte, which qpdf cannot read back"},
     {"invalid-id-xref.pdf", "the saved trailer keeps the file's invalid /ID"},
-    {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf",
-     "only the attachments are protected: the security handler refuses the document with their password"},
 };
 
 bool KnownBelowTheRoad(const fs::path& file) {

@@ -9,10 +9,14 @@
 
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
+#include "engine/direct/TDizazPDFWriter.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStringList.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/TPDFScratchArena.h"
 #include "tests/direct/DirectAccessTestFiles.h"
+#include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/ProtectedFiles.h"
 #include "tests/support/TestEnvironment.h"
@@ -156,6 +160,77 @@ TEST(DirectAccessSecurity, EmptyUserPasswordOpensAtCreation) {
   EXPECT_EQ(info.SecurityInfo(0), "1");
   EXPECT_EQ(info.SecurityInfo(1), "2");
   EXPECT_EQ(info.SecurityInfo(2), "3");
+}
+
+}  // namespace
+}  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// A plain file rewritten with new encryption through the view: every object encrypted for its
+// number, the new dictionary as the object Encrypt was given. qpdf opens it with both passwords
+// at the strength asked for and reads the source's text; a strength the engine does not write
+// changes nothing.
+TEST(DirectAccessSecurity, EncryptRewritesAFileQpdfOpens) {
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftotext");
+  using enum TPDFEncryptionStrength;
+  testenv::ScratchDir dir;
+  const fs::path source = dir / "source.pdf";
+  pdffixture::WritePdf({.name = "Enc", .pages = 2, .outlines = 1, .compress = true, .title = "Plain"},
+                       source);
+  const struct {
+    TPDFEncryptionStrength strength;
+    const char* r;  // empty: refused
+  } cases[] = {{esStd, "2"},       {es128Bit, "3"},  {esAES128Bit, "4"},
+               {esAES256Bit, "5"}, {esVariable, ""}, {es48Bit, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.strength));
+    TZentaPDFWideFileStream input(WideFromPath(source), 0x20);
+    TDizazPDFReader reader(input);
+    ASSERT_EQ(reader.ErrorCode(), TDizazPDFErrorCode::ecNone);
+    TDizazPDFInfo info(reader, "", false);
+    const int32_t encryptNum = reader.ObjectCount() + 1;
+    const std::string trailerBefore = reader.TrailerDict()->Output();
+    TPDFDictionary* dict =
+        info.Encrypt("owner", "user", c.strength, {TPDFPermission::ppCanPrint}, {}, encryptNum);
+    if (*c.r == '\0') {
+      EXPECT_EQ(dict, nullptr);
+      EXPECT_EQ(reader.TrailerDict()->Output(), trailerBefore);
+      continue;
+    }
+    ASSERT_NE(dict, nullptr);
+    const fs::path out = dir / "encrypted.pdf";
+    {
+      TZentaPDFWideFileStream output(WideFromPath(out), 0xFF00);
+      TDizazPDFWriter writer(output);
+      writer.New("1.4");
+      TPDFScratchArena scratch;
+      for (int32_t number : reader.UsedObjectNumbers()) {
+        const int32_t generation = reader.GetGenNum(number);
+        TPDFObject* object = reader.GetObject(number, &scratch.Next());
+        if (object == nullptr || IsObjectOrXRefStream(object)) {
+          writer.AddObject(number, generation, "null");
+          continue;
+        }
+        writer.AddObject(number, generation, info.Crypt().EncryptedOutput(*object, number, generation));
+      }
+      writer.AddObject(encryptNum, 0, dict->Output());
+      writer.AddTrailer(reader.TrailerDict(), 0, false);
+    }
+    for (const std::string& password : {"user", "owner"}) {
+      const protectedfiles::QpdfView view = protectedfiles::ShowEncryption(out, password);
+      ASSERT_TRUE(view.accepted) << view.output;
+      EXPECT_EQ(view.r, c.r);
+      EXPECT_EQ(view.owner, password == std::string("owner"));
+    }
+    EXPECT_FALSE(protectedfiles::ShowEncryption(out, "").accepted);
+    const fs::path plain = protectedfiles::Decrypted(out, "user", dir / "plain.pdf");
+    EXPECT_TRUE(pdforacle::QpdfCheck(plain).ok);
+    EXPECT_EQ(pdforacle::PageTexts(plain), pdforacle::PageTexts(source));
+  }
 }
 
 }  // namespace

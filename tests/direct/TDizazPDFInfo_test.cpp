@@ -81,6 +81,9 @@ TEST(TDizazPDFInfo, EncryptionDictionaries) {
        S::spEncrypted, 32, 6, 5, A::eaAES, true, true},
       {"<< /Filter /Standard /V 5 /R 5" + keys + stdCF + "/CFM /AESV3 >> >> >>", S::spEncrypted, 32, 5, 5,
        A::eaAES, true, true},
+      {"<< /Filter /Standard /V 5 /R 6" + keys +
+           " /OE (oe) /StrF /Identity /StmF /Identity /EFF /StdCF /CF << /StdCF << /CFM /AESV3 >> >> >>",
+       S::spEncrypted, 32, 6, 5, A::eaAES, true, true},
       {"<< /Filter /Standard /V 3 /R 3" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
        true},
       {"<< /Filter /Standard /V 0 /R 2" + keys + " >>", S::spUnknownEncryption, 0, 0, 0, A::eaRC4, false,
@@ -156,13 +159,6 @@ TEST(TDizazPDFInfo, CorpusEncryptedFilesSayProtected) {
     if (shown.output.find("File is not encrypted") != std::string::npos) {
       EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spDecrypted) << name;
       EXPECT_EQ(info.SecurityInfo(0), "0") << name;
-      continue;
-    }
-    // A crypt filter left out for strings or streams (encrypted attachments only) is not one the
-    // handler reads.
-    if (shown.output.find("encryption method: none") != std::string::npos) {
-      EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spUnknownEncryption) << name;
-      EXPECT_EQ(info.SecurityInfo(0), "9") << name;
       continue;
     }
     EXPECT_EQ(info.Encrypted(), TDizazPDFEncrypted::spEncrypted) << name;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/security/TPDFSecurityHandler.h"
 #include "engine/syntax/PDFObjects.h"
 #include "tests/support/PdfFixtures.h"
@@ -288,15 +290,37 @@ TEST(DocumentSecurity, FaultCatchers) {
   EXPECT_TRUE(pdforacle::QpdfCheck(dir / "renewed-plain.pdf").ok);
 }
 
-// A protected document whose /Encrypt is not one the handler reads: no password opens it, and
-// new encryption is refused rather than written over data it cannot read.
-TEST(DocumentSecurity, UnknownEncryptionOpensWithNoPassword) {
+// A file that protects only its embedded files opens with its password alone; a resave keeps the
+// attachments protected, and the decrypted copy holds them plain, as qpdf reads them from the source.
+TEST(DocumentSecurity, OnlyEmbeddedFilesProtected) {
   REQUIRE_CORPUS();
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
   const fs::path file =
       testenv::CorpusDir() / "qpdf-qtest" / "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf";
+  const auto attachments = protectedfiles::QpdfAttachments(file, "attachment");
+  ASSERT_EQ(attachments.size(), 2u);
   TPDFDocument doc;
-  EXPECT_EQ(doc.LoadFromFile(file.u16string(), u"attachment"), TVRXLoadResult::lrWrongPassword);
   EXPECT_EQ(doc.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrWrongPassword);
+  ASSERT_EQ(doc.LoadFromFile(file.u16string(), u"attachment"), TVRXLoadResult::lrOkay);
+  EXPECT_EQ(doc.GetEncrypted(), TPDFEncrypted::peEncrypted);
+  EXPECT_EQ(Hex(doc.Security().IndObjEncKey()), ShowEncryption(file, "attachment").key);
+  const auto pages =
+      pdforacle::RunExpecting({"qpdf", "--password=attachment", "--show-npages", file.string()}, {0, 3});
+  EXPECT_EQ(doc.PageTree().PageCount(), std::stoi(pages.out));
+
+  const fs::path resaved = dir / "resaved.pdf";
+  ASSERT_TRUE(doc.SaveToFile(resaved.u16string()));
+  EXPECT_FALSE(ShowEncryption(resaved, "").accepted);
+  EXPECT_EQ(protectedfiles::QpdfAttachments(resaved, "attachment"), attachments);
+
+  ASSERT_TRUE(doc.Decrypt());
+  const fs::path plain = dir / "plain.pdf";
+  ASSERT_TRUE(doc.SaveToFile(plain.u16string()));
+  EXPECT_FALSE(ShowEncryption(plain, "").encrypted);
+  const auto check = pdforacle::QpdfCheck(plain);
+  EXPECT_TRUE(check.ok) << check.output;
+  EXPECT_EQ(protectedfiles::QpdfAttachments(plain, ""), attachments);
 }
 
 // The corpus's protected files open through the document with the passwords their names give
@@ -350,8 +374,14 @@ TEST(DocumentSecurity, HostileEncryptDictionariesRefuseEveryPassword) {
       "<< /Filter /Standard /V 2 /R 3 /Length 128 /O <00> /U <00> /P 1e300 >>",
       "<< /Filter /Standard /V 2 /R 3 /Length 128 /O " + bigO + " /U <00> /P -4 >>",
       "<< /Filter /Standard /V 5 /R 6 /O " + bigO + " /U " + bigO + " /P -4 >>",
-      "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream",
-      "<< /Filter /Other /V 2 /R 3 >>",
+      "<< /Filter /Standard /V 2 /R 3 /Length 0 >>\nstream\n\nendstream", "<< /Filter /Other /V 2 /R 3 >>",
+      // Strings plain but streams under a filter, and embedded files under a filter that is missing.
+      "<< /Filter /Standard /V 4 /R 4 /StrF /Identity /StmF /StdCF /EFF /StdCF /CF << /StdCF << /CFM /AESV2 "
+      ">> >>" +
+          keys,
+      "<< /Filter /Standard /V 5 /R 6 /StrF /Identity /StmF /Identity /EFF /Att /CF << /StdCF << /CFM /AESV3 "
+      ">> >>" +
+          keys,
       "",  // a missing object
   };
   for (const std::string& encrypt : cases) {
@@ -377,6 +407,107 @@ TEST(DocumentSecurity, HostileEncryptDictionariesRefuseEveryPassword) {
       EXPECT_EQ(doc.LoadFromString(pdf, password), TVRXLoadResult::lrWrongPassword) << encrypt.substr(0, 60);
       EXPECT_EQ(doc.GetObjCount(), 0);
     }
+  }
+}
+
+}  // namespace
+}  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// Loading every object at once, with and without re-serialising: the objects stay plain (read
+// again, none is decrypted twice), values read plain, and a save opens in qpdf with the source's
+// pages.
+TEST(DocumentSecurity, LoadAllObjectsLeavesThemPlain) {
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdftoppm");
+  testenv::ScratchDir dir;
+  const fs::path source = Source(dir);
+  const struct {
+    const char* label;
+    std::vector<std::string> options;
+  } variants[] = {{"R3", {"128", "--use-aes=n"}},
+                  {"R4 AESV2 object streams", {"128", "--use-aes=y", "--object-streams=generate"}},
+                  {"R6", {"256"}}};
+  for (const auto& v : variants) {
+    const fs::path file = dir / (std::string(v.label) + ".pdf");
+    Protect(source, file, "user", "owner", v.options);
+    for (bool recode : {false, true}) {
+      SCOPED_TRACE(std::string(v.label) + (recode ? " recoded" : ""));
+      TPDFDocument doc;
+      ASSERT_EQ(doc.LoadFromFile(file.u16string(), u"user"), TVRXLoadResult::lrOkay);
+      doc.LoadAllObjects(recode);
+      for (int i = 0; i < doc.GetObjCount(); ++i) {
+        // Objects of object streams are left to be read with their stream.
+        const TPDFIndObj* indirect = doc.IndObj(i);
+        if (indirect->Compact()) continue;
+        EXPECT_TRUE(indirect->Decrypted()) << indirect->ObjNum();
+        EXPECT_EQ(indirect->Recoded(), recode) << indirect->ObjNum();
+      }
+      EXPECT_EQ(doc.GetInfo("Title"), WideFromUtf8(kTitle));
+      const fs::path saved = dir / "saved.pdf";
+      ASSERT_TRUE(doc.SaveToFile(saved.u16string()));
+      const fs::path plain = Decrypted(saved, "user", dir / "saved-plain.pdf");
+      EXPECT_TRUE(pdforacle::QpdfCheck(plain).ok);
+      ExpectSamePages(source, plain);
+    }
+  }
+}
+
+// A page and everything it leads to are parsed and decrypted at once, each object once (the
+// references back through /Parent end), in a protected file and a plain one alike: every page's
+// content stream is then decrypted as qpdf decrypts it, before anything asked for it.
+TEST(DocumentSecurity, PageTreeDecryptReachesEveryObjectOfThePageOnce) {
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const fs::path source = Source(dir);
+  const struct {
+    const char* label;
+    std::vector<std::string> options;  // empty: the plain source
+  } variants[] = {{"plain", {}},
+                  {"R3", {"128", "--use-aes=n"}},
+                  {"R4 AESV2 object streams", {"128", "--use-aes=y", "--object-streams=generate"}},
+                  {"R6", {"256"}}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.label);
+    const bool encrypted = !v.options.empty();
+    const fs::path file = encrypted ? dir / (std::string(v.label) + ".pdf") : source;
+    if (encrypted) Protect(source, file, "user", "owner", v.options);
+    // "page 2: 7 0 R" and, below "content:", "    8 0 R".
+    const std::string pages =
+        pdforacle::RunExpecting({"qpdf", "--password=user", "--show-pages", file.string()}, {0}).out;
+    std::vector<int32_t> pageNumbers, contents;
+    std::istringstream lines(pages);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("page ")) pageNumbers.push_back(std::stoi(line.substr(line.find(": ") + 2)));
+      if (line.starts_with("    ")) contents.push_back(std::stoi(line));
+    }
+    ASSERT_EQ(pageNumbers.size(), 3u) << pages;
+    ASSERT_GE(contents.size(), 3u) << pages;
+
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromFile(file.u16string(), u"user"), TVRXLoadResult::lrOkay);
+    for (int32_t content : contents) ASSERT_FALSE(doc.FindObj(content)->Decoded()) << content;
+    doc.PageTreeDecrypt(pageNumbers[1], 0);
+    for (int32_t content : contents) {
+      const TPDFIndObj* indirect = doc.FindObj(content);
+      EXPECT_TRUE(indirect->Decoded()) << content;
+      EXPECT_EQ(indirect->Decrypted(), encrypted) << content;
+      const auto raw =
+          pdforacle::RunExpecting({"qpdf", "--password=user", "--show-object=" + std::to_string(content),
+                                   "--raw-stream-data", file.string()},
+                                  {0});
+      auto* stream = PDFCast<TPDFStream>(doc.FindObj(content)->Obj());
+      ASSERT_NE(stream, nullptr);
+      EXPECT_TRUE(stream->Stream() == raw.out) << content;
+    }
+    // Already decrypted: nothing happens; a number without an object is passed over.
+    doc.PageTreeDecrypt(pageNumbers[1], 0);
+    doc.PageTreeDecrypt(999999, 0);
+    EXPECT_EQ(doc.GetInfo("Title"), WideFromUtf8(kTitle));
   }
 }
 

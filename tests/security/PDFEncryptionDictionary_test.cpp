@@ -24,6 +24,7 @@ struct ReadCase {
   TPDFEncryptionAlgorithm algorithm;
   bool encryptMetadata;
   uint32_t p;
+  bool embeddedFilesOnly = false;
 };
 
 TEST(ReadEncryptionDictionary, Table) {
@@ -80,6 +81,42 @@ TEST(ReadEncryptionDictionary, Table) {
        0, 0, 0, eaRC4, true, 0xFFFFFFFC},
       {"V5 with AESV2", "<< /Filter /Standard /V 5 /R 6 /P -4" + StdCF("AESV2", "") + kKeys + ">>", 0, 0, 0,
        eaRC4, true, 0xFFFFFFFC},
+      // Only embedded files protected: strings and streams /Identity (or no entry), /EFF names the
+      // crypt filter.
+      {"AESV3 embedded files only",
+       "<< /Filter /Standard /V 5 /R 6 /P -4 /StrF /Identity /StmF /Identity /EFF /StdCF"
+       " /CF << /StdCF << /AuthEvent /EFOpen /CFM /AESV3 /Length 32 >> >>" +
+           kKeys + ">>",
+       5, 6, 256, eaAES256, true, 0xFFFFFFFC, true},
+      {"AESV2 embedded files only under another name",
+       "<< /Filter /Standard /V 4 /R 4 /P -4 /EFF /Att /CF << /Att << /CFM /AESV2 >> >>" + kKeys + ">>", 4, 4,
+       128, eaAES128, true, 0xFFFFFFFC, true},
+      {"V4 RC4 embedded files only",
+       "<< /Filter /Standard /V 4 /R 4 /P -4 /StrF /Identity /EFF /StdCF /CF << /StdCF << /CFM /V2 /Length "
+       "16 >> >>" +
+           kKeys + ">>",
+       4, 4, 128, eaRC4, true, 0xFFFFFFFC, true},
+      {"/EFF naming a missing filter",
+       "<< /Filter /Standard /V 5 /R 6 /P -4 /StrF /Identity /StmF /Identity /EFF /Att /CF << /StdCF << "
+       "/CFM /AESV3 >> >>" +
+           kKeys + ">>",
+       0, 0, 0, eaRC4, true, 0xFFFFFFFC},
+      {"/EFF /Identity: nothing protected",
+       "<< /Filter /Standard /V 5 /R 6 /P -4 /StrF /Identity /StmF /Identity /EFF /Identity" + kKeys + ">>",
+       0, 0, 0, eaRC4, true, 0xFFFFFFFC},
+      {"/Identity without /EFF",
+       "<< /Filter /Standard /V 4 /R 4 /P -4 /StrF /Identity /StmF /Identity /CF << /StdCF << /CFM /AESV2 >> "
+       ">>" +
+           kKeys + ">>",
+       0, 0, 0, eaRC4, true, 0xFFFFFFFC},
+      {"/EFF with streams under a filter",
+       "<< /Filter /Standard /V 4 /R 4 /P -4 /StrF /Identity /StmF /StdCF /EFF /StdCF /CF << /StdCF << /CFM "
+       "/AESV2 >> >>" +
+           kKeys + ">>",
+       0, 0, 0, eaRC4, true, 0xFFFFFFFC},
+      {"/EFF with an unknown method",
+       "<< /Filter /Standard /V 5 /R 6 /P -4 /EFF /StdCF /CF << /StdCF << /CFM /None >> >>" + kKeys + ">>", 0,
+       0, 0, eaRC4, true, 0xFFFFFFFC},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +131,7 @@ TEST(ReadEncryptionDictionary, Table) {
     EXPECT_EQ(record.EncryptMetadata, c.encryptMetadata);
     EXPECT_EQ(record.P, c.p);
     EXPECT_EQ(record.O.size(), c.v != 0 ? 32u : 0u);
+    EXPECT_EQ(record.EmbeddedFilesOnly, c.embeddedFilesOnly);
   }
 }
 

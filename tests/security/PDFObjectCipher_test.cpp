@@ -85,32 +85,67 @@ TEST(ObjectData, EmptyKeyChangesNothing) {
   EXPECT_EQ(object->Output(), arena.Decode("<< /A (alpha) >>")->Output());
 }
 
-// Cross-reference streams, and /Metadata streams when /EncryptMetadata is false, stay as stored,
-// dictionary strings included; other streams of any type are converted.
+// Which streams are converted, data and dictionary strings apart: cross-reference streams and,
+// when /EncryptMetadata is false, /Metadata streams stay as stored; a stream's own /Crypt filter
+// decides for it (/Identity: stored plain); a file that protects only its embedded files converts
+// the data of those alone and no string at all.
 TEST(ObjectData, StreamsNeverConverted) {
   struct Case {
-    std::string type;
-    bool encryptMetadata;
-    bool converted;
+    std::string label;
+    std::string entries;  // of the stream's dictionary, beside a string entry
+    bool encryptMetadata, embeddedFilesOnly;
+    bool dataConverted, stringsConverted;
   };
-  const Case cases[] = {{"XRef", true, false},    {"XRef", false, false},  {"Metadata", false, false},
-                        {"Metadata", true, true}, {"ObjStm", false, true}, {"", false, true}};
+  const std::string ownCrypt = "/Filter [/Crypt /FlateDecode] /DecodeParms [<< /Name /StdCF >> null]";
+  const Case cases[] = {
+      {"cross-reference", "/Type /XRef", true, false, false, false},
+      {"clear metadata", "/Type /Metadata", false, false, false, false},
+      {"metadata", "/Type /Metadata", true, false, true, true},
+      {"object stream", "/Type /ObjStm", false, false, true, true},
+      {"untyped", "", true, false, true, true},
+      {"own /Identity", "/Filter /Crypt", true, false, false, false},
+      {"own /Identity named", "/Filter [/Crypt] /DecodeParms [<< /Name /Identity >>]", true, false, false,
+       false},
+      {"own /StdCF", ownCrypt, true, false, true, true},
+      {"own /StdCF on clear metadata", "/Type /Metadata " + ownCrypt, false, false, true, true},
+      {"embedded only: embedded file", "/Type /EmbeddedFile", true, true, true, false},
+      {"embedded only: own /StdCF", ownCrypt, true, true, true, false},
+      {"embedded only: embedded file, own /Identity", "/Type /EmbeddedFile /Filter /Crypt", true, true, false,
+       false},
+      {"embedded only: object stream", "/Type /ObjStm", true, true, false, false},
+      {"embedded only: metadata", "/Type /Metadata", true, true, false, false},
+      {"embedded only: untyped", "", true, true, false, false},
+  };
+  const std::string data = "0123456789abcdef0123456789abcdef";
   for (const Case& c : cases) {
     for (bool encrypting : {true, false}) {
+      SCOPED_TRACE(c.label + (encrypting ? " encrypting" : " decrypting"));
       TPDFStructure arena;
-      const std::string typeEntry = c.type.empty() ? "" : "/Type /" + c.type;
-      TPDFStream* stream =
-          arena.NewStreamWithDict("0123456789abcdef0123456789abcdef",
-                                  PDFCast<TPDFDictionary>(arena.Decode("<< " + typeEntry + " /ID [(x)] >>")));
-      const std::string before = stream->Output();
-      const TPDFEncryption record = Record(TPDFEncryptionAlgorithm::eaRC4, c.encryptMetadata);
+      auto* dict = PDFCast<TPDFDictionary>(arena.Decode("<< " + c.entries + " /ID [(x)] >>"));
+      TPDFStream* stream = arena.NewStreamWithDict(data, dict);
+      auto* string =
+          PDFCast<TPDFString>(PDFCast<TPDFArray>(dict->FindValueByKeyName("ID", false))->GetItem(0));
+      TPDFEncryption record = Record(TPDFEncryptionAlgorithm::eaRC4, c.encryptMetadata);
+      record.EmbeddedFilesOnly = c.embeddedFilesOnly;
       if (encrypting)
         EncryptObjectData(record, "0123456789abcdef", *stream);
       else
         DecryptObjectData(record, "0123456789abcdef", *stream);
-      EXPECT_EQ(stream->Output() != before, c.converted) << c.type << " " << c.encryptMetadata;
+      EXPECT_EQ(stream->Stream() != data, c.dataConverted);
+      EXPECT_EQ(string->AsString() != "x", c.stringsConverted);
     }
   }
+  // Strings outside streams stay plain too when only embedded files are protected.
+  TPDFStructure arena;
+  TPDFObject* value = arena.Decode("<< /T (title) /Kids [(a) << /V <0102> >>] >>");
+  const std::string before = value->Output();
+  TPDFEncryption record = Record(TPDFEncryptionAlgorithm::eaAES128);
+  record.EmbeddedFilesOnly = true;
+  EncryptObjectData(record, "0123456789abcdef", *value);
+  EXPECT_EQ(value->Output(), before);
+  record.EmbeddedFilesOnly = false;
+  EncryptObjectData(record, "0123456789abcdef", *value);
+  EXPECT_NE(value->Output(), before);
 }
 
 // Data whose padding does not check keep their decrypted bytes; data without a whole IV become

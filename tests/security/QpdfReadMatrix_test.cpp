@@ -169,8 +169,7 @@ TEST(QpdfReadMatrix, CorpusFiles) {
     const std::string name = entry.path().filename().string();
     const bool protectedName =
         name.starts_with("V4") || (name.starts_with("enc-") && name.find("base") == std::string::npos &&
-                                   name.find("long-password") == std::string::npos &&
-                                   name.find("encrypted-attachments") == std::string::npos);
+                                   name.find("long-password") == std::string::npos);
     if (protectedName) files.push_back(FromName(entry.path()));
   }
   files.push_back({"metadata-crypt-filter.pdf", folder / "metadata-crypt-filter.pdf", "", std::nullopt});
@@ -180,17 +179,61 @@ TEST(QpdfReadMatrix, CorpusFiles) {
   for (const ProtectedFile& file : files) ExpectReadsAsQpdf(file, 4);
 }
 
-// Only embedded files encrypted (/StmF and /StrF /Identity): not a dictionary the handler accepts.
-TEST(QpdfReadMatrix, EncryptedAttachmentsOnlyIsUnknownEncryption) {
+// Only embedded files protected (/StmF and /StrF /Identity, /EFF naming the crypt filter): the
+// file opens with qpdf's key in both variants, its attachments decrypt to qpdf's data, and every
+// other stream stays as stored.
+TEST(QpdfReadMatrix, OnlyEmbeddedFilesProtected) {
   REQUIRE_CORPUS();
-  sectest::OpenedFile opened(testenv::CorpusDir() / "qpdf-qtest" /
-                             "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf");
+  REQUIRE_TOOL("qpdf");
+  const fs::path file =
+      testenv::CorpusDir() / "qpdf-qtest" / "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf";
+  sectest::OpenedFile opened(file);
   ASSERT_NE(opened.reader.TrailerDict(), nullptr);
-  TPDFSecurityHandler handler;
-  handler.ExtractEncryption(*opened.reader.TrailerDict());
-  EXPECT_EQ(handler.Encrypted(), TPDFEncrypted::peUnknownEncryption);
-  EXPECT_FALSE(handler.TryPassword("attachment"));
-  EXPECT_FALSE(handler.CanDecrypt());
+  // "attachment1.txt -> 60,0": the object of each attachment.
+  const auto listed =
+      pdforacle::RunExpecting({"qpdf", "--password=attachment", "--list-attachments", file.string()}, {0});
+  std::vector<int32_t> attachments;
+  for (size_t at = listed.out.find("-> "); at != std::string::npos; at = listed.out.find("-> ", at + 1))
+    attachments.push_back(std::stoi(listed.out.substr(at + 3)));
+  ASSERT_EQ(attachments.size(), 2u) << listed.out;
+  const std::string key = sectest::ShowEncryption(file, "attachment").key;
+  ASSERT_FALSE(key.empty());
+
+  for (const TPDFSecurityVariant& variant : {DocumentSecurity, DirectAccessSecurity}) {
+    TPDFSecurityHandler handler(variant);
+    handler.ExtractEncryption(*opened.reader.TrailerDict());
+    ASSERT_EQ(handler.Encrypted(), TPDFEncrypted::peEncrypted);
+    EXPECT_TRUE(handler.Encryption().EmbeddedFilesOnly);
+    EXPECT_FALSE(handler.TryPassword("wrong"));
+    ASSERT_TRUE(handler.TryPassword("attachment"));
+    EXPECT_EQ(Hex(handler.IndObjEncKey()), key);
+    int streams = 0;
+    for (int32_t number : opened.reader.UsedObjectNumbers()) {
+      if (opened.reader.IsCompact(number)) continue;
+      TPDFStructure arena;
+      auto* stream = PDFCast<TPDFStream>(opened.reader.GetObject(number, &arena));
+      if (stream == nullptr) continue;
+      ++streams;
+      SCOPED_TRACE("object " + std::to_string(number));
+      const std::string stored = stream->Stream();
+      std::vector<std::string> strings, stringsAfter;
+      sectest::CollectStrings(stream, strings);
+      handler.DecryptObject(*stream, number, opened.reader.GetGenNum(number));
+      sectest::CollectStrings(stream, stringsAfter);
+      EXPECT_EQ(stringsAfter, strings);
+      if (std::find(attachments.begin(), attachments.end(), number) == attachments.end()) {
+        EXPECT_TRUE(stream->Stream() == stored);
+        continue;
+      }
+      const auto raw =
+          pdforacle::RunExpecting({"qpdf", "--password=attachment", "--show-object=" + std::to_string(number),
+                                   "--raw-stream-data", file.string()},
+                                  {0});
+      EXPECT_TRUE(stream->Stream() == raw.out)
+          << stream->Stream().size() << " bytes, qpdf " << raw.out.size();
+    }
+    EXPECT_GT(streams, 4);
+  }
 }
 
 // The V4 file whose crypt filter gives no /Length opens with a 16-byte key (the dictionary's

@@ -74,6 +74,30 @@ fs::path Decrypted(const fs::path& File, const std::string& Password, const fs::
   return Out;
 }
 
+std::vector<std::pair<std::string, std::string>> QpdfAttachments(const fs::path& File,
+                                                                 const std::string& Password) {
+  const std::string password = "--password=" + Password;
+  const auto listed =
+      pdforacle::RunExpecting({"qpdf", password, "--list-attachments", File.string()}, {0, 3});
+  // One line per attachment: "name -> number,generation".
+  std::vector<std::pair<std::string, std::string>> attachments;
+  size_t start = 0;
+  while (start < listed.out.size()) {
+    size_t end = listed.out.find('\n', start);
+    if (end == std::string::npos) end = listed.out.size();
+    const std::string line = listed.out.substr(start, end - start);
+    if (const size_t arrow = line.find(" -> "); arrow != std::string::npos) {
+      const std::string name = line.substr(0, arrow);
+      attachments.emplace_back(
+          name,
+          pdforacle::RunExpecting({"qpdf", password, "--show-attachment=" + name, File.string()}, {0, 3})
+              .out);
+    }
+    start = end + 1;
+  }
+  return attachments;
+}
+
 void ExpectSamePages(const fs::path& Source, const fs::path& Plain, const std::vector<int>& Pages) {
   std::vector<int> pages = Pages;
   if (pages.empty())

@@ -5,6 +5,7 @@
 // does not write (a file without /ID).
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/security/TPDFEncryption.h"
@@ -33,6 +34,11 @@ void Protect(const std::filesystem::path& In, const std::filesystem::path& Out, 
 // qpdf --decrypt with the password; returns Out.
 std::filesystem::path Decrypted(const std::filesystem::path& File, const std::string& Password,
                                 const std::filesystem::path& Out);
+
+// The files attached to File as qpdf reads them with the password: each name ("attachment1.txt")
+// with its decoded bytes, in qpdf's order.
+std::vector<std::pair<std::string, std::string>> QpdfAttachments(const std::filesystem::path& File,
+                                                                 const std::string& Password);
 
 // Source's pages and Plain's render alike (pdftoppm), page for page; Pages names Source's page for
 // each of Plain's (empty: the same order).
