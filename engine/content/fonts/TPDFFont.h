@@ -117,7 +117,8 @@ class TPDFFont {
   // each character as the CID of its glyph (the glyph id in a name-keyed program).
   // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
   // face's name. The face is the first that holds every character (else the most); characters it
-  // lacks stay out of the encoding. Options is not used. False when no sfnt face or no subset
+  // lacks stay out of the encoding. The font's name is a subset tag and the face's PostScript
+  // name ("ABCDEF+DejaVuSans-Bold"). Options is not used. False when no sfnt face or no subset
   // can be had; no object is made then.
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
