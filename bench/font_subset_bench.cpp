@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -56,6 +57,22 @@ bool MakeFont(const Input& input) {
   zenta::TPDFStructure arena;
   zenta::TPDFFont font(arena, "F1");
   return font.NewSubsettedTrueTypeFont(input.family, Characters(input), 0);
+}
+
+// The bytes the subset's font program takes in the file (deflated): the largest stream the font
+// registers.
+size_t FontProgramBytes(const Input& input) {
+  zenta::TPDFStructure arena;
+  size_t largest = 0;
+  int32_t next = 0;
+  arena.OnNewIndObj = [&](void*, int32_t& ObjNum, int32_t& GenNum, zenta::TPDFObject* Obj) {
+    ObjNum = ++next;
+    GenNum = 0;
+    if (const auto* stream = zenta::PDFCast<zenta::TPDFStream>(Obj))
+      largest = std::max(largest, stream->Stream().size());
+  };
+  zenta::TPDFFont font(arena, "F1");
+  return font.NewSubsettedTrueTypeFont(input.family, Characters(input), 0) ? largest : 0;
 }
 
 std::vector<std::string> CommandLine(const Input& input) {
@@ -114,6 +131,7 @@ void EngineSubset(benchmark::State& state, const Input& input) {
   const double engine = meanSeconds([&] { MakeFont(input); });
   const double peer = meanSeconds([&] { Run(command); });
   state.counters["vs_command"] = engine / peer;
+  state.counters["program_KB"] = static_cast<double>(FontProgramBytes(input)) / 1024;
   state.counters["peak_KB"] = static_cast<double>(
       PeakKilobytes({std::filesystem::read_symlink("/proc/self/exe").string(), "--subset-once", input.name}));
 }

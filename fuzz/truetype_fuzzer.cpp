@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPDFTrueTypeParser parser;
   parser.LoadFromString(font);
   parser.ReadNameTable();
+  Check(parser.PostScriptName().size() <= 63);
   Check(parser.TableDirectory().size() <= size / 16);
   Check(parser.GlyphCount() <= 65535);
   Check(parser.PostCount() <= 65535);

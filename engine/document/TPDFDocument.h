@@ -402,6 +402,13 @@ class TPDFDocument {
                                      int Options);
   // A whole OpenType font with CFF outlines read from Source.
   TPDFFont* NewOpenTypeFont(TStream& Source);
+  // A simple TrueType font embedding the TrueType font file read from Source.
+  TPDFFont* NewTrueTypeFontFromStream(TStream& Source);
+  // A Type 3 font drawn from the outlines of an installed face, glyph space in 1/1000 em.
+  TPDFFont* NewSubsettedFont(const std::string& FontName, int CharSet, std::u16string_view SubsetChars);
+  // Registers every font dictionary of the document that is not a registered font yet (a CID
+  // font only through the Type0 font it belongs to); the number added.
+  int FindFonts();
   // A predefined CJK font the viewer supplies (CJKFontID 1..16); nil for another identifier.
   TPDFFont* NewCJKFont(int CJKFontID);
   // A standard font for form fields (an identifier outside 0..13 gives Helvetica), named by its

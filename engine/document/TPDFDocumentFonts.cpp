@@ -7,6 +7,8 @@
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/content/images/TPDFImage.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/TPDFIndRef.h"
 
 namespace zenta {
@@ -67,6 +69,43 @@ TPDFFont* TPDFDocument::NewOpenTypeFont(TStream& Source) {
   font->FCompress = CompressFonts == 1;
   const bool made = font->NewOpenTypeFont(Source);
   return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewTrueTypeFontFromStream(TStream& Source) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewTrueTypeFontFromStream(Source);
+  return AddFont(std::move(font), made);
+}
+
+TPDFFont* TPDFDocument::NewSubsettedFont(const std::string& FontName, int CharSet,
+                                         std::u16string_view SubsetChars) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewSubsettedFont(FontName, CharSet, SubsetChars, true);
+  return AddFont(std::move(font), made);
+}
+
+int TPDFDocument::FindFonts() {
+  int added = 0;
+  // Objects are not added while the list is walked: fonts are filled from what exists.
+  for (int i = 0; i < GetObjCount(); ++i) {
+    TPDFIndObj* indirect = IndObj(i);
+    auto* dict = PDFCast<TPDFDictionary>(indirect->Obj());
+    if (dict == nullptr) continue;
+    const auto* type = PDFCast<TPDFName>(dict->FindValueByKeyName("Type", true));
+    if (type == nullptr || type->Name() != "Font") continue;
+    // A descendant font draws nothing by itself: its codes and widths belong to its Type0 font.
+    const auto* subtype = PDFCast<TPDFName>(dict->FindValueByKeyName("Subtype", true));
+    if (subtype != nullptr && (subtype->Name() == "CIDFontType0" || subtype->Name() == "CIDFontType2"))
+      continue;
+    if (FontExists(indirect->ObjNum(), indirect->GenNum())) continue;
+    auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+    font->PopulateFromIndRef(FStructure.NewIndirectRef(indirect->ObjNum(), indirect->GenNum()));
+    AddFont(std::move(font), true);
+    ++added;
+  }
+  return added;
 }
 
 TPDFFont* TPDFDocument::NewCJKFont(int CJKFontID) {

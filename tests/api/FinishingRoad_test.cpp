@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -218,15 +219,24 @@ TEST_F(FinishingRoadTest, PictureWatermarkLandsWhereAskedInGreyOfItsOpacity) {
 }
 
 TEST_F(FinishingRoadTest, WatermarksBeyondLatinAndOneFontForAllPages) {
+  REQUIRE_TOOL("pdffonts");
   struct Case {
     WideString text;
     WideString font;
     std::string expected;
+    std::string kind;  // pdffonts: name, then the kind of font and its encoding
+    int ofKind = 1;    // rows of that kind: the watermark's, and the source's own Helvetica
   };
   const Case cases[] = {
-      {u"Zoë €", u"DejaVu Sans", "Zoë €"},
-      {u"Zoë €", u"", "Zoë €"},  // Helvetica's WinAnsi holds both
-      {u"機密文書", u"WenQuanYi Zen Hei", "機密文書"},
+      {u"Zoë €", u"DejaVu Sans", "Zoë €",
+       R"([A-Z]{6}\+DejaVuSans +CID TrueType +Identity-H +yes yes yes .*)"},
+      // Helvetica's WinAnsi holds both.
+      {u"Zoë €", u"", "Zoë €", "Helvetica +Type 1 +WinAnsi +no +no +no .*", 2},
+      {u"機密文書", u"WenQuanYi Zen Hei", "機密文書",
+       R"([A-Z]{6}\+WenQuanYiZenHei +CID TrueType +Identity-H +yes yes yes .*)"},
+      // CFF outlines: the subset's CFF program, its codes the CIDs of its glyphs.
+      {u"機密文書", u"Noto Sans CJK JP", "機密文書",
+       R"([A-Z]{6}\+NotoSansCJKjp-Regular +CID Type 0C +Identity-H +yes yes yes .*)"},
   };
   pdffixture::PdfOptions options;
   options.name = "Intl";
@@ -252,6 +262,12 @@ TEST_F(FinishingRoadTest, WatermarksBeyondLatinAndOneFontForAllPages) {
     for (const std::string& text : texts)
       EXPECT_NE(text.find("\n" + c.expected + "\n"), std::string::npos) << text;
     EXPECT_EQ(OneAddedResourceForAllPages(plain, "Font", "ZentaPDFF"), 1);
+    const std::string fonts = pdforacle::RunExpecting({"pdffonts", plain.string()}, {0}).out;
+    int matching = 0;
+    std::istringstream rows(fonts);
+    for (std::string row; std::getline(rows, row);)
+      matching += std::regex_match(row, std::regex(c.kind)) ? 1 : 0;
+    EXPECT_EQ(matching, c.ofKind) << fonts;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ namespace zenta {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Skips (or fails under CI) when an installed font the test reads is missing.
+#define REQUIRE_FONT_FILE_AT(path)                                           \
+  do {                                                                       \
+    if (!fs::exists(path)) {                                                 \
+      if (testenv::UnderCI()) FAIL() << "required font missing: " << (path); \
+      GTEST_SKIP() << "font not installed: " << (path);                      \
+    }                                                                        \
+  } while (0)
 
 TPDFDictionary* FirstPage(TPDFDocument& doc) {
   auto* kids = PDFCast<TPDFArray>(doc.GetPagesDict()->FindValueByKeyName("Kids", true));
@@ -140,6 +150,9 @@ TEST(DocumentResources, FontsPicturesAndOpacityOnAPageReadBackByTheReaders) {
     // emb is the third field from the end before "uni object ID": columns emb sub uni num gen.
     ASSERT_GE(row.size(), 5u);
     EXPECT_EQ(row[row.size() - 5], standard ? "no" : "yes") << line;
+    // A subset is named by its tag and its face's PostScript name, one word in the listing.
+    if (line.find("CID TrueType") != std::string::npos)
+      EXPECT_TRUE(std::regex_match(row[0], std::regex("[A-Z]{6}\\+DejaVuSerif"))) << line;
   }
 
   const std::vector<std::string> images = ToolLines({"pdfimages", "-list", file.string()}, 2);
@@ -200,6 +213,146 @@ TEST(DocumentResources, OpenTypeAndCJKFonts) {
   EXPECT_NE(listing.find("HeiseiKakuGo-W5"), std::string::npos) << listing;
   EXPECT_NE(listing.find("UniJIS-UCS2-H    no"), std::string::npos) << listing;
   EXPECT_EQ(pdforacle::PageText(file, 1).substr(0, 8), "OpenType");
+}
+
+// The fields of each pdffonts row (name type... emb sub uni num gen).
+std::vector<std::vector<std::string>> FontRows(const fs::path& file) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : ToolLines({"pdffonts", file.string()}, 2)) {
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string field; fields >> field;) row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Joined(const std::vector<std::string>& row) {
+  std::string text;
+  for (const std::string& field : row) text += (text.empty() ? "" : " ") + field;
+  return text;
+}
+
+TEST(DocumentResources, TrueTypeFontsFromStreamsAndType3Subsets) {
+  REQUIRE_FONT_FILE_AT("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  REQUIRE_FONT_FILE_AT("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  doc.CompressFonts = 1;
+  // Not a font, and a font whose CFF outlines a /FontFile2 cannot hold: nothing is registered.
+  TMemoryStream junk(std::string("junk"));
+  TMemoryStream cff(testenv::ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"));
+  EXPECT_EQ(doc.NewTrueTypeFontFromStream(junk), nullptr);
+  EXPECT_EQ(doc.NewTrueTypeFontFromStream(cff), nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 0);
+
+  TMemoryStream dejavu(testenv::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  TPDFFont* fromStream = doc.NewTrueTypeFontFromStream(dejavu);
+  TPDFFont* type3 = doc.NewSubsettedFont("DejaVu Serif", 0, u"Zoé\u0416");
+  ASSERT_NE(fromStream, nullptr);
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 2);
+  EXPECT_EQ(fromStream->FFontName, "DejaVuSans");
+  EXPECT_EQ(fromStream->FFontType, TPDFFontType::ftTrueTypeEmbed);
+  EXPECT_EQ(type3->FFontType, TPDFFontType::ftSubset);
+  EXPECT_GT(fromStream->CharWidth(u'W'), fromStream->CharWidth(u'i'));
+
+  for (const TPDFFont* font : {fromStream, type3}) UseOnPage(doc, "Font", font->FName, font->IndRef());
+  TPDFPainter painter;
+  painter.SelectFont(fromStream, 12);
+  painter.DrawWideText(50, 700, u"Streamed Café");
+  painter.SelectFont(type3, 12);
+  painter.DrawWideText(50, 680, u"Zoé\u0416");
+  SetPageContent(doc, painter.GetSource());
+  const fs::path file = dir / "stream-and-type3.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+
+  const auto rows = FontRows(file);
+  ASSERT_EQ(rows.size(), 2u);
+  // name type encoding emb sub uni: the whole face embedded, and a Type 3 font of its own glyphs.
+  EXPECT_TRUE(Joined(rows[0]).starts_with("DejaVuSans TrueType WinAnsi yes no no ")) << Joined(rows[0]);
+  EXPECT_TRUE(Joined(rows[1]).starts_with("[none] Type 3 Custom yes no yes ")) << Joined(rows[1]);
+  const std::string text = pdforacle::PageText(file, 1);
+  EXPECT_NE(text.find("Streamed Café"), std::string::npos) << text;
+  EXPECT_NE(text.find("Zoé\u0416"), std::string::npos) << text;
+}
+
+TEST(DocumentResources, FindFontsRegistersTheFontsOfALoadedFileOnce) {
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const fs::path source = dir / "fonts.pdf";
+  {
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.CreateBlank());
+    TPDFFont* helvetica = doc.NewStdFont(TPDFStdFont::sfHelvetica);
+    TPDFFont* trueType = doc.NewTrueTypeFont("DejaVu Sans", true, false, false);
+    TPDFFont* subset = doc.NewSubsettedTrueTypeFont("DejaVu Serif", u"Один", 0);
+    ASSERT_NE(trueType, nullptr);
+    ASSERT_NE(subset, nullptr);
+    for (const TPDFFont* font : {helvetica, trueType, subset})
+      UseOnPage(doc, "Font", font->FName, font->IndRef());
+    TPDFPainter painter;
+    painter.SelectFont(subset, 12);
+    painter.DrawWideText(50, 700, u"Один");
+    SetPageContent(doc, painter.GetSource());
+    ASSERT_TRUE(doc.SaveToFile(source.u16string()));
+  }
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromFile(source.u16string(), u""), TVRXLoadResult::lrOkay);
+  // Three fonts: the subset's descendant CID font is part of its Type0 font, not one of its own.
+  ASSERT_EQ(doc.FindFonts(), 3);
+  EXPECT_EQ(doc.FindFonts(), 0);
+  EXPECT_EQ(doc.IndexCount(), 3);
+  std::map<TPDFFontType, TPDFFont*> byKind;
+  for (int i = 0; i < doc.GetFontCount(); ++i) byKind[doc.GetFont(i)->FFontType] = doc.GetFont(i);
+  ASSERT_EQ(byKind.size(), 3u);
+  ASSERT_EQ(byKind.count(TPDFFontType::ftStandard), 1u);
+  ASSERT_EQ(byKind.count(TPDFFontType::ftTrueTypeEmbed), 1u);
+  ASSERT_EQ(byKind.count(TPDFFontType::ftTrueTypeCID), 1u);
+  EXPECT_EQ(byKind[TPDFFontType::ftStandard]->FFontName, "Helvetica");
+  EXPECT_EQ(byKind[TPDFFontType::ftTrueTypeEmbed]->FFontName, "DejaVuSans");
+  TPDFFont* trueType = byKind[TPDFFontType::ftTrueTypeEmbed];
+  TPDFFont* subset = byKind[TPDFFontType::ftTrueTypeCID];
+  // The subset's codes come back from its ToUnicode map: its own characters and nothing more.
+  EXPECT_EQ(subset->FixWideText(u"Один Z"), u"Один");
+
+  // The found fonts draw again through their existing objects.
+  UseOnPage(doc, "Font", trueType->FName, trueType->IndRef());
+  UseOnPage(doc, "Font", subset->FName, subset->IndRef());
+  TPDFPainter painter;
+  painter.SelectFont(trueType, 12);
+  painter.DrawWideText(50, 650, u"Again");
+  painter.SelectFont(subset, 12);
+  painter.DrawWideText(50, 630, u"нидО");
+  TPDFIndRef* added = doc.NewObjRef(doc.Structure().NewStream(painter.GetSource(), false));
+  auto* contents = PDFCast<TPDFArray>(FirstPage(doc)->FindValueByKeyName("Contents", true));
+  if (contents == nullptr) {
+    auto* first = PDFCast<TPDFIndRef>(FirstPage(doc)->FindValueByKeyName("Contents", false));
+    ASSERT_NE(first, nullptr);
+    contents =
+        doc.Structure().NewArray({doc.Structure().NewIndirectRef(first->ObjNum, first->GenNum), added});
+    FirstPage(doc)->Add("Contents", contents);
+  } else {
+    contents->Add(added);
+  }
+  const fs::path file = dir / "again.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  const auto check = pdforacle::QpdfCheck(file);
+  EXPECT_TRUE(check.ok) << check.output;
+  EXPECT_EQ(FontRows(file).size(), 3u);  // no font object was added
+  const std::string text = pdforacle::PageText(file, 1);
+  EXPECT_NE(text.find("Один"), std::string::npos) << text;
+  EXPECT_NE(text.find("Again"), std::string::npos) << text;
+  EXPECT_NE(text.find("нидО"), std::string::npos) << text;
 }
 
 TEST(DocumentResources, OneStatePerClampedPercentage) {

@@ -32,6 +32,17 @@ std::string WithoutCodePagePart(std::string_view BaseFont) {
   return std::string(Trimmed(BaseFont.substr(0, Open)));
 }
 
+std::string PostScriptStyleName(const TEngineFontName& Name) {
+  std::string Result;
+  for (char c : Name.Face) {
+    if (c != ' ') Result += c;
+  }
+  if (Name.Bold && Name.Italic) return Result + ",BoldItalic";
+  if (Name.Bold) return Result + ",Bold";
+  if (Name.Italic) return Result + ",Italic";
+  return Result;
+}
+
 TEngineFontName ParseEngineFontName(std::string_view BaseFont) {
   TEngineFontName Result;
   std::string_view Rest = BaseFont;

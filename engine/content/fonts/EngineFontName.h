@@ -18,5 +18,9 @@ struct TEngineFontName {
 TEngineFontName ParseEngineFontName(std::string_view BaseFont);
 // The name without a code-page part; the style suffix stays.
 std::string WithoutCodePagePart(std::string_view BaseFont);
+// The font name a PDF font dictionary gives a face asked for by name: the family without its
+// spaces, then ",Bold", ",Italic" or ",BoldItalic" ("Times New Roman [Bold]" gives
+// "TimesNewRoman,Bold").
+std::string PostScriptStyleName(const TEngineFontName& Name);
 
 }  // namespace zenta

@@ -6,6 +6,7 @@
 // NewTrueTypeFont ...); before that every query answers 0 or empty.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 namespace zenta {
 
 class IFontServices;
+class TFontFace;
+struct TEngineFontName;
 class TPDFArray;
 class TPDFDictionary;
 class TPDFIndRef;
@@ -101,6 +104,11 @@ class TPDFFont {
   bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs);
   bool NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool Force, bool LoadKernPairs,
                        IFontServices& Services);
+  // A simple TrueType font embedding the font file read from Source's start (a collection's
+  // first face), WinAnsi codes, named by the face's PostScript name (else by FName), kerning
+  // loaded. False for data that is no TrueType font with its outlines, or whose licence forbids
+  // embedding; no object is made then.
+  bool NewTrueTypeFontFromStream(TStream& Source);
 
   // A composite font (Type0, Identity-H) embedding the subset of a face that holds the
   // characters of SubsetChars. TrueType outlines give a /CIDFontType2 writing each character as
@@ -109,7 +117,8 @@ class TPDFFont {
   // each character as the CID of its glyph (the glyph id in a name-keyed program).
   // FontName is "Family" with an optional style suffix; a code-page part is not looked for in the
   // face's name. The face is the first that holds every character (else the most); characters it
-  // lacks stay out of the encoding. Options is not used. False when no sfnt face or no subset
+  // lacks stay out of the encoding. The font's name is a subset tag and the face's PostScript
+  // name ("ABCDEF+DejaVuSans-Bold"). Options is not used. False when no sfnt face or no subset
   // can be had; no object is made then.
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options);
   bool NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars, int Options,
@@ -215,6 +224,10 @@ class TPDFFont {
   // A font descriptor of a face's metrics named Name (not registered); sets FBound, FAscent and
   // FDescent.
   TPDFDictionary* NewFontDescriptor(const std::string& Name, const TPDFTTFontMetrics& Metrics);
+  // The objects of a simple TrueType font of Face, the code page and style of Name, named
+  // PDFName, embedding FontData when there is some.
+  void MakeTrueTypeFont(const TFontFace& Face, const TEngineFontName& Name, const std::string& PDFName,
+                        std::optional<std::string> FontData, bool LoadKernPairs);
   // Registers Obj as a new indirect object through the arena's event; the reference to it.
   TPDFIndRef* RegisterObject(TPDFObject* Obj);
   int FindKernPair(char16_t C1, char16_t C2) const;

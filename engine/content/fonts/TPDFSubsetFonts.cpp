@@ -10,6 +10,7 @@
 #include "engine/content/fonts/HarfBuzzSubset.h"
 #include "engine/content/fonts/TFontServices.h"
 #include "engine/content/fonts/TPDFFont.h"
+#include "engine/filters/FlateCodec.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
@@ -46,8 +47,6 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
 
 bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16string_view SubsetChars,
                                         int /*Options*/, IFontServices& Services) {
-  const std::string Tag = NewSubsetTag();
-  FFontName = Tag + FontName;
   const TEngineFontName Name = ParseEngineFontName(WithoutCodePagePart(FontName));
 
   // The kept characters once each, ascending, those beyond the basic plane after the others.
@@ -73,6 +72,10 @@ bool TPDFFont::NewSubsettedTrueTypeFont(const std::string& FontName, std::u16str
   if (Face == nullptr) return false;
   const bool CFFOutlines = Face->Reader().FindTable("CFF ") != nullptr;
   if (!CFFOutlines && !Face->HasTrueTypeOutlines()) return false;
+  // A subset is named by its tag and the PostScript name of the face it was cut from.
+  std::string PostScriptName = Face->Reader().PostScriptName();
+  if (PostScriptName.empty()) PostScriptName = PostScriptStyleName(Name);
+  FFontName = NewSubsetTag() + PostScriptName;
   std::u32string Keep;
   for (char32_t Character : Wanted) {
     if (Face->HasCharacter(Character)) Keep += Character;
@@ -171,7 +174,10 @@ void TPDFFont::MakeCompositeFont(std::vector<TSubsetCharacter> Characters, const
 
   TPDFDictionary* Descriptor = NewFontDescriptor(FFontName, Metrics);
   const size_t Length = FontProgram.size();
-  TPDFStream* FontFile = FStructure.NewStream(std::move(FontProgram), true);
+  // The font program is most of the bytes a subset adds; zlib's fastest level deflates it in half
+  // the time of its default for a few per cent more bytes.
+  TPDFStream* FontFile = FStructure.NewStream(DeflateString(FontProgram, TFlateLevel::flFastest), false);
+  FontFile->Dictionary()->Add("Filter", FStructure.NewName("FlateDecode"));
   if (CFFProgram) FontFile->Dictionary()->Add("Subtype", FStructure.NewName("CIDFontType0C"));
   TPDFIndRef* FontFileRef = RegisterObject(FontFile);
   if (!CFFProgram) FontFile->Dictionary()->Add("Length1", FStructure.NewNumeric(static_cast<double>(Length)));

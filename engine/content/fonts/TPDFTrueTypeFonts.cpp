@@ -10,6 +10,7 @@
 #include "engine/content/fonts/TFontServices.h"
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/filters/GlyphNames.h"
+#include "engine/io/TStream.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
@@ -36,14 +37,6 @@ std::string Number(int64_t Value) {
 std::span<const char16_t> CharactersOf(int CodePage) {
   auto Characters = CodePageCharacters(CodePage);
   return Characters.empty() ? CodePageCharacters(kWinAnsiCodePage) : Characters;
-}
-
-std::string WithoutSpaces(std::string_view Text) {
-  std::string Result;
-  for (char c : Text) {
-    if (c != ' ') Result += c;
-  }
-  return Result;
 }
 
 }  // namespace
@@ -109,8 +102,7 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
   const TEngineFontName Name = ParseEngineFontName(BaseFont);
   const std::shared_ptr<const TFontFace> Face = Services.Realize({Name.Face, Name.Bold, Name.Italic});
   if (Face == nullptr) return false;
-  const TPDFTTFontMetrics& Metrics = Face->Metrics();
-  if (Embed && Metrics.EmbeddingRestricted && !Force) return false;
+  if (Embed && Face->Metrics().EmbeddingRestricted && !Force) return false;
   std::optional<std::string> FontData;
   if (Embed) {
     // Read before any object is made, so that a refusal leaves none behind.
@@ -119,7 +111,29 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
     FontData = StandaloneTrueTypeFace(FileBytes, Face->FaceIndex());
     if (!FontData) return false;
   }
+  MakeTrueTypeFont(*Face, Name, PostScriptStyleName(Name), std::move(FontData), LoadKernPairs);
+  return true;
+}
 
+bool TPDFFont::NewTrueTypeFontFromStream(TStream& Source) {
+  Source.SetPosition(0);
+  std::string Bytes = Source.ReadRemaining();
+  std::optional<std::string> FontData = StandaloneTrueTypeFace(Bytes, 0);
+  if (!FontData) return false;
+  const std::shared_ptr<const TFontFace> Face = TFontFace::FromData(std::move(Bytes), 0, {});
+  // There is no Force here: a licence that forbids embedding refuses the font.
+  if (Face == nullptr || Face->Metrics().EmbeddingRestricted) return false;
+  std::string PDFName = Face->Reader().PostScriptName();
+  if (PDFName.empty()) PDFName = FName;
+  FFontName = PDFName;
+  MakeTrueTypeFont(*Face, TEngineFontName{}, PDFName, std::move(FontData), true);
+  return true;
+}
+
+void TPDFFont::MakeTrueTypeFont(const TFontFace& Face, const TEngineFontName& Name,
+                                const std::string& PDFName, std::optional<std::string> FontData,
+                                bool LoadKernPairs) {
+  const TPDFTTFontMetrics& Metrics = Face.Metrics();
   // The code page whose characters the codes stand for: WinAnsi when none is given or it has no
   // table of its own (its /Differences, if any, are then WinAnsi's too).
   const int CodePage = Name.CodePage > 0 ? Name.CodePage : kWinAnsiCodePage;
@@ -127,12 +141,12 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
 
   KernPairs.clear();
   if (LoadKernPairs) {
-    for (const TCodeKerningPair& Pair : *Face->KerningPairs(CodePage))
+    for (const TCodeKerningPair& Pair : *Face.KerningPairs(CodePage))
       KernPairs.push_back({uint32_t{Pair.First} * 65536u + Pair.Second, -Pair.Amount});
   }
 
   TPDFIndRef* FontFileRef = nullptr;
-  if (Embed) {
+  if (FontData) {
     FFontType = TPDFFontType::ftTrueTypeEmbed;
     const size_t Length = FontData->size();
     TPDFStream* FontFile = FStructure.NewStream(std::move(*FontData), FCompress);
@@ -140,15 +154,6 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
     FontFile->Dictionary()->Add("Length1", FStructure.NewNumeric(static_cast<double>(Length)));
   } else {
     FFontType = TPDFFontType::ftTrueTypeRef;
-  }
-
-  std::string PDFName = WithoutSpaces(Name.Face);
-  if (Name.Bold && Name.Italic) {
-    PDFName += ",BoldItalic";
-  } else if (Name.Bold) {
-    PDFName += ",Bold";
-  } else if (Name.Italic) {
-    PDFName += ",Italic";
   }
 
   TPDFDictionary* Descriptor = NewFontDescriptor(PDFName, Metrics);
@@ -189,7 +194,7 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
     // A symbol face is keyed by its bytes, like its encoding map.
     const char16_t Character =
         Metrics.Symbol ? static_cast<char16_t>(Code) : Characters[static_cast<size_t>(Code)];
-    const int Width = Face->CharWidth(Character);
+    const int Width = Face.CharWidth(Character);
     Widths.push_back(Width);
     if (Character != 0) FWidthLookup.AddWidth(Character, Width);
   }
@@ -199,7 +204,6 @@ bool TPDFFont::NewTrueTypeFont(const std::string& BaseFont, bool Embed, bool For
   FFontDict->Add("Widths", FStructure.NewIntArray(AllWidths));
   FFontDict->Add("FontDescriptor", DescriptorRef);
   FIndRef = RegisterObject(FFontDict);
-  return true;
 }
 
 }  // namespace zenta

@@ -302,6 +302,45 @@ void TPDFTrueTypeParser::ReadNameTable() {
   }
 }
 
+std::string TPDFTrueTypeParser::PostScriptName() const {
+  auto name = TableReader("name");
+  if (name.Size() == 0) return {};
+  name.Skip(2);  // format
+  const uint16_t count = name.U16();
+  const uint16_t stringOffset = name.U16();
+  constexpr uint16_t kPostScriptName = 6;
+  constexpr size_t kRecordSize = 12;
+  constexpr size_t kMaxLength = 63;
+  std::string windows, macintosh;
+  const size_t records = std::min<size_t>(count, name.Remaining() / kRecordSize);
+  for (size_t i = 0; i < records; ++i) {
+    const uint16_t platform = name.U16();
+    const uint16_t encoding = name.U16();
+    name.Skip(2);  // language
+    const uint16_t nameID = name.U16();
+    const uint16_t length = name.U16();
+    const uint16_t offset = name.U16();
+    if (nameID != kPostScriptName) continue;
+    const bool isWindows = platform == 3 && (encoding == 0 || encoding == 1);
+    const bool isMacintosh = platform == 1 && encoding == 0;
+    if ((!isWindows || !windows.empty()) && (!isMacintosh || !macintosh.empty())) continue;
+    TSfntByteReader bytes(name.Data());
+    bytes.Seek(size_t{stringOffset} + offset);
+    const std::string_view text = bytes.Bytes(length);
+    std::string kept;
+    const size_t step = isWindows ? 2 : 1;
+    for (size_t at = 0; at + step <= text.size() && kept.size() < kMaxLength; at += step) {
+      const bool wide = isWindows && text[at] != '\0';
+      const char c = text[at + step - 1];
+      if (wide || c <= ' ' || c > '~' || std::string_view("()<>[]{}/%").find(c) != std::string_view::npos)
+        continue;
+      kept += c;
+    }
+    (isWindows ? windows : macintosh) = std::move(kept);
+  }
+  return windows.empty() ? macintosh : windows;
+}
+
 int TPDFTrueTypeParser::Findcmap(uint16_t PlatformID, uint16_t EncodingID) const {
   int found = -1;
   for (size_t i = 0; i < FcmapTable.encodingRecords.size(); ++i) {

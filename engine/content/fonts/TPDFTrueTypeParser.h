@@ -67,6 +67,10 @@ class TPDFTrueTypeParser {
   // else of a Windows Unicode record; the last such record wins.
   void ReadNameTable();
   const WideString& FontName() const { return FFontName; }
+  // The PostScript name (name 6) of a Windows Unicode record, else of a Macintosh Roman one,
+  // without the characters a PostScript name cannot hold (blanks, delimiters, bytes outside
+  // printable ASCII) and at most 63 characters long; empty without one.
+  std::string PostScriptName() const;
 
   int PostCount() const { return static_cast<int>(FpostTable.GlyphNames.size()); }
   // The last glyph whose name equals CharName exactly, -1 when none.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -209,7 +210,8 @@ TEST(SubsetFonts, FaceNamesAndMissingCharacters) {
   TPDFFont font(page.arena, "F1");
   ASSERT_TRUE(font.NewSubsettedTrueTypeFont("DejaVu Sans [Bold] {1250}", u"\u0416A\u4E2DA", 0, dejavu));
   EXPECT_EQ(dejavu.families, std::vector<std::string>{"DejaVu Sans"});
-  EXPECT_TRUE(font.FFontName.ends_with("+DejaVu Sans [Bold] {1250}")) << font.FFontName;
+  // Named by the tag and the PostScript name of the face realized, whatever name was asked for.
+  EXPECT_TRUE(std::regex_match(font.FFontName, std::regex("[A-Z]{6}\\+DejaVuSans"))) << font.FFontName;
   EXPECT_EQ(font.FFontType, zenta::TPDFFontType::ftUnknown);
   EXPECT_TRUE(font.WritesTwoByteCodes());
   EXPECT_EQ(font.FixWideText(u"A\u4E2D\u0416B"), u"A\u0416");  // the face has no U+4E2D; B is not kept
@@ -224,6 +226,7 @@ TEST(SubsetFonts, FaceNamesAndMissingCharacters) {
   TPDFFont cff(other.arena, "F2");
   ASSERT_TRUE(cff.NewSubsettedTrueTypeFont("Nimbus Sans", u"BA\u20AC", 0, nimbus));
   EXPECT_EQ(other.registered.size(), 5u);  // ToUnicode, font file, descriptor, CIDFont, Type0
+  EXPECT_TRUE(std::regex_match(cff.FFontName, std::regex("[A-Z]{6}\\+NimbusSans-Regular"))) << cff.FFontName;
   zenta::TPDFDictionary* cidFont = DescendantOf(cff);
   ASSERT_NE(cidFont, nullptr);
   EXPECT_EQ(cidFont->FindValueByKeyName("Subtype", false)->Output(), "/CIDFontType0");
@@ -400,6 +403,12 @@ void CheckSubsetsOnAPage(const std::vector<PageCase>& cases, const std::string& 
     if (row.find(kind) == std::string::npos) continue;
     ++subsets;
     EXPECT_NE(row.find("Identity-H       yes yes yes"), std::string::npos) << row;
+    // The name is one word, the tag and the face's PostScript name, and the kind follows it.
+    std::istringstream fields(row);
+    std::string name, next;
+    fields >> name >> next;
+    EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z]{6}\\+[A-Za-z0-9-]+"))) << row;
+    EXPECT_EQ(next, "CID") << row;
     tags.insert(row.substr(0, 7));
   }
   EXPECT_EQ(subsets, cases.size()) << listed.output;

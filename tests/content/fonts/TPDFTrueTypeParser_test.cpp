@@ -382,6 +382,58 @@ TEST(TPDFTrueTypeParser, PostNamesOfEveryVersion) {
   }
 }
 
+// The PostScript name (name 6) as a PDF font name carries it: Windows before Macintosh, without
+// blanks, delimiters and bytes outside printable ASCII, at most 63 characters; reads stay inside
+// the table.
+TEST(TPDFTrueTypeParser, PostScriptNameKeepsWhatAFontNameMayHold) {
+  struct Record {
+    uint16_t platform, encoding, nameID;
+    std::string text;  // UTF-16BE for Windows records
+    uint16_t offsetShift = 0;
+  };
+  auto wide = [](std::string_view ascii) {
+    std::string text;
+    for (char c : ascii) text += std::string(1, '\0') + c;
+    return text;
+  };
+  auto nameTable = [](const std::vector<Record>& records) {
+    Bytes b;
+    b.U16(0).U16(static_cast<uint16_t>(records.size())).U16(static_cast<uint16_t>(6 + 12 * records.size()));
+    uint16_t offset = 0;
+    std::string strings;
+    for (const Record& r : records) {
+      b.U16(r.platform).U16(r.encoding).U16(0).U16(r.nameID).U16(static_cast<uint16_t>(r.text.size()));
+      b.U16(static_cast<uint16_t>(offset + r.offsetShift));
+      offset = static_cast<uint16_t>(offset + r.text.size());
+      strings += r.text;
+    }
+    b.Raw(strings);
+    return b.str();
+  };
+  struct Case {
+    const char* what;
+    std::vector<Record> records;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Windows record", {{3, 1, 6, wide("DejaVuSans-Bold")}}, "DejaVuSans-Bold"},
+      {"Macintosh record", {{1, 0, 6, "Nimbus-Sans"}}, "Nimbus-Sans"},
+      {"Windows wins", {{1, 0, 6, "MacName"}, {3, 1, 6, wide("WinName")}}, "WinName"},
+      {"other names ignored", {{3, 1, 4, wide("Full Name")}, {1, 0, 1, "Family"}}, ""},
+      {"blanks, delimiters, non-ASCII dropped",
+       {{3, 1, 6, wide("My Font [Bold] (x)/%<>{}") + std::string("\x4E\x2D\0\xE9", 4)}},
+       "MyFontBoldx"},
+      {"Macintosh high bytes dropped", {{1, 0, 6, "Caf\xE9\tSans"}}, "CafSans"},
+      {"long names cut", {{1, 0, 6, std::string(100, 'A')}}, std::string(63, 'A')},
+      {"string outside the table", {{1, 0, 6, "Lost", 60000}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read(BuildSfnt({{"name", nameTable(c.records)}})).PostScriptName(), c.expected);
+  }
+  EXPECT_EQ(Read(BuildSfnt({{"OS/2", std::string(96, '\0')}})).PostScriptName(), "");
+}
+
 TEST(TPDFTrueTypeParser, NameTablePrefersTheMacintoshRecordElseWindows) {
   auto nameTable = [](bool mac) {
     Bytes b;

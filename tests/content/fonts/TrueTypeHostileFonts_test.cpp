@@ -19,6 +19,7 @@ size_t Exercise(const std::string& font) {
   TPDFTrueTypeParser parser;
   parser.LoadFromString(font);
   parser.ReadNameTable();
+  EXPECT_LE(parser.PostScriptName().size(), 63u);
   TPDFTTFontMetrics metrics;
   parser.ReadMetrics(metrics);
   size_t held = parser.TableDirectory().size() + parser.PostCount() + parser.KernPairs().size();
