@@ -204,7 +204,9 @@ TEST(FolivaneCliTest, FinishRunsTheRoadAndReportsTheFailingStep) {
     const auto run = testenv::RunCommand(argv);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
     EXPECT_EQ(run.output, c.output) << c.what;
-    if (c.exitCode != 0) EXPECT_EQ(testenv::ReadFile(file), source) << c.what;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(testenv::ReadFile(file), source) << c.what;
+    }
   }
   const auto info = testenv::RunCommand({"pdfinfo", "-upw", "u", file.string()}).output;
   EXPECT_NE(info.find("Zoë"), std::string::npos) << info;

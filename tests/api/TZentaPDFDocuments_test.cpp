@@ -47,7 +47,9 @@ TEST(ZentaPDFDocumentsTest, HandlesOfDocumentsAndWhatRemovingLeaves) {
     ASSERT_EQ(pdf.SelectDocument(third), 1);
     EXPECT_EQ(pdf.SelectDocument(c.handle), c.result) << c.what;
     EXPECT_EQ(pdf.SelectedDocument(), c.result == 1 ? kBase : third) << c.what;
-    if (c.result == 0) EXPECT_EQ(pdf.RemoveDocument(c.handle), 0) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(pdf.RemoveDocument(c.handle), 0) << c.what;
+    }
     EXPECT_EQ(pdf.DocumentCount(), 3) << c.what;
   }
   ASSERT_EQ(pdf.SelectDocument(kBase), 1);
@@ -192,7 +194,9 @@ TEST_F(ZentaPDFLoadTest, LoadCodesAndTheDocumentList) {
     EXPECT_EQ(pdf.LastErrorCode(), c.code) << c.what;
     documents += c.result;
     EXPECT_EQ(pdf.DocumentCount(), documents) << c.what;
-    if (c.result == 0) EXPECT_EQ(pdf.SelectedDocument(), selected) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(pdf.SelectedDocument(), selected) << c.what;
+    }
   }
 }
 

@@ -220,7 +220,7 @@ TEST(DirectAccessSecurity, EncryptRewritesAFileQpdfOpens) {
       writer.AddObject(encryptNum, 0, dict->Output());
       writer.AddTrailer(reader.TrailerDict(), 0, false);
     }
-    for (const std::string& password : {"user", "owner"}) {
+    for (const char* password : {"user", "owner"}) {
       const protectedfiles::QpdfView view = protectedfiles::ShowEncryption(out, password);
       ASSERT_TRUE(view.accepted) << view.output;
       EXPECT_EQ(view.r, c.r);

@@ -79,16 +79,21 @@ std::vector<RemoveCase> RemoveCases() {
   rich.linksPerPage = 2;
   rich.fields = {{"a", "1", 2}, {"b.c", "2", 4}, {"b.d", "3", 5}, {"e", "4", 7}};
   return {
-      {"deep tree, outlines, links, fields", [=](const fs::path& out) { pdffixture::WritePdf(rich, out); }, 3,
-       5},
+      {"deep tree, outlines, links, fields",
+       [=](const fs::path& out) { pdffixture::WritePdf(rich, out); },
+       3,
+       5,
+       {}},
       {"object streams",
        [=](const fs::path& out) {
          pdffixture::WritePdf(rich, out.string() + ".src.pdf");
          pdffixture::MakeVariant(out.string() + ".src.pdf", pdffixture::Variant::ObjectStreams, out);
        },
-       2, 6},
-      {"shared content and nested image", SharedResourcesFile, 2, 2},
-      {"ghostscript", [](const fs::path& out) { pdffixture::GhostscriptPages("GS", 6, out); }, 1, 2},
+       2,
+       6,
+       {}},
+      {"shared content and nested image", SharedResourcesFile, 2, 2, {}},
+      {"ghostscript", [](const fs::path& out) { pdffixture::GhostscriptPages("GS", 6, out); }, 1, 2, {}},
       {"2000 pages",
        [](const fs::path& out) { pdffixture::LabelledPages(out, 2000); },
        501,

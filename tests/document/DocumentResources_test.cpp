@@ -151,8 +151,9 @@ TEST(DocumentResources, FontsPicturesAndOpacityOnAPageReadBackByTheReaders) {
     ASSERT_GE(row.size(), 5u);
     EXPECT_EQ(row[row.size() - 5], standard ? "no" : "yes") << line;
     // A subset is named by its tag and its face's PostScript name, one word in the listing.
-    if (line.find("CID TrueType") != std::string::npos)
+    if (line.find("CID TrueType") != std::string::npos) {
       EXPECT_TRUE(std::regex_match(row[0], std::regex("[A-Z]{6}\\+DejaVuSerif"))) << line;
+    }
   }
 
   const std::vector<std::string> images = ToolLines({"pdfimages", "-list", file.string()}, 2);
@@ -370,7 +371,9 @@ TEST(DocumentResources, OneStatePerClampedPercentage) {
     SCOPED_TRACE(c.asked);
     const TPDFTransparencyGS state = doc.AddTransparency(c.asked);
     EXPECT_EQ(state.Transparency, c.held);
-    if (objectOf.contains(c.held)) EXPECT_EQ(state.GS->ObjNum, objectOf[c.held]);
+    if (objectOf.contains(c.held)) {
+      EXPECT_EQ(state.GS->ObjNum, objectOf[c.held]);
+    }
     objectOf[c.held] = state.GS->ObjNum;
     auto* dict = PDFCast<TPDFDictionary>(state.GS->Obj());
     ASSERT_NE(dict, nullptr);

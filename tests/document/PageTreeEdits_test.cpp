@@ -220,7 +220,7 @@ TEST(Outlines, RootCountIndexAndNewItems) {
 }
 
 TEST(Outlines, ADirectRootOrOneOfAnotherTypeKeepsItsItems) {
-  for (const std::string outlines :
+  for (const std::string& outlines :
        {std::string("/Outlines << /First 21 0 R /Last 21 0 R >>"), std::string("/Outlines 20 0 R")}) {
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadFromString(ThreePages({{20, "<< /Type /Bookmarks /First 21 0 R /Last 21 0 R >>"},

@@ -86,7 +86,8 @@ TEST_F(SplitJobTest, EveryTwoPagesExtractAndRemove) {
   Recorder recorder;
   std::vector<std::string> outputs;
   ASSERT_EQ(
-      RunSplitJob(FLibrary, {.source = source, .password = {}, .mode = SplitMode::Every, .everyPages = 2},
+      RunSplitJob(FLibrary,
+                  {.source = source, .password = {}, .mode = SplitMode::Every, .everyPages = 2, .ranges = {}},
                   Naming(0), Finish(), recorder.Hooks(), &outputs),
       JobOutcome::Done);
   EXPECT_EQ(outputs, (std::vector<std::string>{Out("a_1-2.pdf"), Out("a_3-4.pdf"), Out("a_5-5.pdf")}));
@@ -144,7 +145,8 @@ TEST_F(SplitJobTest, AProtectedSourceGivesFinishedOutputs) {
                         {.source = (FDir / "s.pdf").string(),
                          .password = "open",
                          .mode = SplitMode::Every,
-                         .everyPages = 2},
+                         .everyPages = 2,
+                         .ranges = {}},
                         Naming(0), Finish(), recorder.Hooks(), &outputs),
             JobOutcome::Done)
       << (recorder.messages.empty() ? "" : recorder.messages.front());
@@ -160,8 +162,11 @@ TEST_F(SplitJobTest, AProtectedSourceGivesFinishedOutputs) {
 TEST_F(SplitJobTest, SameNameModes) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Src", .pages = 2}, FDir / "a.pdf");
-  const SplitRequest every{
-      .source = (FDir / "a.pdf").string(), .password = {}, .mode = SplitMode::Every, .everyPages = 1};
+  const SplitRequest every{.source = (FDir / "a.pdf").string(),
+                           .password = {},
+                           .mode = SplitMode::Every,
+                           .everyPages = 1,
+                           .ranges = {}};
   FinishSettings plain;
   Recorder recorder;
   ASSERT_EQ(RunSplitJob(FLibrary, every, Naming(0), plain, recorder.Hooks()), JobOutcome::Done);
@@ -207,7 +212,8 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
   Recorder recorder;
   std::vector<std::string> outputs;
   EXPECT_EQ(
-      RunSplitJob(FLibrary, {.source = source, .password = {}, .mode = SplitMode::Every, .everyPages = 1},
+      RunSplitJob(FLibrary,
+                  {.source = source, .password = {}, .mode = SplitMode::Every, .everyPages = 1, .ranges = {}},
                   Naming(0), FinishSettings(), recorder.Hooks([&] { return ++asked > 12; }), &outputs),
       JobOutcome::Cancelled);
   EXPECT_FALSE(outputs.empty());

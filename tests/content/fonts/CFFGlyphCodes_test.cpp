@@ -81,13 +81,17 @@ TEST(CFFGlyphCodes, DamagedProgramsStayBounded) {
   ASSERT_FALSE(program.empty());
   for (size_t length = 0; length < program.size(); ++length) {
     const std::string cut = program.substr(0, length);
-    if (const auto codes = zenta::ReadCFFGlyphCodes(cut)) EXPECT_LE(codes->Codes.size(), cut.size());
+    if (const auto codes = zenta::ReadCFFGlyphCodes(cut)) {
+      EXPECT_LE(codes->Codes.size(), cut.size());
+    }
   }
   std::mt19937 random(3);
   for (int round = 0; round < 3000; ++round) {
     std::string damaged = program;
     for (int n = 0; n < 4; ++n) damaged[random() % damaged.size()] = static_cast<char>(random());
-    if (const auto codes = zenta::ReadCFFGlyphCodes(damaged)) EXPECT_LE(codes->Codes.size(), damaged.size());
+    if (const auto codes = zenta::ReadCFFGlyphCodes(damaged)) {
+      EXPECT_LE(codes->Codes.size(), damaged.size());
+    }
   }
 }
 
