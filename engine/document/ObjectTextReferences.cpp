@@ -2,14 +2,11 @@
 
 #include <charconv>
 
+#include "engine/syntax/PDFSyntaxTools.h"
+
 namespace zenta {
 namespace {
 
-bool IsWhite(char C) { return C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f' || C == '\0'; }
-bool IsDelimiter(char C) {
-  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
-         C == '/' || C == '%';
-}
 bool AllDigits(std::string_view Token) {
   if (Token.empty()) return false;
   for (char c : Token)
@@ -26,22 +23,12 @@ void ScanReferenceNumbers(std::string_view S, std::vector<int32_t>& Numbers) {
   size_t i = 0;
   while (i < S.size()) {
     const char c = S[i];
-    if (IsWhite(c)) {
+    if (IsPDFWhiteSpace(c)) {
       ++i;
     } else if (c == '%') {
       while (i < S.size() && S[i] != '\n' && S[i] != '\r') ++i;
     } else if (c == '(') {
-      int depth = 0;
-      for (; i < S.size(); ++i) {
-        if (S[i] == '\\') {
-          ++i;
-        } else if (S[i] == '(') {
-          ++depth;
-        } else if (S[i] == ')' && --depth == 0) {
-          ++i;
-          break;
-        }
-      }
+      i = SkipLiteralString(S, i);
       other();
     } else if (c == '<' && i + 1 < S.size() && S[i + 1] == '<') {
       i += 2;
@@ -50,14 +37,14 @@ void ScanReferenceNumbers(std::string_view S, std::vector<int32_t>& Numbers) {
       while (i < S.size() && S[i] != '>') ++i;
       ++i;
       other();
-    } else if (IsDelimiter(c)) {
+    } else if (IsPDFDelimiter(c)) {
       ++i;
       if (c == '/')
-        while (i < S.size() && !IsWhite(S[i]) && !IsDelimiter(S[i])) ++i;
+        while (i < S.size() && !IsPDFWhiteSpace(S[i]) && !IsPDFDelimiter(S[i])) ++i;
       other();
     } else {
       const size_t start = i;
-      while (i < S.size() && !IsWhite(S[i]) && !IsDelimiter(S[i])) ++i;
+      while (i < S.size() && !IsPDFWhiteSpace(S[i]) && !IsPDFDelimiter(S[i])) ++i;
       const std::string_view token = S.substr(start, i - start);
       if (token == "R" && AllDigits(previous) && AllDigits(last)) {
         int32_t number = 0;

@@ -8,29 +8,10 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/security/TPDFSecurityHandler.h"
+#include "engine/security/TPlainAgain.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
-
-namespace {
-
-// The saved object is brought back to its plain form also when writing it fails.
-class TPlainAgain {
- public:
-  TPlainAgain(const TPDFSecurityHandler& Handler, TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)
-      : FHandler(Handler), FObj(Obj), FObjNum(ObjNum), FGenNum(GenNum) {}
-  ~TPlainAgain() { FHandler.DecryptObject(FObj, FObjNum, FGenNum); }
-  TPlainAgain(const TPlainAgain&) = delete;
-  TPlainAgain& operator=(const TPlainAgain&) = delete;
-
- private:
-  const TPDFSecurityHandler& FHandler;
-  TPDFObject& FObj;
-  int32_t FObjNum;
-  int32_t FGenNum;
-};
-
-}  // namespace
 
 void TPDFDocument::InstallSecurityHandler() {
   OnTryPassword = [this](const WideString& Password, bool& IsUserPassword, bool& IsOwnerPassword) {

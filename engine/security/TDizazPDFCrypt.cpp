@@ -4,29 +4,10 @@
 #include "engine/base/SecureWipe.h"
 #include "engine/base/UnicodeConversion.h"
 #include "engine/security/PDFPasswordChecks.h"
+#include "engine/security/TPlainAgain.h"
 #include "engine/syntax/TPDFObject.h"
 
 namespace zenta {
-
-namespace {
-
-// Brings an object encrypted for output back to its plain form, also when writing it fails.
-class TPlainAgain {
- public:
-  TPlainAgain(const TPDFSecurityHandler& Handler, TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)
-      : FHandler(Handler), FObj(Obj), FObjNum(ObjNum), FGenNum(GenNum) {}
-  ~TPlainAgain() { FHandler.DecryptObject(FObj, FObjNum, FGenNum); }
-  TPlainAgain(const TPlainAgain&) = delete;
-  TPlainAgain& operator=(const TPlainAgain&) = delete;
-
- private:
-  const TPDFSecurityHandler& FHandler;
-  TPDFObject& FObj;
-  int32_t FObjNum;
-  int32_t FGenNum;
-};
-
-}  // namespace
 
 TDizazPDFCrypt::TDizazPDFCrypt(const TPDFEncryption& Encryption, std::string FileID) {
   FHandler.SetEncryption(Encryption, std::move(FileID));

@@ -1,26 +1,8 @@
 #include "engine/syntax/BalancedDictionaryText.h"
 
+#include "engine/syntax/PDFSyntaxTools.h"
+
 namespace zenta {
-namespace {
-
-// Pos is at "(": returns the position after the closing ")" (or the end of Text).
-size_t SkipLiteralString(std::string_view Text, size_t Pos) {
-  int depth = 0;
-  while (Pos < Text.size()) {
-    const char c = Text[Pos++];
-    if (c == '\\') {
-      ++Pos;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return Pos;
-    }
-  }
-  return Text.size();
-}
-
-}  // namespace
-
 size_t BalancedDictionaryLength(std::string_view Text) {
   if (Text.substr(0, 2) != "<<") return std::string_view::npos;
   size_t depth = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/base/IntegerText.h"
 #include "engine/syntax/PDFStreamDataBounds.h"
+#include "engine/syntax/PDFSyntaxTools.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
 #include "engine/syntax/TPDFNull.h"
@@ -14,11 +15,6 @@
 namespace zenta {
 namespace {
 
-bool IsWhite(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
-bool IsDelimiter(char C) {
-  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
-         C == '/' || C == '%';
-}
 bool IsNumberChar(char C) { return (C >= '0' && C <= '9') || C == '.'; }
 
 // The header numbers: characters before the number are dropped (one is always left), then the
@@ -39,7 +35,7 @@ int32_t TakeNumber(std::string_view& Text) {
 
 void SkipWhite(std::string_view& Text) {
   size_t skip = 0;
-  while (skip < Text.size() && IsWhite(Text[skip])) ++skip;
+  while (skip < Text.size() && IsPDFWhiteSpace(Text[skip])) ++skip;
   Text.remove_prefix(skip);
 }
 
@@ -48,7 +44,7 @@ void SkipWhite(std::string_view& Text) {
 bool TakeObjKeyword(std::string_view& Text) {
   SkipWhite(Text);
   if (!Text.starts_with("obj")) return false;
-  if (Text.size() > 3 && !IsWhite(Text[3]) && !IsDelimiter(Text[3])) return false;
+  if (Text.size() > 3 && !IsPDFWhiteSpace(Text[3]) && !IsPDFDelimiter(Text[3])) return false;
   Text.remove_prefix(3);
   SkipWhite(Text);
   return true;

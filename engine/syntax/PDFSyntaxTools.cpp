@@ -2,29 +2,24 @@
 
 namespace zenta {
 
+size_t SkipLiteralString(std::string_view Text, size_t Pos) {
+  int depth = 0;
+  while (Pos < Text.size()) {
+    const char c = Text[Pos++];
+    if (c == '\\') {
+      ++Pos;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return Pos;
+    }
+  }
+  return Text.size();
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-
-bool IsDelimiter(char c) {
-  switch (c) {
-    case '%':
-    case '(':
-    case ')':
-    case '/':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-      return true;
-    default:
-      return false;
-  }
-}
 
 void NewLine(std::string& Out) {
   if (!Out.empty() && Out.back() != '\n') Out += '\n';
@@ -136,8 +131,8 @@ std::string TidyObjectText(std::string_view Text) {
   size_t i = 0;
   while (i < source.size()) {
     const char c = source[i];
-    if (IsWhite(c)) {
-      while (i < source.size() && IsWhite(source[i])) ++i;
+    if (IsPDFWhiteSpace(c)) {
+      while (i < source.size() && IsPDFWhiteSpace(source[i])) ++i;
       NewLine(out);
       continue;
     }
@@ -158,7 +153,7 @@ std::string TidyObjectText(std::string_view Text) {
     if (c == '/') {
       NewLine(out);
       const size_t start = i++;
-      while (i < source.size() && !IsWhite(source[i]) && !IsDelimiter(source[i])) ++i;
+      while (i < source.size() && !IsPDFWhiteSpace(source[i]) && !IsPDFDelimiter(source[i])) ++i;
       out.append(source, start, i - start);
       out += '\n';
       continue;
@@ -215,7 +210,7 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
   };
   while (i < Text.size()) {
     const char c = Text[i];
-    if (IsWhite(c)) {
+    if (IsPDFWhiteSpace(c)) {
       blankSeen = true;
       ++i;
       continue;
@@ -249,18 +244,18 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
     }
     if (c == '/') {
       size_t end = i + 1;
-      while (end < Text.size() && !IsWhite(Text[end]) && !IsDelimiter(Text[end])) ++end;
+      while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
       token(Text.substr(i, end - i), false, true);
       i = end;
       continue;
     }
-    if (IsDelimiter(c)) {
+    if (IsPDFDelimiter(c)) {
       token(Text.substr(i, 1), false, false);
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < Text.size() && !IsWhite(Text[end]) && !IsDelimiter(Text[end])) ++end;
+    while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
     const std::string_view word = Text.substr(i, end - i);
     if (dictionaryDepth == 0 && word == "stream") {
       Out += '\n';

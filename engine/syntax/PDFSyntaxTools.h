@@ -5,6 +5,19 @@
 
 namespace zenta {
 
+// The six white-space characters of the syntax.
+inline bool IsPDFWhiteSpace(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+
+// The characters that end a token and start another.
+inline bool IsPDFDelimiter(char C) {
+  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
+         C == '/' || C == '%';
+}
+
+// At "(" in Text: the position after the literal string's closing ")" (the end of Text when it
+// has none); escaped and nested parentheses count as the syntax says.
+size_t SkipLiteralString(std::string_view Text, size_t Pos);
+
 // The bytes of a literal string given with its enclosing parentheses: the standard escapes, octal
 // escapes of one to three digits, line continuations removed, other bytes copied as they are.
 std::string DecodeLiteralStringText(std::string_view Source);

@@ -8,6 +8,7 @@
 #include "engine/base/IntegerText.h"
 #include "engine/io/StreamSearch.h"
 #include "engine/syntax/BalancedDictionaryText.h"
+#include "engine/syntax/PDFSyntaxTools.h"
 
 namespace zenta {
 namespace {
@@ -21,7 +22,6 @@ constexpr int64_t kLongTrailerWindow = 64 * 1024;
 // The diagnostic log lists headers only up to this size.
 constexpr size_t kMaxDebugListing = size_t{1} << 20;
 
-bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct THeader {
@@ -35,24 +35,24 @@ struct THeader {
 bool TestHeader(const std::array<char, kWindow>& W, int64_t WindowStart, THeader& Header) {
   if (W[48] != 'b' || W[49] != 'j') return false;
   size_t j = 46;
-  if (!IsWhite(W[j])) return false;
-  while (IsWhite(W[j])) {
+  if (!IsPDFWhiteSpace(W[j])) return false;
+  while (IsPDFWhiteSpace(W[j])) {
     if (j <= 1) return false;  // at the window's start: nothing before it to read
     --j;
   }
   if (!IsDigit(W[j])) return false;
   const size_t genEnd = j + 1;
   while (j > 0 && IsDigit(W[j])) --j;
-  if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
+  if (IsDigit(W[j]) || !IsPDFWhiteSpace(W[j])) return false;
   const size_t genStart = j + 1;
-  while (IsWhite(W[j])) {
+  while (IsPDFWhiteSpace(W[j])) {
     if (j <= 1) return false;  // at the window's start: nothing before it to read
     --j;
   }
   if (!IsDigit(W[j])) return false;
   const size_t numEnd = j + 1;
   while (j > 0 && IsDigit(W[j])) --j;
-  if (IsDigit(W[j]) || !IsWhite(W[j])) return false;
+  if (IsDigit(W[j]) || !IsPDFWhiteSpace(W[j])) return false;
   const size_t numStart = j + 1;
   const std::string_view window(W.data(), W.size());
   Header.ObjNum = StrToIntDefA(window.substr(numStart, numEnd - numStart), -1);
