@@ -1,7 +1,10 @@
 #include "app/ui/TRunController.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/ui/TfrmAnimate.h"
@@ -85,6 +88,12 @@ void TRunController::start(std::function<JobOutcome(const JobHooks&)> Job,
     emit finished();
   });
   FThread->start();
+}
+
+void OpenOutputFolder(const QString& SavePath) {
+  const QFileInfo info(SavePath);
+  const QString folder = info.isFile() ? info.absolutePath() : SavePath;
+  if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace folivane

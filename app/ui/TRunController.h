@@ -10,6 +10,7 @@
 
 #include "app/core/JoinJob.h"
 
+class QString;
 class QThread;
 class QWidget;
 
@@ -48,5 +49,9 @@ class TRunController : public QObject {
   std::atomic<bool> FCancel{false};
   JobOutcome FOutcome = JobOutcome::Stopped;
 };
+
+// After a run that asks for it: the folder of SavePath (the file's folder when it names a file)
+// opened in the desktop's file manager.
+void OpenOutputFolder(const QString& SavePath);
 
 }  // namespace folivane

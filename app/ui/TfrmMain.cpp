@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <ctime>
 
@@ -289,11 +287,7 @@ void TfrmMain::createPDF() {
         FLastOutcome = Outcome;
         FLastOutput = QString::fromStdString(*output);
         updateActions();
-        if (openFolder) {
-          const QFileInfo info(savePath);
-          const QString folder = info.isFile() ? info.absolutePath() : savePath;
-          if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        }
+        if (openFolder) OpenOutputFolder(savePath);
         emit runFinished();
       });
   updateActions();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,7 +17,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <ctime>
 
@@ -366,11 +364,7 @@ void TfrmSplit::createPDF() {
         // The ranges written are done with; those of a run that wrote nothing stay.
         if (usedRanges && Outcome == JobOutcome::Done) clearRanges();
         reloadSource();
-        if (openFolder) {
-          const QFileInfo info(savePath);
-          const QString folder = info.isFile() ? info.absolutePath() : savePath;
-          if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        }
+        if (openFolder) OpenOutputFolder(savePath);
         emit runFinished();
       });
   updateActions();
