@@ -11,6 +11,7 @@
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFScratchArena.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -199,17 +200,6 @@ TPDFObject* TDizazPDFDocument::GetInheritedValue(TPDFDictionary* Dict, std::stri
   return nullptr;
 }
 
-TDizazPDFDocument::TKidKind TDizazPDFDocument::ClassifyKid(const TPDFObject* Kid) {
-  const auto* dict = PDFCast<TPDFDictionary>(Kid);
-  if (dict == nullptr) return TKidKind::kkNone;
-  const std::string type = dict->DictType();
-  if (type == "Pages") return TKidKind::kkNode;
-  if (type == "Page") return TKidKind::kkPage;
-  // Without a /Type, a dictionary with kids is a node and one without is a page.
-  if (type.empty()) return dict->FindIndexByKeyName("Kids") >= 0 ? TKidKind::kkNode : TKidKind::kkPage;
-  return TKidKind::kkNone;
-}
-
 bool TDizazPDFDocument::IsPage(TPDFIndRef* Ref) {
   auto* dict = PDFCast<TPDFDictionary>(FindObject(Ref));
   return dict != nullptr && dict->DictType() == "Page";
@@ -238,6 +228,7 @@ bool TDizazPDFDocument::EnsurePageIndex() {
 void TDizazPDFDocument::TreeChanged() {
   FTreeChanged = true;
   FPageIndex.reset();
+  FMadePages.clear();
 }
 
 // The descent by the page walk's counts from the root, through the kids the index holds: no node
@@ -263,23 +254,17 @@ bool TDizazPDFDocument::LocatePage(int32_t Page, TPageLocation& Location) {
     int32_t next = 0;
     for (size_t i = first; i < kids.size() && next == 0; ++i) {
       const TDizazPDFPageIndex::TKid& kid = kids[i];
-      const int64_t count = index.KidPages(nodeNum, static_cast<int>(i), kid.ObjNum);
+      const int64_t count = index.KidPages(nodeNum, static_cast<int>(i), kid);
       if (count < remaining) {
         remaining -= count;
         continue;
       }
       // A kid showing pages is a page, or a node the walk entered here.
-      if (!index.Pages.contains(kid.ObjNum)) {
+      if (!index.ShowsPage(kid)) {
         next = kid.ObjNum;
         continue;
       }
-      auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
-      if (ClassifyKid(page) != TKidKind::kkPage) return false;
-      Location.Page = page;
-      Location.ObjNum = kid.ObjNum;
-      Location.GenNum = kid.GenNum;
-      Location.Index = static_cast<int>(i);
-      return true;
+      return PlacePage(nodeNum, static_cast<int>(i), kid, Location);
     }
     if (next == 0) return false;
     nodeNum = next;
@@ -293,14 +278,61 @@ bool TDizazPDFDocument::StepToNextPage(TPageLocation& Location) {
   const auto next = static_cast<size_t>(Location.Index + 1);
   if (Location.Index < 0 || next >= entry->second.Kids.size()) return false;
   const TDizazPDFPageIndex::TKid kid = entry->second.Kids[next];
-  if (!FPageIndex->Pages.contains(kid.ObjNum)) return false;
-  auto* page = PDFCast<TPDFDictionary>(TreeObject(kid.ObjNum));
-  if (ClassifyKid(page) != TKidKind::kkPage) return false;
+  if (!FPageIndex->ShowsPage(kid)) return false;
+  return PlacePage(entry->first, static_cast<int>(next), kid, Location);
+}
+
+bool TDizazPDFDocument::PlacePage(int32_t NodeNum, int Index, const TDizazPDFPageIndex::TKid& Kid,
+                                  TPageLocation& Location) {
+  TPDFDictionary* page = nullptr;
+  int32_t number = Kid.ObjNum;
+  int32_t generation = Kid.GenNum;
+  if (Kid.Made == TDizazPDFPageIndex::TMade::kNone) {
+    page = PDFCast<TPDFDictionary>(TreeObject(number));
+    if (TPageTreeShape::Classify(page) != TPageTreeShape::TKidKind::kPage) return false;
+  } else {
+    number = MadePage(NodeNum, Index, Kid.Made);
+    generation = 0;
+    page = PDFCast<TPDFDictionary>(ChangedObject(number));
+    if (page == nullptr) return false;
+  }
   Location.Page = page;
-  Location.ObjNum = kid.ObjNum;
-  Location.GenNum = kid.GenNum;
-  ++Location.Index;
+  Location.ObjNum = number;
+  Location.GenNum = generation;
+  Location.Index = Index;
   return true;
+}
+
+TPDFDictionary* TDizazPDFDocument::IndexNode(int32_t Key) {
+  if (Key > 0) return PDFCast<TPDFDictionary>(TreeObject(Key));
+  // A node written in /Kids: found in its parent's /Kids, by the place the index holds.
+  if (FPageIndex == nullptr) return nullptr;
+  auto entry = FPageIndex->Nodes.find(Key);
+  if (entry == FPageIndex->Nodes.end() || entry->second.Parent == Key) return nullptr;
+  TPDFDictionary* parent = IndexNode(entry->second.Parent);
+  auto* kids = parent != nullptr
+                   ? PDFCast<TPDFArray>(ResolveTreeValue(parent->FindValueByKeyName("Kids", false)))
+                   : nullptr;
+  return kids != nullptr ? PDFCast<TPDFDictionary>(kids->GetItem(entry->second.Index)) : nullptr;
+}
+
+int32_t TDizazPDFDocument::MadePage(int32_t NodeNum, int Index, TDizazPDFPageIndex::TMade Made) {
+  const auto at = std::make_pair(NodeNum, Index);
+  if (auto made = FMadePages.find(at); made != FMadePages.end()) return made->second;
+  TPDFStructure& arena = ReaderStructure();
+  TPDFDictionary* page = nullptr;
+  if (Made == TDizazPDFPageIndex::TMade::kBlank) {
+    page = NewBlankPage(arena, std::max(NodeNum, 0), NodeNum > 0 ? GetGenNum(NodeNum) : 0);
+  } else if (TPDFDictionary* node = IndexNode(NodeNum)) {
+    // The page written in the node's /Kids, copied: the node's own object stays as it is.
+    auto* kids = PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("Kids", false)));
+    if (auto* direct = kids != nullptr ? PDFCast<TPDFDictionary>(kids->GetItem(Index)) : nullptr)
+      page = PDFCast<TPDFDictionary>(arena.Decode(direct->Output()));
+  }
+  if (page == nullptr) return 0;
+  const int32_t number = AddLocalObject(page)->ObjNum;
+  FMadePages.emplace(at, number);
+  return number;
 }
 
 TPDFIndRef* TDizazPDFDocument::FindPageRef(int32_t Page) {
@@ -337,148 +369,121 @@ bool TDizazPDFDocument::WalkPageTree(const TPageVisitor& Visit, int32_t& Pages) 
 bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t& Pages) {
   Pages = 0;
   FPageIndex.reset();
+  FMadePages.clear();
   if (Mend) FTreeChanged = true;
   if (FPagesDict == nullptr || FPagesRef == nullptr) return false;
-  auto index = std::make_shared<TDizazPDFPageIndex>();
   TPDFStructure& arena = ReaderStructure();
-  struct TFrame {
-    TPDFDictionary* Node;
-    int32_t ObjNum;
-    int32_t GenNum;
-    TPDFArray* Kids;
-    int Next;
-    TDizazPDFPageIndex::TNode Entry;
-  };
-  // The nodes the walk enters are kept (TreeObject); a page is only looked at, unless mended.
+  // The nodes the walk enters are kept (TreeObject); a page is only looked at, from a scratch
+  // arena, unless it is mended or visited.
   TPDFScratchArena scratch;
-  auto kidObject = [&](TPDFIndRef* Ref) -> TPDFObject* {
-    if (Mend) return FindObject(Ref);
-    TPDFObject* kid = GetObject(Ref->ObjNum, &scratch.Next());
-    return ClassifyKid(kid) == TKidKind::kkNode ? TreeObject(Ref->ObjNum) : kid;
+  TPageTreeSource source;
+  source.Resolve = [&](TPDFObject* Value) { return Mend ? Resolve(Value) : ResolveTreeValue(Value); };
+  source.FetchKid = [&](TPDFIndRef& Kid) -> TPDFObject* {
+    if (Mend || Visit) return FindObject(&Kid);
+    TPDFObject* kid = GetObject(Kid.ObjNum, &scratch.Next());
+    return TPageTreeShape::Classify(kid) == TPageTreeShape::TKidKind::kNode ? TreeObject(Kid.ObjNum) : kid;
   };
-  auto kidsOf = [&](TPDFDictionary* Node) {
-    return PDFCast<TPDFArray>(Mend ? Resolve(Node->FindValueByKeyName("Kids", false))
-                                   : ResolveTreeValue(Node->FindValueByKeyName("Kids", false)));
-  };
-  // The object that holds a node's kids: the array when it is an object of its own.
-  auto kidsHolder = [](const TFrame& Frame) -> TPDFObject* {
-    return PDFCast<TPDFIndRef>(Frame.Node->FindValueByKeyName("Kids", false)) != nullptr
-               ? static_cast<TPDFObject*>(Frame.Kids)
-               : Frame.Node;
-  };
-  // Every node the walk passes through is made to name its parent; the root names none.
-  auto mendParent = [&](TPDFDictionary& Dict, const TFrame* Parent) {
-    auto* stated = PDFCast<TPDFIndRef>(Dict.FindValueByKeyName("Parent", false));
-    if (Parent == nullptr) {
-      if (Dict.FindIndexByKeyName("Parent") < 0) return;
-      Dict.DeleteEntryByKeyName("Parent");
-    } else if (stated != nullptr && stated->ObjNum == Parent->ObjNum) {
-      return;
-    } else {
-      Dict.Add("Parent", arena.NewIndirectRef(Parent->ObjNum, Parent->GenNum));
-    }
-    MarkChanged(&Dict);
-  };
-  // A copy of a page object made for each listing after the first: one page object, one place.
-  const bool copyRepeatedPages = Mend && FReader.ReadsPlain();
-
-  std::unordered_set<int32_t> nodes{FPagesRef->ObjNum};
-  std::unordered_set<int32_t> pages;
-  std::vector<TPDFDictionary*> ancestors{FPagesDict};
-  std::vector<TFrame> stack{{FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, kidsOf(FPagesDict), 0, {}}};
-  if (Mend) mendParent(*FPagesDict, nullptr);
-  int64_t total = 0;
-  while (!stack.empty()) {
-    TFrame& frame = stack.back();
-    if (frame.Kids == nullptr || frame.Next >= frame.Kids->Count()) {
-      // The node is done: its /Count must say how many pages lie below it.
-      if (Mend) {
-        auto* count = PDFCast<TPDFNumeric>(Resolve(frame.Node->FindValueByKeyName("Count", false)));
-        if (count == nullptr || count->AsDouble() != static_cast<double>(frame.Entry.Pages)) {
-          frame.Node->Add("Count", arena.NewNumeric(static_cast<double>(ClampToInt32(frame.Entry.Pages))));
-          MarkChanged(frame.Node);
-        }
-      }
-      if (frame.Kids == nullptr) frame.Entry.AllPages = false;
-      frame.Entry.Kids = KidsOf(frame.Kids);
-      frame.Entry.Inherits = HoldsInheritedAttribute(*frame.Node);
-      const int64_t below = frame.Entry.Pages;
-      index->Nodes[frame.ObjNum] = std::move(frame.Entry);
-      stack.pop_back();
-      ancestors.pop_back();
-      if (!stack.empty()) stack.back().Entry.Pages += below;
-      continue;
-    }
-    const int place = frame.Next;
-    auto* ref = PDFCast<TPDFIndRef>(frame.Kids->GetItem(place));
-    TPDFObject* kid = nullptr;
-    TKidKind kind = TKidKind::kkNone;
-    // A page met before is known without a fetch (a page may be listed a great many times).
-    if (ref != nullptr && !Mend && pages.contains(ref->ObjNum)) {
-      kind = TKidKind::kkPage;
-    } else if (ref != nullptr) {
-      kid = kidObject(ref);
-      kind = ClassifyKid(kid);
-    }
-    // A node met again (on a cycle, or listed twice) or beyond the depth shows nothing more.
-    if (kind == TKidKind::kkNode && (stack.size() > kMaxPageTreeDepth || nodes.contains(ref->ObjNum)))
-      kind = TKidKind::kkNone;
-    if (kind == TKidKind::kkNone) {
-      frame.Entry.AllPages = false;
-      if (Mend) {
-        // It leaves the list, which then agrees with the node's count.
-        frame.Kids->Delete(place);
-        MarkChanged(kidsHolder(frame));
-      } else {
-        ++frame.Next;
-      }
-      continue;
-    }
-    ++frame.Next;
-    if (kind == TKidKind::kkPage) {
-      auto* page = PDFCast<TPDFDictionary>(kid);
-      ++frame.Entry.Pages;
-      ++total;
-      if (pages.insert(ref->ObjNum).second) {
-        index->Pages.insert(ref->ObjNum);
-        if (Mend) mendParent(*page, &frame);
-        if (Visit) Visit(*page, ancestors);
-      } else if (copyRepeatedPages) {
-        auto* copy = PDFCast<TPDFDictionary>(arena.Decode(page->Output()));
-        if (copy == nullptr) return false;
-        TPDFIndRef* copyRef = AddLocalObject(copy);
-        frame.Kids->Replace(place, copyRef);
-        MarkChanged(kidsHolder(frame));
-        index->Pages.insert(copyRef->ObjNum);
-        mendParent(*copy, &frame);
-        if (Visit) Visit(*copy, ancestors);
-      }
-      continue;
-    }
-    nodes.insert(ref->ObjNum);
-    frame.Entry.AllPages = false;
-    auto* node = PDFCast<TPDFDictionary>(kid);
-    if (Mend) mendParent(*node, &frame);
-    ancestors.push_back(node);
-    TDizazPDFPageIndex::TNode entry;
-    entry.Parent = frame.ObjNum;
-    entry.Index = place;
-    // frame may move with the stack's storage from here on.
-    stack.push_back({node, ref->ObjNum, ref->GenNum, kidsOf(node), 0, entry});
+  TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
+  FMendings = shape.Mendings;
+  if (Mend) {
+    // A copy of a page object made for each listing after the first: one page object, one place.
+    // A protected file read without decryption is copied as stored: a copy would carry strings
+    // encrypted for another number.
+    if (FReader.ReadsPlain() && !CopyRepeatedPages(shape)) return false;
+    TPageTreeMender mender;
+    mender.OwnObject = [this](TPDFDictionary& Dict) { return AddLocalObject(&Dict); };
+    mender.Changed = [this](TPDFObject& Obj) { MarkChanged(&Obj); };
+    MendPageTree(shape, arena, mender);
   }
-  index->PageCount = total;
-  index->RootNum = FPagesRef->ObjNum;
-  if (!Mend) {
-    // The root without its kids, which the index holds (the dictionary's entries are shared, not
-    // copied, on the way to text).
-    TPDFDictionary* rest = arena.NewDictionary();
-    rest->Assign(FPagesDict);
-    rest->DeleteEntryByKeyName("Kids");
-    index->RootText = rest->Output();
+  if (Visit) {
+    std::vector<TPDFDictionary*> ancestors;
+    int ancestorsOf = -1;
+    for (const TPageTreeShape::TSlot& slot : shape.Slots) {
+      const TPageTreeShape::TNode& node = shape.Nodes[static_cast<size_t>(slot.Node)];
+      if (slot.Node != ancestorsOf) {
+        ancestors.clear();
+        for (int at = slot.Node; at >= 0; at = shape.Nodes[static_cast<size_t>(at)].Parent)
+          ancestors.push_back(shape.Nodes[static_cast<size_t>(at)].Dict);
+        std::reverse(ancestors.begin(), ancestors.end());
+        ancestorsOf = slot.Node;
+      }
+      TPDFDictionary* page = slot.Page;
+      if (slot.Kind == TPageTreeShape::TKind::kBlank) page = NewBlankPage(arena, node.ObjNum, node.GenNum);
+      if (page != nullptr) Visit(*page, ancestors);
+    }
   }
-  FPageIndex = std::move(index);
-  Pages = ClampToInt32(total);
+  Pages = ClampToInt32(static_cast<int64_t>(shape.Slots.size()));
+  // A mended tree is walked again when asked: the index holds the tree as the file holds it.
+  if (!Mend) FPageIndex = IndexOf(shape);
   return true;
+}
+
+bool TDizazPDFDocument::CopyRepeatedPages(TPageTreeShape& Shape) {
+  TPDFStructure& arena = ReaderStructure();
+  std::unordered_set<int32_t> met;
+  for (TPageTreeShape::TSlot& slot : Shape.Slots) {
+    if (slot.Kind != TPageTreeShape::TKind::kPage || slot.Page == nullptr || met.insert(slot.ObjNum).second)
+      continue;
+    auto* copy = PDFCast<TPDFDictionary>(arena.Decode(slot.Page->Output()));
+    if (copy == nullptr) return false;
+    TPDFIndRef* copyRef = AddLocalObject(copy);
+    const TPageTreeShape::TNode& node = Shape.Nodes[static_cast<size_t>(slot.Node)];
+    node.Kids->Replace(slot.Place, copyRef);
+    MarkChanged(PDFCast<TPDFIndRef>(node.Dict->FindValueByKeyName("Kids", false)) != nullptr
+                    ? static_cast<TPDFObject*>(node.Kids)
+                    : node.Dict);
+    slot.ObjNum = copyRef->ObjNum;
+    slot.GenNum = copyRef->GenNum;
+    slot.Kid = copyRef;
+    slot.Page = copy;
+  }
+  return true;
+}
+
+std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeShape& Shape) {
+  auto index = std::make_shared<TDizazPDFPageIndex>();
+  std::vector<TDizazPDFPageIndex::TNode*> entries;
+  std::vector<int32_t> keys;
+  entries.reserve(Shape.Nodes.size());
+  keys.reserve(Shape.Nodes.size());
+  for (size_t i = 0; i < Shape.Nodes.size(); ++i) {
+    const TPageTreeShape::TNode& node = Shape.Nodes[i];
+    // A node written in its parent's /Kids goes by a number no object has (see IndexNode).
+    const int32_t key = node.ObjNum > 0 ? node.ObjNum : -static_cast<int32_t>(i);
+    keys.push_back(key);
+    TDizazPDFPageIndex::TNode& entry = index->Nodes[key];
+    entry.Pages = node.Pages;
+    entry.Parent = node.Parent >= 0 ? keys[static_cast<size_t>(node.Parent)] : 0;
+    entry.Index = node.Place;
+    entry.Inherits = HoldsInheritedAttribute(*node.Dict);
+    entry.Kids = KidsOf(node.Kids);
+    if (node.Parent >= 0 && node.ObjNum <= 0)
+      entries[static_cast<size_t>(node.Parent)]->Kids[static_cast<size_t>(node.Place)].ObjNum = key;
+    entries.push_back(&entry);
+  }
+  std::vector<size_t> shown(Shape.Nodes.size(), 0);
+  for (const TPageTreeShape::TSlot& slot : Shape.Slots) {
+    ++shown[static_cast<size_t>(slot.Node)];
+    if (slot.Kind == TPageTreeShape::TKind::kPage) {
+      index->Pages.insert(slot.ObjNum);
+      continue;
+    }
+    TDizazPDFPageIndex::TKid& kid =
+        entries[static_cast<size_t>(slot.Node)]->Kids[static_cast<size_t>(slot.Place)];
+    kid.Made = slot.Kind == TPageTreeShape::TKind::kBlank ? TDizazPDFPageIndex::TMade::kBlank
+                                                          : TDizazPDFPageIndex::TMade::kDirect;
+  }
+  for (size_t i = 0; i < Shape.Nodes.size(); ++i)
+    entries[i]->AllPages = Shape.Nodes[i].Kids != nullptr && shown[i] == entries[i]->Kids.size();
+  index->PageCount = static_cast<int64_t>(Shape.Slots.size());
+  index->RootNum = FPagesRef->ObjNum;
+  // The root without its kids, which the index holds (the dictionary's entries are shared, not
+  // copied, on the way to text).
+  TPDFDictionary* rest = ReaderStructure().NewDictionary();
+  rest->Assign(FPagesDict);
+  rest->DeleteEntryByKeyName("Kids");
+  index->RootText = rest->Output();
+  return index;
 }
 
 // ---- Extraction ----
@@ -493,7 +498,7 @@ void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
     if (I == 0) return FPagesDict;
     auto entry = FPageIndex->Nodes.find(Location.Path[I]);
     if (entry == FPageIndex->Nodes.end() || !entry->second.Inherits) return nullptr;
-    return PDFCast<TPDFDictionary>(TreeObject(Location.Path[I]));
+    return IndexNode(Location.Path[I]);
   };
   bool changed = false;
   for (std::string_view key : kInheritedKeys) {

@@ -11,13 +11,14 @@
 // object a file of only those pages needs); the join links a second view into a first with the
 // merging operations (TDizazPDFDocumentMerge.cpp) and TDizazPDFJoin.
 //
-// Page trees are walked without recursion, by one rule (WalkPageTree): a node is entered once and
-// no deeper than kMaxPageTreeDepth (a /Kids cycle, a node listed again or a chain too deep is
-// skipped there), a page is shown each time it is listed, anything else shows nothing. The page
-// count and the page lookups follow that walk, never a /Count the file states, so a /Count that
-// lies or a /Parent loop ends in bounded time and no count read from the file sizes anything.
+// Page trees are walked by the one page walk (engine/xref/PageTreeWalk.h), which the document's page
+// tree shares: the page count, the page lookups and WalkPageTree show the pages it shows. A blank
+// page it shows for a kid that names nothing, and a page written directly in /Kids, become objects
+// of the view's own when a lookup reaches them, so that a split carries them as pages. No count
+// read from the file sizes anything.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFDestinationIndex.h"
 #include "engine/direct/TDizazPDFPageIndex.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 
@@ -48,8 +50,6 @@ class TDizazPDFDocument {
   // A page met by WalkPageTree, with the nodes above it from the root down to its parent.
   using TPageVisitor =
       std::function<void(TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors)>;
-  // Nodes below the root on one path that a walk enters; a deeper node is skipped.
-  static constexpr size_t kMaxPageTreeDepth = 1024;
 
   // Hooks the reader's changed-object lookup (until destruction), reads the catalog and the form.
   // A direct /AcroForm dictionary becomes an object of its own (number ObjectCount + 1).
@@ -134,15 +134,14 @@ class TDizazPDFDocument {
   TPDFIndRef* FindPageRef(int32_t Page);
   // The page after PrevRef among its parent's kids when that is a page, else FindPageRef(Page).
   TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
-  // Visits every page of the tree in order, depth first. Nodes are entered once and no deeper
-  // than kMaxPageTreeDepth. On the way the tree is mended: a node whose /Count is not the number
-  // of pages below it gets that number, a node or page whose /Parent is not the node it hangs
-  // under gets that node, a kid that is no page or node by reference, or a node met again (a
-  // cycle, a node listed twice) or too deep, leaves its /Kids, a page listed again is replaced
-  // there by a copy of its page object under a new number (that of a protected file read without
-  // decryption stays as it is: a copy would carry strings encrypted for another number), and the root loses a
-  // /Parent; each mended object is recorded. Pages is the number of pages shown. False without a root node.
+  // Visits every page of the tree in order, depth first, after mending the tree as MendPageTree
+  // does (engine/xref/PageTreeWalk.h); besides, a page listed again is replaced there by a copy of
+  // its page object under a new number (that of a protected file read without decryption stays as
+  // it is: a copy would carry strings encrypted for another number). Each mended object is
+  // recorded. Pages is the number of pages shown. False without a root node.
   bool WalkPageTree(const TPageVisitor& Visit, int32_t& Pages);
+  // What the last walk of the tree found out of order (and, after WalkPageTree, mended).
+  const TPageTreeMendings& PageTreeMendings() const { return FMendings; }
 
   // ---- Queries (TDizazPDFDocumentQueries.cpp) ----
   // Width and height of the page's /MediaBox, found on the page or the nearest ancestor along
@@ -269,12 +268,10 @@ class TDizazPDFDocument {
     std::vector<int32_t> Path;
     int Index = -1;
   };
-  enum class TKidKind { kkNone, kkNode, kkPage };
 
   void ReadCatalog();
   void ReadAcroForm();
   void Progress(int32_t Percent) const;
-  static TKidKind ClassifyKid(const TPDFObject* Kid);
   // An object for the page lookups and the form's walks: the recorded one, else the one met
   // before, else the reader's (then remembered).
   TPDFObject* TreeObject(int32_t ObjectNumber);
@@ -292,6 +289,15 @@ class TDizazPDFDocument {
   double MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical);
   bool LocatePage(int32_t Page, TPageLocation& Location);
   bool StepToNextPage(TPageLocation& Location);
+  // Location := the page Kid (at Index of node NodeNum) shows; false when there is none.
+  bool PlacePage(int32_t NodeNum, int Index, const TDizazPDFPageIndex::TKid& Kid, TPageLocation& Location);
+  // The number of the view's own page made for the kid at Index of node NodeNum (once); 0 when
+  // none can be made.
+  int32_t MadePage(int32_t NodeNum, int Index, TDizazPDFPageIndex::TMade Made);
+  // The node the page index knows by Key: an object, or (a negative key) a node written in /Kids.
+  TPDFDictionary* IndexNode(int32_t Key);
+  bool CopyRepeatedPages(TPageTreeShape& Shape);
+  std::shared_ptr<TDizazPDFPageIndex> IndexOf(const TPageTreeShape& Shape);
   void KeepInheritedAttributes(const TPageLocation& Location);
   // The number of the page a destination leads to (by the reference its array starts with); 0
   // when it leads to none.
@@ -326,6 +332,9 @@ class TDizazPDFDocument {
   // What the name tree's nodes lead to: given for an unchanged file, else made by the extraction.
   std::shared_ptr<const TDizazPDFDestinationIndex> FDestinationIndex;
   bool FTreeChanged = false;
+  TPageTreeMendings FMendings;
+  // The view's own pages made for kids of the tree, by node number and place.
+  std::map<std::pair<int32_t, int>, int32_t> FMadePages;
   // The objects the page lookups and the form's walks met, by number. Each page lookup descends
   // from the root, and each field looks up its type along its /Parent chain; fetched through the
   // reader's cache alone, an object the cache let go would be parsed again, into the reader's

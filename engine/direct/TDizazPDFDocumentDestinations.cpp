@@ -13,6 +13,13 @@
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
+namespace {
+
+// Nodes below the root on one path of the name tree that the walk reads; a deeper node is kept as
+// it is and read no further.
+constexpr size_t kMaxNameTreeDepth = 1024;
+
+}  // namespace
 
 // A named destination leads to a page by the reference its array starts with; one that leads to a
 // page the output does not hold leads nowhere, and carried along it would drag that page (and,
@@ -193,7 +200,7 @@ void TDizazPDFDocument::DropNameTreeDestinations(const std::unordered_set<int32_
       // A node whose destinations the index says all lead to other pages goes unread.
       if (reference != nullptr && Given != nullptr && !leadsToKeptPage(reference->ObjNum)) continue;
       auto* node = reference == nullptr ? nullptr : PDFCast<TPDFDictionary>(Resolve(kid));
-      if (node == nullptr || stack.size() > kMaxPageTreeDepth || !visited.insert(reference->ObjNum).second) {
+      if (node == nullptr || stack.size() > kMaxNameTreeDepth || !visited.insert(reference->ObjNum).second) {
         // Not a node of its own, met before or too deep: kept as it is, and read no further.
         frame.KeptKids->Add(kid);
         frame.KeepsAny = true;

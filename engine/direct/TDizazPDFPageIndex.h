@@ -1,5 +1,5 @@
 #pragma once
-// What one walk of a page tree met (TDizazPDFDocument::WalkPageTree says by which rule): every node
+// What one walk of a page tree met (engine/xref/PageTreeWalk.h says by which rule): every node
 // it entered with its kids, the pages shown below it and where it entered it, the numbers of the
 // pages, and the page count. The page lookups descend by it without reading a node again; never
 // changed once built, it may be shared by later views of the same unchanged file, as the split
@@ -13,16 +13,20 @@
 namespace zenta {
 
 struct TDizazPDFPageIndex {
+  // A page the view makes in place of a kid: a blank page for a kid that names no page or node
+  // where /Count counts it, a page of its own for a page written directly in /Kids.
+  enum class TMade : uint8_t { kNone, kBlank, kDirect };
   // An item of a node's /Kids: the object it refers to; number 0 for an item that is no reference.
   struct TKid {
     int32_t ObjNum = 0;
     int32_t GenNum = 0;
+    TMade Made = TMade::kNone;
   };
   struct TNode {
     int64_t Pages = 0;       // shown below the node
     int32_t Parent = 0;      // where the walk entered it: its parent's number
     int Index = -1;          // and its place among the parent's kids
-    bool AllPages = true;    // every kid of it is a page
+    bool AllPages = true;    // every kid of it shows one page
     bool Inherits = false;   // it holds an attribute its pages inherit (/Resources, /MediaBox, ...)
     std::vector<TKid> Kids;  // its /Kids in order, as the walk left them
   };
@@ -36,11 +40,13 @@ struct TDizazPDFPageIndex {
   int32_t RootNum = 0;
   std::string RootText;
 
-  // Pages shown by the kid KidNum at Index of node NodeNum: a node shows its pages where the walk
-  // entered it, nowhere else.
-  int64_t KidPages(int32_t NodeNum, int Index, int32_t KidNum) const {
-    if (Pages.contains(KidNum)) return 1;
-    auto node = Nodes.find(KidNum);
+  // The kid shows a page: a page object, or one the view makes.
+  bool ShowsPage(const TKid& Kid) const { return Kid.Made != TMade::kNone || Pages.contains(Kid.ObjNum); }
+  // Pages shown by Kid at Index of node NodeNum: a node shows its pages where the walk entered
+  // it, nowhere else.
+  int64_t KidPages(int32_t NodeNum, int Index, const TKid& Kid) const {
+    if (ShowsPage(Kid)) return 1;
+    auto node = Nodes.find(Kid.ObjNum);
     if (node == Nodes.end() || node->second.Parent != NodeNum || node->second.Index != Index) return 0;
     return node->second.Pages;
   }

@@ -8,6 +8,7 @@
 #include "engine/content/images/TPDFImage.h"
 #include "engine/document/ContentNesting.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -23,11 +24,6 @@ double NumberAt(const TPDFArray& Array, int Index) {
   if (auto* ref = PDFCast<TPDFIndRef>(item)) item = ref->Obj();
   const auto* number = PDFCast<TPDFNumeric>(item);
   return number != nullptr && std::isfinite(number->AsDouble()) ? number->AsDouble() : 0;
-}
-
-bool SameObject(const TPDFIndRef* Ref, const TPDFObject* Obj) {
-  return Ref != nullptr && Obj != nullptr && Obj->IsIndirect() && Ref->ObjNum == Obj->IndObjNum() &&
-         Ref->GenNum == Obj->IndGenNum();
 }
 
 }  // namespace
@@ -63,99 +59,30 @@ void TPDFPageTree::ForgetPages() {
 void TPDFPageTree::Reindex() {
   FSlots.clear();
   FPageOfObject.clear();
+  FMendings = TPageTreeMendings();
   if (FPagesDict == nullptr) return;
-
-  const auto mendParent = [this](TPDFDictionary& Child, TPDFDictionary& Holder) {
-    if (!Holder.IsIndirect()) return;
-    if (SameObject(PDFCast<TPDFIndRef>(Child.FindValueByKeyName("Parent", false)), &Holder)) return;
-    Child.Add("Parent", FStructure.NewIndirectRef(Holder.IndObjNum(), Holder.IndGenNum()));
+  TPageTreeSource source;
+  source.Resolve = [](TPDFObject* Value) -> TPDFObject* {
+    auto* ref = PDFCast<TPDFIndRef>(Value);
+    return ref != nullptr ? ref->Obj() : Value;
   };
-  const auto mendCount = [this](TPDFDictionary& Node, size_t Pages) {
-    const auto* count = PDFCast<TPDFNumeric>(Node.FindValueByKeyName("Count", false));
-    if (count == nullptr || count->AsDouble() != static_cast<double>(Pages))
-      Node.Add("Count", FStructure.NewNumeric(static_cast<double>(Pages)));
-  };
-
-  struct TFrame {
-    TPDFDictionary* Node;
-    TPDFArray* Kids;
-    int Next;
-    size_t FirstSlot;
-  };
-  // Nodes and /Kids arrays entered so far: each is walked once.
-  std::unordered_set<const TPDFObject*> entered{FPagesDict};
-  std::vector<TFrame> stack;
-  const auto enter = [&](TPDFDictionary* Node) {
-    auto* kids = PDFCast<TPDFArray>(Node->FindValueByKeyName("Kids", true));
-    if (kids != nullptr && !entered.insert(kids).second) kids = nullptr;
-    stack.push_back({Node, kids, 0, FSlots.size()});
-  };
-  // The root has no parent; one that claims one would lead inheritance astray.
-  FPagesDict->DeleteEntryByKeyName("Parent");
-  enter(FPagesDict);
-  while (!stack.empty()) {
-    TFrame& frame = stack.back();
-    if (frame.Kids == nullptr || frame.Next >= frame.Kids->Count()) {
-      mendCount(*frame.Node, FSlots.size() - frame.FirstSlot);
-      stack.pop_back();
-      continue;
-    }
-    const int at = frame.Next++;
-    TPDFDictionary* node = frame.Node;
-    TPDFArray* kids = frame.Kids;
-    TPDFObject* item = kids->GetItem(at);
-    auto* kid = PDFCast<TPDFIndRef>(item);
-    if (kid == nullptr) {
-      // A page or node written directly in /Kids becomes an object of its own, as readers take
-      // it, so that it can be found, referred to and kept.
-      auto* direct = PDFCast<TPDFDictionary>(item);
-      if (direct == nullptr) continue;
-      kid = Register(direct);
-      if (kid == nullptr) continue;
-      kids->ReplaceNoKill(at, kid);
-    }
-    auto* dict = PDFCast<TPDFDictionary>(kid->Obj());
-    if (dict == nullptr) {
-      // A kid that leads nowhere keeps its place as a blank page.
-      dict = NewPlaceholderPage(node);
-      if (dict == nullptr) continue;
-      kid = FStructure.NewIndirectRef(dict->IndObjNum(), dict->IndGenNum());
-      kids->Replace(at, kid);
-      FSlots.push_back({dict, kid, kids, node});
-      continue;
-    }
-    const std::string type = dict->DictType();
-    const bool isNode =
-        type == "Pages" || (type != "Page" && PDFCast<TPDFArray>(dict->FindValueByKeyName("Kids", true)));
-    if (isNode) {
-      if (!entered.insert(dict).second) {
-        // Met again (a cycle, or a node listed twice): it gives no pages here and leaves this /Kids.
-        kids->Delete(at);
-        --stack.back().Next;
-        continue;
-      }
-      mendParent(*dict, *node);
-      enter(dict);
-      continue;
-    }
-    if (type != "Page" && !type.empty()) continue;
-    mendParent(*dict, *node);
-    FSlots.push_back({dict, kid, kids, node});
+  source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
+  const bool numbered = FPagesDict->IsIndirect();
+  TPageTreeShape shape = ReadPageTree(*FPagesDict, numbered ? FPagesDict->IndObjNum() : 0,
+                                      numbered ? FPagesDict->IndGenNum() : 0, source);
+  TPageTreeMender mender;
+  mender.OwnObject = [this](TPDFDictionary& Dict) { return Register(&Dict); };
+  MendPageTree(shape, FStructure, mender);
+  FMendings = shape.Mendings;
+  FSlots.reserve(shape.Slots.size());
+  for (const TPageTreeShape::TSlot& slot : shape.Slots) {
+    // A blank or direct page that could not be made an object of its own is not shown.
+    if (slot.Kid == nullptr || slot.Page == nullptr) continue;
+    const TPageTreeShape::TNode& node = shape.Nodes[static_cast<size_t>(slot.Node)];
+    FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict});
   }
   for (size_t i = 0; i < FSlots.size(); ++i)
     FPageOfObject.try_emplace(FSlots[i].Kid->ObjNum, static_cast<int>(i) + 1);
-}
-
-TPDFDictionary* TPDFPageTree::NewPlaceholderPage(TPDFDictionary* Parent) {
-  TPDFDictionary* page = FStructure.NewDictionary();
-  page->Add("Type", FStructure.NewName("Page"));
-  if (Parent != nullptr && Parent->IsIndirect())
-    page->Add("Parent", FStructure.NewIndirectRef(Parent->IndObjNum(), Parent->IndGenNum()));
-  page->Add("Resources", FStructure.NewDictionary());
-  page->Add("MediaBox", FStructure.NewIntArray({0, 0, 612, 792}));
-  page->Add("CropBox", FStructure.NewIntArray({0, 0, 612, 792}));
-  page->Add("Rotate", FStructure.NewNumeric(0));
-  return Register(page) != nullptr ? page : nullptr;
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(int PageNum) const {

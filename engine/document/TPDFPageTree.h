@@ -4,11 +4,9 @@
 // the attributes pages inherit, the registration of resource names in a page's /Resources, the
 // layers of the selected page and the edits of the tree's shape.
 //
-// The walk is iterative and enters every node once, so /Kids cycles, nodes listed twice and deep
-// chains cost time in proportion to the file. On the way it mends the tree: a node entered again
-// leaves the /Kids that lists it, each node's /Count becomes the number of pages below it, each
-// page's and node's /Parent names the node holding it, and a kid that leads to no dictionary
-// becomes a blank placeholder page. No /Count from the file sizes anything.
+// The pages are those the one page walk shows (engine/xref/PageTreeWalk.h), and the tree is
+// mended to show them: what the walk passes over leaves /Kids, a blank or direct page becomes an
+// object of its own, every /Count and /Parent is made true. No /Count from the file sizes anything.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +17,7 @@
 
 #include "engine/content/painter/TPDFPainter.h"
 #include "engine/interactive/TPDFAnnots.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 
@@ -56,6 +55,8 @@ class TPDFPageTree {
   // nil outside 1..PageCount.
   TPDFDictionary* GetPage(int PageNum) const;
   const TPageSlot* Slot(int PageNum) const;
+  // What the last walk of the tree (at creation, and after every change of its shape) mended.
+  const TPageTreeMendings& Mendings() const { return FMendings; }
   // The /Kids entry naming the page; nil outside 1..PageCount.
   TPDFIndRef* GetPageRef(int PageNum) const;
   // The number of the first page whose object PageRef names; 0 when none (OnFindPage is asked).
@@ -156,7 +157,6 @@ class TPDFPageTree {
 
  private:
   void Reindex();
-  TPDFDictionary* NewPlaceholderPage(TPDFDictionary* Parent);
   // A new empty stream marked /LC /aLVM holding Text, registered; its reference.
   TPDFIndRef* NewEngineLayer(std::string Text, TPDFStream** Stream = nullptr);
   TPDFIndRef* Register(TPDFObject* Obj);
@@ -179,6 +179,7 @@ class TPDFPageTree {
   TPDFDictionary* FPagesDict = nullptr;
   std::vector<TPageSlot> FSlots;
   std::unordered_map<int32_t, int> FPageOfObject;  // object number -> first page number
+  TPageTreeMendings FMendings;
 
   int FPage = 0;
   TPDFDictionary* FPageDict = nullptr;

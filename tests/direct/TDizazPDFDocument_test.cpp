@@ -172,14 +172,18 @@ TEST(TDizazPDFDocumentTest, PagesAreFoundByTheirPlaceInAnyTree) {
   };
   for (int32_t page = 10; page <= 14; ++page) objects[page] = "<< /Type /Page >>";
   Opened file(FileOf(objects));
-  EXPECT_EQ(file.view.PageCount(), 5);
-  const int32_t expected[] = {10, 12, 13, 14, 11};
-  for (int32_t page = 1; page <= 5; ++page) {
+  EXPECT_EQ(file.view.PageCount(), 6);
+  // The direct kid is a page of the view's own, made when it is first found.
+  const int32_t made = file.view.ObjectCount() + 1;
+  const int32_t expected[] = {10, 12, 13, 14, made, 11};
+  for (int32_t page = 1; page <= 6; ++page) {
     TPDFIndRef* ref = file.view.FindPageRef(page);
     ASSERT_NE(ref, nullptr) << page;
     EXPECT_EQ(ref->ObjNum, expected[page - 1]) << page;
   }
-  EXPECT_EQ(file.view.FindPageRef(6), nullptr);
+  EXPECT_EQ(Text(file.view.GetObject(made, nullptr)), "<< /Type /Page >>");
+  EXPECT_EQ(file.view.FindPageRef(5)->ObjNum, made);
+  EXPECT_EQ(file.view.FindPageRef(7), nullptr);
   EXPECT_EQ(file.view.FindPageRef(0), nullptr);
   // The step to the next page stays among the same parent's kids.
   TPDFIndRef* next = file.view.GetNextPageRef(4, file.view.FindPageRef(3));
@@ -243,12 +247,12 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
        2,
        1},
   };
-  // A chain of nodes deeper than a walk goes, its one page at the bottom.
-  constexpr int32_t kChain = static_cast<int32_t>(TDizazPDFDocument::kMaxPageTreeDepth) + 2;
+  // A chain of nodes deeper than any tree a writer makes, its one page at the bottom: still shown.
+  constexpr int32_t kChain = 1026;
   std::map<int32_t, std::string> deep = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2 + kChain, page}};
   for (int32_t node = 2; node < 2 + kChain; ++node)
     deep[node] = "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 >>";
-  cases.push_back({"chain deeper than a walk goes", deep, 1, 0});
+  cases.push_back({"a chain of 1026 nodes", deep, 2, 1});
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
     Opened file(FileOf(c.objects));

@@ -434,8 +434,11 @@ TEST(DocumentPageSettings, MergingHostileTrees) {
         Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 0 >>"))},
        2,
        true},
-      {"missing kid",
+      {"missing kid that /Count leaves out",
        {catalog, Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 1 >>")), page(3, 2)},
+       1},
+      {"missing kid that /Count counts",
+       {catalog, Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>")), page(3, 2)},
        2},
       {"deep chain", deep, 1},
   };
