@@ -477,6 +477,14 @@ std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeSh
     entries[i]->AllPages = Shape.Nodes[i].Kids != nullptr && shown[i] == entries[i]->Kids.size();
   index->PageCount = static_cast<int64_t>(Shape.Slots.size());
   index->RootNum = FPagesRef->ObjNum;
+  // A page or node written in the root's /Kids is read from there (IndexNode): such a root keeps
+  // its text.
+  const bool holdsDirect =
+      std::any_of(index->Nodes[index->RootNum].Kids.begin(), index->Nodes[index->RootNum].Kids.end(),
+                  [](const TDizazPDFPageIndex::TKid& Kid) {
+                    return Kid.ObjNum < 0 || Kid.Made == TDizazPDFPageIndex::TMade::kDirect;
+                  });
+  if (holdsDirect) return index;
   // The root without its kids, which the index holds (the dictionary's entries are shared, not
   // copied, on the way to text).
   TPDFDictionary* rest = ReaderStructure().NewDictionary();

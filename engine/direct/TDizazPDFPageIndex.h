@@ -34,9 +34,9 @@ struct TDizazPDFPageIndex {
   std::unordered_set<int32_t> Pages;
   int64_t PageCount = 0;
   // The root node (number RootNum) as the file holds it, less its /Kids (Nodes holds them), as
-  // PDF text; empty when the walk mended the tree. A later reader of the same unchanged file
-  // takes it in place of the root's text (TDizazPDFReader::UseStandIn), so that a flat tree of
-  // thousands of pages is not parsed again for every output of a split.
+  // PDF text; empty when the root holds a page or node written in its /Kids. A later reader of
+  // the same unchanged file takes it in place of the root's text (TDizazPDFReader::UseStandIn), so
+  // that a flat tree of thousands of pages is not parsed again for every output of a split.
   int32_t RootNum = 0;
   std::string RootText;
 

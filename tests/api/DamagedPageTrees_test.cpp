@@ -1,0 +1,288 @@
+// Damaged page trees through every road of the program: the page count, the extract, the removal
+// of a page, the split into pieces and the join of the pieces. Each road shows the pages the one
+// page walk shows, and those are the pages qpdf, poppler and mupdf show wherever the three agree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/api/TZentaPDF.h"
+#include "engine/base/WideText.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
+#include "engine/xref/PageTreeWalk.h"
+#include "tests/api/ApiTestSupport.h"
+#include "tests/api/JoinComparison.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPdfBuilder.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::W;
+using Texts = std::vector<std::string>;
+
+// Catalog 1, root node 2, font 3; pages labelled with their text, numbered from 10 on.
+class TreeFile {
+ public:
+  TreeFile() {
+    objects_[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects_[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  }
+  // A page dictionary labelled Label under Parent; its content is an object of its own.
+  std::string PageDict(const std::string& Label, int32_t Parent) {
+    const std::string text = "BT /F1 24 Tf 20 140 Td (" + Label + ") Tj ET";
+    const int32_t content = next_++;
+    objects_[content] = "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
+    return "<< /Type /Page /Parent " + std::to_string(Parent) +
+           " 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+           std::to_string(content) + " 0 R >>";
+  }
+  // The same as an object of its own: its reference.
+  std::string Page(const std::string& Label, int32_t Parent) {
+    const int32_t number = next_++;
+    objects_[number] = PageDict(Label, Parent);
+    return std::to_string(number) + " 0 R";
+  }
+  void Node(int32_t Number, const std::string& Kids, int Count, int32_t Parent = 0) {
+    objects_[Number] = "<< /Type /Pages " +
+                       (Parent > 0 ? "/Parent " + std::to_string(Parent) + " 0 R " : std::string()) +
+                       "/Kids [" + Kids + "] /Count " + std::to_string(Count) + " >>";
+  }
+  std::string Bytes() const {
+    testpdf::TestPdf pdf;
+    for (const auto& [number, body] : objects_) pdf.Object(number, body);
+    pdf.StartXRef(pdf.ClassicSection(
+        pdf.InUseRows(), "/Size " + std::to_string(objects_.rbegin()->first + 1) + " /Root 1 0 R"));
+    return pdf.bytes;
+  }
+
+ private:
+  std::map<int32_t, std::string> objects_;
+  int32_t next_ = 10;
+};
+
+struct DamagedTree {
+  const char* name;
+  std::string file;
+  Texts pages;                     // the pages shown, by their text; "" for a blank page
+  int TPageTreeMendings::*mended;  // what the walk must report
+};
+
+std::vector<DamagedTree> DamagedTrees() {
+  std::vector<DamagedTree> cases;
+  for (const int count : {4, 3}) {
+    TreeFile tree;
+    tree.Node(2,
+              tree.Page("Page 1", 2) + " 9999 0 R " + tree.Page("Page 2", 2) + " " + tree.Page("Page 3", 2),
+              count);
+    cases.push_back(
+        {count == 4 ? "a missing kid that /Count counts" : "a missing kid that /Count leaves out",
+         tree.Bytes(),
+         count == 4 ? Texts{"Page 1", "", "Page 2", "Page 3"} : Texts{"Page 1", "Page 2", "Page 3"},
+         count == 4 ? &TPageTreeMendings::BlankPages : &TPageTreeMendings::PassedOver});
+  }
+  {
+    TreeFile tree;
+    tree.Node(2, tree.Page("Page 1", 2) + " " + tree.PageDict("Page 2", 2) + " " + tree.Page("Page 3", 2), 3);
+    cases.push_back({"a page written in /Kids",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     &TPageTreeMendings::DirectPages});
+  }
+  for (const int count : {3, 2}) {
+    TreeFile tree;
+    tree.Node(2, tree.Page("Page 1", 2) + " 7 " + tree.Page("Page 2", 2), count);
+    cases.push_back({count == 3 ? "a number among the kids that /Count counts"
+                                : "a number among the kids that /Count leaves out",
+                     tree.Bytes(), count == 3 ? Texts{"Page 1", "", "Page 2"} : Texts{"Page 1", "Page 2"},
+                     count == 3 ? &TPageTreeMendings::BlankPages : &TPageTreeMendings::PassedOver});
+  }
+  {
+    // Nodes 2, 100001 .. 101999 in a chain; a page before the next node at every 500th, two at
+    // the bottom.
+    constexpr int kDepth = 2000;
+    TreeFile tree;
+    const auto nodeNumber = [](int Level) { return Level == 0 ? 2 : 100000 + Level; };
+    Texts pages;
+    std::vector<std::string> kids(kDepth);
+    for (int level = 0; level < kDepth; ++level) {
+      if (level % 500 == 0) {
+        pages.push_back("Page " + std::to_string(pages.size() + 1));
+        kids[static_cast<size_t>(level)] = tree.Page(pages.back(), nodeNumber(level)) + " ";
+      }
+      if (level + 1 < kDepth)
+        kids[static_cast<size_t>(level)] += std::to_string(nodeNumber(level + 1)) + " 0 R";
+    }
+    for (int i = 0; i < 2; ++i) {
+      pages.push_back("Page " + std::to_string(pages.size() + 1));
+      kids.back() += " " + tree.Page(pages.back(), nodeNumber(kDepth - 1));
+    }
+    int below = 2;
+    for (int level = kDepth - 1; level >= 0; --level) {
+      if (level % 500 == 0) ++below;
+      tree.Node(nodeNumber(level), kids[static_cast<size_t>(level)], below,
+                level > 0 ? nodeNumber(level - 1) : 0);
+    }
+    // Sound but deep: nothing to mend.
+    cases.push_back({"a chain of 2000 nodes, a page beside every 500th", tree.Bytes(), pages, nullptr});
+  }
+  {
+    TreeFile tree;
+    tree.Node(2, tree.Page("Page 1", 2) + " 5 0 R", 2);
+    tree.Node(5, tree.Page("Page 2", 5) + " 2 0 R", 1, 2);
+    cases.push_back({"a cycle", tree.Bytes(), {"Page 1", "Page 2"}, &TPageTreeMendings::NodesMetAgain});
+  }
+  {
+    TreeFile tree;
+    tree.Node(5, tree.Page("Page 1", 5) + " " + tree.Page("Page 2", 5), 2, 2);
+    tree.Node(2, "5 0 R 5 0 R " + tree.Page("Page 3", 2), 3);
+    cases.push_back({"a node listed twice",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     &TPageTreeMendings::NodesMetAgain});
+  }
+  {
+    TreeFile tree;
+    tree.Node(2, tree.Page("Page 1", 2) + " " + tree.Page("Page 2", 2) + " " + tree.Page("Page 3", 2), 10);
+    cases.push_back({"a /Count that lies",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     &TPageTreeMendings::WrongCounts});
+  }
+  return cases;
+}
+
+// What the three readers show of a file: qpdf its page count (--show-npages) and, as text, the
+// pages its own walk finds (those it copies into a new file; nothing when it refuses the tree),
+// poppler its page count and the text of each page, mupdf the text of each page it can draw.
+struct ReaderViews {
+  int qpdfPages = 0;
+  std::optional<Texts> qpdfTexts;
+  int popplerPages = 0;
+  std::optional<Texts> popplerTexts;
+  Texts mupdfTexts;
+};
+
+Texts MupdfTexts(const fs::path& File) {
+  const pdforacle::ToolRun run =
+      pdforacle::RunTool({"mutool", "draw", "-q", "-F", "txt", "-o", "-", File.string()});
+  Texts pages;
+  size_t start = 0;
+  for (size_t feed = run.out.find('\f'); feed != std::string::npos; feed = run.out.find('\f', start)) {
+    std::string text = run.out.substr(start, feed - start);
+    const size_t first = text.find_first_not_of(" \n");
+    pages.push_back(
+        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \n") - first + 1));
+    start = feed + 1;
+  }
+  return pages;
+}
+
+ReaderViews ViewsOf(const fs::path& File, const fs::path& Scratch) {
+  ReaderViews views;
+  const fs::path copied = Scratch / "qpdf-pages.pdf";
+  const pdforacle::ToolRun qpdf =
+      pdforacle::RunTool({"qpdf", "--empty", "--pages", File.string(), "--", copied.string()});
+  if (qpdf.exitCode == 0 || qpdf.exitCode == 3) views.qpdfTexts = pdforacle::PageTexts(copied);
+  views.qpdfPages = pdforacle::PageCount(File);
+  views.popplerPages = pdforacle::PopplerPageCount(File);
+  try {
+    views.popplerTexts = pdforacle::PageTexts(File);
+  } catch (const pdforacle::OracleError&) {
+  }
+  views.mupdfTexts = MupdfTexts(File);
+  return views;
+}
+
+Texts Without(Texts Pages, size_t Index) {
+  Pages.erase(Pages.begin() + static_cast<std::ptrdiff_t>(Index));
+  return Pages;
+}
+
+TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("mutool");
+  for (const DamagedTree& c : DamagedTrees()) {
+    SCOPED_TRACE(c.name);
+    testenv::ScratchDir dir;
+    const fs::path input = dir / "damaged.pdf";
+    testenv::WriteFile(input, c.file);
+    const int pages = static_cast<int>(c.pages.size());
+
+    // Where the readers agree, the engine agrees with them.
+    const ReaderViews views = ViewsOf(input, dir.Path());
+    const int mupdfPages = static_cast<int>(views.mupdfTexts.size());
+    if (views.qpdfPages == views.popplerPages && views.popplerPages == mupdfPages) {
+      EXPECT_EQ(pages, mupdfPages);
+    }
+    if (views.qpdfTexts == views.popplerTexts && views.popplerTexts == views.mupdfTexts) {
+      EXPECT_EQ(c.pages, views.mupdfTexts);
+    }
+
+    // The walk reports what it mended.
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromFile(input.u16string(), u""), TVRXLoadResult::lrOkay);
+    if (c.mended != nullptr) {
+      EXPECT_GT(document.PageTree().Mendings().*c.mended, 0);
+    } else {
+      EXPECT_FALSE(document.PageTree().Mendings().Any());
+    }
+
+    // The page count the windows show.
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.LoadFromFile(W(input), u""), 1);
+    EXPECT_EQ(pdf.PageCount(), pages);
+
+    // The extract of every page at once, and a page past the last refused.
+    const fs::path all = dir / "all.pdf";
+    EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(all), u"1-" + WideFromUtf8(std::to_string(pages))), 1);
+    EXPECT_EQ(pdf.LastErrorCode(), 0);
+    EXPECT_EQ(pdforacle::PageTexts(all), c.pages);
+    pdf.ExtractFilePages(W(input), u"", W(dir / "past.pdf"), WideFromUtf8(std::to_string(pages + 1)));
+    EXPECT_NE(pdf.LastErrorCode(), 0);
+
+    // The split into pieces of two pages and of one page, each piece the pages it names.
+    for (const int every : {2, 1}) {
+      std::vector<fs::path> pieces;
+      for (int first = 1; first <= pages; first += every) {
+        const int last = std::min(first + every - 1, pages);
+        pieces.push_back(dir / ("piece" + std::to_string(every) + "-" + std::to_string(first) + ".pdf"));
+        ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(pieces.back()),
+                                       WideFromUtf8(std::to_string(first) + "-" + std::to_string(last))),
+                  1);
+        ASSERT_EQ(pdf.LastErrorCode(), 0) << first;
+        const pdforacle::CheckResult check = pdforacle::QpdfCheck(pieces.back());
+        EXPECT_TRUE(check.ok) << check.output;
+        EXPECT_EQ(pdforacle::PageTexts(pieces.back()),
+                  Texts(c.pages.begin() + first - 1, c.pages.begin() + last));
+      }
+      // The join of the pieces gives the pages back, none lost.
+      if (every == 1) {
+        const fs::path joined = dir / "joined.pdf";
+        EXPECT_EQ(jointest::JoinList(pdf, pieces, joined), static_cast<int32_t>(pieces.size()));
+        EXPECT_EQ(pdforacle::PageTexts(joined), c.pages);
+      }
+    }
+
+    // The removal of page 2 removes the page the extract of page 2 gives.
+    ASSERT_EQ(pdf.LoadFromFile(W(input), u""), 1);
+    EXPECT_EQ(pdf.DeletePages(2, 1), pages - 1);
+    const fs::path removed = dir / "removed.pdf";
+    ASSERT_EQ(pdf.SaveToFile(W(removed)), 1);
+    const pdforacle::CheckResult check = pdforacle::QpdfCheck(removed);
+    EXPECT_TRUE(check.ok) << check.output;
+    EXPECT_EQ(pdforacle::PageTexts(removed), Without(c.pages, 1));
+  }
+}
+
+}  // namespace
+}  // namespace zenta
