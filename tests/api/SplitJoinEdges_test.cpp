@@ -236,7 +236,9 @@ TEST(SplitJoinEdgesTest, SplitCallsSharingThePageIndexGiveEachPageAsAFreshCall) 
         page(11, 2, "/MediaBox [0 0 120 90]"),
         page(12, 4, ""),
         page(13, 4, "")},
-       {"p10", "p12", "p13", "p11", "p10", "p12"},
+       // The number and the missing kid are blank pages, as /Count counts them; so is the page
+       // written in /Kids, which has no content.
+       {"p10", "", "", "p12", "p13", "p11", "p10", "", "p12"},
        false},
   };
   for (Case& c : cases)
