@@ -273,6 +273,15 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
       }
     }
 
+    // The join of the damaged file with itself shows its pages twice.
+    const fs::path twice = dir / "twice.pdf";
+    ASSERT_EQ(pdf.MergeFiles(W(input), W(input), W(twice)), 1);
+    Texts both = c.pages;
+    both.insert(both.end(), c.pages.begin(), c.pages.end());
+    EXPECT_EQ(pdforacle::PageTexts(twice), both);
+    const pdforacle::CheckResult joinCheck = pdforacle::QpdfCheck(twice);
+    EXPECT_TRUE(joinCheck.ok) << joinCheck.output;
+
     // The removal of page 2 removes the page the extract of page 2 gives.
     ASSERT_EQ(pdf.LoadFromFile(W(input), u""), 1);
     EXPECT_EQ(pdf.DeletePages(2, 1), pages - 1);
