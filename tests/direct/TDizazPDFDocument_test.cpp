@@ -182,6 +182,8 @@ TEST(TDizazPDFDocumentTest, PagesAreFoundByTheirPlaceInAnyTree) {
     EXPECT_EQ(ref->ObjNum, expected[page - 1]) << page;
   }
   EXPECT_EQ(Text(file.view.GetObject(made, nullptr)), "<< /Type /Page >>");
+  EXPECT_EQ(file.view.PageTreeMendings().DirectPages, 1);
+  EXPECT_EQ(file.view.PageTreeMendings().WrongCounts, 1);  // the root's: 5 for 6 pages
   EXPECT_EQ(file.view.FindPageRef(5)->ObjNum, made);
   EXPECT_EQ(file.view.FindPageRef(7), nullptr);
   EXPECT_EQ(file.view.FindPageRef(0), nullptr);
