@@ -257,5 +257,25 @@ TEST(DocumentSaveTest, DeletedObjectsStayDeletedAndStreamsOfTheTableAreLeftOut) 
   EXPECT_EQ(reloaded.FindObj(6), nullptr);
 }
 
+// Whether a stream is dropped is told by its type alone: an object that a damaged table names as
+// the stream of a compressed object, but which is none, is written like any other.
+TEST(DocumentSaveTest, AnObjectNamedAsAnObjectStreamIsKeptWhenItIsNone) {
+  const std::string file = doctest::XRefStreamPdf(
+      WithCatalog({Plain(3, Obj(3, "(real three)")), doctest::Compressed(4, 3, 0)}), "/Root 1 0 R", 6);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  ASSERT_NE(doc.FindObj(4), nullptr);
+  ASSERT_TRUE(doc.FindObj(4)->Compact());
+  ASSERT_EQ(doc.FindObj(4)->ObjStrNum(), 3);
+  const std::string saved = doc.SaveToString();
+  EXPECT_NE(saved.find("3 0 obj\n(real three)\nendobj\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("4 0 obj\nnull\nendobj\n"), std::string::npos) << saved;
+  TPDFDocument reloaded;
+  ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
+  EXPECT_FALSE(reloaded.Repaired());
+  ASSERT_NE(reloaded.FindObj(3), nullptr);
+  EXPECT_EQ(PDFCast<TPDFString>(reloaded.FindObj(3)->Obj())->AsString(), "real three");
+}
+
 }  // namespace
 }  // namespace zenta
