@@ -1,6 +1,7 @@
 // The file-to-file jobs of the split and the join. Inputs are opened first (401), then the output
 // is checked (402: it never replaces an input) and written aside (403), and it takes the target's
 // place only when complete.
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/security/TPlainAgain.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceMove.h"
 #include "engine/syntax/TPDFScratchArena.h"
@@ -43,6 +45,15 @@ struct TKeptObjectStreamsTrim {
     if (Kept != nullptr) Kept->TrimTo(kKeptObjectStreamBytes);
   }
 };
+
+// Writes Object through the writer's encryption step. An object the view keeps (Kept names the
+// handler that encrypted it) is brought back to plain afterwards, also when writing fails.
+void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPDFObject& Object,
+                    const TPDFSecurityHandler* Kept) {
+  std::optional<TPlainAgain> plainAgain;
+  if (Kept != nullptr) plainAgain.emplace(*Kept, Object, ObjNum, std::clamp(GenNum, 0, 65535));
+  Writer.AddObject(ObjNum, GenNum, Object);
+}
 
 }  // namespace
 
@@ -155,6 +166,10 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       // from the input to the output by ranges. (A protected file's objects are read whole, to be
       // decrypted and encrypted again.)
       const bool byRanges = !reader.IsEncrypted();
+      if (protectedInput)
+        writer.SetObjectEncryption([&info](TPDFObject& Object, int32_t ObjNum, int32_t GenNum) {
+          info.Crypt().EncryptObject(Object, ObjNum, GenNum);
+        });
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
@@ -173,8 +188,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         if (auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr)
           writer.AddStoredStream(number, view.GetGenNum(number), *stored, reader.InputStream(), *data);
         else if (protectedInput)
-          writer.AddObject(number, view.GetGenNum(number),
-                           info.Crypt().EncryptedOutput(*object, number, view.GetGenNum(number)));
+          WriteEncrypted(writer, number, view.GetGenNum(number), *object,
+                         object == view.ChangedObject(number) ? &info.Crypt().OutputHandler() : nullptr);
         else
           writer.AddObject(number, view.GetGenNum(number), object->Output());
       }

@@ -28,7 +28,6 @@ namespace zenta {
 
 class TOrlithPDFLibraryXMP;
 class TPDFArray;
-class TPDFBufferedOutput;
 class TPDFDictionary;
 struct TPDFFileIndex;
 class TPDFImage;
@@ -37,6 +36,7 @@ class TPDFIndObj;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFObjectStream;
+class TPDFOutputWriter;
 class TPDFSecurityHandler;
 class TPDFPageTree;
 class TPDFStream;
@@ -232,7 +232,7 @@ class TPDFDocument {
   void InstallSecurityHandler();
   // After a password passed: object-stream caches made from encrypted data are made again.
   void ForgetObjectsReadEncrypted();
-  // The saved text of Indirect encrypted for the file being written; the object stays plain.
+  // The text of Indirect's object encrypted for the file being written; the object stays plain.
   void OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text);
   // Parses every object Pending leads to through references, each number once (Visited).
   void ParseReferencedObjects(std::vector<TPDFObject*> Pending, std::unordered_set<int32_t>& Visited);
@@ -310,8 +310,9 @@ class TPDFDocument {
   TOrlithPDFLibraryXMP& MetadataEditor();
   void WriteDocument(TStream& Stream);
   // Writes the unchanged object IndObj (nothing parsed it) with the data of a stream stored plainly
-  // in the source copied by ranges; false, with nothing written, when it is no such stream.
-  bool WriteStoredStream(TPDFIndObj& IndObj, TPDFBufferedOutput& Out);
+  // in the source copied by ranges, or drops it when it is an object or cross-reference stream:
+  // true. False, with nothing written, when it is no such stream.
+  bool WriteStoredStream(TPDFIndObj& IndObj, TPDFOutputWriter& Writer);
 
   void IndObjLookup(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj);
   // The cache of the object stream with number ObjStrNum, made on first use; nil when that object

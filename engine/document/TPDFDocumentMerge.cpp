@@ -9,16 +9,10 @@
 #include "engine/document/TPDFPageTree.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
+#include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
 namespace {
-
-bool IsObjectContainer(const TPDFObject* Obj) {
-  const auto* stream = PDFCast<TPDFStream>(Obj);
-  if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-  const std::string type = stream->Dictionary()->DictType();
-  return type == "ObjStm" || type == "XRef";
-}
 
 // A copy of Source (of another arena) in Arena, its references raised by Offset, generation 0.
 TPDFObject* ShiftedCopy(const TPDFObject* Source, TPDFStructure& Arena, int32_t Offset) {
@@ -95,7 +89,7 @@ bool TPDFDocument::Merge(TPDFDocument& Next) {
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   for (int32_t number : numbers) {
     const TPDFObject* source = Next.FindObj(number)->Obj();
-    if (IsObjectContainer(source)) continue;
+    if (IsObjectOrXRefStream(source)) continue;  // the save would drop it
     AddIndObjAt(offset + number, ShiftedCopy(source, FStructure, offset));
   }
 

@@ -1,15 +1,12 @@
-// Saving a document: the whole file written anew with one classic cross-reference table.
+// Saving a document: the whole file written anew through the engine's output writer, with one
+// classic cross-reference table.
 #include <optional>
-#include <unordered_set>
 
 #include "engine/base/EngineExceptions.h"
-#include "engine/base/IntegerText.h"
 #include "engine/document/HeaderVersion.h"
-#include "engine/document/PDFXRefTableWriter.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
-#include "engine/io/TPDFBufferedOutput.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/WideFileRoutines.h"
@@ -17,16 +14,9 @@
 #include "engine/syntax/PDFObjects.h"
 #include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFIndexedFile.h"
+#include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
-namespace {
-
-bool IsCrossReferenceStream(const TPDFObject* Obj) {
-  const auto* stream = PDFCast<TPDFStream>(Obj);
-  return stream != nullptr && stream->Dictionary() != nullptr && stream->Dictionary()->DictType() == "XRef";
-}
-
-}  // namespace
 
 bool TPDFDocument::SaveToStream(TStream& Stream) {
   bool saved = true;
@@ -60,7 +50,7 @@ bool TPDFDocument::SaveToFile(const WideString& FileName) {
   }
 }
 
-bool TPDFDocument::WriteStoredStream(TPDFIndObj& IndObj, TPDFBufferedOutput& Out) {
+bool TPDFDocument::WriteStoredStream(TPDFIndObj& IndObj, TPDFOutputWriter& Writer) {
   if (IndObj.FCompact || IndObj.FDecoded || FIndexedSource == nullptr) return false;
   // Only the object the source's table names under this number is the one read by it.
   const TXRefEntry* entry = FIndex->Entry(IndObj.FObjNum);
@@ -70,12 +60,9 @@ bool TPDFDocument::WriteStoredStream(TPDFIndObj& IndObj, TPDFBufferedOutput& Out
   std::optional<TPDFStoredRange> data;
   TPDFObject* head = FIndexedSource->ParseObjectHead(IndObj.FObjNum, arena, data);
   auto* stream = PDFCast<TPDFStream>(head);
-  if (!data || stream == nullptr || IsCrossReferenceStream(stream)) return false;
-  Out.Append(TPDFIndObj::ObjectHeader(IndObj.FObjNum, IndObj.FGenNum));
-  Out.Append(stream->OutputHead());
-  Out.AppendFrom(FSource.Stream(), data->Position, data->Length);
-  Out.Append(TPDFStream::kDataTail);
-  Out.Append("\nendobj\n");
+  if (!data || stream == nullptr) return false;
+  if (IsObjectOrXRefStream(stream)) return true;  // dropped
+  Writer.AddStoredStream(IndObj.FObjNum, IndObj.FGenNum, *stream, FSource.Stream(), *data);
   return true;
 }
 
@@ -85,75 +72,59 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     std::string packet = FXMP->SaveToString();
     if (!packet.empty()) SetMetadata(std::move(packet));
   }
-  TPDFBufferedOutput out(Stream);
-  out.Append("%PDF-");
-  out.Append(HeaderVersionOrDefault(FVersion));
-  out.Append("\n%\xE2\xE3\xCF\xD3\n");
+  TPDFOutputWriter writer(Stream);
+  writer.WriteHeader(HeaderVersionOrDefault(FVersion));
 
-  // Object streams are not written: their objects are written on their own.
-  std::unordered_set<int32_t> objectStreams;
-  for (const auto& indirect : FIndObjList)
-    if (indirect->FCompact && indirect->FObjStrNum > 0) objectStreams.insert(indirect->FObjStrNum);
   const bool encrypting = CanDecrypt() && OnEncryptObject != nullptr;
   const auto* encryptRef = PDFCast<TPDFIndRef>(FTrailer->FindValueByKeyName("Encrypt", false));
   const int32_t encryptNum = encryptRef != nullptr ? encryptRef->ObjNum : 0;
+  // Objects parsed aside for the save go through the encryption step and are dropped after.
+  if (encrypting) writer.SetObjectEncryption(OnEncryptObject);
 
-  std::vector<TPDFWrittenObject> written;
-  written.reserve(FIndObjList.size());
   std::string text;
   for (const auto& holder : FIndObjList) {
     TPDFIndObj& indirect = *holder;
-    if (objectStreams.contains(indirect.FObjNum)) continue;
-    const bool encrypt = encrypting && indirect.FObjNum != encryptNum;
+    const int32_t number = indirect.FObjNum;
+    const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
-      if (IsCrossReferenceStream(indirect.FObj)) continue;
+      if (IsObjectOrXRefStream(indirect.FObj)) continue;
+      // The document keeps these: their encrypted text is made with the object brought back.
       if (encrypt)
         OutputEncryptedObject(indirect, text);
+      else if (indirect.FObj != nullptr)
+        indirect.FObj->Output(text);
       else
-        indirect.Output(text);
-    } else if (const int64_t at = out.Position();
-               !encrypt && !CanDecrypt() && WriteStoredStream(indirect, out)) {
-      // Stored bytes go out as they are only when no key could change them.
-      written.push_back({indirect.FObjNum, std::max(indirect.FGenNum, 0), at});
+        text = "null";
+      writer.AddObjectText(number, indirect.FGenNum, text);
       continue;
-    } else {
-      // Parsed into an arena of its own and dropped once written: a save of a file nothing has
-      // read holds one such object at a time, not a second copy of the file's pictures.
-      TPDFStructure arena;
-      arena.OnIndObjLookup = FStructure.OnIndObjLookup;
-      std::string storage;
-      TPDFObject* object =
-          ParseIndirectObjectText(indirect.SourceView(storage), indirect.FObjNum, indirect.FGenNum, arena);
-      if (IsCrossReferenceStream(object)) continue;
-      if (encrypt) {
-        // An object of an object stream was decrypted with its stream, a re-serialised one before.
-        if (!indirect.FCompact && !indirect.FDecrypted && OnDecryptObject)
-          OnDecryptObject(*object, indirect.FObjNum, indirect.FGenNum);
-        OnEncryptObject(*object, indirect.FObjNum, indirect.FGenNum);
-      }
-      TPDFIndObj::OutputObject(indirect.FObjNum, indirect.FGenNum, object, text);
     }
-    written.push_back({indirect.FObjNum, std::max(indirect.FGenNum, 0), out.Position()});
-    out.Append(text);
+    // Stored bytes go out as they are only when no key could change them.
+    if (!CanDecrypt() && WriteStoredStream(indirect, writer)) continue;
+    // Parsed into an arena of its own and dropped once written: a save of a file nothing has
+    // read holds one such object at a time, not a second copy of the file's pictures.
+    TPDFStructure arena;
+    arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+    std::string storage;
+    TPDFObject* object =
+        ParseIndirectObjectText(indirect.SourceView(storage), number, indirect.FGenNum, arena);
+    if (IsObjectOrXRefStream(object)) continue;
+    if (object == nullptr) {
+      writer.AddObjectText(number, indirect.FGenNum, "null");
+    } else if (encrypt) {
+      // An object of an object stream was decrypted with its stream, a re-serialised one before.
+      if (!indirect.FCompact && !indirect.FDecrypted && OnDecryptObject)
+        OnDecryptObject(*object, number, indirect.FGenNum);
+      writer.AddObject(number, indirect.FGenNum, *object);
+    } else {
+      object->Output(text);
+      writer.AddObjectText(number, indirect.FGenNum, text);
+    }
   }
 
-  const int64_t xrefAt = out.Position();
-  const int64_t size = WriteXRefTable(out, std::move(written));
   // Keys of the cross-reference streams left out.
   FTrailer->DeleteEntryByKeyName("XRefStm");
   FTrailer->DeleteEntryByKeyName("DecodeParms");
-  if (auto* number = PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false)))
-    number->SetTo(static_cast<double>(size));
-  else
-    FTrailer->Add("Size", FStructure.NewNumeric(static_cast<double>(size)));
-  std::string trailer = "trailer\n";
-  FTrailer->OutputTo(trailer);
-  if (trailer.back() != '\n') trailer += '\n';
-  out.Append(trailer);
-  out.Append("startxref\n");
-  out.Append(IntToStrA(xrefAt));
-  out.Append("\n%%EOF\n");
-  out.Flush();
+  writer.WriteTrailer(FTrailer, 0, true);
 }
 
 }  // namespace zenta

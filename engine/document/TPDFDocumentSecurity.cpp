@@ -154,15 +154,19 @@ void TPDFDocument::LoadAllObjects(bool Recode) {
 
 void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text) {
   TPDFObject* object = Indirect.Obj();
-  if (object == nullptr || !Indirect.FDecrypted) {
-    // Nothing parsed, or stored data the document cannot decrypt: written as it stands.
-    Indirect.Output(Text);
+  if (object == nullptr) {
+    Text = "null";
+    return;
+  }
+  if (!Indirect.FDecrypted) {
+    // Stored data the document cannot decrypt: written as it stands.
+    object->Output(Text);
     return;
   }
   const TPDFSecurityHandler& security = OutputSecurity();
   security.EncryptObject(*object, Indirect.FObjNum, Indirect.FGenNum);
   TPlainAgain plainAgain(security, *object, Indirect.FObjNum, Indirect.FGenNum);
-  TPDFIndObj::OutputObject(Indirect.FObjNum, Indirect.FGenNum, object, Text);
+  object->Output(Text);
 }
 
 }  // namespace zenta

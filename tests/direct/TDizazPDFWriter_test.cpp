@@ -62,60 +62,32 @@ TEST(TDizazPDFWriter, HeaderAndObjectBytes) {
   }
 }
 
-// Tables for objects written in the order given, checked against positions found in the bytes.
-TEST(TDizazPDFWriter, CrossReferenceTables) {
-  struct Case {
-    std::vector<int> numbers;
-    bool addFree;
-    // Expected table with "@n" standing for the in-use entry of object n.
-    std::vector<std::string> lines;
-    int size;  // expected /Size, -1 when the writer must leave it alone
-  };
-  const std::vector<Case> cases = {
-      {{1, 2, 5},
-       true,
-       {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"},
-       6},
-      {{5, 2, 1},
-       true,
-       {"0 6", Entry(3, 65535, 'f'), "@1", "@2", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5"},
-       6},
-      {{1, 2, 5}, false, {"0 3", Entry(0, 65535, 'f'), "@1", "@2", "5 1", "@5"}, -1},
-      {{}, false, {"0 1", Entry(0, 65535, 'f')}, -1},
-      {{}, true, {"0 1", Entry(0, 65535, 'f')}, 1},
-      {{3}, true, {"0 4", Entry(1, 65535, 'f'), Entry(2, 1, 'f'), Entry(0, 1, 'f'), "@3"}, 4},
-      {{4, 6, 7, 9}, false, {"0 1", Entry(0, 65535, 'f'), "4 1", "@4", "6 2", "@6", "@7", "9 1", "@9"}, -1},
-      // A number written twice: the table names the first write.
-      {{2, 1, 2}, true, {"0 3", Entry(0, 65535, 'f'), "@1", "@2"}, 3},
-  };
-  for (const Case& c : cases) {
+// The table is the output writer's (its policy is tested there); AddFree only says whether the
+// writer sets /Size or leaves the caller's.
+TEST(TDizazPDFWriter, AddFreeSetsSizeTheTableIsOne) {
+  for (const bool addFree : {true, false}) {
     TMemoryStream out;
     TDizazPDFWriter writer(out);
     writer.New("1.4");
-    for (int n : c.numbers) writer.AddObject(n, 0, "(object " + std::to_string(n) + ")");
+    for (int n : {5, 2, 1, 2}) writer.AddObject(n, 0, "(object " + std::to_string(n) + ")");
     TPDFStructure arena;
     TPDFDictionary* trailer = arena.NewDictionary();
     trailer->Add("Size", arena.NewNumeric(99));
-    writer.AddTrailer(trailer, 0, c.addFree);
+    writer.AddTrailer(trailer, 0, addFree);
     const std::string& bytes = out.DataString();
-
-    std::string table = "xref\n";
-    for (const std::string& line : c.lines) {
-      if (line[0] == '@') {
-        table += Entry(FoundAt(bytes, std::stoi(line.substr(1))), 0, 'n');
-      } else {
-        table += line;
-        if (line.back() != '\n') table += '\n';
-      }
-    }
+    const std::string table = "xref\n0 3\n" + Entry(0, 65535, 'f') + Entry(FoundAt(bytes, 1), 0, 'n') +
+                              Entry(FoundAt(bytes, 2), 0, 'n') + "5 1\n" + Entry(FoundAt(bytes, 5), 0, 'n');
     const size_t tableAt = bytes.find("xref\n");
     ASSERT_NE(tableAt, std::string::npos);
-    EXPECT_EQ(bytes.substr(tableAt, table.size()), table) << "case with " << c.numbers.size() << " objects";
-    const std::string tail = "trailer\n<</Size " + std::to_string(c.size < 0 ? 99 : c.size) +
-                             ">>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
-    EXPECT_EQ(bytes.substr(tableAt + table.size()), tail);
-    EXPECT_EQ(trailer->IntValue("Size", -1), c.size < 0 ? 99 : c.size);
+    EXPECT_EQ(bytes.substr(tableAt), table + "trailer\n<</Size " + (addFree ? "6" : "99") +
+                                         ">>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n");
+    // Of two writes of one number the first one counts, in the table and for the look-ups.
+    EXPECT_EQ(writer.GetObjectPosition(2), FoundAt(bytes, 2));
+    EXPECT_EQ(writer.WrittenCount(), 4);
   }
+  TMemoryStream out;
+  TDizazPDFWriter writer(out);
+  EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
 }
 
 // Positions are absolute positions of the stream plus Offset, also when the writer starts
@@ -147,66 +119,6 @@ TEST(TDizazPDFWriter, OffsetsAndStartPosition) {
   writer.AddObject(1, 0, "null");
   TPDFStructure arena;
   EXPECT_THROW(writer.AddTrailer(arena.NewDictionary(), 10000000000, false), EWriteError);
-}
-
-// The table with the chain of free entries is written only while it has at most
-// max(1024, 8 x the objects written) entries; beyond that only the written numbers are listed, so
-// that scattered or hostile numbers never make a large table. /Size is the largest number + 1
-// either way.
-TEST(TDizazPDFWriter, FreeChainOnlyWhileNoLongerThanTheRuns) {
-  auto numbers = [](int count, int32_t largest) {
-    std::vector<int32_t> list;
-    for (int32_t n = 1; n < count; ++n) list.push_back(n);
-    list.push_back(largest);
-    return list;
-  };
-  struct Case {
-    std::string name;
-    std::vector<int32_t> numbers;
-    bool chain;
-  };
-  const std::vector<Case> cases = {
-      // Six written numbers in two runs: 6 x 20 bytes of entries and two headers of at most 22
-      // against 20 bytes for each number up to the largest.
-      {"two gaps", numbers(5, 7), true},
-      {"three gaps", numbers(5, 8), false},
-      {"one page of a large file", numbers(10, 4000), false},
-      {"hostile number", numbers(2, 2147483647), false},
-  };
-  for (const Case& c : cases) {
-    TMemoryStream out;
-    TDizazPDFWriter writer(out);
-    writer.New("1.4");
-    for (int32_t n : c.numbers) writer.AddObject(n, n == c.numbers.back() ? 70000 : -4, "null");
-    TPDFStructure arena;
-    TPDFDictionary* trailer = arena.NewDictionary();
-    writer.AddTrailer(trailer, 0, true);
-    const std::string& bytes = out.DataString();
-    const int32_t largest = c.numbers.back();
-    const std::string table = bytes.substr(bytes.find("xref\n"));
-    if (c.chain) {
-      EXPECT_EQ(table.substr(0, 5 + std::to_string(largest + 1).size() + 3),
-                "xref\n0 " + std::to_string(largest + 1) + "\n")
-          << c.name;
-      // The last gap before the largest number ends the chain.
-      EXPECT_NE(table.find(Entry(0, 1, 'f')), std::string::npos) << c.name;
-    } else {
-      const std::string runs = "xref\n0 " + std::to_string(c.numbers.size()) + "\n" + Entry(0, 65535, 'f');
-      EXPECT_EQ(table.substr(0, runs.size()), runs) << c.name;
-      EXPECT_NE(table.find("\n" + std::to_string(largest) + " 1\n"), std::string::npos) << c.name;
-      EXPECT_EQ(table.find(" 00001 f"), std::string::npos) << c.name;
-    }
-    const int64_t at = FoundAt(bytes, largest, 65535);  // generations are clamped
-    ASSERT_GT(at, 0) << c.name;
-    EXPECT_GT(FoundAt(bytes, 1, 0), 0) << c.name;
-    EXPECT_NE(bytes.find(Entry(at, 65535, 'n') + "trailer\n"), std::string::npos) << c.name;
-    EXPECT_NE(trailer->Output().find("/Size " + std::to_string(int64_t{largest} + 1) + "\n"),
-              std::string::npos)
-        << c.name;
-  }
-  TMemoryStream out;
-  TDizazPDFWriter writer(out);
-  EXPECT_THROW(writer.AddObject(-1, 0, "null"), EListError);
 }
 
 TEST(TDizazPDFWriter, FullDiskRaises) {
@@ -254,7 +166,7 @@ TEST(TDizazPDFWriter, StoredTableResumesWriting) {
   EXPECT_THROW(victim.Unserialize(damaged), EReadError);
 }
 
-// A whole file from the writer reads cleanly in qpdf, both table layouts.
+// A whole file from the writer reads cleanly in qpdf, /Size set by the writer or by the caller.
 TEST(TDizazPDFWriter, WrittenFilesPassQpdf) {
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdftotext");

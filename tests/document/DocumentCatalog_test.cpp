@@ -204,7 +204,7 @@ TEST(DocumentCatalog, ReplaceObjAndListings) {
   ASSERT_TRUE(doc.ReplaceObj(4, 7, arena.NewStream("1 0 0 rg 10 10 50 50 re f\n", false)));
   EXPECT_FALSE(doc.ReplaceObj(3, 0, doc.FindObj(4)->Obj())) << "an object already numbered";
   const std::string saved = doc.SaveToString();
-  EXPECT_NE(saved.find("4 0 obj\n<<\n/Length 26\n>>\nstream\n1 0 0 rg"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("4 0 obj\n<</Length 26>>\nstream\n1 0 0 rg"), std::string::npos) << saved;
 }
 
 TEST(DocumentCatalog, CompactAndReloadThroughTheSpoolFile) {

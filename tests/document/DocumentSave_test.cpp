@@ -126,7 +126,8 @@ TEST(DocumentSaveTest, ObjectTextEndsWhereTheTableReallyBegins) {
   }
 }
 
-TEST(DocumentSaveTest, TableListsEveryNumberOrRunsOfWrittenOnes) {
+// The table lists runs of the numbers written: a gap costs no entries.
+TEST(DocumentSaveTest, TableListsRunsOfWrittenNumbers) {
   // One object in the billions, added by an update: it costs one entry, not a billion.
   std::string far = doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R");
   const std::string previous = far.substr(far.rfind("startxref") + 10);
@@ -140,14 +141,15 @@ TEST(DocumentSaveTest, TableListsEveryNumberOrRunsOfWrittenOnes) {
     std::string file;
     std::string table;
     int size;
+    std::string lastSubsection;  // with one entry, ending the table; empty: one subsection
   };
   const Case cases[] = {
       {doctest::ClassicPdf(WithCatalog({Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R"),
-       "xref\n0 4\n0000000000 65535 f \n", 4},
-      // A gap: number 4 is free.
+       "xref\n0 4\n0000000000 65535 f \n", 4, ""},
+      // A gap: 3 and 4 appear nowhere.
       {doctest::ClassicPdf(WithCatalog({Plain(5, Obj(5, "5"))}), "/Root 1 0 R"),
-       "xref\n0 6\n0000000000 65535 f \n0000000015 00000 n \n", 6},
-      {far, "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 1000000001},
+       "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 6, "\n5 1\n"},
+      {far, "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 1000000001, "\n1000000000 1\n"},
   };
   for (const Case& c : cases) {
     TPDFDocument doc;
@@ -155,6 +157,10 @@ TEST(DocumentSaveTest, TableListsEveryNumberOrRunsOfWrittenOnes) {
     const std::string saved = doc.SaveToString();
     const std::string table = TableOf(saved);
     EXPECT_EQ(table.substr(0, c.table.size()), c.table) << table.substr(0, 200);
+    if (!c.lastSubsection.empty())
+      EXPECT_EQ(table.size() - table.rfind(c.lastSubsection), c.lastSubsection.size() + 20) << table;
+    else
+      EXPECT_EQ(table.size(), std::string("xref\n0 4\n").size() + 4 * 20) << table;  // one subsection
     EXPECT_NE(TrailerOf(saved).find("/Size " + std::to_string(c.size)), std::string::npos)
         << TrailerOf(saved);
     EXPECT_LT(saved.size(), 2000u);
@@ -249,6 +255,26 @@ TEST(DocumentSaveTest, DeletedObjectsStayDeletedAndStreamsOfTheTableAreLeftOut) 
   EXPECT_FALSE(reloaded.Repaired());
   EXPECT_EQ(reloaded.FindObj(5), nullptr);
   EXPECT_EQ(reloaded.FindObj(6), nullptr);
+}
+
+// Whether a stream is dropped is told by its type alone: an object that a damaged table names as
+// the stream of a compressed object, but which is none, is written like any other.
+TEST(DocumentSaveTest, AnObjectNamedAsAnObjectStreamIsKeptWhenItIsNone) {
+  const std::string file = doctest::XRefStreamPdf(
+      WithCatalog({Plain(3, Obj(3, "(real three)")), doctest::Compressed(4, 3, 0)}), "/Root 1 0 R", 6);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  ASSERT_NE(doc.FindObj(4), nullptr);
+  ASSERT_TRUE(doc.FindObj(4)->Compact());
+  ASSERT_EQ(doc.FindObj(4)->ObjStrNum(), 3);
+  const std::string saved = doc.SaveToString();
+  EXPECT_NE(saved.find("3 0 obj\n(real three)\nendobj\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("4 0 obj\nnull\nendobj\n"), std::string::npos) << saved;
+  TPDFDocument reloaded;
+  ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
+  EXPECT_FALSE(reloaded.Repaired());
+  ASSERT_NE(reloaded.FindObj(3), nullptr);
+  EXPECT_EQ(PDFCast<TPDFString>(reloaded.FindObj(3)->Obj())->AsString(), "real three");
 }
 
 }  // namespace
