@@ -36,7 +36,8 @@ class SplitRun {
     if (!fs::is_regular_file(FRequest.source, error)) return Fail("Error", SplitFailedText());
     // A protected source is split through a plain copy, so that its outputs can be finished.
     FFolder = std::make_unique<TRunFolder>();
-    const DecryptResult plain = DecryptToFolder(FRequest.source, FRequest.password, FFolder->Path());
+    const DecryptResult plain =
+        DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
     if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
       return Fail("Error", SplitFailedText());
     FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
