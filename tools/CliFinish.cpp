@@ -79,6 +79,7 @@ std::string ParseFinishOptions(std::span<const std::string> Options, TFinishRequ
   const auto has = [&](const char* Name) { return values.count(Name) != 0; };
   SettingsValues& v = Request.Settings.values;
   if (has("--text") && has("--image")) return "--text or --image, not both";
+  if ((has("--width") || has("--height")) && !has("--image")) return "--width and --height go with --image";
 
   if (has("--title") || has("--subject") || has("--author") || has("--keywords")) {
     v.addInfo = true;

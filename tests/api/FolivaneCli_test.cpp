@@ -198,6 +198,7 @@ TEST(FolivaneCliTest, FinishRunsTheRoadAndRefusesWhatTheWindowsRefuse) {
        "--opacity"},
       {"opacity below 0", {"--text", "A", "--opacity", "-1"}, 1, "result 0\nLastErrorCode -1\n", "--opacity"},
       {"angle beyond 180", {"--text", "A", "--angle", "181"}, 1, "result 0\nLastErrorCode -1\n", "--angle"},
+      {"a size without a picture", {"--width", "1"}, 1, "result 0\nLastErrorCode -1\n", "go with --image"},
       {"an unknown font",
        {"--text", "A", "--font", "No Such Family Anywhere"},
        1,
