@@ -33,11 +33,12 @@ done
 [ -x "$cli" ] || { echo "no engine command line at $cli (see --cli)" >&2; exit 2; }
 
 inputs="$work/inputs"
-if [ ! -f "$inputs/done" ]; then
+if [ ! -f "$inputs/done-96dpi" ]; then
   echo "making inputs in $inputs ..." >&2
   rm -rf "$inputs" && mkdir -p "$inputs"
   python3 "$root/tests/fixtures/factory/make_pdf.py" write "$inputs/pages.pdf" --name Big --pages 2000 --compress
-  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeggray -r72 -g72x72 -o "$inputs/black.jpg" \
+  # One inch square at the windows' 96 pixels to the inch (finish draws pictures at that size).
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeggray -r96 -g96x96 -o "$inputs/black.jpg" \
     -c "0 setgray clippath fill showpage"
   # qpdf's stamps: one blank page of the same size carrying the watermark, made by the engine.
   python3 "$root/tests/fixtures/factory/make_pdf.py" write "$inputs/blank.pdf" --name Stamp --pages 1
@@ -45,7 +46,7 @@ if [ ! -f "$inputs/done" ]; then
     --opacity 30 --left 1 --top 2 >/dev/null
   "$cli" finish "$inputs/blank.pdf" "$inputs/stamp-picture.pdf" --image "$inputs/black.jpg" --width 1 \
     --height 1 --opacity 30 --left 1 --top 2 >/dev/null
-  touch "$inputs/done"
+  touch "$inputs/done-96dpi"
 fi
 out="$work/out"
 PAGES=$(qpdf --show-npages "$inputs/pages.pdf")

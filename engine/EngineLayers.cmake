@@ -1,7 +1,8 @@
 # engine_layer(NAME [DEPENDS LAYER...]): the static library engine_NAME from engine/NAME/*.cpp. A
 # NAME may be a folder inside a folder ("content/fonts"); its library is then engine_content_fonts.
-# Its includes of engine headers may name only NAME and the layers it builds on, directly or
-# through them; anything else stops the configure with the file and the line.
+# Its includes may name only NAME and the layers it builds on, directly or through them, from the
+# project's root (IncludeRules.cmake); anything else stops the configure with the file and the line.
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 set_property(GLOBAL PROPERTY ENGINE_LAYERS "")
 
 function(engine_layer name)
@@ -24,15 +25,12 @@ function(engine_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB all_files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.inc)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${all_files})
+  set(prefixes "")
+  foreach(layer ${reachable})
+    list(APPEND prefixes "engine/${layer}/")
+  endforeach()
   foreach(file ${all_files})
-    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/")
-    foreach(line ${includes})
-      string(REGEX REPLACE ".*\"engine/(.+)/[^/\"]+\".*" "\\1" target_layer "${line}")
-      if(NOT target_layer IN_LIST reachable)
-        message(FATAL_ERROR "${file}: '${line}' reaches layer '${target_layer}', "
-                            "which layer '${name}' does not build on (it builds on: ${reachable})")
-      endif()
-    endforeach()
+    folivane_check_includes(${file} "layer '${name}'" ${prefixes})
   endforeach()
 
   if(sources)

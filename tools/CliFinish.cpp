@@ -1,179 +1,154 @@
-// The road: load IN (with --password), units inches, origin top-left, the information given, the
-// watermark's font or picture added once and drawn on every page, encryption, and a save to OUT,
-// written aside and renamed into place (OUT may be IN).
+// The finish options mapped onto the windows' settings: information, a text or picture watermark,
+// protection. Values the windows' controls cannot hold are refused, as the windows refuse them.
 #include "tools/CliFinish.h"
 
 #include <charconv>
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <string>
+#include <set>
 
-#include "engine/io/TZentaPDFWideFileStream.h"
-#include "engine/io/WideFileRoutines.h"
+#include "app/core/SettingsValues.h"
 
 namespace folivane_cli {
 namespace {
 
-using zenta::WideString;
+using folivane::SettingsValues;
 
-constexpr int32_t kUsage = -1;
-constexpr int32_t kInches = 2;
-constexpr int32_t kTopLeft = 1;
+const std::set<std::string> kValueOptions = {"--title",   "--subject", "--author", "--keywords", "--text",
+                                             "--font",    "--size",    "--color",  "--angle",    "--opacity",
+                                             "--left",    "--top",     "--image",  "--width",    "--height",
+                                             "--encrypt", "--user",    "--owner",  "--password"};
+const std::set<std::string> kFlags = {"--no-print", "--no-copy"};
 
-// Options taking a value, and flags.
-const char* const kValueOptions[] = {"--title",   "--subject", "--author", "--keywords", "--text",
-                                     "--font",    "--size",    "--color",  "--angle",    "--opacity",
-                                     "--left",    "--top",     "--image",  "--width",    "--height",
-                                     "--encrypt", "--user",    "--owner",  "--password"};
-const char* const kFlags[] = {"--no-print", "--no-copy"};
-
-struct TOptions {
-  std::map<std::string, WideString> Values;
-  std::map<std::string, bool> Flags;
-  bool Has(const std::string& Name) const { return Values.count(Name) != 0; }
-  WideString Get(const std::string& Name, const WideString& Default = {}) const {
-    const auto found = Values.find(Name);
-    return found != Values.end() ? found->second : Default;
-  }
-};
-
-bool ParseOptions(std::span<const WideString> Arguments, TOptions& Options) {
-  for (size_t i = 0; i < Arguments.size(); ++i) {
-    const std::string name = zenta::Utf8FromWide(Arguments[i]);
-    bool known = false;
-    for (const char* option : kValueOptions) {
-      if (name != option) continue;
-      if (i + 1 >= Arguments.size()) return false;
-      Options.Values[name] = Arguments[++i];
-      known = true;
-    }
-    for (const char* flag : kFlags) {
-      if (name != flag) continue;
-      Options.Flags[name] = true;
-      known = true;
-    }
-    if (!known) return false;
-  }
-  return true;
-}
-
-std::optional<double> Number(const TOptions& Options, const std::string& Name, double Default) {
-  if (!Options.Has(Name)) return Default;
-  const std::string text = zenta::Utf8FromWide(Options.Get(Name));
+// A number in [Min, Max]; Whole asks for an integer.
+std::optional<double> Number(const std::string& Text, double Min, double Max, bool Whole) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (error != std::errc() || end != Text.data() + Text.size() || value < Min || value > Max) return {};
+  if (Whole && value != static_cast<double>(static_cast<long long>(value))) return {};
   return value;
 }
 
-// RRGGBB as red, green, blue 0..1.
-bool ParseColor(const WideString& Text, double Rgb[3]) {
-  const std::string hex = zenta::Utf8FromWide(Text);
-  if (hex.size() != 6) return false;
+// RRGGBB as the windows' colour value 0x00BBGGRR.
+std::optional<int> Color(const std::string& Hex) {
+  if (Hex.size() != 6) return {};
+  int color = 0;
   for (int i = 0; i < 3; ++i) {
-    unsigned value = 0;
-    const char* begin = hex.data() + 2 * i;
-    const auto [end, error] = std::from_chars(begin, begin + 2, value, 16);
-    if (error != std::errc() || end != begin + 2) return false;
-    Rgb[i] = value / 255.0;
+    unsigned component = 0;
+    const char* begin = Hex.data() + 2 * i;
+    const auto [end, error] = std::from_chars(begin, begin + 2, component, 16);
+    if (error != std::errc() || end != begin + 2) return {};
+    color |= static_cast<int>(component) << (8 * i);
   }
-  return true;
+  return color;
 }
-
-TFinishOutcome Failed(zenta::TZentaPDF& Pdf, const char* Step) {
-  std::fprintf(stderr, "folivane-cli finish: %s failed\n", Step);
-  return {0, Pdf.LastErrorCode()};
-}
-
-TFinishOutcome Usage(const char* Why) {
-  std::fprintf(stderr, "folivane-cli finish: %s\n", Why);
-  return {0, kUsage};
-}
-
-struct TWatermark {
-  double Size, Angle, Opacity, Left, Top, Width, Height;
-  double Rgb[3] = {0, 0, 0};
-};
 
 }  // namespace
 
-TFinishOutcome Finish(zenta::TZentaPDF& Pdf, std::span<const WideString> Arguments) {
-  TOptions options;
-  if (Arguments.size() < 2 || !ParseOptions(Arguments.subspan(2), options)) return Usage("bad arguments");
-  const auto size = Number(options, "--size", 48), angle = Number(options, "--angle", 0),
-             opacity = Number(options, "--opacity", 100), left = Number(options, "--left", 1),
-             top = Number(options, "--top", 1), width = Number(options, "--width", 0),
-             height = Number(options, "--height", 0), strength = Number(options, "--encrypt", -1);
-  if (!size || !angle || !opacity || !left || !top || !width || !height || !strength)
-    return Usage("a number option is not a number");
-  TWatermark mark{*size, *angle, *opacity, *left, *top, *width, *height};
-  if (options.Has("--color") && !ParseColor(options.Get("--color"), mark.Rgb))
-    return Usage("--color takes RRGGBB");
-  if (options.Has("--text") && options.Has("--image")) return Usage("--text or --image, not both");
+const char* const kFinishOptionsHelp =
+    "  --title TEXT, --subject TEXT, --author TEXT, --keywords TEXT\n"
+    "                   the document information (all four are written when one is given)\n"
+    "  --text TEXT      a text watermark on every page\n"
+    "  --font FACE      its font family (default DejaVu Sans), --size PT 1-1638 (default 48),\n"
+    "                   --color RRGGBB (default 000000), --angle DEG -180-180 (default 0)\n"
+    "  --image FILE     a picture watermark (JPEG or BMP), drawn at 96 pixels to the inch;\n"
+    "                   --width IN and --height IN, when given, must be that size\n"
+    "  --opacity PCT    0-100 (default 100); --left IN and --top IN from the top-left corner\n"
+    "                   (default 1 and 1)\n"
+    "  --encrypt 0-3    0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES 256-bit, with\n"
+    "                   --user PW, --owner PW, --no-print, --no-copy\n"
+    "  --password PW    the password of a protected IN, which is finished from its plain copy\n"
+    "                   (OUT is protected only by --encrypt)\n";
 
-  if (Pdf.LoadFromFile(Arguments[0], options.Get("--password")) != 1) return Failed(Pdf, "loading");
-  Pdf.SetMeasurementUnits(kInches);
-  Pdf.SetOrigin(kTopLeft);
-  const std::pair<const char*, int32_t> information[] = {
-      {"--author", 1}, {"--title", 2}, {"--subject", 3}, {"--keywords", 4}};
-  for (const auto& [option, key] : information) {
-    if (options.Has(option) && Pdf.SetInformation(key, options.Get(option)) != 1)
-      return Failed(Pdf, option + 2);
-  }
-
-  // The font or picture is made once and drawn on every page.
-  int32_t font = 0, image = 0;
-  if (options.Has("--text")) {
-    const WideString text = options.Get("--text");
-    font = options.Has("--font") ? Pdf.AddTrueTypeSubsettedFont(options.Get("--font"), text, 0)
-                                 : Pdf.AddStandardFont(4);
-    if (font == 0) return Failed(Pdf, "adding the font");
-  } else if (options.Has("--image")) {
-    std::unique_ptr<zenta::TZentaPDFWideFileStream> stream;
-    try {
-      stream = zenta::OpenWideFileStream(options.Get("--image"), 0x20);
-    } catch (const std::exception&) {
-      return Usage("the picture cannot be opened");
-    }
-    image = Pdf.AddImageFromStream(*stream, 0);
-    if (image == 0) return Failed(Pdf, "adding the picture");
-    // Without a size of its own the picture takes one inch per 72 pixels.
-    if (mark.Width <= 0) mark.Width = Pdf.ImageWidth() / 72.0;
-    if (mark.Height <= 0) mark.Height = Pdf.ImageHeight() / 72.0;
-  }
-  if (font != 0 || image != 0) {
-    const int32_t pages = Pdf.PageCount();
-    for (int32_t page = 1; page <= pages; ++page) {
-      if (Pdf.SelectPage(page) != 1) return Failed(Pdf, "selecting a page");
-      if (mark.Opacity < 100 && Pdf.SetTransparency(100 - static_cast<int32_t>(mark.Opacity)) != 1)
-        return Failed(Pdf, "setting the opacity");
-      if (font != 0) {
-        if (Pdf.SelectFont(font) != 1 || Pdf.SetTextSize(mark.Size) != 1)
-          return Failed(Pdf, "selecting the font");
-        Pdf.SetTextColor(mark.Rgb[0], mark.Rgb[1], mark.Rgb[2]);
-        if (Pdf.DrawRotatedText(mark.Left, mark.Top, mark.Angle, options.Get("--text")) != 1)
-          return Failed(Pdf, "drawing the text");
-      } else {
-        if (Pdf.SelectImage(image) != 1 || Pdf.DrawImage(mark.Left, mark.Top, mark.Width, mark.Height) != 1)
-          return Failed(Pdf, "drawing the picture");
-      }
+std::string ParseFinishOptions(std::span<const std::string> Options, TFinishRequest& Request) {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  for (size_t i = 0; i < Options.size(); ++i) {
+    const std::string& name = Options[i];
+    if (kFlags.count(name) != 0) {
+      flags.insert(name);
+    } else if (kValueOptions.count(name) != 0) {
+      if (i + 1 >= Options.size()) return name + " needs a value";
+      values[name] = Options[++i];
+    } else {
+      return "unknown option " + name;
     }
   }
+  const auto has = [&](const char* Name) { return values.count(Name) != 0; };
+  SettingsValues& v = Request.Settings.values;
+  if (has("--text") && has("--image")) return "--text or --image, not both";
+  if ((has("--width") || has("--height")) && !has("--image")) return "--width and --height go with --image";
 
-  if (*strength >= 0) {
-    const int32_t permissions =
-        zenta::TZentaPDF::EncodePermissions(options.Flags.count("--no-print") ? 0 : 1,
-                                            options.Flags.count("--no-copy") ? 0 : 1, 1, 1, 1, 1, 1, 1);
-    if (Pdf.Encrypt(options.Get("--owner"), options.Get("--user"), static_cast<int32_t>(*strength),
-                    permissions) != 1)
-      return Failed(Pdf, "encrypting");
+  if (has("--title") || has("--subject") || has("--author") || has("--keywords")) {
+    v.addInfo = true;
+    v.title = values["--title"];
+    v.subject = values["--subject"];
+    v.author = values["--author"];
+    v.keywords = values["--keywords"];
   }
-  if (Pdf.SaveToFile(Arguments[1]) != 1) {
-    Failed(Pdf, "saving");
-    return {0, zenta::zecOutputNotWritten};
+
+  v.font.size = 48;
+  if (has("--size")) {
+    const auto size = Number(values["--size"], folivane::kFontSizeMin, folivane::kFontSizeMax, true);
+    if (!size) return "--size takes a whole number of points from 1 to 1638";
+    v.font.size = static_cast<int>(*size);
   }
-  return {1, Pdf.LastErrorCode()};
+  if (has("--angle")) {
+    const auto angle = Number(values["--angle"], folivane::kRotationMin, folivane::kRotationMax, true);
+    if (!angle) return "--angle takes whole degrees from -180 to 180";
+    v.rotation = static_cast<int>(*angle);
+  }
+  if (has("--opacity")) {
+    const auto opacity = Number(values["--opacity"], folivane::kOpacityMin, folivane::kOpacityMax, true);
+    if (!opacity) return "--opacity takes a whole percent from 0 to 100";
+    v.opacity = static_cast<int>(*opacity);
+  }
+  if (has("--color")) {
+    const auto color = Color(values["--color"]);
+    if (!color) return "--color takes RRGGBB";
+    v.font.color = *color;
+  }
+  if (has("--font")) v.font.name = values["--font"];
+  Request.Settings.leftInches = 1;
+  Request.Settings.topInches = 1;
+  for (const auto& [option, inches] :
+       {std::pair{"--left", &Request.Settings.leftInches}, std::pair{"--top", &Request.Settings.topInches},
+        std::pair{"--width", &Request.Width}, std::pair{"--height", &Request.Height}}) {
+    if (!has(option)) continue;
+    const auto number = Number(values[option], -1e6, 1e6, false);
+    if (!number) return std::string(option) + " takes a number of inches";
+    *inches = *number;
+  }
+
+  if (has("--text")) {
+    v.addWatermark = v.textWatermark = true;
+    v.watermarkText = values["--text"];
+  } else if (has("--image")) {
+    v.addWatermark = v.imageWatermark = true;
+    v.imagePath = values["--image"];
+    std::ifstream file(v.imagePath, std::ios::binary);
+    if (!file) return "the picture \"" + v.imagePath + "\" cannot be opened";
+    Request.Settings.picture.assign(std::istreambuf_iterator<char>(file), {});
+  }
+
+  if (has("--encrypt")) {
+    static constexpr int kAlgorithms[] = {folivane::kAlgorithm40Bit, folivane::kAlgorithmRC4128,
+                                          folivane::kAlgorithmAES128, folivane::kAlgorithmAES256};
+    const auto strength = Number(values["--encrypt"], 0, 3, true);
+    if (!strength) return "--encrypt takes 0, 1, 2 or 3";
+    v.enabledPassword = true;
+    v.algorithm = kAlgorithms[static_cast<int>(*strength)];
+    v.requireOpenPassword = !values["--user"].empty();
+    v.openPassword = v.repeatOpenPassword = values["--user"];
+    v.requirePermissionPassword = !values["--owner"].empty();
+    v.permissionPassword = v.repeatPermissionPassword = values["--owner"];
+    v.enabledPrint = flags.count("--no-print") == 0;
+    v.enabledCopy = flags.count("--no-copy") == 0;
+  }
+  Request.Password = values["--password"];
+  return {};
 }
 
 }  // namespace folivane_cli

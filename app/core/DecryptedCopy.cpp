@@ -3,36 +3,36 @@
 #include <filesystem>
 
 #include "app/core/OutputNaming.h"
+#include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
-#include "engine/document/TPDFDocument.h"
 
 namespace folivane {
 
-DecryptResult DecryptToFolder(const std::string& File, const std::string& Password,
+namespace {
+constexpr int32_t kWrongPassword = 404;
+}  // namespace
+
+DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
                               const std::string& Folder) {
   DecryptResult result;
-  try {
-    zenta::TPDFDocument document;
-    switch (document.LoadFromFile(zenta::WideFromUtf8(File), zenta::WideFromUtf8(Password))) {
-      case zenta::TVRXLoadResult::lrOkay:
-        break;
-      case zenta::TVRXLoadResult::lrWrongPassword:
-        result.outcome = DecryptOutcome::WrongPassword;
-        return result;
-      case zenta::TVRXLoadResult::lrError:
-        return result;
-    }
-    if (!document.IsEncrypted()) {
+  switch (TPDFLibrary::FileProtection(zenta::WideFromUtf8(File))) {
+    case TFileProtection::Plain:
       result.outcome = DecryptOutcome::Plain;
       return result;
-    }
-    const std::string copy =
-        MakeUniqueFileName(Folder + "/" + std::filesystem::path(File).filename().string());
-    if (!document.Decrypt() || !document.SaveToFile(zenta::WideFromUtf8(copy))) return result;
+    case TFileProtection::Unreadable:
+    case TFileProtection::Unknown:
+      return result;
+    case TFileProtection::Protected:
+      break;
+  }
+  const std::string copy = MakeUniqueFileName(Folder + "/" + std::filesystem::path(File).filename().string());
+  if (Library.DecryptFile(zenta::WideFromUtf8(File), zenta::WideFromUtf8(copy),
+                          zenta::WideFromUtf8(Password)) == 1 &&
+      Library.LastErrorCode() == 0) {
     result.outcome = DecryptOutcome::Decrypted;
     result.copy = copy;
-  } catch (const std::exception&) {
-    result.outcome = DecryptOutcome::Unreadable;
+  } else if (Library.LastErrorCode() == kWrongPassword) {
+    result.outcome = DecryptOutcome::WrongPassword;
   }
   return result;
 }

@@ -5,6 +5,8 @@
 
 namespace folivane {
 
+class TPDFLibrary;
+
 enum class DecryptOutcome {
   Plain,          // the file is not protected: use it as it is
   Decrypted,      // the plain copy is in the folder given
@@ -17,9 +19,10 @@ struct DecryptResult {
   std::string copy;  // for Decrypted
 };
 
-// Opens File with Password (the empty one when it is empty); a protected file is written without
-// its protection into Folder, under its own name made unique there.
-DecryptResult DecryptToFolder(const std::string& File, const std::string& Password,
+// Asks File's cross-reference index whether it is protected (no document is loaded); a protected
+// file is opened with Password (the empty one when it is empty) and written without its
+// protection into Folder, under its own name made unique there.
+DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
                               const std::string& Folder);
 
 }  // namespace folivane

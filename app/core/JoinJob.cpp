@@ -7,7 +7,6 @@
 #include "app/core/DecryptedCopy.h"
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
-#include "engine/api/TZentaPDF.h"
 #include "engine/base/RandomTag.h"
 #include "engine/base/WideText.h"
 
@@ -63,7 +62,7 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
       return JobOutcome::Stopped;
     }
     if (!decrypted) decrypted = std::make_unique<TRunFolder>();
-    const DecryptResult copy = DecryptToFolder(row.path, row.password, decrypted->Path());
+    const DecryptResult copy = DecryptToFolder(Library, row.path, row.password, decrypted->Path());
     std::string input = row.path;
     if (copy.outcome == DecryptOutcome::Decrypted)
       input = copy.copy;
@@ -75,9 +74,9 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
   }
 
   const std::string staged = StagedOutputName(out);
-  if (Hooks.progress) Library.Engine().SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
+  if (Hooks.progress) Library.SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
   const int32_t merged = Library.MergeFileList(WideFromUtf8(kListName), WideFromUtf8(staged));
-  Library.Engine().SetOnProgress({});
+  Library.SetOnProgress({});
   Library.ClearFilelist(WideFromUtf8(kListName));
   if (merged != static_cast<int32_t>(Rows.size())) {
     RemoveQuietly(staged);

@@ -43,6 +43,8 @@ TPDFEncryptStrength StrengthOf(int Algorithm) {
       return TPDFEncryptStrength::pes128AES;
     case kAlgorithmRC4128:
       return TPDFEncryptStrength::pes128RC4;
+    case kAlgorithmAES256:
+      return TPDFEncryptStrength::pes256AES;
     default:
       return TPDFEncryptStrength::pes40bit;
   }

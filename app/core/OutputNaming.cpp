@@ -88,6 +88,7 @@ std::string MakeUniqueFileName(const std::string& Name) {
 }
 
 std::string JoinOutputFileName(const NamingContext& Context) {
+  if (Context.givenName) return Context.givenName({});
   const std::string& path = Context.savePath;
   if (IsFile(path)) return ExistingTarget(Context, path, TimeStampIn(Context, FolderOf(path)));
   if (IsFolder(path)) return TimeStampIn(Context, path);
@@ -96,6 +97,7 @@ std::string JoinOutputFileName(const NamingContext& Context) {
 
 std::string SplitEveryOutputFileName(const NamingContext& Context, const std::string& Source,
                                      const std::string& Range) {
+  if (Context.givenName) return Context.givenName(Range);
   if (!IsFolder(Context.savePath)) return {};
   const std::string candidate =
       WithSlash(Context.savePath) + InsertBeforeExtension(FileNameOf(Source), "_" + Range);

@@ -14,6 +14,9 @@ struct NamingContext {
   std::string defaultOutputFolder;                           // ends with "/"
   std::function<std::tm()> now;                              // the local time
   std::function<bool(const std::string&)> confirmOverwrite;  // the overwrite question; Yes is true
+  // When set, names every output instead of the rules below (the command line names its own):
+  // Range is empty for a join, an extract or a delete, else "first-last" of a split every N pages.
+  std::function<std::string(const std::string& Range)> givenName;
 };
 
 // "yyyymmddhhnnss.pdf" of When.

@@ -34,6 +34,8 @@ inline constexpr int kFontStrikeOut = 8;
 inline constexpr int kAlgorithm40Bit = 0;
 inline constexpr int kAlgorithmAES128 = 1;
 inline constexpr int kAlgorithmRC4128 = 2;
+// 256-bit AES: no button offers it; the command line's finish asks for it.
+inline constexpr int kAlgorithmAES256 = 3;
 
 // The watermark font of the sample label. The colour is a Windows colour value: 0x00BBGGRR.
 struct WatermarkFont {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/core/DecryptedCopy.h"
+#include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
@@ -36,7 +37,8 @@ class SplitRun {
     if (!fs::is_regular_file(FRequest.source, error)) return Fail("Error", SplitFailedText());
     // A protected source is split through a plain copy, so that its outputs can be finished.
     FFolder = std::make_unique<TRunFolder>();
-    const DecryptResult plain = DecryptToFolder(FRequest.source, FRequest.password, FFolder->Path());
+    const DecryptResult plain =
+        DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
     if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
       return Fail("Error", SplitFailedText());
     FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
@@ -145,8 +147,9 @@ class SplitRun {
       return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
     const int32_t document = FLibrary.SelectedDocument();
     const std::string staged = StagedOutputName(out);
-    std::string problem;
+    std::string problem = RemovalProblem(FRequest.source, FRequest.ranges, FLibrary.PageCount());
     for (const PageRange& range : FRequest.ranges) {
+      if (!problem.empty()) break;
       const int count = range.to - range.from + 1;
       if (range.from > 0 && count > 0 && !FLibrary.DeletePages2(range.from, count)) {
         problem = "Remove page failed, an internal exception occured!";

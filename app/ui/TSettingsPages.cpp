@@ -31,7 +31,7 @@
 #include "app/core/ProfilePlaces.h"
 #include "app/ui/WatermarkImage.h"
 #include "app/ui/WatermarkPreview.h"
-#include "engine/content/fonts/TFontServices.h"
+#include "app/wrapper/WatermarkFontPlan.h"
 
 namespace folivane {
 namespace {
@@ -522,8 +522,7 @@ void TSettingsPages::onChooseFont() {
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, sampleFont(), this, "Font", QFontDialog::ScalableFonts);
   if (ok) {
-    zenta::TFontRequest request{Std(chosen.family()), chosen.bold(), chosen.italic()};
-    if (!zenta::TFontServices::Instance().Realize(request)) {
+    if (!WatermarkFaceAvailable(Std(chosen.family()), chosen.bold(), chosen.italic())) {
       QMessageBox::warning(this, "Font",
                            QString("The font \"%1\" cannot be used for watermarks.").arg(chosen.family()));
     } else {

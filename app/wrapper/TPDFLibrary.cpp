@@ -3,6 +3,10 @@
 #include "app/wrapper/WrapperColors.h"
 #include "app/wrapper/WrapperFontNames.h"
 #include "engine/api/TZentaPDF.h"
+#include "engine/direct/TDizazPDFInfo.h"
+#include "engine/direct/TDizazPDFReader.h"
+#include "engine/io/TZentaPDFWideFileStream.h"
+#include "engine/io/WideFileRoutines.h"
 
 namespace folivane {
 namespace {
@@ -43,6 +47,7 @@ int32_t TPDFLibrary::SelectDocument(int32_t DocumentID) { return FPDFLib->Select
 int32_t TPDFLibrary::RemoveDocument(int32_t DocumentID) { return FPDFLib->RemoveDocument(DocumentID); }
 int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
 int32_t TPDFLibrary::SaveToFile(const WideString& FileName) { return FPDFLib->SaveToFile(FileName); }
+int32_t TPDFLibrary::DocumentCount() const { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::LastErrorCode() const { return FPDFLib->LastErrorCode(); }
 
 void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Units) {
@@ -150,6 +155,29 @@ int32_t TPDFLibrary::MergeFileList(const WideString& ListName, const WideString&
 int32_t TPDFLibrary::DecryptFile(const WideString& SourceFile, const WideString& DestFile,
                                  const WideString& Password) {
   return FPDFLib->DecryptFile(SourceFile, DestFile, Password);
+}
+
+TFileProtection TPDFLibrary::FileProtection(const WideString& FileName) {
+  try {
+    const auto stream = zenta::OpenWideFileStream(FileName, 0x20);
+    zenta::TDizazPDFReader reader(*stream);
+    if (reader.ErrorCode() != zenta::TDizazPDFErrorCode::ecNone) return TFileProtection::Unreadable;
+    switch (zenta::TDizazPDFInfo(reader, "", false).Encrypted()) {
+      case zenta::TDizazPDFEncrypted::spDecrypted:
+        return TFileProtection::Plain;
+      case zenta::TDizazPDFEncrypted::spEncrypted:
+        return TFileProtection::Protected;
+      case zenta::TDizazPDFEncrypted::spUnknownEncryption:
+        return TFileProtection::Unknown;
+    }
+    return TFileProtection::Unknown;
+  } catch (const std::exception&) {
+    return TFileProtection::Unreadable;
+  }
+}
+
+void TPDFLibrary::SetOnProgress(std::function<void(int32_t Percent)> Handler) {
+  FPDFLib->SetOnProgress(std::move(Handler));
 }
 
 }  // namespace folivane

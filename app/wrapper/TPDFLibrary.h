@@ -5,6 +5,7 @@
 // its result; exceptions of the API pass through. Not thread-safe: the owning window's thread, or
 // its worker while the window is disabled, uses it. Needs no display.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/wrapper/WrapperTypes.h"
@@ -25,9 +26,6 @@ class TPDFLibrary {
   TPDFLibrary(const TPDFLibrary&) = delete;
   TPDFLibrary& operator=(const TPDFLibrary&) = delete;
 
-  // The engine object, for what the wrapper does not forward.
-  zenta::TZentaPDF& Engine() { return *FPDFLib; }
-
   // ---- Documents -------------------------------------------------------------------------------
   // 1 when loaded (the new document is selected); otherwise the engine's code: 401 for a file that
   // is missing, unreadable or does not load, 404 for a missing or wrong password. A failure
@@ -38,6 +36,8 @@ class TPDFLibrary {
   int32_t SelectDocument(int32_t DocumentID);
   int32_t RemoveDocument(int32_t DocumentID);
   int32_t SelectedDocument();
+  // The documents the engine holds, its own blank one included.
+  int32_t DocumentCount() const;
   int32_t SaveToFile(const WideString& FileName);
   int32_t LastErrorCode() const;
 
@@ -106,6 +106,13 @@ class TPDFLibrary {
   int32_t MergeFileList(const WideString& ListName, const WideString& OutFileName);
   // A plain copy of a protected file: 1 once the password opened it.
   int32_t DecryptFile(const WideString& SourceFile, const WideString& DestFile, const WideString& Password);
+  // Whether a file is protected, asked of its cross-reference index and trailer alone (no
+  // document is loaded): Unreadable for a file that is missing or whose index cannot be read.
+  static TFileProtection FileProtection(const WideString& FileName);
+
+  // ---- Progress ----------------------------------------------------------------------------------
+  // Percent done of the running file job (MergeFileList); an empty handler stops the reports.
+  void SetOnProgress(std::function<void(int32_t Percent)> Handler);
 
   // ---- Stored values -------------------------------------------------------------------------------
   TPDFPageOrientation PageOrientation() const { return FPageOrientation; }

@@ -78,4 +78,8 @@ TWatermarkFontPlan PlanWatermarkFont(const TFontRecord& Font, const WideString& 
   return plan;
 }
 
+bool WatermarkFaceAvailable(const std::string& Family, bool Bold, bool Italic) {
+  return zenta::TFontServices::Instance().Realize(zenta::TFontRequest{Family, Bold, Italic}) != nullptr;
+}
+
 }  // namespace folivane

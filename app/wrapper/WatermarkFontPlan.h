@@ -4,6 +4,8 @@
 // face when it holds every character of the text, else in the installed face fontconfig matches
 // for the family and the text. Decided once, before a run, so that a text no face can draw stops
 // the run before anything is written.
+#include <string>
+
 #include "app/wrapper/WrapperTypes.h"
 
 namespace folivane {
@@ -18,5 +20,8 @@ struct TWatermarkFontPlan {
 bool InCharsetCodePage(uint8_t Charset, const WideString& Text);
 
 TWatermarkFontPlan PlanWatermarkFont(const TFontRecord& Font, const WideString& Text);
+
+// An installed face of the family and style (UTF-8 family name) can draw watermarks.
+bool WatermarkFaceAvailable(const std::string& Family, bool Bold, bool Italic);
 
 }  // namespace folivane

@@ -26,6 +26,8 @@ enum class TPDFTextEncoding {
 };
 // The API's strengths 0-3: 40-bit RC4, 128-bit RC4, 128-bit AES, 256-bit AES.
 enum class TPDFEncryptStrength { pes40bit, pes128RC4, pes128AES, pes256AES };
+// A file's protection as the file-level reader sees it (Unknown: a handler the engine does not read).
+enum class TFileProtection { Unreadable, Plain, Protected, Unknown };
 enum class TExecuteStatus { esNone, esFailed, esSuccess, esWorking, esBusy };
 
 // Inches.

@@ -1,11 +1,12 @@
-// folivane-cli delete: the remove mode on the command line (load, delete the listed pages, save
-// aside and rename), and the inputs it refuses.
+// folivane-cli delete: the split window's delete mode on the command line (the listed pages
+// deleted, the rest written aside and renamed), and the inputs it refuses before writing anything.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/api/CliRun.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPdfBuilder.h"
@@ -13,10 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path CliPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
-}
 
 std::string ThreePages(const std::string& trailerExtra = "") {
   testpdf::TestPdf pdf;
@@ -29,11 +26,7 @@ std::string ThreePages(const std::string& trailerExtra = "") {
 }
 
 TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
-  const fs::path cli = CliPath();
-  if (!fs::exists(cli)) {
-    if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
-    GTEST_SKIP() << "folivane-cli not built";
-  }
+  REQUIRE_CLI();
   REQUIRE_TOOL("qpdf");
   testenv::ScratchDir dir;
   const fs::path in = dir / "in.pdf";
@@ -49,23 +42,25 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
   const Case cases[] = {
       {{in.string(), "", (dir / "out.pdf").string(), "1,3"}, 0, "result 2\nLastErrorCode 0\n"},
       {{in.string(), "", (dir / "none.pdf").string(), "7-9"}, 1, "result 0\nLastErrorCode 412\n"},
-      {{in.string(), "", in.string(), "1"},
-       1,
-       "folivane-cli: the output names the input, which is never overwritten\nresult 0\nLastErrorCode 402\n"},
-      {{locked.string(), "", (dir / "locked-out.pdf").string(), "1"},
-       1,
-       "folivane-cli: protected files cannot have pages deleted yet\nresult 0\nLastErrorCode 410\n"},
+      {{in.string(), "", in.string(), "1"}, 1, "result 0\nLastErrorCode 402\n"},
+      {{locked.string(), "", (dir / "locked-out.pdf").string(), "1"}, 1, "result 0\nLastErrorCode 410\n"},
       {{(dir / "text.pdf").string(), "", (dir / "text-out.pdf").string(), "1"},
        1,
        "result 0\nLastErrorCode 401\n"},
       {{in.string(), "", (dir / "missing" / "out.pdf").string(), "2"}, 1, "result 0\nLastErrorCode 403\n"},
+      // Every page, at once or piece by piece: a file without pages is never written.
+      {{in.string(), "", (dir / "none.pdf").string(), "1-3"}, 1, "result 0\nLastErrorCode -1\n"},
+      {{in.string(), "", (dir / "none.pdf").string(), "3,1-2,2"}, 1, "result 0\nLastErrorCode -1\n"},
+      // A range whose first page is after its last, as the split window refuses it.
+      {{in.string(), "", (dir / "none.pdf").string(), "3-2"}, 1, "result 0\nLastErrorCode -1\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv{cli.string(), "delete"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const auto run = testenv::RunCommand(argv);
+    std::vector<std::string> arguments{"delete"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[3];
-    EXPECT_EQ(run.output, c.output) << c.arguments[3];
+    EXPECT_EQ(run.report, c.output) << c.arguments[3];
+    EXPECT_EQ(clirun::SaysOneLine(run), c.exitCode != 0) << c.arguments[3] << ": " << run.said;
   }
   // Page 2 alone is left; the input is as it was and nothing else was written.
   EXPECT_EQ(pdforacle::PageCount(dir / "out.pdf"), 1);

@@ -1,4 +1,5 @@
-// The command-line tool: it runs an API operation and prints its result and error code.
+// The command-line tool: it runs the program's jobs or an API operation, prints its result and
+// error code for scripts and, on a failure, one line for people.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/api/CliRun.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -16,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Built beside the test programs: <build>/tools/folivane-cli next to <build>/tests.
-fs::path CliPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "folivane-cli";
-}
+using clirun::CliPath;
 
 TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
   const fs::path cli = CliPath();
@@ -79,11 +78,10 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
        "result 0\nLastErrorCode 404\n"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv{cli.string()};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const auto run = testenv::RunCommand(argv);
+    const auto run = clirun::Run(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[0];
-    EXPECT_EQ(run.output, c.output) << c.arguments[0];
+    EXPECT_EQ(run.report, c.output) << c.arguments[0];
+    EXPECT_EQ(clirun::SaysOneLine(run), c.exitCode != 0) << c.arguments[0] << ": " << run.said;
   }
   EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "contents");
   // The resaved file is a whole new file of the same page.
@@ -98,6 +96,17 @@ TEST(FolivaneCliTest, PrintsResultAndCodeAndExitsByThem) {
     argv.insert(argv.end(), wrong.begin(), wrong.end());
     EXPECT_EQ(testenv::RunCommand(argv).exitCode, 2);
   }
+  // --help lists every subcommand; SUB --help its arguments and options.
+  const auto help = testenv::RunCommand({cli.string(), "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* line :
+       {"folivane-cli copy SOURCE TARGET\n", "folivane-cli mergelist OUT [-p PASSWORD] IN...\n",
+        "folivane-cli encrypt IN OUT STRENGTH USER OWNER [PERMISSIONS]\n"})
+    EXPECT_NE(help.output.find(line), std::string::npos) << line;
+  const auto finishHelp = testenv::RunCommand({cli.string(), "finish", "--help"});
+  EXPECT_EQ(finishHelp.exitCode, 0);
+  for (const char* option : {"--opacity PCT", "--encrypt 0-3", "--font FACE", "--image FILE"})
+    EXPECT_NE(finishHelp.output.find(option), std::string::npos) << option;
 }
 
 // The split into single pages writes one file per page the tree holds, whatever its /Count says,
@@ -108,7 +117,6 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
     if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
     GTEST_SKIP() << "folivane-cli not built";
   }
-  REQUIRE_TOOL("timeout");
   struct Case {
     const char* name;
     std::string count;  // the root's /Count; empty: not a PDF file
@@ -137,10 +145,10 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
       pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
       testenv::WriteFile(input, pdf.bytes);
     }
-    const auto run = testenv::RunCommand(
-        {"timeout", "60", cli.string(), "splitpages", input.string(), (dir / "p%d.pdf").string()});
+    const auto run = clirun::Run({"splitpages", input.string(), (dir / "p%d.pdf").string()});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.report, c.output) << c.name;
+    EXPECT_EQ(clirun::SaysOneLine(run), c.exitCode != 0) << c.name << ": " << run.said;
     for (int k = 1; k <= 3; ++k)
       EXPECT_EQ(fs::exists(dir / ("p" + std::to_string(k) + ".pdf")), k <= c.files)
           << c.name << ", page " << k;
@@ -151,9 +159,10 @@ TEST(FolivaneCliTest, SplitPagesWritesThePagesTheTreeHolds) {
 
 namespace {
 
-// finish runs the whole road and saves over the input when OUT names it; a failing step prints
-// its name and its code and leaves the output alone.
-TEST(FolivaneCliTest, FinishRunsTheRoadAndReportsTheFailingStep) {
+// finish runs the windows' finishing and saves over the input when OUT names it; options the
+// windows cannot take are refused with a line saying why, a failing step gives its code, and the
+// output is left alone either way.
+TEST(FolivaneCliTest, FinishRunsTheRoadAndRefusesWhatTheWindowsRefuse) {
   const fs::path cli = CliPath();
   if (!fs::exists(cli)) {
     if (testenv::UnderCI()) FAIL() << "folivane-cli not built: " << cli;
@@ -176,43 +185,57 @@ TEST(FolivaneCliTest, FinishRunsTheRoadAndReportsTheFailingStep) {
     std::vector<std::string> options;
     int exitCode;
     std::string output;
+    std::string says;  // a piece of the failure line
   };
   const Case cases[] = {
-      {"bad option", {"--shout"}, 1, "folivane-cli finish: bad arguments\nresult 0\nLastErrorCode -1\n"},
-      {"bad number",
-       {"--size", "big"},
+      {"bad option", {"--shout"}, 1, "result 0\nLastErrorCode -1\n", "unknown option --shout"},
+      {"bad number", {"--size", "big"}, 1, "result 0\nLastErrorCode -1\n", "--size takes"},
+      {"bad strength", {"--encrypt", "7"}, 1, "result 0\nLastErrorCode -1\n", "--encrypt takes"},
+      {"opacity above 100",
+       {"--text", "A", "--opacity", "101"},
        1,
-       "folivane-cli finish: a number option is not a number\nresult 0\nLastErrorCode -1\n"},
-      {"bad strength",
-       {"--encrypt", "7"},
+       "result 0\nLastErrorCode -1\n",
+       "--opacity"},
+      {"opacity below 0", {"--text", "A", "--opacity", "-1"}, 1, "result 0\nLastErrorCode -1\n", "--opacity"},
+      {"angle beyond 180", {"--text", "A", "--angle", "181"}, 1, "result 0\nLastErrorCode -1\n", "--angle"},
+      {"a size without a picture", {"--width", "1"}, 1, "result 0\nLastErrorCode -1\n", "go with --image"},
+      {"an unknown font",
+       {"--text", "A", "--font", "No Such Family Anywhere"},
        1,
-       "folivane-cli finish: encrypting failed\nresult 0\nLastErrorCode 101\n"},
-      {"a character Helvetica lacks",
-       {"--text", "a→b"},
+       "result 0\nLastErrorCode -1\n",
+       "The font \"No Such Family Anywhere\" cannot be used for watermarks."},
+      {"a password RC4 cannot hold",
+       {"--encrypt", "1", "--user", "中文"},
        1,
-       "folivane-cli finish: drawing the text failed\nresult 0\nLastErrorCode 0\n"},
+       "result 0\nLastErrorCode 104\n",
+       "in.pdf"},
       {"the road",
        {"--title", "Zoë", "--text", "SECRET", "--size", "20", "--angle", "30", "--opacity", "40", "--color",
-        "FF0000", "--encrypt", "3", "--user", "u", "--owner", "o", "--no-copy"},
+        "FF0000", "--encrypt", "3", "--user", "中文", "--owner", "o", "--no-copy"},
        0,
-       "result 1\nLastErrorCode 0\n"},
+       "result 1\nLastErrorCode 0\n",
+       ""},
   };
   for (const auto& c : cases) {
     testenv::WriteFile(file, source);
-    std::vector<std::string> argv{cli.string(), "finish", file.string(), file.string()};
-    argv.insert(argv.end(), c.options.begin(), c.options.end());
-    const auto run = testenv::RunCommand(argv);
+    std::vector<std::string> arguments{"finish", file.string(), file.string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(run.output, c.output) << c.what;
+    EXPECT_EQ(run.report, c.output) << c.what;
+    EXPECT_EQ(clirun::SaysOneLine(run), c.exitCode != 0) << c.what << ": " << run.said;
+    EXPECT_NE(run.said.find(c.says), std::string::npos) << c.what << ": " << run.said;
     if (c.exitCode != 0) {
       EXPECT_EQ(testenv::ReadFile(file), source) << c.what;
     }
   }
-  const auto info = testenv::RunCommand({"pdfinfo", "-upw", "u", file.string()}).output;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  // AES-256 keeps the password as typed (UTF-8): poppler and MuPDF open the file with it.
+  const auto info = testenv::RunCommand({"pdfinfo", "-upw", "中文", file.string()}).output;
   EXPECT_NE(info.find("Zoë"), std::string::npos) << info;
   EXPECT_NE(info.find("copy:no"), std::string::npos) << info;
   const auto text =
-      pdforacle::RunTool({"mutool", "draw", "-q", "-p", "u", "-F", "txt", "-o", "-", file.string()});
+      pdforacle::RunTool({"mutool", "draw", "-q", "-p", "中文", "-F", "txt", "-o", "-", file.string()});
   // Each page holds the watermark and nothing else (MuPDF may print a warning first).
   const std::string pages = "SECRET\n\n\f\nSECRET\n\n\f\n";
   EXPECT_TRUE(text.out == pages || text.out.ends_with("\n" + pages)) << text.out;
@@ -230,6 +253,7 @@ TEST(FolivaneCliTest, EncryptDecryptAndJoinProtectedFiles) {
   REQUIRE_TOOL("python3");
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdftoppm");
+  REQUIRE_TOOL("pdfinfo");
   testenv::ScratchDir dir;
   const fs::path first = dir / "first.pdf";
   const fs::path second = dir / "second.pdf";
@@ -252,10 +276,21 @@ TEST(FolivaneCliTest, EncryptDecryptAndJoinProtectedFiles) {
   EXPECT_EQ(run({"encrypt", second.string(), lockedToo.string(), "1", "", "owner"}).output,
             "result 1\nLastErrorCode 0\n");
 
+  // AES-256 stores the password as UTF-8, so readers take it as typed.
+  const fs::path chinese = dir / "chinese.pdf";
+  EXPECT_EQ(run({"encrypt", first.string(), chinese.string(), "3", "中文", "boss"}).output,
+            "result 1\nLastErrorCode 0\n");
+  EXPECT_TRUE(protectedfiles::ShowEncryption(chinese, "中文").accepted);
+  EXPECT_EQ(testenv::RunCommand({"pdfinfo", "-upw", "中文", chinese.string()}).exitCode, 0);
+
   const struct {
     std::vector<std::string> arguments;
     std::string output;
   } refusals[] = {
+      {{"encrypt", first.string(), (dir / "x.pdf").string(), "1", "中文", "o"},
+       "result 0\nLastErrorCode 104\n"},
+      {{"encrypt", first.string(), (dir / "x.pdf").string(), "2", "u", "中文"},
+       "result 0\nLastErrorCode 104\n"},
       {{"encrypt", first.string(), (dir / "x.pdf").string(), "4", "u", "o"}, "result 0\nLastErrorCode 101\n"},
       {{"encrypt", first.string(), (dir / "x.pdf").string(), "2", "u", "o", "print,fly"},
        "result 0\nLastErrorCode 102\n"},
@@ -267,7 +302,9 @@ TEST(FolivaneCliTest, EncryptDecryptAndJoinProtectedFiles) {
        "result 0\nLastErrorCode 404\n"},
   };
   for (const auto& refusal : refusals) {
-    EXPECT_EQ(run(refusal.arguments).output, refusal.output) << refusal.arguments[0];
+    const auto refused = clirun::Run(refusal.arguments);
+    EXPECT_EQ(refused.report, refusal.output) << refusal.arguments[0];
+    EXPECT_TRUE(clirun::SaysOneLine(refused)) << refusal.arguments[0] << ": " << refused.said;
     EXPECT_FALSE(fs::exists(dir / "x.pdf")) << refusal.arguments[0];
   }
 

@@ -260,7 +260,9 @@ TEST_F(SplitWindowTest, TheRangeListHoldsTheModesPairForARun) {
   answers.start();
   EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
   EXPECT_TRUE(answers.allAnswered());
-  EXPECT_EQ(message, "Remove page failed, an internal exception occured!");
+  // Deleting the only page would leave a file without pages: refused before anything is written.
+  EXPECT_NE(message.toStdString().find("without pages; nothing was written."), std::string::npos)
+      << message.toStdString();
   EXPECT_EQ(window.pageRanges(), (std::vector<PageRange>{{1, 1}}));
 }
 

@@ -102,7 +102,7 @@ TEST(WrapperFontNamesTest, InstalledFamiliesComeFromFontconfig) {
 
 TEST(WrapperTest, StartsWithTwoBlankDocumentsTheSecondSelected) {
   TPDFLibrary library;
-  EXPECT_EQ(library.Engine().DocumentCount(), 2);
+  EXPECT_EQ(library.DocumentCount(), 2);
   EXPECT_EQ(library.DefaultDocumentID(), 0x58000001);
   EXPECT_EQ(library.SelectedDocument(), library.DefaultDocumentID());
   EXPECT_EQ(library.Producer(), zenta::kZentaPDFBanner);
@@ -149,7 +149,7 @@ TEST(WrapperTest, LoadDocumentFileCodesLeaveTheDocumentListAsItWas) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(library.LoadDocumentFile(WideFromPath(c.file), u""), c.result) << c.what;
-    EXPECT_EQ(library.Engine().DocumentCount(), 3) << c.what;
+    EXPECT_EQ(library.DocumentCount(), 3) << c.what;
     EXPECT_EQ(library.SelectedDocument(), loaded) << c.what;
   }
   EXPECT_EQ(library.Title(), u"Wrapped");
