@@ -41,6 +41,11 @@ int TransparencyOfOpacity(int Opacity);
 std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
                              const std::function<bool()>& Cancelled);
 
+// The finishing steps alone (information, watermark, protection) on the library's selected
+// document, which the caller then saves; File names the output in the messages. Empty on success.
+std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File,
+                                   const FinishSettings& Settings, const std::function<bool()>& Cancelled);
+
 inline constexpr const char* kCancelledText = "cancelled";
 
 }  // namespace folivane

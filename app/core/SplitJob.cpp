@@ -80,11 +80,15 @@ class SplitRun {
       RemoveQuietly(Staged);
       return JobOutcome::Cancelled;
     }
-    const std::string problem = FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled);
-    if (!problem.empty()) {
+    return Place(Staged, Out, FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled));
+  }
+
+  // Puts the finished Staged in place as Out, or discards it when finishing met Problem.
+  JobOutcome Place(const std::string& Staged, const std::string& Out, const std::string& Problem) {
+    if (!Problem.empty()) {
       RemoveQuietly(Staged);
-      if (problem == kCancelledText) return JobOutcome::Cancelled;
-      return Fail("Error", problem);
+      if (Problem == kCancelledText) return JobOutcome::Cancelled;
+      return Fail("Error", Problem);
     }
     std::error_code error;
     fs::rename(Staged, Out, error);
@@ -108,6 +112,7 @@ class SplitRun {
   }
 
   int SourcePages() {
+    if (FRequest.pages > 0) return FRequest.pages;
     if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1) return -1;
     const int32_t document = FLibrary.SelectedDocument();
     const int pages = FLibrary.PageCount();
@@ -153,14 +158,21 @@ class SplitRun {
         break;
       }
     }
-    if (problem.empty() && FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
+    if (!problem.empty()) {
+      FLibrary.RemoveDocument(document);
+      return Fail("Remove Page", problem);
+    }
+    // The document is finished as it is and written once.
+    std::string finishing =
+        Cancelled() ? kCancelledText : FinishSelectedDocument(FLibrary, out, FFinish, FHooks.cancelled);
+    if (finishing.empty() && FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
       problem = "The output \"" + out + "\" cannot be saved.";
     FLibrary.RemoveDocument(document);
     if (!problem.empty()) {
       RemoveQuietly(staged);
       return Fail("Remove Page", problem);
     }
-    return Complete(staged, out);
+    return Place(staged, out, finishing);
   }
 
   TPDFLibrary& FLibrary;
