@@ -1,5 +1,8 @@
 #include "app/core/SplitJob.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -18,6 +21,15 @@ using zenta::WideFromUtf8;
 void RemoveQuietly(const std::string& File) {
   std::error_code error;
   fs::remove(File, error);
+}
+
+// Waits until the data of File is on the disk; false when it cannot be made so.
+bool SyncFile(const std::string& File) {
+  const int handle = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  const bool synced = ::fdatasync(handle) == 0;
+  ::close(handle);
+  return synced;
 }
 
 class SplitRun {
@@ -80,7 +92,7 @@ class SplitRun {
       RemoveQuietly(Staged);
       return JobOutcome::Cancelled;
     }
-    return Place(Staged, Out, FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled));
+    return Place(Staged, Out, FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled, false));
   }
 
   // Puts the finished Staged in place as Out, or discards it when finishing met Problem.
@@ -91,7 +103,10 @@ class SplitRun {
       return Fail("Error", Problem);
     }
     std::error_code error;
-    fs::rename(Staged, Out, error);
+    // An output that replaces a file is on the disk before it takes the file's place; a new one
+    // does not wait for the disk.
+    if (fs::exists(Out, error) && !SyncFile(Staged)) error = std::make_error_code(std::errc::io_error);
+    if (!error) fs::rename(Staged, Out, error);
     if (error) {
       RemoveQuietly(Staged);
       return Fail("Save file", "The output \"" + Out + "\" cannot be written.");

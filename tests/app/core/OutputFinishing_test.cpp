@@ -22,29 +22,38 @@ TEST(OutputFinishingTest, NothingAskedKeepsThePagesAndStampsDateAndMetadata) {
   REQUIRE_TOOL("pdfinfo");
   REQUIRE_TOOL("pdftotext");
   testenv::ScratchDir dir;
-  const fs::path file = dir / "out.pdf";
   pdffixture::WritePdf({.name = "Kept", .pages = 3, .outlines = 2, .compress = true}, dir / "plain.pdf");
-  pdffixture::MakeVariant(dir / "plain.pdf", pdffixture::Variant::ObjectStreams, file);
-  const auto texts = pdforacle::PageTexts(file);
-  const auto renders = pdforacle::RenderPages(file, 1, 3);
-  ASSERT_EQ(RunExpecting({"pdfinfo", "-meta", file.string()}, {0}).out, "");
-  ASSERT_EQ(RunExpecting({"pdfinfo", file.string()}, {0}).out.find("ModDate:"), std::string::npos);
+  pdffixture::MakeVariant(dir / "plain.pdf", pdffixture::Variant::ObjectStreams, dir / "packed.pdf");
+  const fs::path packed = dir / "packed.pdf";
+  const auto texts = pdforacle::PageTexts(packed);
+  const auto renders = pdforacle::RenderPages(packed, 1, 3);
+  ASSERT_EQ(RunExpecting({"pdfinfo", "-meta", packed.string()}, {0}).out, "");
+  ASSERT_EQ(RunExpecting({"pdfinfo", packed.string()}, {0}).out.find("ModDate:"), std::string::npos);
 
-  TPDFLibrary library;
-  EXPECT_EQ(FinishOutputFile(library, file.string(), FinishSettings{}, {}), "");
+  // Saved over itself, and written beside itself and renamed over it without waiting for the disk.
+  for (const bool sync : {true, false}) {
+    SCOPED_TRACE(sync);
+    const fs::path file = dir / "out.pdf";
+    fs::copy_file(packed, file, fs::copy_options::overwrite_existing);
+    TPDFLibrary library;
+    EXPECT_EQ(FinishOutputFile(library, file.string(), FinishSettings{}, {}, sync), "");
 
-  EXPECT_TRUE(pdforacle::QpdfCheck(file).ok) << pdforacle::QpdfCheck(file).output;
-  EXPECT_EQ(pdforacle::PageTexts(file), texts);
-  const auto after = pdforacle::RenderPages(file, 1, 3);
-  ASSERT_EQ(after.size(), renders.size());
-  for (size_t page = 0; page < after.size(); ++page)
-    EXPECT_TRUE(pdforacle::SameRaster(after[page], renders[page]));
-  EXPECT_EQ(pdforacle::OutlineTargets(file).size(), 2u);
-  const std::string info = RunExpecting({"pdfinfo", file.string()}, {0}).out;
-  EXPECT_NE(info.find("ModDate:"), std::string::npos) << info;
-  const std::string meta = RunExpecting({"pdfinfo", "-meta", file.string()}, {0}).out;
-  EXPECT_NE(meta.find("xmpmeta"), std::string::npos) << meta;
-  EXPECT_NE(meta.find("ModifyDate"), std::string::npos) << meta;
+    EXPECT_TRUE(pdforacle::QpdfCheck(file).ok) << pdforacle::QpdfCheck(file).output;
+    EXPECT_EQ(pdforacle::PageTexts(file), texts);
+    const auto after = pdforacle::RenderPages(file, 1, 3);
+    ASSERT_EQ(after.size(), renders.size());
+    for (size_t page = 0; page < after.size(); ++page)
+      EXPECT_TRUE(pdforacle::SameRaster(after[page], renders[page]));
+    EXPECT_EQ(pdforacle::OutlineTargets(file).size(), 2u);
+    const std::string info = RunExpecting({"pdfinfo", file.string()}, {0}).out;
+    EXPECT_NE(info.find("ModDate:"), std::string::npos) << info;
+    const std::string meta = RunExpecting({"pdfinfo", "-meta", file.string()}, {0}).out;
+    EXPECT_NE(meta.find("xmpmeta"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("ModifyDate"), std::string::npos) << meta;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 3u);  // nothing left beside the output
+  }
 }
 
 }  // namespace
