@@ -1,9 +1,5 @@
 #include "app/core/OutputFinishing.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "app/core/JoinJob.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/NumberRounding.h"
 #include "engine/base/WideText.h"
@@ -178,36 +174,29 @@ std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File
   }
 }
 
-std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
-                             const std::function<bool()>& Cancelled, bool SyncToDisk) {
-  const WideString name = WideFromUtf8(File);
+std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled) {
   // Read on demand: the save copies the data of the streams it leaves unchanged by ranges.
-  if (Library.LoadDocumentFile(name, WideString()) != 1)
+  if (Library.LoadDocumentFile(WideFromUtf8(File), WideString()) != 1)
     return "The output " + Quoted(File) + " cannot be opened to finish it.";
   const int32_t document = Library.SelectedDocument();
   std::string problem = FinishSelectedDocument(Library, File, Settings, Cancelled);
   // Saved also when nothing is asked: every finished output carries the date of its last change
   // and the XMP packet that repeats its information, which the first write does not give it.
-  // The engine waits for the disk when a save replaces a file; a new name beside File spares
-  // that wait.
-  const std::string target = SyncToDisk ? File : StagedOutputName(File);
   try {
-    if (problem.empty() && Library.SaveToFile(WideFromUtf8(target)) != 1)
+    if (problem.empty() && Library.SaveToFile(WideFromUtf8(Into)) != 1)
       problem = "The output " + Quoted(File) + " cannot be saved.";
   } catch (const std::exception& error) {
     problem = "Finishing " + Quoted(File) + " failed: " + error.what();
   }
   // The output leaves the engine once saved (or given up).
   Library.RemoveDocument(document);
-  if (target != File) {
-    std::error_code error;
-    if (problem.empty()) {
-      std::filesystem::rename(target, File, error);
-      if (error) problem = "The output " + Quoted(File) + " cannot be saved.";
-    }
-    if (!problem.empty()) std::filesystem::remove(target, error);
-  }
   return problem;
+}
+
+std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
+                             const std::function<bool()>& Cancelled) {
+  return FinishOutputInto(Library, File, File, Settings, Cancelled);
 }
 
 }  // namespace folivane

@@ -37,11 +37,13 @@ int TransparencyOfOpacity(int Opacity);
 
 // Finishes File through Library. Empty on success, else what went wrong for the user; the file
 // is then as the finishing found it or as the save left it, and the caller discards it.
-// Cancelled is asked between pages; a cancelled finishing answers "cancelled". SyncToDisk false
-// writes the finished file beside File and renames it over File without waiting for the disk: for
-// a staged output whose caller makes it durable itself, only where it replaces a file.
+// Cancelled is asked between pages; a cancelled finishing answers "cancelled".
 std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
-                             const std::function<bool()>& Cancelled, bool SyncToDisk = true);
+                             const std::function<bool()>& Cancelled);
+// The same, with the finished file saved as Into, File left as it was: written aside and renamed
+// over Into, waiting for the disk only where it replaces a file. A failure leaves Into as it was.
+std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled);
 
 // The finishing steps alone (information, watermark, protection) on the library's selected
 // document, which the caller then saves; File names the output in the messages. Empty on success.

@@ -1,8 +1,5 @@
 #include "app/core/SplitJob.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -21,15 +18,6 @@ using zenta::WideFromUtf8;
 void RemoveQuietly(const std::string& File) {
   std::error_code error;
   fs::remove(File, error);
-}
-
-// Waits until the data of File is on the disk; false when it cannot be made so.
-bool SyncFile(const std::string& File) {
-  const int handle = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) return false;
-  const bool synced = ::fdatasync(handle) == 0;
-  ::close(handle);
-  return synced;
 }
 
 class SplitRun {
@@ -86,31 +74,19 @@ class SplitRun {
     return true;
   }
 
-  // Finishes Staged and puts it in place as Out.
+  // Finishes Staged into Out; the save puts it in place as every save of the engine does: written
+  // aside and renamed over Out, waiting for the disk only where it replaces a file.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
-    if (Cancelled()) {
-      RemoveQuietly(Staged);
-      return JobOutcome::Cancelled;
-    }
-    return Place(Staged, Out, FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled, false));
+    const std::string problem =
+        Cancelled() ? kCancelledText : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled);
+    RemoveQuietly(Staged);
+    return Placed(Out, problem);
   }
 
-  // Puts the finished Staged in place as Out, or discards it when finishing met Problem.
-  JobOutcome Place(const std::string& Staged, const std::string& Out, const std::string& Problem) {
-    if (!Problem.empty()) {
-      RemoveQuietly(Staged);
-      if (Problem == kCancelledText) return JobOutcome::Cancelled;
-      return Fail("Error", Problem);
-    }
-    std::error_code error;
-    // An output that replaces a file is on the disk before it takes the file's place; a new one
-    // does not wait for the disk.
-    if (fs::exists(Out, error) && !SyncFile(Staged)) error = std::make_error_code(std::errc::io_error);
-    if (!error) fs::rename(Staged, Out, error);
-    if (error) {
-      RemoveQuietly(Staged);
-      return Fail("Save file", "The output \"" + Out + "\" cannot be written.");
-    }
+  // The outcome for Out, finished and in place unless finishing met Problem.
+  JobOutcome Placed(const std::string& Out, const std::string& Problem) {
+    if (Problem == kCancelledText) return JobOutcome::Cancelled;
+    if (!Problem.empty()) return Fail("Error", Problem);
     if (FOutputs) FOutputs->push_back(Out);
     return JobOutcome::Done;
   }
@@ -164,7 +140,6 @@ class SplitRun {
     if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1)
       return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
     const int32_t document = FLibrary.SelectedDocument();
-    const std::string staged = StagedOutputName(out);
     std::string problem;
     for (const PageRange& range : FRequest.ranges) {
       const int count = range.to - range.from + 1;
@@ -177,17 +152,14 @@ class SplitRun {
       FLibrary.RemoveDocument(document);
       return Fail("Remove Page", problem);
     }
-    // The document is finished as it is and written once.
+    // The document is finished as it is and written once, aside and then renamed over out.
     std::string finishing =
         Cancelled() ? kCancelledText : FinishSelectedDocument(FLibrary, out, FFinish, FHooks.cancelled);
-    if (finishing.empty() && FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
+    if (finishing.empty() && FLibrary.SaveToFile(WideFromUtf8(out)) != 1)
       problem = "The output \"" + out + "\" cannot be saved.";
     FLibrary.RemoveDocument(document);
-    if (!problem.empty()) {
-      RemoveQuietly(staged);
-      return Fail("Remove Page", problem);
-    }
-    return Place(staged, out, finishing);
+    if (!problem.empty()) return Fail("Remove Page", problem);
+    return Placed(out, finishing);
   }
 
   TPDFLibrary& FLibrary;

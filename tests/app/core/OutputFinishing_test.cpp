@@ -30,13 +30,20 @@ TEST(OutputFinishingTest, NothingAskedKeepsThePagesAndStampsDateAndMetadata) {
   ASSERT_EQ(RunExpecting({"pdfinfo", "-meta", packed.string()}, {0}).out, "");
   ASSERT_EQ(RunExpecting({"pdfinfo", packed.string()}, {0}).out.find("ModDate:"), std::string::npos);
 
-  // Saved over itself, and written beside itself and renamed over it without waiting for the disk.
-  for (const bool sync : {true, false}) {
-    SCOPED_TRACE(sync);
-    const fs::path file = dir / "out.pdf";
-    fs::copy_file(packed, file, fs::copy_options::overwrite_existing);
+  // Saved over itself, and written into a new file.
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over);
+    const fs::path staged = dir / "staged.pdf";
+    const fs::path file = over ? staged : dir / "out.pdf";
+    fs::remove(dir / "out.pdf");
+    fs::copy_file(packed, staged, fs::copy_options::overwrite_existing);
     TPDFLibrary library;
-    EXPECT_EQ(FinishOutputFile(library, file.string(), FinishSettings{}, {}, sync), "");
+    if (over) {
+      EXPECT_EQ(FinishOutputFile(library, file.string(), FinishSettings{}, {}), "");
+    } else {
+      EXPECT_EQ(FinishOutputInto(library, staged.string(), file.string(), FinishSettings{}, {}), "");
+      EXPECT_EQ(testenv::ReadFile(staged), testenv::ReadFile(packed));
+    }
 
     EXPECT_TRUE(pdforacle::QpdfCheck(file).ok) << pdforacle::QpdfCheck(file).output;
     EXPECT_EQ(pdforacle::PageTexts(file), texts);
@@ -52,7 +59,7 @@ TEST(OutputFinishingTest, NothingAskedKeepsThePagesAndStampsDateAndMetadata) {
     EXPECT_NE(meta.find("ModifyDate"), std::string::npos) << meta;
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
-    EXPECT_EQ(files, 3u);  // nothing left beside the output
+    EXPECT_EQ(files, over ? 3u : 4u);  // nothing left aside
   }
 }
 
