@@ -154,13 +154,8 @@ std::string PrepareFinishSettings(FinishSettings& Settings) {
   return {};
 }
 
-std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
-                             const std::function<bool()>& Cancelled) {
-  const WideString name = WideFromUtf8(File);
-  if (Library.LoadDocumentFile(name, WideString()) != 1)
-    return "The output " + Quoted(File) + " cannot be opened to finish it.";
-  const int32_t document = Library.SelectedDocument();
-  std::string problem;
+std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File,
+                                   const FinishSettings& Settings, const std::function<bool()>& Cancelled) {
   try {
     Library.SetPageMeasurementUnits(TPDFMeasurementUnits::pmuInchs);
     Library.SetOrigin(TPDFOriginCoord::pocTopLeft);
@@ -171,9 +166,27 @@ std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, cons
       Library.SetAuthor(WideFromUtf8(v.author));
       Library.SetKeywords(WideFromUtf8(v.keywords));
     }
-    if (v.addWatermark) problem = DrawWatermarks(Library, File, Settings, Cancelled);
-    if (problem.empty()) problem = Protect(Library, File, v);
-    if (problem.empty() && Library.SaveToFile(name) != 1)
+    if (v.addWatermark) {
+      if (std::string problem = DrawWatermarks(Library, File, Settings, Cancelled); !problem.empty())
+        return problem;
+    }
+    return Protect(Library, File, v);
+  } catch (const std::exception& error) {
+    return "Finishing " + Quoted(File) + " failed: " + error.what();
+  }
+}
+
+std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled) {
+  // Read on demand: the save copies the data of the streams it leaves unchanged by ranges.
+  if (Library.LoadDocumentFile(WideFromUtf8(File), WideString()) != 1)
+    return "The output " + Quoted(File) + " cannot be opened to finish it.";
+  const int32_t document = Library.SelectedDocument();
+  std::string problem = FinishSelectedDocument(Library, File, Settings, Cancelled);
+  // Saved also when nothing is asked: every finished output carries the date of its last change
+  // and the XMP packet that repeats its information, which the first write does not give it.
+  try {
+    if (problem.empty() && Library.SaveToFile(WideFromUtf8(Into)) != 1)
       problem = "The output " + Quoted(File) + " cannot be saved.";
   } catch (const std::exception& error) {
     problem = "Finishing " + Quoted(File) + " failed: " + error.what();
@@ -181,6 +194,11 @@ std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, cons
   // The output leaves the engine once saved (or given up).
   Library.RemoveDocument(document);
   return problem;
+}
+
+std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
+                             const std::function<bool()>& Cancelled) {
+  return FinishOutputInto(Library, File, File, Settings, Cancelled);
 }
 
 }  // namespace folivane

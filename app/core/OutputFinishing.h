@@ -40,6 +40,15 @@ int TransparencyOfOpacity(int Opacity);
 // Cancelled is asked between pages; a cancelled finishing answers "cancelled".
 std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
                              const std::function<bool()>& Cancelled);
+// The same, with the finished file saved as Into, File left as it was: written aside and renamed
+// over Into, waiting for the disk only where it replaces a file. A failure leaves Into as it was.
+std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled);
+
+// The finishing steps alone (information, watermark, protection) on the library's selected
+// document, which the caller then saves; File names the output in the messages. Empty on success.
+std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File,
+                                   const FinishSettings& Settings, const std::function<bool()>& Cancelled);
 
 inline constexpr const char* kCancelledText = "cancelled";
 

@@ -76,24 +76,19 @@ class SplitRun {
     return true;
   }
 
-  // Finishes Staged and puts it in place as Out.
+  // Finishes Staged into Out; the save puts it in place as every save of the engine does: written
+  // aside and renamed over Out, waiting for the disk only where it replaces a file.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
-    if (Cancelled()) {
-      RemoveQuietly(Staged);
-      return JobOutcome::Cancelled;
-    }
-    const std::string problem = FinishOutputFile(FLibrary, Staged, FFinish, FHooks.cancelled);
-    if (!problem.empty()) {
-      RemoveQuietly(Staged);
-      if (problem == kCancelledText) return JobOutcome::Cancelled;
-      return Fail("Error", problem);
-    }
-    std::error_code error;
-    fs::rename(Staged, Out, error);
-    if (error) {
-      RemoveQuietly(Staged);
-      return Fail("Save file", "The output \"" + Out + "\" cannot be written.");
-    }
+    const std::string problem =
+        Cancelled() ? kCancelledText : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled);
+    RemoveQuietly(Staged);
+    return Placed(Out, problem);
+  }
+
+  // The outcome for Out, finished and in place unless finishing met Problem.
+  JobOutcome Placed(const std::string& Out, const std::string& Problem) {
+    if (Problem == kCancelledText) return JobOutcome::Cancelled;
+    if (!Problem.empty()) return Fail("Error", Problem);
     if (FOutputs) FOutputs->push_back(Out);
     return JobOutcome::Done;
   }
@@ -110,6 +105,7 @@ class SplitRun {
   }
 
   int SourcePages() {
+    if (FRequest.pages > 0) return FRequest.pages;
     if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1) return -1;
     const int32_t document = FLibrary.SelectedDocument();
     const int pages = FLibrary.PageCount();
@@ -146,7 +142,6 @@ class SplitRun {
     if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1)
       return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
     const int32_t document = FLibrary.SelectedDocument();
-    const std::string staged = StagedOutputName(out);
     std::string problem = RemovalProblem(FRequest.source, FRequest.ranges, FLibrary.PageCount());
     for (const PageRange& range : FRequest.ranges) {
       if (!problem.empty()) break;
@@ -156,14 +151,18 @@ class SplitRun {
         break;
       }
     }
-    if (problem.empty() && FLibrary.SaveToFile(WideFromUtf8(staged)) != 1)
-      problem = "The output \"" + out + "\" cannot be saved.";
-    FLibrary.RemoveDocument(document);
     if (!problem.empty()) {
-      RemoveQuietly(staged);
+      FLibrary.RemoveDocument(document);
       return Fail("Remove Page", problem);
     }
-    return Complete(staged, out);
+    // The document is finished as it is and written once, aside and then renamed over out.
+    std::string finishing =
+        Cancelled() ? kCancelledText : FinishSelectedDocument(FLibrary, out, FFinish, FHooks.cancelled);
+    if (finishing.empty() && FLibrary.SaveToFile(WideFromUtf8(out)) != 1)
+      problem = "The output \"" + out + "\" cannot be saved.";
+    FLibrary.RemoveDocument(document);
+    if (!problem.empty()) return Fail("Remove Page", problem);
+    return Placed(out, finishing);
   }
 
   TPDFLibrary& FLibrary;

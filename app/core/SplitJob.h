@@ -24,6 +24,9 @@ struct SplitRequest {
   SplitMode mode = SplitMode::Every;
   int everyPages = 1;             // at least 1
   std::vector<PageRange> ranges;  // the range list of the extract and remove modes, in order
+  // The source's page count as the window read it when the source was opened, so that the run
+  // does not load the source once more to count; 0 when not known (counted then).
+  int pages = 0;
 };
 
 // The range list of an extract: each row as "3" or "2-4", separated by commas.

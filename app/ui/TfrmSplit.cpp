@@ -340,6 +340,7 @@ void TfrmSplit::createPDF() {
                  : rdExtractpages->isChecked() ? SplitMode::Extract
                                                : SplitMode::Remove;
   request.everyPages = std::max(1, edtEveryPage->value());
+  request.pages = FPageCount;
   // The range list holds exactly the mode's current pair.
   clearRanges();
   addRange();

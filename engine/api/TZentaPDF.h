@@ -32,6 +32,7 @@ class TPDFImage;
 class TPDFObjectStreamCache;
 class TPDFPageTree;
 class TStream;
+enum class TVRXLoadResult;
 
 // Receives the percentage (0..100) of the running job.
 using TZentaPDFProgressEvent = std::function<void(int32_t Percent)>;
@@ -260,6 +261,8 @@ class TZentaPDF {
   TDocumentEntry& AppendBlankDocument();
   // Appends Document and selects it.
   TDocumentEntry& AdoptDocument(std::unique_ptr<TPDFDocument> Document);
+  // Adopts Document when Result says it loaded; else the load's failure code. 1 when adopted.
+  int32_t AdoptLoaded(std::unique_ptr<TPDFDocument> Document, TVRXLoadResult Result);
   void Select(TDocumentEntry& Entry);
   TPDFDocument& SelDoc() const { return *FSelDoc->Document; }
   TPDFPageTree& Tree() const;

@@ -5,16 +5,10 @@
 #include "engine/api/TZentaPDF.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFPageTree.h"
-#include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFDateText.h"
 
 namespace zenta {
-namespace {
-
-constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
-
-}  // namespace
 
 TZentaPDF::TDocumentEntry* TZentaPDF::EntryOfHandle(int32_t DocumentID) const {
   const TPDFDocument* document = FIntCasts.Resolve<TPDFDocument>(DocumentID);
@@ -100,13 +94,17 @@ int32_t TZentaPDF::RemoveDocument(int32_t DocumentID) {
 }
 
 int32_t TZentaPDF::LoadFromFile(const WideString& FileName, const WideString& Password) {
+  FLastErrorCode = zecNone;
   try {
     if (!WideFileExists(FileName)) {
       FLastErrorCode = zecInputNotLoaded;
       return 0;
     }
-    const auto stream = OpenWideFileStream(FileName, kOpenInput);
-    if (LoadFromStream(*stream, Password) != 1) return 0;
+    // Read on demand: the document keeps the file open and reads objects by positions, so its
+    // memory does not grow with the file, and a save copies unchanged stream data by ranges.
+    auto document = std::make_unique<TPDFDocument>();
+    const TVRXLoadResult result = document->LoadFromFile(FileName, Password);
+    if (AdoptLoaded(std::move(document), result) != 1) return 0;
     SelDoc().SourceFileName = FileName;
     return 1;
   } catch (...) {
@@ -118,9 +116,14 @@ int32_t TZentaPDF::LoadFromFile(const WideString& FileName, const WideString& Pa
 int32_t TZentaPDF::LoadFromStream(TStream& InStream, const WideString& Password) {
   FLastErrorCode = zecNone;
   auto document = std::make_unique<TPDFDocument>();
-  switch (document->LoadFromStream(InStream, Password)) {
+  const TVRXLoadResult result = document->LoadFromStream(InStream, Password);
+  return AdoptLoaded(std::move(document), result);
+}
+
+int32_t TZentaPDF::AdoptLoaded(std::unique_ptr<TPDFDocument> Document, TVRXLoadResult Result) {
+  switch (Result) {
     case TVRXLoadResult::lrOkay:
-      AdoptDocument(std::move(document));
+      AdoptDocument(std::move(Document));
       return 1;
     case TVRXLoadResult::lrWrongPassword:
       FLastErrorCode = zecWrongPassword;

@@ -217,7 +217,7 @@ void TPDFPageTree::AppendIsolatedLayer(TPDFArray& Contents) {
   for (TPDFObject* item : Contents.Items()) {
     auto* ref = PDFCast<TPDFIndRef>(item);
     if (const auto* stream = ref != nullptr ? PDFCast<TPDFStream>(ref->Obj()) : nullptr)
-      open = OpenLevelsAfter(stream->GetDecodedStream(), open);
+      open = OpenLevelsAfter(*stream, open);
   }
   TPDFIndRef* save = Register(FStructure.NewStream("q\n", false));
   if (save == nullptr) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <new>
 
 #include "engine/base/EngineExceptions.h"
@@ -135,6 +136,37 @@ std::string InflateString(std::string_view Data) {
     return out;
   } catch (const std::bad_alloc&) {
     return {};
+  }
+}
+
+void InflateInChunks(std::string_view Data, std::size_t ChunkSize,
+                     const std::function<void(std::string_view)>& Sink) {
+  if (Data.empty()) return;
+  ChunkSize = std::clamp<std::size_t>(ChunkSize, 1, kMaxZlibChunk);
+  InflateStream zs;
+  if (!zs.ok) return;
+  z_stream& s = zs.stream;
+  std::string piece(ChunkSize, '\0');
+  std::size_t consumed = 0;
+  std::size_t room = GetMaxDecodedSize();
+  while (room > 0) {
+    if (s.avail_in == 0 && consumed < Data.size()) {
+      s.avail_in = static_cast<uInt>(std::min(Data.size() - consumed, kMaxZlibChunk));
+      s.next_in = ZIn(Data, consumed);
+      consumed += s.avail_in;
+    }
+    s.avail_out = static_cast<uInt>(std::min(ChunkSize, room));
+    s.next_out = ZOut(piece, 0);
+    const uInt roomBefore = s.avail_out;
+    const uInt inputBefore = s.avail_in;
+    const int ret = inflate(&s, Z_NO_FLUSH);
+    const std::size_t produced = roomBefore - s.avail_out;
+    if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return;
+    room -= produced;
+    if (produced > 0) Sink(std::string_view(piece.data(), produced));
+    // The same ends as InflateString's: stream end, damage, or a call that makes no progress.
+    if (ret != Z_OK) return;
+    if (produced == 0 && s.avail_in == inputBefore) return;
   }
 }
 

@@ -2,6 +2,8 @@
 // zlib (Flate) compression of stream data, and its decompression with the decoded size capped
 // by GetMaxDecodedSize().
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,12 @@ std::string DeflateString(std::string_view Data, TFlateLevel Level = TFlateLevel
 // dictionary, or reaching GetMaxDecodedSize() all end decoding with the output so far. Empty
 // Data, or a zlib failure of another kind (such as running out of memory), gives "".
 std::string InflateString(std::string_view Data);
+
+// The bytes InflateString gives, handed to Sink in order in pieces of at most ChunkSize bytes, so
+// that no more than one piece is held at a time. A zlib failure of another kind (such as running
+// out of memory) ends the pieces where it happens.
+void InflateInChunks(std::string_view Data, std::size_t ChunkSize,
+                     const std::function<void(std::string_view)>& Sink);
 
 // InflateString followed by ApplyPredictor.
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms);

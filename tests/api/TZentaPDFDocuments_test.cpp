@@ -1,6 +1,7 @@
 // The API object's documents: the list, the selection, handles, loading, information and saving.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfJson.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -233,6 +235,51 @@ TEST_F(ZentaPDFLoadTest, SavingOverItsOwnFileKeepsAGivenModDateAndSetsOneOtherwi
   ASSERT_EQ(reader.LoadFromFile(W(dir_ / "again.pdf"), u""), 1);
   EXPECT_NE(reader.GetInformation(8), u"D:20010203040506Z");
   EXPECT_EQ(reader.GetInformation(8).substr(0, 4), u"D:20");
+}
+
+// The decoded data of every stream of File by its reference, the streams of the file's own
+// structure (object and cross-reference streams) left out.
+std::map<std::string, std::string> StreamData(const std::filesystem::path& File) {
+  const testjson::Json objects = qpdfjson::QpdfObjects(File, "inline");
+  std::map<std::string, std::string> data;
+  for (const auto& [key, value] : objects.members) {
+    const testjson::Json* stream = value.Find("stream");
+    if (stream == nullptr) continue;
+    const testjson::Json* dict = stream->Find("dict");
+    const testjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;
+    if (type != nullptr && (type->text == "/ObjStm" || type->text == "/XRef")) continue;
+    const testjson::Json* bytes = stream->Find("data");
+    data[key] = bytes != nullptr ? bytes->text : "";
+  }
+  return data;
+}
+
+TEST_F(ZentaPDFLoadTest, SavingOverTheLoadedFileKeepsEveryStream) {
+  pdffixture::WritePdf({.name = "Over", .pages = 4, .outlines = 2, .compress = true},
+                       dir_ / "compressed.pdf");
+  pdffixture::MakeVariant(dir_ / "compressed.pdf", pdffixture::Variant::ObjectStreams, dir_ / "packed.pdf");
+  for (const char* name : {"compressed.pdf", "packed.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto file = dir_ / name;
+    const auto streams = StreamData(file);
+    const auto texts = pdforacle::PageTexts(file);
+    ASSERT_GE(streams.size(), 4u);
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.LoadFromFile(W(file), u""), 1);
+    // The document reads its file as it needs it; the second save copies stream data from the
+    // file the first one replaced.
+    ASSERT_EQ(pdf.SaveToFile(W(file)), 1);
+    ASSERT_EQ(pdf.SaveToFile(W(file)), 1);
+    EXPECT_TRUE(pdforacle::QpdfCheck(file).ok) << pdforacle::QpdfCheck(file).output;
+    EXPECT_EQ(pdforacle::PageTexts(file), texts);
+    const auto after = StreamData(file);
+    for (const auto& [reference, data] : streams) {
+      const auto kept = after.find(reference);
+      ASSERT_NE(kept, after.end()) << reference;
+      EXPECT_EQ(kept->second, data) << reference;
+    }
+    EXPECT_EQ(apitest::FolderNames(dir_.Path()).size(), 4u);  // nothing left aside
+  }
 }
 
 TEST_F(ZentaPDFLoadTest, AFailedSaveLeavesTheTargetAsItWas) {

@@ -166,6 +166,31 @@ TEST(FlateCodecTest, DecompressionBombStopsAtTheLimit) {
   EXPECT_EQ(InflateString(ZlibCompress(std::string(limit - 1, 'B'))), std::string(limit - 1, 'B'));
 }
 
+TEST(FlateCodecTest, PiecesJoinToTheWholeDecodeAndNoneIsLarger) {
+  const std::string head = SampleBytes(50000, 5);
+  const std::string whole = ZlibCompress(head);
+  const ScopedDecodeLimit guard(40000);
+  const std::string cases[] = {
+      whole,
+      whole.substr(0, whole.size() / 2),
+      UnfinishedZlibStream(head) + "\xFF\xFF\xFF\xFF",
+      ZlibCompress(std::string(1u << 20, 'A')),
+      "not zlib",
+      "",
+  };
+  for (const std::string& input : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{777}, std::size_t{1} << 16}) {
+      std::string joined;
+      InflateInChunks(input, piece, [&](std::string_view Piece) {
+        EXPECT_LE(Piece.size(), piece);
+        EXPECT_FALSE(Piece.empty());
+        joined += Piece;
+      });
+      EXPECT_EQ(joined, InflateString(input)) << "input of " << input.size() << " bytes, pieces of " << piece;
+    }
+  }
+}
+
 TEST(FlateCodecTest, PredictorIsUndoneAfterInflating) {
   // Two PNG rows of three bytes: Sub, then Up.
   const std::string raw = "\x01\x05\x01\x01\x02\x01\x01\x01";
