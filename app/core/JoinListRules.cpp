@@ -1,5 +1,8 @@
 #include "app/core/JoinListRules.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +29,19 @@ bool IsOutputPathValid(const std::string& SavePath, int RowCount) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return false;
   return std::filesystem::is_directory(path.substr(0, slash == 0 ? 1 : slash), error);
+}
+
+std::string UnwritableOutputFolder(const std::string& SavePath) {
+  std::error_code error;
+  std::filesystem::path folder(SavePath);
+  if (!std::filesystem::is_directory(folder, error)) folder = folder.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string probe = (folder / ".folivane-probe-XXXXXX").string();
+  const int handle = ::mkstemp(probe.data());
+  if (handle < 0) return folder.string();
+  ::close(handle);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 }  // namespace folivane

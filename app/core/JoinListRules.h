@@ -13,4 +13,10 @@ std::string FormatFileSize(int64_t Bytes);
 // ending in "/", the folder above it: the run makes the folder); and the list has at least one row.
 bool IsOutputPathValid(const std::string& SavePath, int RowCount);
 
+// The folder a run writes into for SavePath (the path itself when it is a folder, else its
+// folder) when a file can be made there; otherwise that folder, for a message naming it. Empty
+// when the folder can be written. Made and removed: a probe, since root and read-only mounts
+// make permission bits say little.
+std::string UnwritableOutputFolder(const std::string& SavePath);
+
 }  // namespace folivane

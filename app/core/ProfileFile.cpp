@@ -297,6 +297,9 @@ void ApplyProfileUpdates(SettingsValues& Values, const ProfileUpdates& Updates,
   apply(Values.openPassword, Updates.openPassword);
   apply(Values.requirePermissionPassword, Updates.requirePermissionPassword);
   apply(Values.permissionPassword, Updates.permissionPassword);
+  // A profile's passwords were confirmed when it was saved: their repeats are not stored.
+  apply(Values.repeatOpenPassword, Updates.openPassword);
+  apply(Values.repeatPermissionPassword, Updates.permissionPassword);
   apply(Values.enabledCopy, Updates.enabledCopy);
   apply(Values.enabledPrint, Updates.enabledPrint);
   apply(Values.algorithm, Updates.algorithm);

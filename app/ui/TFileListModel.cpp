@@ -10,8 +10,8 @@ namespace folivane {
 namespace {
 
 constexpr const char* kRowsMime = "application/x-folivane-rows";
-const char* const kHeaders[] = {" ICON", " FILE", "FileSize", "Title", "Subject", "Author"};
-constexpr int kColumns = 6;
+const char* const kHeaders[] = {" ICON", " FILE", "FileSize", "Title", "Subject", "Author", "", "", "", ""};
+constexpr int kColumns = FileListColumnCount;
 
 }  // namespace
 
@@ -24,18 +24,23 @@ QVariant TFileListModel::data(const QModelIndex& Index, int Role) const {
   if (Role == Qt::ToolTipRole) return "File location: " + row.path;
   if (Role != Qt::DisplayRole) return {};
   switch (Index.column()) {
-    case 0:
+    case colPath:
       return row.path;
-    case 1:
-      return row.pageCount >= 0 ? QString("Page number: %1;").arg(row.pageCount) : QString();
-    case 2:
+    case colPagecount:
+      if (row.pageCount >= 0) return QString("Page number: %1;").arg(row.pageCount);
+      return row.problem;
+    case colFilesize:
       return row.size > 0 ? "File size: " + QString::fromStdString(FormatFileSize(row.size)) : QString();
-    case 3:
+    case colTitle:
       return row.title;
-    case 4:
+    case colSubject:
       return row.subject;
-    case 5:
+    case colAuthor:
       return row.author;
+    case colLocation:
+      return "File location: " + row.path;
+    case colFileName:
+      return QFileInfo(row.path).fileName();
     default:
       return {};
   }

@@ -8,9 +8,25 @@
 
 namespace folivane {
 
+// The list's columns. The password (colSecurity) is never shown; colIcon holds the file's picture.
+enum FileListColumn {
+  colPath,
+  colPagecount,
+  colFilesize,
+  colTitle,
+  colSubject,
+  colAuthor,
+  colSecurity,
+  colIcon,
+  colLocation,
+  colFileName,
+  FileListColumnCount
+};
+
 struct FileListRow {
   QString path;
   int pageCount = -1;  // -1: the engine could not read it
+  QString problem;     // why the engine could not read it, shown in place of the page count
   qint64 size = -1;
   QString title, subject, author;
   QString password;

@@ -18,10 +18,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +66,15 @@ QLineEdit* PasswordEdit(const char* Name) {
   return edit;
 }
 
+QScrollArea* Scrolled(QWidget* Page) {
+  auto* area = new QScrollArea;
+  area->setObjectName(Page->objectName() + "Scroll");
+  area->setWidget(Page);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  return area;
+}
+
 QString WithXml(const QString& Name) { return QFileInfo(Name).suffix().isEmpty() ? Name + ".xml" : Name; }
 
 }  // namespace
@@ -79,10 +88,9 @@ TSettingsPages::TSettingsPages(QWidget* FirstPage, const QString& FirstLinkText,
   FNotebook = Named(new QStackedWidget, "Notebook");
   layout->addWidget(FNotebook, 1);
 
-  FNotebook->addWidget(FirstPage);
-  FNotebook->addWidget(makeGeneralPage());
-  FNotebook->addWidget(makeWatermarkPage());
-  FNotebook->addWidget(makeSecurityPage());
+  // Every page scrolls where the window is smaller than the page (small screens, large scaling).
+  for (QWidget* page : {FirstPage, makeGeneralPage(), makeWatermarkPage(), makeSecurityPage()})
+    FNotebook->addWidget(Scrolled(page));
   links->addWidget(addLink(FirstLinkText, kFirstPage));
   links->addWidget(addLink("General Settings", kGeneralPage));
   links->addWidget(addLink("Watermark Settings", kWatermarkPage));
@@ -184,6 +192,10 @@ QWidget* TSettingsPages::makeWatermarkPage() {
   auto* fontRow = new QHBoxLayout;
   fontRow->addWidget(btnFonts = Named(new QPushButton("Font..."), "btnFonts"));
   fontRow->addWidget(lblSample = Named(new QLabel("Sample"), "lblSample"), 1);
+  // The sample shows the chosen font at its size but keeps its place: a large font is cut, not
+  // pushing the page beyond the window.
+  lblSample->setFixedHeight(2 * lblSample->fontMetrics().height());
+  lblSample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   kindLayout->addRow(fontRow);
   kindLayout->addRow(rdImageWatermark = Named(new QRadioButton("Image Watermarks"), "rdImageWatermark"));
   auto* imageRow = new QHBoxLayout;
@@ -553,7 +565,10 @@ void TSettingsPages::onChooseImage() {
 // Profiles.
 
 QString TSettingsPages::defaultOutputFolder() {
-  return Qt_(DefaultOutputFolder(Std(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))));
+  // Made when missing, so that a first start has a save folder to offer.
+  const QString folder = Qt_(DefaultOutputFolder(UserDocumentsFolder()));
+  if (!UserDocumentsFolder().empty()) QDir().mkpath(folder);
+  return folder;
 }
 
 void TSettingsPages::applyProfileUpdates(const ProfileUpdates& Updates) {
@@ -575,7 +590,7 @@ bool TSettingsPages::openProfile(const QString& FileName) {
   }
   applyProfileUpdates(read.updates);
   FProfilePath = FileName;
-  showPage(kGeneralPage);
+  showPage(FProfilePage);
   FProjectValid = QFileInfo::exists(FileName);
   updateLinks();
   runEnablingRules();
@@ -584,12 +599,27 @@ bool TSettingsPages::openProfile(const QString& FileName) {
 }
 
 void TSettingsPages::openDefaultProfile() {
-  const std::string found = FindDefaultProfile(Std(QCoreApplication::applicationDirPath()));
+  const std::string found = StartProfile(Std(programFolder()));
   if (!found.empty()) openProfile(Qt_(found));
 }
 
-QString TSettingsPages::askProfileSaveName() {
-  QFileDialog dialog(this, "Save Profile", QFileInfo(FProfilePath).absolutePath(), kProfileFilter);
+QString TSettingsPages::programFolder() const {
+  return FProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FProgramFolder;
+}
+
+QString TSettingsPages::profileDialogFolder(bool NewProfile) const {
+  // New profiles and profiles whose folder is the program's own start in the user's folder.
+  const QString config = Qt_(UserConfigFolder());
+  if (NewProfile || FProfilePath.isEmpty() ||
+      Qt_(ProfileSaveTarget(Std(FProfilePath), Std(programFolder()))) != FProfilePath) {
+    if (!config.isEmpty()) QDir().mkpath(config);
+    return config;
+  }
+  return QFileInfo(FProfilePath).absolutePath();
+}
+
+QString TSettingsPages::askProfileSaveName(bool NewProfile) {
+  QFileDialog dialog(this, "Save Profile", profileDialogFolder(NewProfile), kProfileFilter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("xml");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -615,11 +645,11 @@ bool TSettingsPages::writeProfile(const QString& FileName) {
 }
 
 void TSettingsPages::newProfile() {
-  const QString name = askProfileSaveName();
+  const QString name = askProfileSaveName(true);
   if (name.isEmpty()) return;
   FProfilePath = name;
   resetSettings();
-  showPage(kGeneralPage);
+  showPage(FProfilePage);
   writeProfile(name);
   FProjectValid = QFileInfo::exists(name);
   updateLinks();
@@ -627,8 +657,8 @@ void TSettingsPages::newProfile() {
 }
 
 void TSettingsPages::openProfileWithDialog() {
-  const QString name = QFileDialog::getOpenFileName(this, "Open Profile",
-                                                    QFileInfo(FProfilePath).absolutePath(), kProfileFilter);
+  const QString name =
+      QFileDialog::getOpenFileName(this, "Open Profile", profileDialogFolder(false), kProfileFilter);
   if (!name.isEmpty() && QFileInfo::exists(name)) openProfile(name);
 }
 
@@ -639,7 +669,7 @@ void TSettingsPages::saveProfile() {
   if (FProfilePath.isEmpty()) return;
   // A profile in a place the user cannot write (an installed program's folder) is kept in the
   // user's configuration folder from now on.
-  const QString target = Qt_(WritableProfileTarget(Std(FProfilePath)));
+  const QString target = Qt_(ProfileSaveTarget(Std(FProfilePath), Std(programFolder())));
   if (target.isEmpty()) {
     QMessageBox::warning(this, "Save file",
                          QString("The profile \"%1\" could not be written.").arg(FProfilePath));
@@ -649,7 +679,7 @@ void TSettingsPages::saveProfile() {
 }
 
 void TSettingsPages::saveProfileAs() {
-  const QString name = askProfileSaveName();
+  const QString name = askProfileSaveName(false);
   if (name.isEmpty()) return;
   if (writeProfile(name)) QMessageBox::information(this, "Save file", "File is saved successfully!");
 }

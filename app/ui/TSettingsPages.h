@@ -64,6 +64,11 @@ class TSettingsPages : public QWidget {
   bool openProfile(const QString& FileName);
   // Opens "default.xml" from the user's configuration folder, else from the program's folder.
   void openDefaultProfile();
+  // The page a newly opened or made profile shows: the general settings in the join window, the
+  // window's own first page in the split window.
+  void setProfilePage(int Page) { FProfilePage = Page; }
+  // The program's folder, whose delivered "default.xml" is never written over.
+  void setProgramFolder(const QString& Folder) { FProgramFolder = Folder; }
   // The profile commands, with their dialogs and messages.
   void newProfile();
   void openProfileWithDialog();
@@ -93,7 +98,9 @@ class TSettingsPages : public QWidget {
   void applyProfileUpdates(const ProfileUpdates& Updates);
   void runEnablingRules();
   bool writeProfile(const QString& FileName);
-  QString askProfileSaveName();
+  QString askProfileSaveName(bool NewProfile);
+  QString profileDialogFolder(bool NewProfile) const;
+  QString programFolder() const;
   void applyFontToSample();
 
   // Handlers.
@@ -140,6 +147,8 @@ class TSettingsPages : public QWidget {
   QByteArray FWatermarkImage;
   bool FQuietPreview = false;
   QString FProfilePath;
+  QString FProgramFolder;
+  int FProfilePage = kGeneralPage;
   bool FProjectValid = false;
 };
 

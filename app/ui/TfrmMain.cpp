@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -20,6 +23,7 @@
 
 #include "app/core/JoinListRules.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/ui/FileCardDelegate.h"
 #include "app/ui/PasswordPrompt.h"
 #include "app/ui/TFileListModel.h"
 #include "app/ui/TRunController.h"
@@ -73,7 +77,18 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   gridImages->setDefaultDropAction(Qt::MoveAction);
   gridImages->setDragDropOverwriteMode(false);
   gridImages->setDropIndicatorShown(true);
+  // One card per file, drawn in the file name's column; the other columns feed it.
+  for (int column = 0; column < FileListColumnCount; ++column)
+    gridImages->setColumnHidden(column, column != colFileName);
+  gridImages->setItemDelegateForColumn(colFileName, new FileCardDelegate(gridImages));
+  gridImages->horizontalHeader()->hide();
   gridImages->horizontalHeader()->setStretchLastSection(true);
+  gridImages->verticalHeader()->hide();
+  gridImages->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  gridImages->verticalHeader()->setDefaultSectionSize(
+      FileCardDelegate::cardHeight(gridImages->fontMetrics()));
+  gridImages->setShowGrid(false);
+  gridImages->setWordWrap(false);
   gridImages->addAction(actMoveup);
   gridImages->addAction(actMoveDown);
   gridImages->addAction(actRemove);
@@ -130,9 +145,9 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   connect(actOpenPrj, &QAction::triggered, FSettings, &TSettingsPages::openProfileWithDialog);
   connect(actSaveProfile, &QAction::triggered, FSettings, &TSettingsPages::saveProfile);
   connect(actSaveProfileas, &QAction::triggered, FSettings, &TSettingsPages::saveProfileAs);
-  connect(about, &QAction::triggered, this, [this] {
-    if (FAbout) FAbout->exec();
-  });
+  about->setObjectName("actAbout");
+  FAboutPanel = makeAboutPanel();
+  connect(about, &QAction::triggered, this, &TfrmMain::showAboutPanel);
   connect(FSettings, &TSettingsPages::profileOpened, this, &TfrmMain::updateActions);
   connect(FSettings, &TSettingsPages::savePathChanged, this, &TfrmMain::updateActions);
   connect(FFiles, &TFileListModel::filesDropped, this, [this](const QStringList& Files, int Row) {
@@ -145,7 +160,8 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
           &TfrmMain::updateActions);
   connect(file, &QMenu::aboutToShow, this, &TfrmMain::updateActions);
 
-  const std::string found = FindDefaultProfile(ProgramFolder.toStdString());
+  FSettings->setProgramFolder(ProgramFolder);
+  const std::string found = StartProfile(ProgramFolder.toStdString());
   if (!found.empty()) FSettings->openProfile(QString::fromStdString(found));
   FTabs->setCurrentIndex(0);
   updateActions();
@@ -175,6 +191,43 @@ QWidget* TfrmMain::makeWelcomePage() {
   connect(newLink, &QPushButton::clicked, this, [this] { actNewPDF->trigger(); });
   connect(openLink, &QPushButton::clicked, this, [this] { actOpenPrj->trigger(); });
   return page;
+}
+
+// The about panel floats over the list, hidden until "About..."; "OK" hides it again.
+QFrame* TfrmMain::makeAboutPanel() {
+  auto* panel = new QFrame(this);
+  panel->setObjectName("AboutPanel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setAutoFillBackground(true);
+  auto* layout = new QGridLayout(panel);
+  auto* caption = new QLabel(" About...");
+  QFont bold = caption->font();
+  bold.setBold(true);
+  caption->setFont(bold);
+  layout->addWidget(caption, 0, 0, 1, 2);
+  auto* picture = new QLabel;
+  picture->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(48, 48));
+  layout->addWidget(picture, 1, 0, 2, 1, Qt::AlignTop);
+  auto* name = new QLabel("Folivane 1.1");
+  name->setObjectName("lblAboutName");
+  name->setFont(bold);
+  layout->addWidget(name, 1, 1);
+  auto* notice = new QLabel("Joins PDF files and splits them, with information, watermarks and protection.");
+  notice->setWordWrap(true);
+  layout->addWidget(notice, 2, 1);
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("btnAboutOK");
+  layout->addWidget(ok, 3, 1, Qt::AlignRight);
+  connect(ok, &QPushButton::clicked, panel, &QWidget::hide);
+  panel->resize(334, 205);
+  panel->hide();
+  return panel;
+}
+
+void TfrmMain::showAboutPanel() {
+  FAboutPanel->move((width() - FAboutPanel->width()) / 2, (height() - FAboutPanel->height()) / 2);
+  FAboutPanel->show();
+  FAboutPanel->raise();
 }
 
 bool TfrmMain::running() const { return FRun->running(); }
@@ -225,6 +278,10 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
       FFiles->setRow(at, row);
       // A listed file leaves the engine once read.
       FPDFLib->RemoveDocument(document);
+    } else {
+      row.problem = QFileInfo(row.path).isReadable() ? "Not a PDF document that can be read"
+                                                     : "The file cannot be opened";
+      FFiles->setRow(at, row);
     }
     ++at;
   }
@@ -243,9 +300,9 @@ void TfrmMain::moveSelected(int Step) {
   const int from = rows.first(), to = from + Step;
   if (to < 0 || to >= FFiles->rowCount()) return;
   FFiles->moveFile(from, Step > 0 ? to + 1 : to);
-  gridImages->selectionModel()->select(FFiles->index(to, 0),
+  gridImages->selectionModel()->select(FFiles->index(to, colFileName),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  gridImages->setCurrentIndex(FFiles->index(to, 0));
+  gridImages->setCurrentIndex(FFiles->index(to, colFileName));
   updateActions();
 }
 
@@ -264,6 +321,12 @@ void TfrmMain::createPDF() {
   const QString savePath = QString::fromStdString(finish.values.savePath);
   if (!QFileInfo(savePath).exists() && !QDir().mkpath(savePath)) {
     QMessageBox::warning(this, "Create PDF", QString("The folder \"%1\" cannot be created.").arg(savePath));
+    return;
+  }
+  if (const std::string folder = UnwritableOutputFolder(finish.values.savePath); !folder.empty()) {
+    QMessageBox::warning(
+        this, "Create PDF",
+        QString("The output folder \"%1\" cannot be written.").arg(QString::fromStdString(folder)));
     return;
   }
   std::vector<JoinRow> rows;

@@ -8,6 +8,7 @@
 #include "app/core/JoinJob.h"
 
 class QAction;
+class QFrame;
 class QTableView;
 class QTabWidget;
 
@@ -31,6 +32,7 @@ class TfrmMain : public QMainWindow {
   TSettingsPages* settings() const { return FSettings; }
   TFileListModel* fileList() const { return FFiles; }
   QTableView* fileView() const { return gridImages; }
+  QFrame* aboutPanel() const { return FAboutPanel; }
   void setAboutBox(TfrmAbout* About) { FAbout = About; }
   void setSplitWindow(TfrmSplit* Split) { FSplit = Split; }
   // The actions' enabled states.
@@ -53,6 +55,8 @@ class TfrmMain : public QMainWindow {
 
  private:
   QWidget* makeWelcomePage();
+  QFrame* makeAboutPanel();
+  void showAboutPanel();
   QAction* action(const char* Name, const QString& Caption);
   QList<int> selectedRows() const;
   void removeSelected();
@@ -65,6 +69,7 @@ class TfrmMain : public QMainWindow {
   TSettingsPages* FSettings = nullptr;
   TRunController* FRun = nullptr;
   TfrmAbout* FAbout = nullptr;
+  QFrame* FAboutPanel = nullptr;
   TfrmSplit* FSplit = nullptr;
   JobOutcome FLastOutcome = JobOutcome::Stopped;
   QString FLastOutput;

@@ -60,6 +60,7 @@ TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
   resize(760, 520);
   auto* layout = new QVBoxLayout(this);
   FSettings = new TSettingsPages(makeSourcePage(), "Cut PDF File");
+  FSettings->setProfilePage(TSettingsPages::kFirstPage);
   layout->addWidget(FSettings);
   auto* commands = new QHBoxLayout;
   const auto command = [&](const char* Caption, auto Slot) {
@@ -80,7 +81,8 @@ TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
     updateRangeActions();
   });
   enableSourceControls(false);
-  const std::string found = FindDefaultProfile(ProgramFolder.toStdString());
+  FSettings->setProgramFolder(ProgramFolder);
+  const std::string found = StartProfile(ProgramFolder.toStdString());
   if (!found.empty() && FSettings->openProfile(QString::fromStdString(found))) FSettings->showPage(0);
   updateActions();
 }
@@ -331,6 +333,12 @@ void TfrmSplit::createPDF() {
   const QString savePath = QString::fromStdString(finish.values.savePath);
   if (!QFileInfo(savePath).exists() && !QDir().mkpath(savePath)) {
     QMessageBox::warning(this, "Split PDF", QString("The folder \"%1\" cannot be created.").arg(savePath));
+    return;
+  }
+  if (const std::string folder = UnwritableOutputFolder(finish.values.savePath); !folder.empty()) {
+    QMessageBox::warning(
+        this, "Split PDF",
+        QString("The output folder \"%1\" cannot be written.").arg(QString::fromStdString(folder)));
     return;
   }
   SplitRequest request;

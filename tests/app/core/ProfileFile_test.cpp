@@ -69,6 +69,9 @@ TEST(ProfileFile, EveryValueSurvivesWritingAndReading) {
   SettingsValues expected = written;
   expected.savePath = "/docs/Folivane/";  // a profile's save path is never used
   expected.textWatermark = false;
+  // Its passwords count as confirmed.
+  expected.repeatOpenPassword = written.openPassword;
+  expected.repeatPermissionPassword = written.permissionPassword;
   EXPECT_EQ(back, expected);
 }
 
@@ -258,6 +261,9 @@ TEST(ProfileFile, ReadRules) {
     SettingsValues got = before, expected = before;
     ApplyProfileUpdates(got, read.updates, "/docs/");
     c.expect(expected);
+    // A password read from a profile is its own repeat.
+    if (read.updates.openPassword) expected.repeatOpenPassword = expected.openPassword;
+    if (read.updates.permissionPassword) expected.repeatPermissionPassword = expected.permissionPassword;
     EXPECT_EQ(got, expected);
   }
 }

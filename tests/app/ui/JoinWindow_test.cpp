@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -258,6 +261,85 @@ TEST_F(JoinWindowTest, AListedFileGoneBeforeTheRun) {
   EXPECT_EQ(message, "File \"" + Q(FDir / "b.pdf") + "\" is invalid or can not be opened");
   EXPECT_TRUE(fs::is_empty(FDir / "out"));
   EXPECT_TRUE(window.centralWidget()->isEnabled());
+}
+
+TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
+  REQUIRE_FIXTURE_TOOLS();
+  for (const char* name : {"one", "two", "three"})
+    pdffixture::WritePdf({.name = name, .pages = 1}, FDir / (std::string(name) + ".pdf"));
+  testenv::WriteFile(FDir / "broken.pdf", "not a PDF at all");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "one.pdf"), Q(FDir / "two.pdf"), Q(FDir / "three.pdf"), Q(FDir / "broken.pdf")});
+  TFileListModel* list = window.fileList();
+  ASSERT_EQ(list->rowCount(), 4);
+  const auto cell = [list](int Row, int Column) {
+    return list->data(list->index(Row, Column), Qt::DisplayRole).toString().toStdString();
+  };
+  const char* names[] = {"one.pdf", "two.pdf", "three.pdf", "broken.pdf"};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(cell(row, colFileName), names[row]);
+    EXPECT_EQ(cell(row, colLocation), "File location: " + (FDir / names[row]).string());
+  }
+  EXPECT_EQ(cell(0, colPagecount), "Page number: 1;");
+  EXPECT_EQ(cell(3, colPagecount), "Not a PDF document that can be read");
+  // The card is drawn in the name's column: three rows from one folder read apart.
+  for (int column = 0; column < FileListColumnCount; ++column)
+    EXPECT_EQ(window.fileView()->isColumnHidden(column), column != colFileName) << column;
+}
+
+TEST_F(JoinWindowTest, TheAboutPanelShowsUntilOk) {
+  TfrmMain window(Q(FDir / "program"));
+  window.resize(667, 499);
+  ASSERT_FALSE(window.aboutPanel()->isVisible());
+  window.show();
+  window.findChild<QAction*>("actAbout")->trigger();
+  EXPECT_TRUE(window.aboutPanel()->isVisible());
+  EXPECT_EQ(window.aboutPanel()->findChild<QLabel*>("lblAboutName")->text(), "Folivane 1.1");
+  EXPECT_TRUE(window.rect().contains(window.aboutPanel()->geometry()));
+  QTest::mouseClick(window.aboutPanel()->findChild<QPushButton*>("btnAboutOK"), Qt::LeftButton);
+  EXPECT_FALSE(window.aboutPanel()->isVisible());
+}
+
+TEST_F(JoinWindowTest, AFirstStartWithAnEmptyHomeJoins) {
+  REQUIRE_FIXTURE_TOOLS();
+  const fs::path home = FDir / "newuser";
+  fs::create_directories(home);
+  const testing::ScopedEnvironment emptyHome("HOME", home.string()), noConfig("XDG_CONFIG_HOME", ""),
+      noDocuments("XDG_DOCUMENTS_DIR", "");
+  pdffixture::WritePdf({.name = "First", .pages = 1}, FDir / "first.pdf");
+  pdffixture::WritePdf({.name = "Second", .pages = 2}, FDir / "second.pdf");
+  fs::create_directories(FDir / "bare");  // a program folder without "default.xml"
+  TfrmMain window(Q(FDir / "bare"));
+  ASSERT_TRUE(window.settings()->projectValid());
+  EXPECT_TRUE(fs::exists(home / ".config" / "Folivane" / "default.xml"));
+  SettingsValues v = window.settings()->values();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  window.addFiles({Q(FDir / "first.pdf"), Q(FDir / "second.pdf")});
+  window.updateActions();
+  ASSERT_EQ(Run(window), JobOutcome::Done);
+  const fs::path out = window.lastOutput().toStdString();
+  EXPECT_EQ(out.parent_path(), home / "Folivane");
+  EXPECT_EQ(pdforacle::PageCount(out), 3);
+}
+
+TEST_F(JoinWindowTest, AnOutputFolderThatCannotBeWrittenIsNamed) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "One", .pages = 1}, FDir / "one.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "one.pdf")});
+  SettingsValues v = window.settings()->values();
+  v.savePath = "/proc";  // a folder that not even root can make files in
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  window.updateActions();
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));
+  answers.start();
+  EXPECT_EQ(Run(window), JobOutcome::Stopped);
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_EQ(message, "The output folder \"/proc\" cannot be written.");
 }
 
 }  // namespace

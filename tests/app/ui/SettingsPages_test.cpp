@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/core/OffsetUnits.h"
+#include "app/core/OutputFinishing.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
@@ -147,6 +148,9 @@ TEST_F(WindowTest, NavigatorLinksFollowTheOpenProfile) {
     bool needsProfile;  // in the join window
   };
   const Link links[] = {{"link0", false}, {"link1", true}, {"link2", true}, {"link3", true}};
+  // Windows that find no profile and have no configuration folder to start one in.
+  auto noHome = std::make_unique<ScopedEnvironment>("HOME", "");
+  auto noConfig = std::make_unique<ScopedEnvironment>("XDG_CONFIG_HOME", "");
   auto window = Window();
   TfrmSplit split(Q(FDir / "program"));
   ASSERT_FALSE(window->settings()->projectValid());
@@ -174,6 +178,8 @@ TEST_F(WindowTest, NavigatorLinksFollowTheOpenProfile) {
     EXPECT_TRUE(Find<QWidget>(window.get(), link.name)->isEnabled()) << link.name;
   // A new profile opens the links of a fresh window as well, and its commands with them.
   auto fresh = Window();
+  noConfig.reset();
+  noHome.reset();
   EXPECT_FALSE(Find<QAction>(fresh.get(), "actAddPDFs")->isEnabled());
   ModalAnswers answers;
   answers.then(testing::ChooseFile(Q(FDir / "new")));
@@ -218,10 +224,14 @@ TEST_F(WindowTest, OffsetUnits) {
 
 TEST_F(WindowTest, DefaultProfileFromEachPlace) {
   {
+    // No profile anywhere: the delivered one becomes the user's own.
     auto window = Window();
-    EXPECT_FALSE(window->settings()->projectValid());
-    EXPECT_TRUE(window->settings()->profilePath().isEmpty());
-    EXPECT_EQ(window->settings()->values().sameNameMode, -1);
+    EXPECT_TRUE(window->settings()->projectValid());
+    EXPECT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+    EXPECT_EQ(testenv::ReadFile(UserDefault()),
+              testenv::ReadFile(fs::path(FOLIVANE_APP_DIR) / "default.xml"));
+    EXPECT_EQ(window->settings()->values().sameNameMode, kSameNameOverwrite);
+    fs::remove(UserDefault());
   }
   SettingsValues program;
   program.title = "from the program folder";
@@ -251,7 +261,10 @@ TEST_F(WindowTest, ProfilesThatAreNotProfilesChangeNothing) {
   for (int k = 0; k < 100000; ++k) deep += "</profile>";
   const std::string cases[] = {"<profile><DocInfo>", "",
                                "<other><DocInfo><DocTitle>x</DocTitle></DocInfo></other>", deep};
-  const SettingsValues design = Window()->settings()->values();
+  const SettingsValues design = [this] {
+    const ScopedEnvironment noHome("HOME", ""), noConfig("XDG_CONFIG_HOME", "");
+    return Window()->settings()->values();
+  }();
   fs::create_directories(UserDefault().parent_path());
   for (const std::string& bytes : cases) {
     testenv::WriteFile(UserDefault(), bytes);
@@ -270,9 +283,11 @@ TEST_F(WindowTest, ProfilesThatAreNotProfilesChangeNothing) {
 }
 
 TEST_F(WindowTest, NewProfileWritesTheDefaults) {
+  // The default output folder is made when missing, so both profiles name it.
   for (bool documentsFolder : {false, true}) {
     if (documentsFolder) fs::create_directories(FDir / "Documents" / "Folivane");
     auto window = Window();
+    fs::remove(UserDefault());
     const fs::path file = FDir / (documentsFolder ? "with" : "without");  // ".xml" is added
     ModalAnswers answers;
     answers.then(testing::ChooseFile(Q(file)));
@@ -283,10 +298,9 @@ TEST_F(WindowTest, NewProfileWritesTheDefaults) {
     EXPECT_EQ(window->settings()->profilePath(), Q(written));
     EXPECT_TRUE(window->settings()->projectValid());
     std::string expected = testenv::ReadFile(fs::path(FOLIVANE_APP_DIR) / "default.xml");
-    if (documentsFolder) {
-      const std::string folder = (FDir / "Documents" / "Folivane").string() + "/";
-      expected.replace(expected.find("<SavePath>") + 10, 0, folder);
-    }
+    const std::string folder = (FDir / "Documents" / "Folivane").string() + "/";
+    expected.replace(expected.find("<SavePath>") + 10, 0, folder);
+    EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(testenv::ReadFile(written), expected);
     window->updateActions();
     EXPECT_TRUE(Find<QAction>(window.get(), "actSaveProfile")->isEnabled());
@@ -335,10 +349,11 @@ TEST_F(WindowTest, EveryControlSurvivesSavingAndReopening) {
   EXPECT_EQ(back.enabledCopy, changed.enabledCopy);
   EXPECT_EQ(back.enabledPrint, changed.enabledPrint);
   EXPECT_EQ(back.algorithm, changed.algorithm);
-  // Not kept in profiles: the save path (the default output folder instead) and the repeats.
+  // Not kept in profiles: the save path (the default output folder instead) and the repeats,
+  // which a profile's passwords fill: they were confirmed when it was saved.
   EXPECT_EQ(back.savePath, (FDir / "Documents" / "Folivane").string() + "/");
-  EXPECT_EQ(back.repeatOpenPassword, "");
-  EXPECT_EQ(back.repeatPermissionPassword, "");
+  EXPECT_EQ(back.repeatOpenPassword, changed.openPassword);
+  EXPECT_EQ(back.repeatPermissionPassword, changed.permissionPassword);
   EXPECT_DOUBLE_EQ(window->settings()->offsetLeftInches(), OffsetToInches(2.54, kUnitCentimeters));
   EXPECT_DOUBLE_EQ(window->settings()->offsetTopInches(), OffsetToInches(5.08, kUnitCentimeters));
   // The profile's picture is loaded.
@@ -376,6 +391,80 @@ TEST_F(WindowTest, SaveAsAndSavingOverAFileThatIsNotAProfile) {
     }
   }
   EXPECT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+}
+
+TEST_F(WindowTest, AnOpenedProfileShowsTheWindowsOwnFirstSettingsPage) {
+  ASSERT_EQ(WriteProfile((FDir / "p.xml").string(), SettingsValues{}), ProfileWriteStatus::Written);
+  auto join = Window();
+  TfrmSplit split(Q(FDir / "program"));
+  struct Case {
+    TSettingsPages* pages;
+    QWidget* window;
+    int page;
+    const char* boldLink;
+  };
+  for (const Case& c : {Case{join->settings(), join.get(), TSettingsPages::kGeneralPage, "link1"},
+                        Case{split.settings(), &split, TSettingsPages::kFirstPage, "link0"}}) {
+    c.pages->showPage(TSettingsPages::kSecurityPage);
+    ASSERT_TRUE(c.pages->openProfile(Q(FDir / "p.xml")));
+    EXPECT_EQ(c.pages->currentPage(), c.page);
+    for (const char* link : {"link0", "link1", "link2", "link3"})
+      EXPECT_EQ(Find<QWidget>(c.window, link)->font().bold(), std::string(link) == c.boldLink) << link;
+    c.pages->showPage(TSettingsPages::kSecurityPage);
+    ModalAnswers answers;
+    answers.then(testing::ChooseFile(Q(FDir / (c.boldLink + std::string(".xml")))));
+    answers.start();
+    c.pages->newProfile();
+    ASSERT_TRUE(answers.allAnswered());
+    EXPECT_EQ(c.pages->currentPage(), c.page);
+  }
+  EXPECT_EQ(Find<QWidget>(&split, "link0")->property("text").toString(), "Cut PDF File");
+}
+
+TEST_F(WindowTest, AnEncryptingProfileRunsAfterARestartWithoutTypingItsPasswords) {
+  SettingsValues v = Changed(FDir / "none.png");
+  v.addWatermark = false;
+  {
+    auto window = Window();
+    ASSERT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+    window->settings()->setValues(v);
+    window->settings()->saveProfile();
+  }
+  auto window = Window();
+  FinishSettings finish;
+  finish.values = window->settings()->values();
+  EXPECT_EQ(finish.values.openPassword, "user pw");
+  EXPECT_EQ(FinishSettingsProblem(finish), "");
+  // A password typed in the window still needs its repeat.
+  auto* typed = Find<QLineEdit>(window.get(), "edtOpenPassword");
+  typed->setText("typed");
+  finish.values = window->settings()->values();
+  EXPECT_NE(FinishSettingsProblem(finish), "");
+}
+
+TEST_F(WindowTest, TheProgramsProfileIsSavedInTheUsersFolderAndNewOnesStartThere) {
+  SettingsValues delivered;
+  delivered.title = "delivered";
+  const fs::path programDefault = FDir / "program" / "default.xml";
+  ASSERT_EQ(WriteProfile(programDefault.string(), delivered), ProfileWriteStatus::Written);
+  const std::string deliveredBytes = testenv::ReadFile(programDefault);
+  auto window = Window();
+  ASSERT_EQ(window->settings()->profilePath(), Q(programDefault));
+  Find<QLineEdit>(window.get(), "edtTitle")->setText("mine");
+  window->settings()->saveProfile();
+  EXPECT_EQ(testenv::ReadFile(programDefault), deliveredBytes);
+  EXPECT_EQ(window->settings()->profilePath(), Q(UserDefault()));
+  EXPECT_EQ(*ReadProfile(UserDefault().string()).updates.title, "mine");
+  QString folder;
+  ModalAnswers answers;
+  answers.then([&folder](QWidget* Dialog) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(Dialog)) folder = dialog->directory().absolutePath();
+    Dialog->close();
+  });
+  answers.start();
+  Find<QAction>(window.get(), "actNewPDF")->trigger();
+  ASSERT_TRUE(answers.allAnswered());
+  EXPECT_EQ(folder, Q(UserDefault().parent_path()));
 }
 
 }  // namespace

@@ -268,6 +268,8 @@ TEST_F(SplitWindowTest, TheRangeListHoldsTheModesPairForARun) {
 
 TEST_F(SplitWindowTest, WithoutAProfileTheRangeListCannotBeCleared) {
   fs::create_directories(FDir / "bare");
+  // No configuration folder either: the delivered profile has nowhere to go.
+  const testing::ScopedEnvironment noHome("HOME", ""), noConfig("XDG_CONFIG_HOME", "");
   TfrmSplit window(Q(FDir / "bare"));
   ASSERT_FALSE(window.settings()->projectValid());
   window.findChild<QAction*>("actRangeAdd")->trigger();
