@@ -44,7 +44,7 @@ bool SameFolder(const std::filesystem::path& A, const std::filesystem::path& B) 
 }
 
 constexpr char kDeliveredProfileBytes[] = {
-#include "DeliveredProfile.inc"
+#include "app/core/DeliveredProfile.inc"
 };
 constexpr std::string_view kDeliveredProfile(kDeliveredProfileBytes, sizeof kDeliveredProfileBytes);
 
