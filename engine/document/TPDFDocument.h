@@ -242,9 +242,11 @@ class TPDFDocument {
  public:
   // ---- end of the standard security handler ------------------------------------------------------
   // ---- Pages, page deletion and outlines ----------------------------------------------------
-  // The page tree of the catalog's /Pages, made on first use (no page selected); a load or a
+  // The page tree of the catalog's /Pages, made on first use with page 1 selected; a load or a
   // clear drops it.
   TPDFPageTree& PageTree();
+  // The number of pages the tree holds.
+  int PageCount();
   // Removes pages StartPage..StartPage+PageCount-1 (clipped to the document) from the file. The
   // tree loses them; what still leads to one is mended: outline items lose their /Dest or GoTo
   // /A, links to one leave their page's /Annots, named destinations and an /OpenAction naming
@@ -557,7 +559,7 @@ class TPDFDocument {
   // Registers Obj (of this arena) under Number, which must exceed every number held so far.
   TPDFIndObj* AddIndObjAt(int32_t Number, TPDFObject* Obj);
   // The selected page of the tree, nil when the tree or the selection is not there.
-  TPDFDictionary* SelectedPage() const;
+  TPDFDictionary* SelectedPage();
   // Registers a graphics state on the selected page and selects it in its painter.
   void ApplyGS(const std::string& GSName, const TPDFIndRef* GS);
   void MergeForm(TPDFDocument& Next, int32_t Offset);
