@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/TPDFImageList.h"
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
 #include "engine/base/WideText.h"
 #include "engine/content/fonts/TPDFFont.h"
@@ -433,6 +434,11 @@ class TPDFDocument {
   bool IsImage(const TPDFImage* AImage) const;
   // Takes the picture out of the registry and hands it over; nil when it was not there.
   std::unique_ptr<TPDFImage> ReleaseImage(const TPDFImage* AImage);
+  // Image lists of the operations that draw pages, owned by the document like its pictures.
+  TPDFImageList* NewImageList();
+  bool IsImageList(const TPDFImageList* ImageList) const;
+  // Takes the list out of the registry and hands it over; nil when it was not there.
+  std::unique_ptr<TPDFImageList> ReleaseImageList(const TPDFImageList* ImageList);
 
   // The graphics state of an opacity percentage (clamped to 0..100): /ca and /CA of TransPer / 100,
   // made once per document and shared by every page that names it. With a page selected it is
@@ -571,6 +577,7 @@ class TPDFDocument {
   std::vector<std::string> FHTMLEquivalentTags;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   std::vector<std::unique_ptr<TPDFImage>> FImages;
+  std::vector<std::unique_ptr<TPDFImageList>> FImageLists;
   std::vector<TPDFTransparencyGS> FTransparencyList;
   std::vector<TPDFBlendModeGS> FBlendModeList;
   std::vector<std::unique_ptr<TPDFTilingPattern>> FTilingPatterns;
