@@ -11,13 +11,17 @@ namespace testenv {
 // The UTF-8 text of the first private-use character no face fontconfig lists holds; empty when
 // every candidate is held by some face.
 inline std::string CharacterNoFaceHolds() {
+  // A configuration of its own, as the program loads one, freed again (the library's default one
+  // would live on).
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::string found;
   for (const FcChar32 candidate : {0xE000u, 0xF8FEu, 0xF0000u, 0xFFFFDu, 0x10FFFDu}) {
     FcCharSet* wanted = FcCharSetCreate();
     FcCharSetAddChar(wanted, candidate);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* faces = FcFontList(nullptr, pattern, fields);
+    FcFontSet* faces = FcFontList(config, pattern, fields);
     const bool held = faces == nullptr || faces->nfont > 0;
     if (faces != nullptr) FcFontSetDestroy(faces);
     FcObjectSetDestroy(fields);
@@ -26,9 +30,11 @@ inline std::string CharacterNoFaceHolds() {
     if (held) continue;
     FcChar8 utf8[8] = {};
     const int length = FcUcs4ToUtf8(candidate, utf8);
-    return std::string(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
+    found.assign(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
+    break;
   }
-  return {};
+  if (config != nullptr) FcConfigDestroy(config);
+  return found;
 }
 
 }  // namespace testenv
