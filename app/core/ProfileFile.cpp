@@ -103,7 +103,7 @@ const std::vector<ProfileKey>& ProfileKeys() {
       {kWatermarks, "TextFontname", [](const S& v) { return v.font.name; },
        [](const ValueText& t, U& u) { u.fontName = NonEmpty(t); }},
       {kWatermarks, "TextFontcolor", [](const S& v) { return ProfileIntText(v.font.color); },
-       [](const ValueText& t, U& u) { u.fontColor = IntIn(t, 0, 0xFFFFFF); }},
+       [](const ValueText& t, U& u) { u.fontColor = t ? ReadProfileColor(*t) : std::nullopt; }},
       {kWatermarks, "TextFontsize", [](const S& v) { return ProfileIntText(v.font.size); },
        [](const ValueText& t, U& u) { u.fontSize = IntIn(t, kFontSizeMin, kFontSizeMax); }},
       {kWatermarks, "TextFontcharset", [](const S& v) { return ProfileIntText(v.font.charset); },

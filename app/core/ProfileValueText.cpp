@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/wrapper/WrapperColors.h"
+
 namespace folivane {
 namespace {
 
@@ -79,6 +81,17 @@ std::optional<double> ReadProfileFloat(std::string_view Text) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
   return value;
+}
+
+std::optional<int> ReadProfileColor(std::string_view Text) {
+  if (const auto number = ReadProfileInt(Text)) {
+    if (*number >= 0 && *number <= 0xFFFFFF) return number;
+    const auto color = static_cast<TColorValue>(*number);
+    if (!IsSystemColor(color)) return std::nullopt;
+    return static_cast<int>(ColorToRGB(color));
+  }
+  if (const auto named = SystemColorByName(Trimmed(Text))) return static_cast<int>(ColorToRGB(*named));
+  return std::nullopt;
 }
 
 }  // namespace folivane

@@ -24,5 +24,8 @@ std::optional<int> ReadProfileInt(std::string_view Text);
 // A decimal number with "." or "," as the decimal point and an optional exponent, blanks around
 // it allowed; nothing else (infinities and NaN neither).
 std::optional<double> ReadProfileFloat(std::string_view Text);
+// A font colour as 0x00BBGGRR: a value 0..0xFFFFFF, or a system colour stored by its value or by
+// its name ("clWindowText"), resolved through the colour table; nothing else.
+std::optional<int> ReadProfileColor(std::string_view Text);
 
 }  // namespace folivane

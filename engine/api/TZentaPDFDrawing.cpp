@@ -159,9 +159,8 @@ int32_t TZentaPDF::SetTextUnderline(int32_t Underline) {
 
 int32_t TZentaPDF::SetTransparency(int32_t Transparency) {
   if (Transparency < 0 || Transparency > 100) return 0;
-  const TPDFTransparencyGS state = SelDoc().AddTransparency(100 - Transparency);
-  Tree().UseGS(state.GSName, state.GS);
-  Tree().Painter().SetGS(state.GSName);
+  // The document names the state on the selected page and selects it there.
+  SelDoc().AddTransparency(100 - Transparency);
   return 1;
 }
 

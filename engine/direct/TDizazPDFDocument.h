@@ -26,11 +26,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/TPDFImageList.h"
 #include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/base/TZentaPDFPageList.h"
 #include "engine/base/WideText.h"
 #include "engine/direct/TDizazPDFDestinationIndex.h"
 #include "engine/direct/TDizazPDFPageIndex.h"
+#include "engine/direct/TPDFFontCollection.h"
 #include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
@@ -160,6 +162,14 @@ class TDizazPDFDocument {
   TPDFObject* FindTempObject(TPDFIndRef* Ref);
   // A renderer's scratch arena (not owned); nil unless one is set.
   TPDFStructure* TempStructure = nullptr;
+  // The fonts a renderer installs, found through FindTempObject; owned.
+  TPDFFontCollection& FontCollection() { return *FFontCol; }
+  // Image lists of the operations that draw pages, owned by the view.
+  TPDFImageList* NewImageList();
+  bool HasImageList(const TPDFImageList* ImageList) const;
+  // ImageList's IntProperty of image ImageIndex (TPDFImageList::kImageType, kPixelWidth,
+  // kPixelHeight); 0 for a nil list.
+  static int32_t GetImageIntProperty(const TPDFImageList* ImageList, int ImageIndex, int PropertyID);
   // The caller sets /ModDate itself, so saving leaves it alone; false at creation.
   bool UserModDate = false;
 
@@ -342,6 +352,9 @@ class TDizazPDFDocument {
   // square of its depth. Remembered, each is parsed once.
   std::unordered_map<int32_t, TPDFObject*> FTreeObjects;
   TZentaPDFIntegerList2 FExtractList;
+  std::vector<std::unique_ptr<TPDFImageList>> FImageListArray;
+  std::unique_ptr<TPDFFontCollection> FFontCol = NewFontCollection();
+  std::unique_ptr<TPDFFontCollection> NewFontCollection();
 };
 
 }  // namespace zenta

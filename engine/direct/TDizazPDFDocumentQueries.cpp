@@ -1,5 +1,6 @@
 // The small questions the engine API asks a direct-access view: page sizes, catalog entries, the
-// view's arena and the renderer's scratch objects.
+// view's arena, the renderer's scratch objects, fonts and image lists.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -50,6 +51,27 @@ std::string TDizazPDFDocument::Status() const { return std::to_string(ReaderStru
 TPDFObject* TDizazPDFDocument::FindTempObject(TPDFIndRef* Ref) {
   if (TempStructure == nullptr || Ref == nullptr) return nullptr;
   return FReader.GetObject(Ref->ObjNum, TempStructure);
+}
+
+std::unique_ptr<TPDFFontCollection> TDizazPDFDocument::NewFontCollection() {
+  auto collection = std::make_unique<TPDFFontCollection>();
+  collection->InstallFonts = true;
+  collection->OnFindObject = [this](TPDFIndRef* Ref) { return FindTempObject(Ref); };
+  return collection;
+}
+
+TPDFImageList* TDizazPDFDocument::NewImageList() {
+  return FImageListArray.emplace_back(std::make_unique<TPDFImageList>()).get();
+}
+
+bool TDizazPDFDocument::HasImageList(const TPDFImageList* ImageList) const {
+  return ImageList != nullptr && std::any_of(FImageListArray.begin(), FImageListArray.end(),
+                                             [&](const auto& list) { return list.get() == ImageList; });
+}
+
+int32_t TDizazPDFDocument::GetImageIntProperty(const TPDFImageList* ImageList, int ImageIndex,
+                                               int PropertyID) {
+  return ImageList != nullptr ? ImageList->IntProperty(ImageIndex, PropertyID) : 0;
 }
 
 }  // namespace zenta

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/TPDFImageList.h"
 #include "engine/base/TVRXSortedUniqueIntegerList.h"
 #include "engine/base/WideText.h"
 #include "engine/content/fonts/TPDFFont.h"
@@ -242,9 +243,11 @@ class TPDFDocument {
  public:
   // ---- end of the standard security handler ------------------------------------------------------
   // ---- Pages, page deletion and outlines ----------------------------------------------------
-  // The page tree of the catalog's /Pages, made on first use (no page selected); a load or a
+  // The page tree of the catalog's /Pages, made on first use with page 1 selected; a load or a
   // clear drops it.
   TPDFPageTree& PageTree();
+  // The number of pages the tree holds.
+  int PageCount();
   // Removes pages StartPage..StartPage+PageCount-1 (clipped to the document) from the file. The
   // tree loses them; what still leads to one is mended: outline items lose their /Dest or GoTo
   // /A, links to one leave their page's /Annots, named destinations and an /OpenAction naming
@@ -432,6 +435,11 @@ class TPDFDocument {
   bool IsImage(const TPDFImage* AImage) const;
   // Takes the picture out of the registry and hands it over; nil when it was not there.
   std::unique_ptr<TPDFImage> ReleaseImage(const TPDFImage* AImage);
+  // Image lists of the operations that draw pages, owned by the document like its pictures.
+  TPDFImageList* NewImageList();
+  bool IsImageList(const TPDFImageList* ImageList) const;
+  // Takes the list out of the registry and hands it over; nil when it was not there.
+  std::unique_ptr<TPDFImageList> ReleaseImageList(const TPDFImageList* ImageList);
 
   // The graphics state of an opacity percentage (clamped to 0..100): /ca and /CA of TransPer / 100,
   // made once per document and shared by every page that names it. With a page selected it is
@@ -558,7 +566,7 @@ class TPDFDocument {
   // Registers Obj (of this arena) under Number, which must exceed every number held so far.
   TPDFIndObj* AddIndObjAt(int32_t Number, TPDFObject* Obj);
   // The selected page of the tree, nil when the tree or the selection is not there.
-  TPDFDictionary* SelectedPage() const;
+  TPDFDictionary* SelectedPage();
   // Registers a graphics state on the selected page and selects it in its painter.
   void ApplyGS(const std::string& GSName, const TPDFIndRef* GS);
   void MergeForm(TPDFDocument& Next, int32_t Offset);
@@ -570,6 +578,7 @@ class TPDFDocument {
   std::vector<std::string> FHTMLEquivalentTags;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   std::vector<std::unique_ptr<TPDFImage>> FImages;
+  std::vector<std::unique_ptr<TPDFImageList>> FImageLists;
   std::vector<TPDFTransparencyGS> FTransparencyList;
   std::vector<TPDFBlendModeGS> FBlendModeList;
   std::vector<std::unique_ptr<TPDFTilingPattern>> FTilingPatterns;

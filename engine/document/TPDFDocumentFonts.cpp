@@ -16,6 +16,7 @@ namespace zenta {
 void TPDFDocument::ClearRegistries() {
   FFonts.clear();
   FImages.clear();
+  FImageLists.clear();
   FTransparencyList.clear();
   FBlendModeList.clear();
   FTilingPatterns.clear();

@@ -1,5 +1,5 @@
 // The document's pictures: made in its arena, named "ZentaPDFIm" and a random tag, and kept in one
-// list for the document's life.
+// list for the document's life; and its image lists, kept the same way.
 #include <algorithm>
 
 #include "engine/content/images/TPDFImage.h"
@@ -32,6 +32,24 @@ std::unique_ptr<TPDFImage> TPDFDocument::ReleaseImage(const TPDFImage* AImage) {
   if (it == FImages.end()) return nullptr;
   std::unique_ptr<TPDFImage> released = std::move(*it);
   FImages.erase(it);
+  return released;
+}
+
+TPDFImageList* TPDFDocument::NewImageList() {
+  return FImageLists.emplace_back(std::make_unique<TPDFImageList>()).get();
+}
+
+bool TPDFDocument::IsImageList(const TPDFImageList* ImageList) const {
+  return ImageList != nullptr && std::any_of(FImageLists.begin(), FImageLists.end(),
+                                             [&](const auto& list) { return list.get() == ImageList; });
+}
+
+std::unique_ptr<TPDFImageList> TPDFDocument::ReleaseImageList(const TPDFImageList* ImageList) {
+  const auto it = std::find_if(FImageLists.begin(), FImageLists.end(),
+                               [&](const auto& list) { return list.get() == ImageList; });
+  if (it == FImageLists.end()) return nullptr;
+  std::unique_ptr<TPDFImageList> released = std::move(*it);
+  FImageLists.erase(it);
   return released;
 }
 

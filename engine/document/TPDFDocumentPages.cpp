@@ -38,6 +38,8 @@ TPDFPageTree& TPDFDocument::PageTree() {
   return *FPageTree;
 }
 
+int TPDFDocument::PageCount() { return PageTree().PageCount(); }
+
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {
   std::vector<int> pages;
   const int64_t last =

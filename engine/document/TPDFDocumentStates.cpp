@@ -9,8 +9,10 @@
 
 namespace zenta {
 
-TPDFDictionary* TPDFDocument::SelectedPage() const {
-  return FPageTree != nullptr && FPageTree->Page() > 0 ? FPageTree->ThisPage() : nullptr;
+TPDFDictionary* TPDFDocument::SelectedPage() {
+  // The tree is made on first use, with page 1 selected.
+  const TPDFPageTree& tree = PageTree();
+  return tree.Page() > 0 ? tree.ThisPage() : nullptr;
 }
 
 void TPDFDocument::ApplyGS(const std::string& GSName, const TPDFIndRef* GS) {

@@ -34,6 +34,7 @@ TPDFPageTree::TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages)
   FPainter->OnChange = [this](TPDFPainter&) { PainterChange(); };
   FAnnots.OnFindPage = [this](TPDFIndRef* Ref) { return FindPage(Ref); };
   Reindex();
+  SetPage(1);
 }
 
 TPDFPageTree::~TPDFPageTree() = default;
@@ -147,6 +148,7 @@ void TPDFPageTree::SetPage(int Value) {
   FPageDict = page;
   FPageContent.clear();
   FLayer = 0;
+  FLayersPending = false;
   FAnnots.Clear();
   if (page == nullptr) {
     FPage = 0;
@@ -155,29 +157,54 @@ void TPDFPageTree::SetPage(int Value) {
   }
   FPage = Value;
   if (auto* annots = PDFCast<TPDFArray>(page->FindValueByKeyName("Annots", true))) FAnnots.Attach(annots);
-  if (TPDFArray* contents = ContentsArray()) {
-    const int count = contents->Count();
-    auto* lastRef = PDFCast<TPDFIndRef>(contents->GetItem(count - 1));
-    auto* last = lastRef != nullptr ? PDFCast<TPDFStream>(lastRef->Obj()) : nullptr;
-    const bool engineLayer = last != nullptr && last->Dictionary() != nullptr &&
-                             last->Dictionary()->StringValue("LC") == "aLVM" &&
-                             PDFCast<TPDFName>(last->Dictionary()->FindValueByKeyName("LC", true)) != nullptr;
-    const bool needLayer = last == nullptr || (!UseUnsafeLayers && !engineLayer) ||
-                           (last->Stream().size() > kMaxLayerBytes && !FLayersCombined);
-    if (needLayer) {
-      if (count == 0)
-        contents->Add(NewEngineLayer(std::string()));
-      else
-        AppendIsolatedLayer(*contents);
-    }
-    LoadLayers(*contents);
-    if (!FPageContent.empty()) {
-      FLayer = LayerCount();
-      LoadPainter(FPageContent.back()->GetDecodedStream());
-      FCanDraw = true;
-    }
+  // The page stays as it is until something is drawn: a selected page that gets nothing keeps
+  // its content streams, and a file saved after only looking at it keeps its objects.
+  const TPDFObject* contents = page->FindValueByKeyName("Contents", false);
+  if (contents == nullptr || PDFCast<TPDFArray>(contents) != nullptr ||
+      PDFCast<TPDFIndRef>(contents) != nullptr) {
+    FLayersPending = true;
+    FCanDraw = true;
+    LoadPainter(std::string());
   }
   if (OnPageAccess) OnPageAccess(page);
+}
+
+void TPDFPageTree::PrepareLayers() {
+  if (!FLayersPending) return;
+  FLayersPending = false;
+  FCanDraw = false;
+  TPDFArray* contents = ContentsArray();
+  if (contents == nullptr) return;
+  const int count = contents->Count();
+  auto* lastRef = PDFCast<TPDFIndRef>(contents->GetItem(count - 1));
+  auto* last = lastRef != nullptr ? PDFCast<TPDFStream>(lastRef->Obj()) : nullptr;
+  const bool engineLayer = last != nullptr && last->Dictionary() != nullptr &&
+                           last->Dictionary()->StringValue("LC") == "aLVM" &&
+                           PDFCast<TPDFName>(last->Dictionary()->FindValueByKeyName("LC", true)) != nullptr;
+  const bool needLayer = last == nullptr || (!UseUnsafeLayers && !engineLayer) ||
+                         (last->Stream().size() > kMaxLayerBytes && !FLayersCombined);
+  if (needLayer) {
+    if (count == 0)
+      contents->Add(NewEngineLayer(std::string()));
+    else
+      AppendIsolatedLayer(*contents);
+  }
+  LoadLayers(*contents);
+  if (FPageContent.empty()) return;
+  FLayer = LayerCount();
+  // What was drawn since the selection goes after the layer's own content.
+  FPainter->PrependSource(FPageContent.back()->GetDecodedStream());
+  FCanDraw = true;
+}
+
+int TPDFPageTree::LayerCount() {
+  PrepareLayers();
+  return static_cast<int>(FPageContent.size());
+}
+
+int TPDFPageTree::Layer() {
+  PrepareLayers();
+  return FLayer;
 }
 
 TPDFArray* TPDFPageTree::ContentsArray() {
@@ -255,6 +282,7 @@ void TPDFPageTree::LoadPainter(const std::string& Data) {
 }
 
 void TPDFPageTree::PainterChange() {
+  PrepareLayers();
   if (FLayer >= 1 && FLayer <= LayerCount())
     FPageContent[static_cast<size_t>(FLayer) - 1]->SetTo(FPainter->GetSource(), false);
 }

@@ -44,7 +44,7 @@ class TPDFPageTree {
   };
 
   // New objects are numbered through the arena's OnNewIndObj event. Pages nil: a tree without
-  // pages. No page is selected until Page is set.
+  // pages. Page 1 is selected when there is one.
   TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages);
   ~TPDFPageTree();
   TPDFPageTree(const TPDFPageTree&) = delete;
@@ -77,8 +77,9 @@ class TPDFPageTree {
   int PageRotation(int PageNum) const;
 
   // ---- The selected page ---------------------------------------------------------------------
-  // Selects a page: outside 1..PageCount keeps the current one. /Contents becomes an array of
-  // streams ending in an engine layer, which the painter then holds.
+  // Selects a page: outside 1..PageCount keeps the current one. Selecting leaves the page as it
+  // is; the first drawing (or the first use of its layers) makes /Contents an array of streams
+  // ending in an engine layer, which the painter then draws into.
   void SetPage(int Value);
   int Page() const { return FPage; }
   TPDFDictionary* ThisPage() const { return FPageDict; }
@@ -109,12 +110,13 @@ class TPDFPageTree {
   void UsePattern(const std::string& CSName, const TPDFIndRef* CS);
 
   // ---- Layers of the selected page -------------------------------------------------------------
-  int LayerCount() const { return static_cast<int>(FPageContent.size()); }
-  int Layer() const { return FLayer; }
+  // Both make the selected page's layers ready for drawing, as every operation on layers does.
+  int LayerCount();
+  int Layer();
   // Selects a layer (clamped to 1..LayerCount) for drawing; a layer with a filter other than Flate
   // cannot be drawn on.
   void SetLayer(int Value);
-  std::string ExtractContent() const;
+  std::string ExtractContent();
   void SetContent(std::string S);
   // Appends an engine layer that starts from the page's initial graphics state and selects it;
   // the new Layer, or 0 when /Contents is not an array.
@@ -166,6 +168,9 @@ class TPDFPageTree {
   // layer starts with as many "Q" as that leaves open.
   void AppendIsolatedLayer(TPDFArray& Contents);
   void LoadLayers(TPDFArray& Contents);
+  // Once per selection, before the first drawing: /Contents made an array of streams ending in an
+  // engine layer, whose content goes before what the painter holds.
+  void PrepareLayers();
   // The painter takes Data of layer FLayer.
   void LoadPainter(const std::string& Data);
   void PainterChange();
@@ -186,6 +191,7 @@ class TPDFPageTree {
   std::vector<TPDFStream*> FPageContent;
   int FLayer = 0;
   bool FCanDraw = false;
+  bool FLayersPending = false;
   bool FLayersCombined = false;
   bool FGotPageSize = false;
   double FPageWidth = 0;

@@ -38,6 +38,7 @@ bool IsEngineLayer(const TPDFStream& Stream) {
 }  // namespace
 
 void TPDFPageTree::SetLayer(int Value) {
+  PrepareLayers();
   if (LayerCount() == 0) return;
   if (Value < 1) Value = 1;
   if (Value > LayerCount()) Value = LayerCount();
@@ -49,18 +50,21 @@ void TPDFPageTree::SetLayer(int Value) {
   FCanDraw = true;
 }
 
-std::string TPDFPageTree::ExtractContent() const {
+std::string TPDFPageTree::ExtractContent() {
+  PrepareLayers();
   if (FLayer < 1 || FLayer > LayerCount()) return {};
   return FPageContent[static_cast<size_t>(FLayer) - 1]->GetDecodedStream();
 }
 
 void TPDFPageTree::SetContent(std::string S) {
+  PrepareLayers();
   if (FLayer < 1 || FLayer > LayerCount()) return;
   FPageContent[static_cast<size_t>(FLayer) - 1]->SetTo(std::move(S), false);
 }
 
 int TPDFPageTree::NewLayer() {
   if (FPageDict == nullptr) return 0;
+  PrepareLayers();
   auto* contents = PDFCast<TPDFArray>(FPageDict->FindValueByKeyName("Contents", false));
   if (contents == nullptr) {
     // An array held by reference becomes the page's own first.
@@ -79,6 +83,7 @@ int TPDFPageTree::NewLayer() {
 
 bool TPDFPageTree::MoveLayer(int FromPos, int ToPos) {
   if (FPageDict == nullptr) return false;
+  PrepareLayers();
   auto* contents = PDFCast<TPDFArray>(FPageDict->FindValueByKeyName("Contents", false));
   const int count = LayerCount();
   if (contents == nullptr || contents->Count() != count || FromPos < 1 || FromPos > count || ToPos < 1 ||
@@ -105,6 +110,7 @@ bool TPDFPageTree::MoveLayer(int FromPos, int ToPos) {
 
 bool TPDFPageTree::DeleteLayer() {
   if (FPageDict == nullptr) return false;
+  PrepareLayers();
   auto* contents = PDFCast<TPDFArray>(FPageDict->FindValueByKeyName("Contents", true));
   if (contents == nullptr || FLayer < 1 || FLayer > LayerCount() || contents->Count() != LayerCount())
     return false;
@@ -124,6 +130,7 @@ bool TPDFPageTree::DeleteLayer() {
 bool TPDFPageTree::CombineLayers() {
   FLayersCombined = true;
   if (FPageDict == nullptr) return false;
+  PrepareLayers();
   auto* contents = PDFCast<TPDFArray>(FPageDict->FindValueByKeyName("Contents", true));
   if (contents == nullptr) return false;
   std::string text = "q\n";
@@ -149,7 +156,19 @@ bool TPDFPageTree::CombineLayers() {
 }
 
 void TPDFPageTree::Compress() {
-  for (TPDFStream* layer : FPageContent) {
+  // Compressing adds no layer: a page nothing was drawn on has its streams compressed as they are.
+  std::vector<TPDFStream*> streams = FPageContent;
+  if (FLayersPending && FPageDict != nullptr) {
+    TPDFObject* contents = FPageDict->FindValueByKeyName("Contents", true);
+    if (auto* single = PDFCast<TPDFStream>(contents)) streams.push_back(single);
+    if (const auto* array = PDFCast<TPDFArray>(contents))
+      for (TPDFObject* item : array->Items()) {
+        auto* ref = PDFCast<TPDFIndRef>(item);
+        if (auto* stream = ref != nullptr ? PDFCast<TPDFStream>(ref->Obj()) : nullptr)
+          streams.push_back(stream);
+      }
+  }
+  for (TPDFStream* layer : streams) {
     // Data under a filter the engine may not decode would be stored wrong: only plain layers.
     if (FilterOf(*layer) != TLayerFilter::lfNone) continue;
     layer->SetTo(layer->GetDecodedStream(), true);

@@ -7,6 +7,7 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TStringViewStream.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/PdfFixtures.h"
@@ -212,6 +213,40 @@ TEST_F(ZentaPDFLoadTest, LoadFromStreamStartsWithCodeZeroAndSelectsTheDocument) 
   EXPECT_EQ(pdf.DocumentCount(), 2);
   EXPECT_EQ(pdf.SelectedDocument(), kBase + 1);
   EXPECT_EQ(pdf.GetInformation(2), u"Load");
+}
+
+// A loaded document has page 1 selected, and selecting changes nothing: saved without drawing,
+// page 1 keeps its content streams; drawn on without choosing a page, page 1 gets the drawing.
+TEST_F(ZentaPDFLoadTest, ALoadedDocumentSelectsPageOneAndLeavesItAsItIsUntilDrawnOn) {
+  const auto plain = dir_ / "plain.pdf";
+  // qpdf's account of page 1: its object and its content streams.
+  const auto pageOne = [](const std::filesystem::path& file) {
+    const std::string shown = pdforacle::RunExpecting({"qpdf", "--show-pages", file.string()}, {0}).out;
+    return shown.substr(0, shown.find("page 2:"));
+  };
+  {
+    TZentaPDFInside pdf;
+    ASSERT_EQ(pdf.LoadFromFile(W(plain), u""), 1);
+    EXPECT_EQ(pdf.SelDoc().PageTree().Page(), 1);
+    EXPECT_EQ(pdf.SelDoc().PageCount(), 3);
+    EXPECT_EQ(pdf.PageCount(), 3);
+    ASSERT_EQ(pdf.SaveToFile(W(dir_ / "saved.pdf")), 1);
+  }
+  EXPECT_TRUE(pdforacle::QpdfCheck(dir_ / "saved.pdf").ok);
+  EXPECT_NE(pageOne(plain).find("content:"), std::string::npos) << pageOne(plain);
+  EXPECT_EQ(pageOne(dir_ / "saved.pdf"), pageOne(plain));
+  EXPECT_EQ(pdforacle::PageTexts(dir_ / "saved.pdf"), pdforacle::PageTexts(plain));
+  {
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.LoadFromFile(W(plain), u""), 1);
+    ASSERT_EQ(pdf.DrawRotatedText(100, 100, 0, u"Drawn after loading"), 1);
+    ASSERT_EQ(pdf.SaveToFile(W(dir_ / "drawn.pdf")), 1);
+  }
+  EXPECT_TRUE(pdforacle::QpdfCheck(dir_ / "drawn.pdf").ok);
+  const std::vector<std::string> texts = pdforacle::PageTexts(dir_ / "drawn.pdf");
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_NE(texts[0].find("Drawn after loading"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1].find("Drawn after loading"), std::string::npos) << texts[1];
 }
 
 TEST_F(ZentaPDFLoadTest, SavingOverItsOwnFileKeepsAGivenModDateAndSetsOneOtherwise) {

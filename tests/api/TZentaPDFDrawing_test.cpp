@@ -10,6 +10,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFPageTree.h"
 #include "engine/io/TStringViewStream.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/api/FinishingFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -59,6 +60,22 @@ TEST_F(ZentaPDFDrawingTest, UnitsAndOriginsPlacePicturesFromTheChosenCorner) {
     const std::string content = pdf.SelDoc().PageTree().ExtractContent();
     EXPECT_NE(content.find(c.cm), std::string::npos) << c.what << "\n" << content;
   }
+}
+
+// An opacity is selected once for what follows it, and the page names its state once.
+TEST_F(ZentaPDFDrawingTest, TransparencySelectsItsStateOnceOnThePage) {
+  TZentaPDFInside pdf;
+  ASSERT_EQ(pdf.SetTransparency(40), 1);
+  ASSERT_EQ(pdf.DrawRotatedText(100, 100, 45, u"Watermark"), 1);
+  const std::string content = pdf.SelDoc().PageTree().ExtractContent();
+  const size_t gs = content.find(" gs\n");
+  ASSERT_NE(gs, std::string::npos) << content;
+  EXPECT_EQ(content.find(" gs\n", gs + 1), std::string::npos) << content;
+  EXPECT_LT(gs, content.find("Tj")) << content;
+  const TPDFDictionary* states =
+      PDFCast<TPDFDictionary>(pdf.SelDoc().PageTree().GetResources()->FindValueByKeyName("ExtGState", true));
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->Count(), 1);
 }
 
 TEST_F(ZentaPDFDrawingTest, HandlesOfFontsAndPicturesNameOnlyTheirOwnKindAndDocument) {

@@ -136,6 +136,54 @@ TEST(DocumentViewTest, PageInfoFiltersPagesAndExternalFiles) {
   EXPECT_NE(title.find("Nouveau ✓"), std::string::npos) << title;
 }
 
+// The pieces a page renderer would use: the view's image lists and their properties, and its font
+// collection, which takes the font files it lists with it and finds objects in the renderer's arena.
+TEST(DocumentViewTest, ImageListsAndTheFontCollectionOfARenderer) {
+  const std::string bytes = ViewFile();
+  TStringViewStream input(bytes);
+  TDizazPDFReader reader(input);
+  testenv::ScratchDir dir;
+  {
+    TDizazPDFDocument view(reader);
+    TPDFImageList* list = view.NewImageList();
+    list->Add({0x83, 640, 480});  // a kind with a flag above its low 7 bits
+    list->Add({4, 1, 2});
+    TPDFImageList stranger;
+    EXPECT_TRUE(view.HasImageList(list));
+    EXPECT_FALSE(view.HasImageList(&stranger));
+    EXPECT_FALSE(view.HasImageList(nullptr));
+    const struct {
+      const TPDFImageList* list;
+      int index, property;
+      int32_t value;
+    } cases[] = {
+        {list, 0, 400, 3}, {list, 0, 401, 640}, {list, 0, 402, 480}, {list, 1, 400, 4},  {list, 1, 402, 2},
+        {list, 0, 403, 0}, {list, 0, 399, 0},   {list, 2, 401, 0},   {list, -1, 401, 0}, {nullptr, 0, 401, 0},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(TDizazPDFDocument::GetImageIntProperty(c.list, c.index, c.property), c.value)
+          << c.index << " " << c.property;
+
+    TPDFFontCollection& fonts = view.FontCollection();
+    EXPECT_TRUE(fonts.InstallFonts);
+    EXPECT_FALSE(fonts.UsingTextFunnel);
+    EXPECT_EQ(fonts.ResourceList.Count(), 0);
+    TPDFStructure arena;
+    TPDFIndRef* ref = arena.NewIndirectRef(4, 0);
+    ASSERT_TRUE(fonts.OnFindObject);
+    EXPECT_EQ(fonts.OnFindObject(ref), nullptr);  // no renderer arena set
+    view.TempStructure = &arena;
+    const auto* font = PDFCast<TPDFDictionary>(fonts.OnFindObject(ref));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->StringValue("BaseFont"), "Helvetica");
+    testenv::WriteFile(dir / "installed.ttf", "font bytes");
+    testenv::WriteFile(dir / "kept.ttf", "font bytes");
+    fonts.ResourceList.Add((dir / "installed.ttf").string());
+  }
+  EXPECT_FALSE(fs::exists(dir / "installed.ttf"));
+  EXPECT_TRUE(fs::exists(dir / "kept.ttf"));
+}
+
 TEST(DocumentViewTest, InformationOfProtectedFilesReadAndWrittenUnderTheirNumbers) {
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdfinfo");

@@ -116,7 +116,6 @@ TEST(DocumentPageSettings, RotationPageActionsAndCompression) {
   testenv::WriteFile(dir / "in.pdf", SquarePages(0, 2));
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(SquarePages(0, 2), u""), TVRXLoadResult::lrOkay);
-  EXPECT_FALSE(doc.SetPageActionMenu("FullScreen")) << "no page selected";
   EXPECT_FALSE(doc.RotatePage(45));
   doc.PageTree().SetPage(2);
   EXPECT_TRUE(doc.RotatePage(-90));
@@ -137,12 +136,14 @@ TEST(DocumentPageSettings, RotationPageActionsAndCompression) {
   const Json* open = view.Get(view.Get(page2, "/AA"), "/O");
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(view.Get(open, "/N")->text, "/FullScreen");
-  // Every stream of the pages' content is compressed now.
+  // Every stream of the pages' content is compressed now; pages nothing was drawn on keep their
+  // /Contents as it was, a stream or an array of them.
   for (const std::string& pageRef : view.PageObjects()) {
     const Json* contents = view.Get(view.Object(pageRef), "/Contents");
     ASSERT_NE(contents, nullptr);
-    ASSERT_EQ(contents->type, Json::jArray);
-    for (const Json& item : contents->items) {
+    const std::vector<Json> streams =
+        contents->type == Json::jArray ? contents->items : std::vector<Json>{*contents};
+    for (const Json& item : streams) {
       const Json* dict = view.Resolve(&item);  // a stream's dictionary
       ASSERT_NE(dict, nullptr);
       ASSERT_NE(dict->Find("/Filter"), nullptr) << pageRef;

@@ -421,6 +421,31 @@ TEST(DocumentResources, ReleasedPictureLeavesTheRegistryAlive) {
   EXPECT_EQ(released->FWidth, 40);
 }
 
+TEST(DocumentResources, ImageListsAreKeptAndReleasedLikePictures) {
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  TPDFImageList* first = doc.NewImageList();
+  TPDFImageList* second = doc.NewImageList();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, second);
+  EXPECT_TRUE(doc.IsImageList(first));
+  EXPECT_FALSE(doc.IsImageList(nullptr));
+  std::unique_ptr<TPDFImageList> released = doc.ReleaseImageList(first);
+  EXPECT_EQ(released.get(), first);
+  EXPECT_FALSE(doc.IsImageList(first));
+  EXPECT_TRUE(doc.IsImageList(second));
+  EXPECT_EQ(doc.ReleaseImageList(first), nullptr);
+  // The released list lives on with its pictures; a list another document holds is not this one's.
+  released->Add({2, 40, 30});
+  EXPECT_EQ(released->IntProperty(0, TPDFImageList::kPixelWidth), 40);
+  TPDFDocument other;
+  EXPECT_FALSE(other.IsImageList(second));
+  EXPECT_EQ(other.ReleaseImageList(second), nullptr);
+  // A load empties the registry.
+  ASSERT_TRUE(doc.CreateBlank());
+  EXPECT_FALSE(doc.IsImageList(second));
+}
+
 TEST(DocumentResources, StandardFontsForFormFields) {
   TPDFDocument doc;
   ASSERT_TRUE(doc.CreateBlank());

@@ -140,9 +140,12 @@ TEST_F(SelectedPage, OneStreamGetsASaveStreamAndALayerThatRestoresTheInitialStat
            {Plain(4, Obj(4, "<< /Length 25 >>\nstream\nq q 2 0 0 2 0 0 cm (q) Tj\nendstream"))});
   tree->SetPage(1);
   ASSERT_TRUE(tree->CanDraw());
-  // "q", the page's stream (two levels left open), the layer: three restores bring the state back.
-  EXPECT_EQ(ContentsData(), (std::vector<std::string>{"q\n", "q q 2 0 0 2 0 0 cm (q) Tj", "Q\nQ\nQ\n"}));
+  // Selecting alone leaves the page as it is.
+  EXPECT_EQ(tree->ThisPage()->FindValueByKeyName("Contents", false)->Output(), "4 0 R");
+  // Asking for the layers readies them: "q", the page's stream (two levels left open), the layer;
+  // three restores bring the state back.
   EXPECT_EQ(tree->LayerCount(), 3);
+  EXPECT_EQ(ContentsData(), (std::vector<std::string>{"q\n", "q q 2 0 0 2 0 0 cm (q) Tj", "Q\nQ\nQ\n"}));
   tree->Painter().Rectangle(10, 20, 30, 40, true, false);
   EXPECT_EQ(ContentsData().back().rfind("Q\nQ\nQ\n", 0), 0u);
   EXPECT_NE(ContentsData().back().find(" re"), std::string::npos);
@@ -170,8 +173,11 @@ TEST_F(SelectedPage, OutOfRangeSelectionKeepsThePage) {
     EXPECT_EQ(tree->Page(), 1);
     EXPECT_TRUE(tree->CanDraw());
   }
-  // Without /Contents, one empty engine layer.
-  EXPECT_EQ(ContentsData(), std::vector<std::string>{""});
+  // Without /Contents, one empty engine layer once something is drawn.
+  EXPECT_EQ(tree->ThisPage()->FindValueByKeyName("Contents", false), nullptr);
+  tree->Painter().Rectangle(1, 2, 3, 4, true, false);
+  ASSERT_EQ(ContentsData().size(), 1u);
+  EXPECT_NE(ContentsData()[0].find(" re"), std::string::npos) << ContentsData()[0];
 }
 
 TEST_F(SelectedPage, SizesComeFromTheNearestMediaBox) {

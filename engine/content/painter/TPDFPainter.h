@@ -79,6 +79,9 @@ class TPDFPainter {
   void Reset();
   void ChangeAll();
   void SetSource(std::string_view S);
+  // Puts S before what the painter has written, as SetSource would have started it, keeping the
+  // painter's state: a page's content that is only taken up once something is drawn.
+  void PrependSource(std::string_view S);
   std::string GetSource();
   void BeginUpdate() { FUpdating = true; }
   void EndUpdate();
@@ -250,6 +253,11 @@ class TPDFPainter {
                              std::string_view BreakString) const;
   WideString GetWrappedWideText(double Width, std::u16string_view Text, std::u16string_view Delimiter,
                                 std::u16string_view BreakString, TPDFTextBlockFlags* Flags = nullptr) const;
+  // Each line followed by Delimiter, with BreakString put back before the Delimiter of a line that
+  // ended at a break marker. The 8-bit form writes both in the font's codes (two bytes each in a
+  // font with two-byte codes).
+  std::string GetWrappedTextBreakString(double Width, std::string_view Text, std::string_view Delimiter,
+                                        std::string_view BreakString) const;
   WideString GetWrappedWideTextBreakString(double Width, std::u16string_view Text,
                                            std::u16string_view Delimiter,
                                            std::u16string_view BreakString) const;

@@ -133,6 +133,13 @@ void TPDFPainter::SetSource(std::string_view S) {
   if (!FSource.empty() && FSource.back() != ' ') FSource += ' ';
 }
 
+void TPDFPainter::PrependSource(std::string_view S) {
+  if (S.empty()) return;
+  std::string Head(S);
+  if (Head.back() != ' ') Head += ' ';
+  FSource.insert(0, Head);
+}
+
 std::string TPDFPainter::GetSource() {
   std::string Text = FSource;
   if (Text.empty() || Text.back() != '\n') Text += '\n';

@@ -201,6 +201,23 @@ std::string TPDFPainter::GetWrappedText(double Width, std::string_view Text, std
   return Result;
 }
 
+std::string TPDFPainter::GetWrappedTextBreakString(double Width, std::string_view Text,
+                                                   std::string_view Delimiter,
+                                                   std::string_view BreakString) const {
+  std::vector<std::string> Lines;
+  TPDFTextBlockFlags Flags;
+  WrapTextLines(Text, Lines, Flags, BreakString, Width);
+  const std::string Separator = BytesOfUnits(UnitsOfBytes(Delimiter));
+  const std::string Marker = BytesOfUnits(UnitsOfBytes(BreakString));
+  std::string Result;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    Result += Lines[i];
+    if (Flags[i].HardBreak) Result += Marker;
+    Result += Separator;
+  }
+  return Result;
+}
+
 WideString TPDFPainter::GetWrappedWideText(double Width, std::u16string_view Text,
                                            std::u16string_view Delimiter, std::u16string_view BreakString,
                                            TPDFTextBlockFlags* Flags) const {

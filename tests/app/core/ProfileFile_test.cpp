@@ -216,6 +216,7 @@ TEST(ProfileFile, ReadRules) {
        "<TextFontstyle>16</TextFontstyle><WatermarksText>keep?</WatermarksText>"
        "<WatermarkOpacity>nan</WatermarkOpacity><WatermarksOffsetLeft>-1</WatermarksOffsetLeft>",
        [](SettingsValues& v) {
+         v.font.color = 0;  // window text
          v.addWatermark = false;
          v.watermarkText = "keep?";
          v.imagePath = "";

@@ -71,5 +71,28 @@ TEST(ProfileValueText, Reading) {
   EXPECT_EQ(ReadProfileFloat("12px"), std::nullopt);
 }
 
+// A font colour as a window stores it: plain, or a system colour by value (either flag) or name.
+TEST(ProfileValueText, ReadsFontColoursSystemColoursIncluded) {
+  const struct {
+    const char* text;
+    std::optional<int> color;  // 0x00BBGGRR
+  } cases[] = {
+      {"16711935", 0xFF00FF},
+      {"0", 0},
+      {"-16777208", 0x000000},    // window text, as newer libraries store it
+      {"-16777201", 0xF0F0F0},    // button face
+      {"-2147483643", 0xFFFFFF},  // window, as older libraries store it
+      {"clHighlight", 0xD77800},  // blue 215, green 120, red 0
+      {" CLBTNFACE ", 0xF0F0F0},
+      {"-1", std::nullopt},
+      {"16777216", std::nullopt},
+      {"-16777000", std::nullopt},  // a system index the table does not hold
+      {"536870912", std::nullopt},  // "default"
+      {"clNoSuchColour", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadProfileColor(c.text), c.color) << c.text;
+}
+
 }  // namespace
 }  // namespace folivane

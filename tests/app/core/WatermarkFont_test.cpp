@@ -8,6 +8,7 @@
 #include "app/core/OutputFinishing.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "app/wrapper/WatermarkFontPlan.h"
+#include "tests/support/FontCoverage.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -87,14 +88,16 @@ TEST_F(WatermarkFontTest, DrawnInTheCodePageOrAsASubsetInAFaceThatHoldsTheText) 
 }
 
 TEST_F(WatermarkFontTest, TextNoFaceHoldsStopsTheRunBeforeItStarts) {
-  for (const std::string text : {"\uE000", "Mark \uE000"}) {
+  const std::string missing = testenv::CharacterNoFaceHolds();
+  if (missing.empty()) GTEST_SKIP() << "every private-use candidate is held by some face";
+  for (const std::string& text : {missing, "Mark " + missing}) {
     FinishSettings finish = Settings("DejaVu Sans", 0, text);
     EXPECT_EQ(PrepareFinishSettings(finish),
               "No installed font can draw the watermark text \"" + text + "\".");
     EXPECT_FALSE(finish.textFont->usable);
   }
   // Without a text watermark nothing is planned.
-  FinishSettings finish = Settings("DejaVu Sans", 0, "\uE000");
+  FinishSettings finish = Settings("DejaVu Sans", 0, missing);
   finish.values.addWatermark = false;
   EXPECT_EQ(PrepareFinishSettings(finish), "");
   EXPECT_FALSE(finish.textFont.has_value());

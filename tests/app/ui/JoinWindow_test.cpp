@@ -21,6 +21,7 @@
 #include "app/ui/TfrmMain.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
+#include "tests/support/FontCoverage.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -200,12 +201,14 @@ TEST_F(JoinWindowTest, AMismatchedRepeatStopsTheRunWithAMessage) {
 TEST_F(JoinWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  // A private-use character no face the test sees holds; CJK text the chosen Latin face lacks.
+  const std::string missing = testenv::CharacterNoFaceHolds();
+  if (missing.empty()) GTEST_SKIP() << "every private-use candidate is held by some face";
   struct Case {
-    const char* text;
+    std::string text;
     bool runs;
   };
-  // A private-use character no installed face holds; CJK text the chosen Latin face lacks.
-  for (const Case& c : {Case{"Mark \uE000", false}, Case{"\u6C34\u5370", true}}) {
+  for (const Case& c : {Case{"Mark " + missing, false}, Case{"\u6C34\u5370", true}}) {
     SCOPED_TRACE(c.text);
     TfrmMain window(Q(FDir / "program"));
     window.addFiles({Q(FDir / "a.pdf")});

@@ -20,6 +20,7 @@
 #include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
+#include "tests/support/FontCoverage.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -121,12 +122,14 @@ TEST_F(SplitWindowTest, AReversedRangeIsRefused) {
 TEST_F(SplitWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Src", .pages = 2}, FDir / "a.pdf");
+  // A private-use character no face the test sees holds; CJK text the chosen Latin face lacks.
+  const std::string missing = testenv::CharacterNoFaceHolds();
+  if (missing.empty()) GTEST_SKIP() << "every private-use candidate is held by some face";
   struct Case {
-    const char* text;
+    std::string text;
     bool runs;
   };
-  // A private-use character no installed face holds; CJK text the chosen Latin face lacks.
-  for (const Case& c : {Case{"\uE000", false}, Case{"\u6C34\u5370", true}}) {
+  for (const Case& c : {Case{missing, false}, Case{"\u6C34\u5370", true}}) {
     SCOPED_TRACE(c.text);
     TfrmSplit window(Q(FDir / "program"));
     window.openSource(Q(FDir / "a.pdf"));

@@ -62,6 +62,8 @@ TEST(WrapperColorsTest, ColoursAsTheEngineTakesThem) {
       {"highlight", 0x8000000D, {0, 120 / 255.0, 215 / 255.0}},
       {"tooltip background", 0x80000018, {1, 1, 225 / 255.0}},
       {"a system index beyond the table", 0x800000FF, {0, 0, 0}},
+      {"button face as newer libraries store it", 0xFF00000F, {240 / 255.0, 240 / 255.0, 240 / 255.0}},
+      {"a newer system index beyond the table", 0xFF0000FF, {0, 0, 0}},
       {"none", kColorNone, {0, 0, 0}},
       {"default", kColorDefault, {0, 0, 0}},
   };

@@ -73,6 +73,38 @@ TEST_F(PainterTest, WrapEngine) {
   EXPECT_EQ(flags[0].WordCount, 3);
 }
 
+struct BreakStringCase {
+  std::string text;
+  std::string delimiter;
+  std::string breakString;
+  double width;
+  std::string expected;
+};
+
+// The 8-bit form puts each break marker back where its line ended; with two-byte codes the
+// delimiter and the marker become two-byte codes too.
+TEST_F(PainterTest, WrappedTextKeepsItsBreakMarkers) {
+  auto font = paintertest::FixedFont();
+  painter.SelectFont(font.get(), 10);
+  const BreakStringCase oneByte[] = {
+      {"ab|cd", "\n", "|", 100, "ab|\ncd\n"},
+      {"ab||cd", "/", "|", 100, "ab|/|/cd/"},
+      {"ab cd ef", "/", "|", 26, "ab cd/ef/"},
+      {"ab|cd", "", "|", 100, "ab|cd"},
+      {"", "/", "|", 100, ""},
+  };
+  for (const BreakStringCase& c : oneByte)
+    EXPECT_EQ(painter.GetWrappedTextBreakString(c.width, c.text, c.delimiter, c.breakString), c.expected)
+        << c.text;
+
+  auto wide = paintertest::NewFont("F2");
+  wide->FFontType = zenta::TPDFFontType::ftCJK;
+  wide->EncodingCMap().SetIdentityMapping();
+  wide->FBound = {0, 800, 1000, -200};
+  painter.SelectFont(wide.get(), 10);
+  EXPECT_EQ(painter.GetWrappedTextBreakString(100, "\0a\0|\0b"s, "\n", "|"), "\0a\0|\0\n\0b\0\n"s);
+}
+
 struct BlockCase {
   const char* name;
   TPDFAlignment align;
