@@ -177,9 +177,10 @@ std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File
 }
 
 std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
-                             const FinishSettings& Settings, const std::function<bool()>& Cancelled) {
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled,
+                             const std::string& Password) {
   // Read on demand: the save copies the data of the streams it leaves unchanged by ranges.
-  if (Library.LoadDocumentFile(WideFromUtf8(File), WideString()) != 1)
+  if (Library.LoadDocumentFile(WideFromUtf8(File), WideFromUtf8(Password)) != 1)
     return "The output " + Quoted(File) + " cannot be opened to finish it.";
   const int32_t document = Library.SelectedDocument();
   std::string problem = FinishSelectedDocument(Library, File, Settings, Cancelled);

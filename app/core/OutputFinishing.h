@@ -42,8 +42,11 @@ std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, cons
                              const std::function<bool()>& Cancelled);
 // The same, with the finished file saved as Into, File left as it was: written aside and renamed
 // over Into, waiting for the disk only where it replaces a file. A failure leaves Into as it was.
+// A protected File opens with Password and, unless the settings protect it anew, keeps its own
+// protection.
 std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, const std::string& Into,
-                             const FinishSettings& Settings, const std::function<bool()>& Cancelled);
+                             const FinishSettings& Settings, const std::function<bool()>& Cancelled,
+                             const std::string& Password = {});
 
 // The finishing steps alone (information, watermark, protection) on the library's selected
 // document, which the caller then saves; File names the output in the messages. Empty on success.

@@ -35,13 +35,21 @@ class SplitRun {
   JobOutcome Run() {
     std::error_code error;
     if (!fs::is_regular_file(FRequest.source, error)) return Fail("Error", SplitFailedText());
-    // A protected source is split through a plain copy, so that its outputs can be finished.
-    FFolder = std::make_unique<TRunFolder>();
-    const DecryptResult plain =
-        DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
-    if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
-      return Fail("Error", SplitFailedText());
-    FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
+    // A protected source's outputs keep its protection and are finished with the password it was
+    // opened with: no piece of it is ever written plain. Only when the settings protect the
+    // outputs anew is it split through a plain copy, whose pieces the finishing then protects.
+    const TFileProtection protection = TPDFLibrary::FileProtection(WideFromUtf8(FRequest.source));
+    if (protection == TFileProtection::Protected && !FFinish.values.enabledPassword) {
+      FPlain = FRequest.source;
+      FPassword = FRequest.password;
+    } else {
+      FFolder = std::make_unique<TRunFolder>();
+      const DecryptResult plain =
+          DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
+      if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
+        return Fail("Error", SplitFailedText());
+      FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
+    }
     switch (FRequest.mode) {
       case SplitMode::Every:
         return Every();
@@ -80,7 +88,7 @@ class SplitRun {
   // aside and renamed over Out, waiting for the disk only where it replaces a file.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
     const std::string problem =
-        Cancelled() ? kCancelledText : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled);
+        Cancelled() ? kCancelledText : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
     RemoveQuietly(Staged);
     return Placed(Out, problem);
   }
@@ -95,8 +103,8 @@ class SplitRun {
 
   JobOutcome ExtractInto(const std::string& Out, const std::string& Ranges) {
     const std::string staged = StagedOutputName(Out);
-    const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideString(), WideFromUtf8(staged),
-                                                     WideFromUtf8(Ranges));
+    const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
+                                                     WideFromUtf8(staged), WideFromUtf8(Ranges));
     if (result != 1 || FLibrary.LastErrorCode() != 0) {
       RemoveQuietly(staged);
       return Fail("Error", SplitFailedText());
@@ -106,7 +114,7 @@ class SplitRun {
 
   int SourcePages() {
     if (FRequest.pages > 0) return FRequest.pages;
-    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1) return -1;
+    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword)) != 1) return -1;
     const int32_t document = FLibrary.SelectedDocument();
     const int pages = FLibrary.PageCount();
     FLibrary.RemoveDocument(document);
@@ -139,7 +147,7 @@ class SplitRun {
   JobOutcome Remove() {
     const std::string out = JoinOutputFileName(FNaming);
     if (!Target(out)) return JobOutcome::Stopped;
-    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideString()) != 1)
+    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword)) != 1)
       return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
     const int32_t document = FLibrary.SelectedDocument();
     std::string problem = RemovalProblem(FRequest.source, FRequest.ranges, FLibrary.PageCount());
@@ -172,7 +180,8 @@ class SplitRun {
   const JobHooks& FHooks;
   std::vector<std::string>* FOutputs;
   std::unique_ptr<TRunFolder> FFolder;
-  std::string FPlain;
+  std::string FPlain;     // the file the pieces come from: the source, or its plain copy
+  std::string FPassword;  // what FPlain opens with
 };
 
 }  // namespace
