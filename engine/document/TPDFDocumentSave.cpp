@@ -121,14 +121,15 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
       // read holds one such object at a time, not a second copy of the file's pictures.
       TPDFStructure arena;
       arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+      // An object of an object stream was decrypted with its stream, a re-serialised one before.
+      // Asked before the parse: a /Length it resolves may decrypt the document's own copy.
+      const bool plainText = indirect.FCompact || indirect.FDecrypted;
       std::string storage;
       TPDFObject* object =
           ParseIndirectObjectText(indirect.SourceView(storage), indirect.FObjNum, indirect.FGenNum, arena);
       if (IsCrossReferenceStream(object)) continue;
       if (encrypt) {
-        // An object of an object stream was decrypted with its stream, a re-serialised one before.
-        if (!indirect.FCompact && !indirect.FDecrypted && OnDecryptObject)
-          OnDecryptObject(*object, indirect.FObjNum, indirect.FGenNum);
+        if (!plainText && OnDecryptObject) OnDecryptObject(*object, indirect.FObjNum, indirect.FGenNum);
         OnEncryptObject(*object, indirect.FObjNum, indirect.FGenNum);
       }
       TPDFIndObj::OutputObject(indirect.FObjNum, indirect.FGenNum, object, text);
