@@ -1,7 +1,9 @@
 // Loads arbitrary bytes as a whole document, parses every object of it, saves it and loads the
 // saved file again: nothing may crash, hang or overrun, the object table must stay consistent
 // (each listed object found again under its own number, each written back under its own numbers),
-// and what a save writes must load again without repair.
+// a save after parsing writes what a save before it wrote (for a protected file: the same objects
+// once decrypted, since every save encrypts with fresh initialisation vectors), and what a save
+// writes must load again without repair.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,24 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/filters/DecodeLimits.h"
 #include "engine/syntax/TPDFObject.h"
+
+namespace {
+
+// What a saved file holds: every object, decrypted, as the file lists them.
+std::string ObjectsOf(const std::string& File) {
+  zenta::TPDFDocument doc;
+  if (doc.LoadFromString(File, u"") != zenta::TVRXLoadResult::lrOkay) return {};
+  std::string all;
+  std::string text;
+  for (int i = 0; i < doc.GetObjCount(); ++i) {
+    doc.IndObj(i)->Obj();  // decrypted on first access
+    doc.IndObj(i)->Output(text);
+    all += text;
+  }
+  return all;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::SetMaxDecodedSize(std::size_t{1} << 20);
@@ -30,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A save of objects parsed aside writes what a save of parsed objects writes.
   const std::string saved = doc.SaveToString();
-  if (saved.empty() || saved != unread) std::abort();
+  if (saved.empty()) std::abort();
+  if (saved != unread && (!doc.IsEncrypted() || ObjectsOf(saved) != ObjectsOf(unread))) std::abort();
   zenta::TPDFDocument reloaded;
   const zenta::TVRXLoadResult again = reloaded.LoadFromString(saved, u"");
   if (again == zenta::TVRXLoadResult::lrOkay && reloaded.Repaired()) std::abort();

@@ -74,16 +74,16 @@ std::optional<std::pair<int, int>> ReadItem(std::string_view item) {
   return std::make_pair(*first, *last);
 }
 
-void AppendRun(TZentaPDFPageList& list, int64_t from, int64_t to, bool downward) {
-  if (downward)
-    for (int64_t page = to; page >= from; --page) list.push_back(static_cast<int>(page));
-  else
-    for (int64_t page = from; page <= to; ++page) list.push_back(static_cast<int>(page));
-}
+// Pages first..last of one item, in the direction the item walks them.
+struct Run {
+  int64_t first;
+  int64_t last;
+  bool downward;
+};
 
-// Appends one item's pages in walk order; false when the call has to fail.
+// Adds one item's runs in walk order; false when the call has to fail.
 bool WalkItem(int first, int last, int MinPage, int MaxPage, bool FailOnOutOfRange, bool FailOnDuplicate,
-              bool AllowDuplicates, ListedPages* listed, TZentaPDFPageList& list) {
+              bool AllowDuplicates, ListedPages* listed, std::vector<Run>& walked, size_t& count) {
   const bool downward = first > last;
   const int64_t low = std::min(first, last);
   const int64_t high = std::max(first, last);
@@ -99,14 +99,56 @@ bool WalkItem(int first, int last, int MinPage, int MaxPage, bool FailOnOutOfRan
     runs.emplace_back(from, to);
   else
     runs = listed->Gaps(from, to);
-  int64_t count = 0;
-  for (const auto& [a, b] : runs) count += b - a + 1;
-  if (count > static_cast<int64_t>(kMaxPageListLength - list.size())) return false;
+  int64_t pages = 0;
+  for (const auto& [a, b] : runs) pages += b - a + 1;
+  if (pages > static_cast<int64_t>(kMaxPageListLength - count)) return false;
+  count += static_cast<size_t>(pages);
 
   if (downward) std::reverse(runs.begin(), runs.end());
-  for (const auto& [a, b] : runs) AppendRun(list, a, b, downward);
+  for (const auto& [a, b] : runs) walked.push_back({a, b, downward});
   if (listed) listed->Add(from, to);
   return true;
+}
+
+// Writes first..last ascending (the count in 64 bits: last may be the largest int) and returns
+// the end.
+int* FillRun(int* Pages, int64_t first, int64_t last) {
+  for (int64_t page = first; page <= last; ++page) *Pages++ = static_cast<int>(page);
+  return Pages;
+}
+
+// Fills Pages (sized to the pages listed) in walk order.
+void FillInWalkOrder(const std::vector<Run>& walked, int* Pages) {
+  for (const Run& run : walked) {
+    int* end = FillRun(Pages, run.first, run.last);
+    if (run.downward) std::reverse(Pages, end);
+    Pages = end;
+  }
+}
+
+// Fills Pages ascending, each page as often as the runs hold it. Sorts the runs' ends, not the
+// pages, so the time follows the pages listed plus the number of items.
+void FillAscending(const std::vector<Run>& walked, int* Pages) {
+  std::vector<std::pair<int64_t, int>> edges;  // page, change in how many runs hold it from there
+  edges.reserve(2 * walked.size());
+  for (const Run& run : walked) {
+    edges.emplace_back(run.first, 1);
+    edges.emplace_back(run.last + 1, -1);
+  }
+  std::sort(edges.begin(), edges.end());
+  int depth = 0;
+  for (size_t i = 0; i < edges.size();) {
+    const int64_t from = edges[i].first;
+    for (; i < edges.size() && edges[i].first == from; ++i) depth += edges[i].second;
+    if (i == edges.size()) break;
+    if (depth == 0) continue;  // a gap between runs, however wide, costs nothing
+    if (depth == 1) {
+      Pages = FillRun(Pages, from, edges[i].first - 1);
+      continue;
+    }
+    for (int64_t page = from; page < edges[i].first; ++page)
+      Pages = std::fill_n(Pages, depth, static_cast<int>(page));
+  }
 }
 
 }  // namespace
@@ -128,20 +170,24 @@ void ParsePageRangeList(std::string_view RangeText, int MinPage, int MaxPage, bo
   std::optional<ListedPages> listed;
   if (FailOnDuplicate || !AllowDuplicates) listed.emplace();
 
+  std::vector<Run> walked;
+  size_t count = 0;
   std::string_view rest = kept;
   while (true) {
     size_t comma = rest.find(',');
     if (auto item = ReadItem(rest.substr(0, comma))) {
       if (!WalkItem(item->first, item->second, MinPage, MaxPage, FailOnOutOfRange, FailOnDuplicate,
-                    AllowDuplicates, listed ? &*listed : nullptr, PageList)) {
-        PageList.clear();
+                    AllowDuplicates, listed ? &*listed : nullptr, walked, count))
         return;
-      }
     }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (Sort) std::sort(PageList.begin(), PageList.end());
+  PageList.resize(count);
+  if (Sort)
+    FillAscending(walked, PageList.data());
+  else
+    FillInWalkOrder(walked, PageList.data());
 }
 
 }  // namespace zenta

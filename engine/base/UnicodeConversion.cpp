@@ -92,6 +92,10 @@ bool ConvertToUTF16(auto& In, WideString& Dest, TUnicodeErrorMode ErrorMode, TBO
   return Convert(In, out, ErrorMode, BOMMode, IsUCS2Form(TargetForm) ? kUCS2Limit : kUTF16Limit);
 }
 
+bool StartsWithLengthMarker(std::u16string_view S) {
+  return S.size() >= 2 && (S[0] >> 8) == 0xE7 && (S[1] >> 8) == 0xF8;
+}
+
 }  // namespace
 
 bool ConvertUTF8ToUTF16(std::string_view S, WideString& Dest, bool NoSource, TUnicodeErrorMode ErrorMode,
@@ -159,11 +163,21 @@ WideString UTF8OrUTF16BEToWide(std::string_view S) {
 }
 
 WideString StripLengthMarker(std::u16string_view S) {
-  if (S.size() >= 2 && (S[0] >> 8) == 0xE7 && (S[1] >> 8) == 0xF8) {
+  if (StartsWithLengthMarker(S)) {
     const size_t length = static_cast<size_t>(S[1] & 0xFF) * 256 + (S[0] & 0xFF);
     return WideString(S.substr(2, std::min(length, S.size() - 2)));
   }
   return WideString(S);
+}
+
+WideString ShieldFromLengthMarker(std::u16string_view S) {
+  if (!StartsWithLengthMarker(S) || S.size() > 0xFFFF) return WideString(S);
+  WideString marked;
+  marked.reserve(S.size() + 2);
+  marked += static_cast<char16_t>(0xE700 | (S.size() & 0xFF));
+  marked += static_cast<char16_t>(0xF800 | (S.size() >> 8));
+  marked += S;
+  return marked;
 }
 
 WideString WidenBytes(std::string_view S) {

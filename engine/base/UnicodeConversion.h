@@ -57,6 +57,10 @@ WideString UTF8OrUTF16BEToWide(std::string_view S);
 // A string may carry a length marker: a first unit $E7xx and a second $F8yy give the length
 // yy * 256 + xx of the text that follows (at most what is there). Returns that text, or S whole.
 WideString StripLengthMarker(std::u16string_view S);
+// S as a value StripLengthMarker gives back whole: text that begins as a length marker would (two
+// private-use units, read from a file say) is put behind a marker of its own length. A text of
+// more units than a marker can count is returned unchanged.
+WideString ShieldFromLengthMarker(std::u16string_view S);
 
 // One UTF-16 unit per byte, of the byte's value.
 WideString WidenBytes(std::string_view S);

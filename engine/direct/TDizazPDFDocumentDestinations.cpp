@@ -90,7 +90,9 @@ void TDizazPDFDocument::DropDictionaryDestinations(const std::unordered_set<int3
   const std::vector<TPDFEntry> entries = dests->Entries();
   std::optional<TDizazPDFDestinationIndex::TDestsDictionary> record;
   if (Made != nullptr && reference != nullptr && !FReader.IsEncrypted()) {
-    record.emplace();
+    // Not emplace(): clang takes the nested record for not default-constructible (its member
+    // initialisers are read only once the enclosing index is complete).
+    record = TDizazPDFDestinationIndex::TDestsDictionary{};
     record->Number = reference->ObjNum;
     record->Entries.reserve(entries.size());
   }

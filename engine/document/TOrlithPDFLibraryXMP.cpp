@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/document/XMLNames.h"
+
 namespace zenta {
 namespace {
 
@@ -198,7 +200,8 @@ void TOrlithPDFLibraryXMP::LoadFromString(std::string_view Source) {
       Source.empty() ? pugi::xml_parse_result()
                      : FXMLDoc->load_buffer(Source.data(), Source.size(),
                                             pugi::parse_default | pugi::parse_pi, pugi::encoding_auto);
-  pugi::xml_node meta = parsed ? XMPMeta(*FXMLDoc) : pugi::xml_node();
+  // A packet with names other readers refuse is replaced, not edited.
+  pugi::xml_node meta = parsed && HasWellFormedNames(*FXMLDoc) ? XMPMeta(*FXMLDoc) : pugi::xml_node();
   if (!meta) {
     NewPacket();
     return;

@@ -32,8 +32,9 @@ class TOrlithPDFLibraryXMP {
   TOrlithPDFLibraryXMP(const TOrlithPDFLibraryXMP&) = delete;
   TOrlithPDFLibraryXMP& operator=(const TOrlithPDFLibraryXMP&) = delete;
 
-  // Takes a UTF-8 (or UTF-16) packet. Empty text, text that is not XML or has no x:xmpmeta gives
-  // a new packet; a packet without the xpacket wrapper keeps its content and gets the wrapper.
+  // Takes a UTF-8 (or UTF-16) packet. Empty text, text that is not XML (names included, see
+  // HasWellFormedNames) or has no x:xmpmeta gives a new packet; a packet without the xpacket
+  // wrapper keeps its content and gets the wrapper.
   void LoadFromString(std::string_view Source);
   // The packet: the begin instruction, x:xmpmeta, 1023 blanks and a line feed, the end
   // instruction; UTF-8 without an XML declaration.

@@ -104,6 +104,9 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     // read holds one such object at a time, not a second copy of the file's pictures.
     TPDFStructure arena;
     arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+    // An object of an object stream was decrypted with its stream, a re-serialised one before.
+    // Asked before the parse: a /Length it resolves may decrypt the document's own copy.
+    const bool plainText = indirect.FCompact || indirect.FDecrypted;
     std::string storage;
     TPDFObject* object =
         ParseIndirectObjectText(indirect.SourceView(storage), number, indirect.FGenNum, arena);
@@ -111,9 +114,7 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     if (object == nullptr) {
       writer.AddObjectText(number, indirect.FGenNum, "null");
     } else if (encrypt) {
-      // An object of an object stream was decrypted with its stream, a re-serialised one before.
-      if (!indirect.FCompact && !indirect.FDecrypted && OnDecryptObject)
-        OnDecryptObject(*object, number, indirect.FGenNum);
+      if (!plainText && OnDecryptObject) OnDecryptObject(*object, number, indirect.FGenNum);
       writer.AddObject(number, indirect.FGenNum, *object);
     } else {
       object->Output(text);

@@ -71,6 +71,21 @@ bool StartsWith(std::string_view S, unsigned char First, unsigned char Second) {
          static_cast<unsigned char>(S[1]) == Second;
 }
 
+WideString DecodedUnits(std::string_view S) {
+  if (StartsWith(S, 0xFE, 0xFF)) return UTF8OrUTF16BEToWide(S);
+  if (StartsWith(S, 0xFF, 0xFE)) {
+    WideString text((S.size() - 2) / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+      text[i] = static_cast<char16_t>(static_cast<unsigned char>(S[2 + 2 * i]) |
+                                      static_cast<unsigned char>(S[3 + 2 * i]) << 8);
+    return text;
+  }
+  WideString text(S.size(), u'\0');
+  std::transform(S.begin(), S.end(), text.begin(),
+                 [](char c) { return kPDFDocEncoding[static_cast<unsigned char>(c)]; });
+  return text;
+}
+
 }  // namespace
 
 const std::array<char16_t, 256>& PDFDocEncodingTable() { return kPDFDocEncoding; }
@@ -116,18 +131,9 @@ std::string EncodeTextString(std::u16string_view S, bool PDFDocForbidden) {
 }
 
 WideString DecodeTextString(std::string_view S) {
-  if (StartsWith(S, 0xFE, 0xFF)) return UTF8OrUTF16BEToWide(S);
-  if (StartsWith(S, 0xFF, 0xFE)) {
-    WideString text((S.size() - 2) / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-      text[i] = static_cast<char16_t>(static_cast<unsigned char>(S[2 + 2 * i]) |
-                                      static_cast<unsigned char>(S[3 + 2 * i]) << 8);
-    return text;
-  }
-  WideString text(S.size(), u'\0');
-  std::transform(S.begin(), S.end(), text.begin(),
-                 [](char c) { return kPDFDocEncoding[static_cast<unsigned char>(c)]; });
-  return text;
+  // Text read from a file is whole text: a start that looks like a length marker is shielded so
+  // that encoding it again keeps every unit.
+  return ShieldFromLengthMarker(DecodedUnits(S));
 }
 
 }  // namespace zenta

@@ -25,6 +25,8 @@ std::string TextToPDFDocBytes(std::u16string_view S);
 std::string EncodeTextString(std::u16string_view S, bool PDFDocForbidden = false);
 
 // The text of a PDF text string: UTF-16BE after FE FF, UTF-16LE after FF FE, else PDFDocEncoding.
+// Text that opens as a length marker would comes back behind a marker of its own
+// (ShieldFromLengthMarker), so EncodeTextString writes all of it again.
 WideString DecodeTextString(std::string_view S);
 
 }  // namespace zenta

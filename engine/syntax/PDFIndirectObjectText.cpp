@@ -72,13 +72,16 @@ bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& G
   return true;
 }
 
+bool ReadHeaderOfObject(std::string_view Text, int32_t ObjNum, int32_t GenNum, std::string_view& Body) {
+  int32_t number = 0;
+  int32_t generation = 0;
+  return ReadIndirectObjectHeader(Text, number, generation, Body) && number == ObjNum && generation == GenNum;
+}
+
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena) {
-  int32_t objNum = 0;
-  int32_t genNum = 0;
   std::string_view body;
-  if (!ReadIndirectObjectHeader(Text, objNum, genNum, body) || objNum != ObjNum || genNum != GenNum)
-    return static_cast<TPDFObject*>(Arena.NewNull());
+  if (!ReadHeaderOfObject(Text, ObjNum, GenNum, body)) return static_cast<TPDFObject*>(Arena.NewNull());
   return ParseIndirectObjectBody(body, Arena);
 }
 

@@ -24,9 +24,15 @@ using TPDFLengthLookup = std::function<TPDFObject*(TPDFIndRef& Reference)>;
 bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& GenNum,
                               std::string_view& Body);
 
+// ReadIndirectObjectHeader, true only when the header names ObjNum and GenNum. The one test of
+// whether a text is the object a cross-reference entry names (number and generation, as other
+// readers take it): the document loader and the direct-access reader, whole objects and streams
+// copied by their stored bytes, all apply it.
+bool ReadHeaderOfObject(std::string_view Text, int32_t ObjNum, int32_t GenNum, std::string_view& Body);
+
 // The object of Text, made in Arena: a null object when the text does not start with ObjNum,
-// GenNum and "obj"; otherwise as ParseIndirectObjectBody reads what follows "obj". A /Length
-// reference is resolved through the arena's lookup event.
+// GenNum and "obj" (ReadHeaderOfObject); otherwise as ParseIndirectObjectBody reads what follows "obj". A
+// /Length reference is resolved through the arena's lookup event.
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena);
 

@@ -72,12 +72,9 @@ std::string TPDFIndexedFile::ObjectSource(int32_t ObjectNumber) {
   const int64_t start = entry->N;
   const int64_t extent = FIndex.TextEnd(start) - start;
   std::string text = ReadAt(start, std::min(extent, kObjectHeadRead));
-  // The header read as the document loader reads it; a text whose header names another number
-  // is no text of this object.
-  int32_t number = 0;
-  int32_t generation = 0;
+  // A text whose header names another number or generation is no text of this object.
   std::string_view body;
-  if (!ReadIndirectObjectHeader(text, number, generation, body) || number != ObjectNumber) return {};
+  if (!ReadHeaderOfObject(text, ObjectNumber, entry->G, body)) return {};
   // The text after the keyword itself (the white space that follows belongs to the text).
   size_t bodyStart = text.size() - body.size();
   while (bodyStart > 0 && IsPDFWhite(text[bodyStart - 1])) --bodyStart;
@@ -168,26 +165,24 @@ TPDFObject* TPDFIndexedFile::ParseObjectHead(int32_t ObjectNumber, TPDFStructure
       if (FFetchDepth >= kMaxFetchDepth) return nullptr;
       const TDepthGuard depth(FFetchDepth);
       bool missing = false;
-      TPDFObject* head = ParseStreamHead(ObjectNumber, start, extent, Arena, Data, missing);
+      TPDFObject* head = ParseStreamHead(ObjectNumber, entry->G, start, extent, Arena, Data, missing);
       if (missing || head != nullptr) return head;
     }
   }
   return ParseObject(ObjectNumber, Arena);
 }
 
-TPDFObject* TPDFIndexedFile::ParseStreamHead(int32_t ObjectNumber, int64_t Start, int64_t Extent,
-                                             TPDFStructure& Arena, std::optional<TPDFStoredRange>& Data,
-                                             bool& Missing) {
+TPDFObject* TPDFIndexedFile::ParseStreamHead(int32_t ObjectNumber, int32_t Generation, int64_t Start,
+                                             int64_t Extent, TPDFStructure& Arena,
+                                             std::optional<TPDFStoredRange>& Data, bool& Missing) {
   for (const int64_t want : {kObjectHeadRead, kLargeHeadRead}) {
     const int64_t count = std::min(Extent, want);
     // A text read whole is parsed whole.
     if (count == Extent) return nullptr;
     const std::string text = ReadAt(Start, count);
     if (static_cast<int64_t>(text.size()) != count) return nullptr;
-    int32_t number = 0;
-    int32_t generation = 0;
     std::string_view body;
-    if (!ReadIndirectObjectHeader(text, number, generation, body) || number != ObjectNumber) {
+    if (!ReadHeaderOfObject(text, ObjectNumber, Generation, body)) {
       Missing = true;
       return nullptr;
     }

@@ -54,7 +54,7 @@ class TPDFIndexedFile {
   std::function<void(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum)> OnDecryptObject;
 
   // The object's text after its "obj" keyword; empty when there is none or its "n g obj" header
-  // names another number.
+  // names another number or generation than the index (ReadHeaderOfObject).
   std::string ObjectSource(int32_t ObjectNumber);
   std::string ObjectSourceFromStream(int32_t StreamObjectNum, int32_t ObjNum, int32_t Index);
   // The object parsed into Arena; nil when it has no text. Not marked as an indirect object.
@@ -78,8 +78,8 @@ class TPDFIndexedFile {
   std::string ReadAt(int64_t Position, int64_t Count);
   // The object's text is parsed into Arena, the head alone when it is a plain stream; nil when
   // the head is not enough to tell (the caller then parses the whole text).
-  TPDFObject* ParseStreamHead(int32_t ObjectNumber, int64_t Start, int64_t Extent, TPDFStructure& Arena,
-                              std::optional<TPDFStoredRange>& Data, bool& Missing);
+  TPDFObject* ParseStreamHead(int32_t ObjectNumber, int32_t Generation, int64_t Start, int64_t Extent,
+                              TPDFStructure& Arena, std::optional<TPDFStoredRange>& Data, bool& Missing);
   // CutStreamData over the file between DataStart and TextEnd, by windows.
   std::optional<TPDFStoredRange> CutStoredData(int64_t DataStart, int64_t TextEnd, int64_t Declared);
   // The first Needle at or after From that ends by To; -1 when none.

@@ -165,6 +165,10 @@ TEST(PageRangeListTest, HugeRangesAndLongListsStayBounded) {
   EXPECT_EQ(list.front(), 1);
   EXPECT_EQ(list.back(), 100000);
 
+  // Sorted pages far apart: the gap between them is never walked.
+  EXPECT_EQ(Parse("2000000000,1,2000000000", 1, INT_MAX, {.allowDuplicates = true, .sort = true}),
+            (TZentaPDFPageList{1, 2000000000, 2000000000}));
+
   // More pages than any document holds: the call fails instead of filling memory.
   EXPECT_TRUE(Parse("1-2000000000", 1, INT_MAX, kSplitFlags).empty());
   EXPECT_TRUE(Parse("1-2000000000", 1, INT_MAX, {.failOnDuplicate = true}).empty());

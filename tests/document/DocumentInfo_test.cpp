@@ -337,6 +337,45 @@ TEST(DocumentMetadataTest, HostilePacketsStayBounded) {
   }
 }
 
+TEST(DocumentMetadataTest, PacketsWithNamesOtherReadersRefuseAreReplaced) {
+  REQUIRE_TOOL("xmllint");
+  testenv::ScratchDir dir;
+  const std::string open =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+  const std::string close = "</rdf:RDF></x:xmpmeta>";
+  const struct {
+    std::string description;
+    bool kept;  // the packet's own element survives the edit
+  } cases[] = {
+      // A prefix that is no name, bound to the namespace the title is written in.
+      {"<rdf:Description xmlns::='http://purl.org/dc/elements/1.1/'><e:Own "
+       "xmlns:e='urn:e'/></rdf:Description>",
+       false},
+      {"<rdf:Description><e:a:b xmlns:e='urn:e'/></rdf:Description>", false},
+      {"<rdf:Description xmlns:e='urn:e'><e:Own e:a='1' e:a='2'/></rdf:Description>", false},
+      {"<rdf:Description xmlns:e='urn:e'><e:\xC3\x97Own/></rdf:Description>",
+       false},  // U+00D7 starts no name
+      {"<rdf:Description xmlns:xmlns='urn:e'><e:Own xmlns:e='urn:e'/></rdf:Description>", false},
+      {"<rdf:Description xmlns:e=''><e:Own/></rdf:Description>", false},
+      {"<rdf:Description xmlns:e='urn:e'><e:\xC3\xAFOwn e:a='1'/></rdf:Description>", true},
+  };
+  for (const auto& c : cases) {
+    TOrlithPDFLibraryXMP editor;
+    editor.LoadFromString(open + c.description + close);
+    editor.SetTitle(u"Title");
+    editor.SetAuthor(u"Author");
+    const std::string saved = editor.SaveToString();
+    testenv::WriteFile(dir / "packet.xml", saved);
+    const auto lint = testenv::RunCommand({"xmllint", "--noout", "--nonet", (dir / "packet.xml").string()});
+    EXPECT_EQ(lint.exitCode, 0) << c.description << "\n" << saved;
+    EXPECT_EQ(lint.output, "") << c.description << "\n" << saved;  // namespace errors do not fail xmllint
+    EXPECT_EQ(saved.find("Own") != std::string::npos, c.kept) << c.description << "\n" << saved;
+    TOrlithPDFLibraryXMP again;
+    again.LoadFromString(saved);
+    EXPECT_EQ(again.Property(TOrlithPDFLibraryXMP::TProperty::Author), u"Author") << c.description;
+  }
+}
+
 TEST(DocumentMetadataTest, PDFAModeOnlyForNewDocuments) {
   TPDFDocument blank;
   ASSERT_TRUE(blank.CreateBlank());

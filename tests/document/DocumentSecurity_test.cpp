@@ -116,6 +116,51 @@ TEST(DocumentSecurity, OpensAndResavesWhatQpdfProtects) {
   }
 }
 
+// A save of a protected file parses the objects nothing has read aside and decrypts them before
+// encrypting them again. A stream whose /Length leads back to itself makes that parse read the
+// document's own copy, which decrypts it: the copy parsed aside must be decrypted all the same.
+TEST(DocumentSecurity, SaveDecryptsAStreamWhoseLengthLeadsBackToItself) {
+  REQUIRE_TOOL("python3");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  const fs::path file = dir / "aes.pdf";
+  Protect(Source(dir), file, "", "owner", {"128", "--use-aes=y", "--object-streams=disable"});
+  // An update adds the stream, its data two AES blocks as a writer would store them.
+  std::string bytes = testenv::ReadFile(file);
+  const size_t trailerAt = bytes.rfind("trailer");
+  const size_t startxrefAt = bytes.rfind("startxref");
+  ASSERT_NE(trailerAt, std::string::npos);
+  std::string trailer = bytes.substr(trailerAt + 7, startxrefAt - trailerAt - 7);
+  const size_t sizeAt = trailer.find("/Size ") + 6;
+  const int number = std::stoi(trailer.substr(sizeAt));
+  const std::string prev =
+      bytes.substr(startxrefAt + 10, bytes.find('\n', startxrefAt + 10) - startxrefAt - 10);
+  trailer.replace(sizeAt, std::to_string(number).size(), std::to_string(number + 1));
+  trailer.insert(trailer.rfind(">>"), " /Prev " + prev + " ");
+  const std::string offset = std::to_string(bytes.size());
+  const std::string name = std::to_string(number);
+  bytes += name + " 0 obj\n<< /Length " + name + " 0 R >>\nstream\n" + std::string(32, '\x5A') +
+           "\nendstream\nendobj\n";
+  const std::string xrefAt = std::to_string(bytes.size());
+  bytes += "xref\n0 1\n0000000000 65535 f \n" + name + " 1\n" + std::string(10 - offset.size(), '0') +
+           offset + " 00000 n \ntrailer\n" + trailer + "\nstartxref\n" + xrefAt + "\n%%EOF\n";
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(bytes, u""), TVRXLoadResult::lrOkay);
+  const std::string unread = doc.SaveToString();
+  auto* stream = PDFCast<TPDFStream>(doc.FindObj(number)->Obj());
+  ASSERT_NE(stream, nullptr);
+  const std::string plain = stream->Stream();
+  const std::string saved = doc.SaveToString();
+  for (const std::string* save : {&unread, &saved}) {
+    TPDFDocument reread;
+    ASSERT_EQ(reread.LoadFromString(*save, u""), TVRXLoadResult::lrOkay);
+    auto* again = PDFCast<TPDFStream>(reread.FindObj(number)->Obj());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Hex(again->Stream()), Hex(plain)) << (save == &unread ? "saved unread" : "saved after reading");
+  }
+}
+
 struct Permission {
   const char* label;
   TPDFPermissions perm;

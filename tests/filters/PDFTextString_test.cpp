@@ -146,6 +146,25 @@ TEST(PDFTextStringTest, EncodeThenDecodeKeepsValidText) {
   EXPECT_EQ(EncodeTextString(AllPDFDocCharacters()).size(), AllPDFDocCharacters().size());
 }
 
+TEST(PDFTextStringTest, TextThatLooksLikeALengthMarkerSurvivesEveryResave) {
+  // Private-use units at the start of a string in a file are text, not a marker: decoding and
+  // encoding again, any number of times, writes the same bytes.
+  const std::string stored[] = {
+      "\xFE\xFF\xE7\x03\xF8\x00\x00\x61\x00\x62\x00\x63\x00\x64"s,
+      "\xFE\xFF\xE7\xE7\xF8\xFF\xE7\xE7\xF8"s,  // markers within markers, an odd last byte
+      "\xFF\xFE\x00\xE7\x00\xF8\x41\x00"s,
+  };
+  for (const auto& bytes : stored) {
+    const WideString read = DecodeTextString(bytes);
+    const std::string written = EncodeTextString(read);
+    EXPECT_EQ(HexUnits(DecodeTextString(written)), HexUnits(read)) << HexBytes(bytes);
+    EXPECT_EQ(HexBytes(EncodeTextString(DecodeTextString(written))), HexBytes(written)) << HexBytes(bytes);
+    EXPECT_EQ(StripLengthMarker(read).size(), (bytes.size() - 2) / 2 + bytes.size() % 2) << HexBytes(bytes);
+  }
+  // A marker the caller puts in front still cuts the text.
+  EXPECT_EQ(EncodeTextString(Units({0xE702, 0xF800}) + u"abc"), "ab");
+}
+
 // A small PDF whose /Title holds Bytes, to let poppler read the text string.
 std::string PDFWithTitle(std::string_view bytes) {
   std::string hex;
