@@ -88,7 +88,8 @@ class SplitRun {
   // aside and renamed over Out, waiting for the disk only where it replaces a file.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
     const std::string problem =
-        Cancelled() ? kCancelledText : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
+        Cancelled() ? kCancelledText
+                    : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
     RemoveQuietly(Staged);
     return Placed(Out, problem);
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "app/wrapper/TPDFLibrary.h"
@@ -17,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pdforacle::RunExpecting;
+using pdforacle::RunTool;
 
 struct Recorder {
   std::vector<std::string> messages;
@@ -132,31 +135,86 @@ TEST_F(SplitJobTest, EveryTwoPagesExtractAndRemove) {
   ExpectNothingAside();
 }
 
-TEST_F(SplitJobTest, AProtectedSourceGivesFinishedOutputs) {
-  REQUIRE_FIXTURE_TOOLS();
-  pdffixture::WritePdf({.name = "Sec", .pages = 3}, FDir / "plain.pdf");
-  RunExpecting({"qpdf", "--encrypt", "open", "own", "128", "--use-aes=y", "--", (FDir / "plain.pdf").string(),
-                (FDir / "s.pdf").string()},
-               {0});
-  const std::string before = testenv::ReadFile(FDir / "s.pdf");
-  Recorder recorder;
-  std::vector<std::string> outputs;
-  ASSERT_EQ(RunSplitJob(FLibrary,
-                        {.source = (FDir / "s.pdf").string(),
-                         .password = "open",
-                         .mode = SplitMode::Every,
-                         .everyPages = 2,
-                         .ranges = {}},
-                        Naming(0), Finish(), recorder.Hooks(), &outputs),
-            JobOutcome::Done)
-      << (recorder.messages.empty() ? "" : recorder.messages.front());
-  ASSERT_EQ(outputs.size(), 2u);
-  for (const std::string& out : outputs) {
-    EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
-    for (const std::string& text : Texts(out)) EXPECT_NE(text.find("STAMP"), std::string::npos);
+// The encryption lines qpdf shows for File, without those that name keys of this one file.
+std::string EncryptionOf(const std::string& File, const std::string& Password) {
+  const std::string shown =
+      RunExpecting({"qpdf", "--show-encryption", "--password=" + Password, File}, {0}).out;
+  std::string kept;
+  size_t at = 0;
+  while (at < shown.size()) {
+    const size_t end = std::min(shown.find('\n', at), shown.size());
+    const std::string line = shown.substr(at, end - at);
+    if (line.rfind("User password", 0) != 0 && line.rfind("Supplied password", 0) != 0) kept += line + "\n";
+    at = end + 1;
   }
-  EXPECT_EQ(testenv::ReadFile(FDir / "s.pdf"), before);
-  ExpectNothingAside();
+  return kept;
+}
+
+// No piece of a protected source is ever written plain: every output keeps the source's
+// protection (strength, both passwords, permissions) and is finished all the same, unless the
+// settings protect it anew, whose protection then replaces the source's.
+TEST_F(SplitJobTest, AProtectedSourceKeepsItsProtectionInEveryOutput) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Sec", .pages = 5}, FDir / "plain.pdf");
+  struct Case {
+    const char* name;
+    std::vector<std::string> encrypt;  // qpdf's --encrypt arguments
+    SplitMode mode;
+    bool settingsProtect;
+  };
+  const Case cases[] = {
+      {"aes256", {"open", "own", "256", "--print=none"}, SplitMode::Every, false},
+      {"aes128", {"open", "own", "128", "--use-aes=y", "--extract=n"}, SplitMode::Extract, false},
+      {"rc4", {"open", "own", "128", "--use-aes=n"}, SplitMode::Remove, false},
+      {"replaced", {"open", "own", "256"}, SplitMode::Every, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = (FDir / (std::string(c.name) + ".pdf")).string();
+    std::vector<std::string> command = {"qpdf", "--allow-weak-crypto", "--encrypt"};
+    command.insert(command.end(), c.encrypt.begin(), c.encrypt.end());
+    command.insert(command.end(), {"--", (FDir / "plain.pdf").string(), source});
+    RunExpecting(command, {0});
+    const std::string before = testenv::ReadFile(source);
+    FinishSettings finish = Finish();
+    if (c.settingsProtect) {
+      SettingsValues& v = finish.values;
+      v.enabledPassword = v.requireOpenPassword = v.requirePermissionPassword = true;
+      v.openPassword = v.repeatOpenPassword = "new user";
+      v.permissionPassword = v.repeatPermissionPassword = "new owner";
+      v.algorithm = kAlgorithmAES128;
+    }
+    Recorder recorder;
+    std::vector<std::string> outputs;
+    ASSERT_EQ(RunSplitJob(
+                  FLibrary,
+                  {.source = source, .password = "open", .mode = c.mode, .everyPages = 2, .ranges = {{2, 3}}},
+                  Naming(0), finish, recorder.Hooks(), &outputs),
+              JobOutcome::Done)
+        << (recorder.messages.empty() ? "" : recorder.messages.front());
+    ASSERT_EQ(outputs.size(), c.mode == SplitMode::Every ? 3u : 1u);
+    const std::string user = c.settingsProtect ? "new user" : "open";
+    for (const std::string& out : outputs) {
+      SCOPED_TRACE(out);
+      EXPECT_EQ(RunTool({"qpdf", "--requires-password", out}).exitCode, 0);
+      EXPECT_EQ(RunTool({"qpdf", "--check", "--password=" + user, out}).exitCode, 0);
+      if (c.settingsProtect) {
+        EXPECT_NE(EncryptionOf(out, "new owner").find("AESv2"), std::string::npos);
+        EXPECT_EQ(RunTool({"qpdf", "--check", "--password=open", out}).exitCode, 2);
+      } else {
+        EXPECT_EQ(EncryptionOf(out, "own"), EncryptionOf(source, "own"));
+      }
+      const std::string text = RunExpecting({"pdftotext", "-upw", user, out, "-"}, {0}).out;
+      const size_t pages = static_cast<size_t>(std::count(text.begin(), text.end(), '\f'));
+      size_t stamps = 0;
+      for (size_t at = text.find("STAMP"); at != std::string::npos; at = text.find("STAMP", at + 1)) ++stamps;
+      EXPECT_EQ(stamps, pages);
+      EXPECT_NE(RunExpecting({"pdfinfo", "-upw", user, out}, {0}).out.find("Split Title"), std::string::npos);
+    }
+    EXPECT_EQ(testenv::ReadFile(source), before);
+    ExpectNothingAside();
+    for (const std::string& out : outputs) fs::remove(out);
+  }
 }
 
 TEST_F(SplitJobTest, SameNameModes) {

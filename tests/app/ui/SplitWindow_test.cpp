@@ -3,6 +3,8 @@
 // refused with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,12 +54,14 @@ class SplitWindowTest : public ::testing::Test {
   testing::ScopedEnvironment FHome, FConfig, FRuntime;
 };
 
+// The pieces of a protected source keep its protection and get the watermark all the same; with
+// the profile's protection on, they get the profile's instead.
 TEST_F(SplitWindowTest, ProtectedSourceSplitEveryTwoPages) {
   REQUIRE_FIXTURE_TOOLS();
   REQUIRE_TOOL("pdfinfo");
   pdffixture::WritePdf({.name = "Src", .pages = 5}, FDir / "plain.pdf");
-  pdforacle::RunExpecting({"qpdf", "--encrypt", "pw", "owner", "128", "--use-aes=y", "--",
-                           (FDir / "plain.pdf").string(), (FDir / "a.pdf").string()},
+  pdforacle::RunExpecting({"qpdf", "--encrypt", "pw", "owner", "256", "--", (FDir / "plain.pdf").string(),
+                           (FDir / "a.pdf").string()},
                           {0});
   TfrmSplit window(Q(FDir / "program"));
   ASSERT_TRUE(window.settings()->projectValid());
@@ -76,23 +80,42 @@ TEST_F(SplitWindowTest, ProtectedSourceSplitEveryTwoPages) {
   EXPECT_EQ(window.findChild<QSpinBox*>("edtEveryPage")->maximum(), 5);
   window.findChild<QSpinBox*>("edtEveryPage")->setValue(2);
 
-  SettingsValues v = window.settings()->values();
-  v.savePath = (FDir / "out").string();
-  v.openFolderWhenDone = false;
-  window.settings()->setValues(v);
-  QSignalSpy finished(&window, &TfrmSplit::runFinished);
-  window.createPDF();
-  ASSERT_TRUE(window.running());
-  ASSERT_TRUE(finished.wait(60000));
-  ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
-  const auto& outputs = window.lastOutputs();
-  ASSERT_EQ(outputs.size(), 3u);
-  const char* names[] = {"a_1-2.pdf", "a_3-4.pdf", "a_5-5.pdf"};
-  for (size_t k = 0; k < 3; ++k) {
-    EXPECT_EQ(fs::path(outputs[k]).filename(), names[k]);
-    EXPECT_TRUE(pdforacle::QpdfCheck(outputs[k]).ok);
-    EXPECT_NE(pdforacle::RunExpecting({"pdfinfo", outputs[k]}, {0}).out.find("From Split"),
-              std::string::npos);
+  for (bool profileProtects : {false, true}) {
+    SCOPED_TRACE(profileProtects ? "the profile's protection" : "the source's protection");
+    SettingsValues v = window.settings()->values();
+    v.savePath = (FDir / (profileProtects ? "out2" : "out")).string();
+    v.openFolderWhenDone = false;
+    v.addWatermark = v.textWatermark = true;
+    v.imageWatermark = false;
+    v.watermarkText = "WMARK";
+    v.font = {"DejaVu Sans", 24, 0, 1, 0};
+    v.enabledPassword = v.requireOpenPassword = profileProtects;
+    v.openPassword = v.repeatOpenPassword = "profile";
+    v.algorithm = kAlgorithmRC4128;
+    window.settings()->setValues(v);
+    QSignalSpy finished(&window, &TfrmSplit::runFinished);
+    window.createPDF();
+    ASSERT_TRUE(window.running());
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+    const auto& outputs = window.lastOutputs();
+    ASSERT_EQ(outputs.size(), 3u);
+    const char* names[] = {"a_1-2.pdf", "a_3-4.pdf", "a_5-5.pdf"};
+    const std::string user = profileProtects ? "profile" : "pw";
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(fs::path(outputs[k]).filename(), names[k]);
+      const std::string shown =
+          pdforacle::RunExpecting({"qpdf", "--show-encryption", "--password=" + user, outputs[k]}, {0}).out;
+      EXPECT_NE(shown.find(profileProtects ? "R = 3" : "R = 6"), std::string::npos) << shown;
+      EXPECT_EQ(pdforacle::RunTool({"qpdf", "--check", "--password=" + user, outputs[k]}).exitCode, 0);
+      EXPECT_NE(pdforacle::RunExpecting({"pdfinfo", "-upw", user, outputs[k]}, {0}).out.find("From Split"),
+                std::string::npos);
+      const std::string text = pdforacle::RunExpecting({"pdftotext", "-upw", user, outputs[k], "-"}, {0}).out;
+      const auto pages = std::count(text.begin(), text.end(), '\f');
+      std::ptrdiff_t marks = 0;
+      for (size_t at = text.find("WMARK"); at != std::string::npos; at = text.find("WMARK", at + 1)) ++marks;
+      EXPECT_EQ(marks, pages) << text;
+    }
   }
   // Reloaded with its password, without a dialog; the spin values stay.
   EXPECT_EQ(window.findChild<QLabel*>("lblPagecount")->text(), "Total Page:  5");
