@@ -59,7 +59,8 @@ const char* const kFinishOptionsHelp =
     "                   (default 1 and 1)\n"
     "  --encrypt 0-3    0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES 256-bit, with\n"
     "                   --user PW, --owner PW, --no-print, --no-copy\n"
-    "  --password PW    the password of a protected IN, which is finished from its plain copy\n"
+    "  --password PW    the password of a protected IN, which keeps its protection unless\n"
+    "                   --encrypt gives it new protection\n"
     "                   (OUT is protected only by --encrypt)\n";
 
 std::string ParseFinishOptions(std::span<const std::string> Options, TFinishRequest& Request) {

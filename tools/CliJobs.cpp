@@ -248,15 +248,21 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   if (std::string problem = folivane::PrepareFinishSettings(settings); !problem.empty())
     return Refused(in, problem);
 
-  // A protected input is finished from its plain copy.
+  // A protected input keeps its protection, finished with its password; only when new
+  // protection is asked for is it finished from its plain copy, which that protection replaces.
   std::unique_ptr<folivane::TRunFolder> folder;
   std::string source = in;
+  std::string password;
   switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
     case TFileProtection::Unreadable:
       return {0, kInputNotLoaded, in, {}};
     case TFileProtection::Unknown:
       return {0, kNotEncrypted, in, {}};
     case TFileProtection::Protected: {
+      if (!v.enabledPassword) {
+        password = request.Password;
+        break;
+      }
       folder = std::make_unique<folivane::TRunFolder>();
       const folivane::DecryptResult plain =
           folivane::DecryptToFolder(Library, in, request.Password, folder->Path());
@@ -268,24 +274,12 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
     case TFileProtection::Plain:
       break;
   }
-  const std::string staged = folivane::StagedOutputName(out);
-  std::error_code error;
-  fs::copy_file(source, staged, fs::copy_options::overwrite_existing, error);
-  if (error) {
-    fs::remove(staged, error);
-    return {0, kOutputNotWritten, out, {}};
-  }
-  const std::string problem = folivane::FinishOutputFile(Library, staged, settings, {});
+  // Written aside and renamed over OUT once finished; IN is only read.
+  const std::string problem = folivane::FinishOutputInto(Library, source, out, settings, {}, password);
   if (!problem.empty()) {
-    fs::remove(staged, error);
     const int32_t code = Library.LastErrorCode();
     const std::string words = CodeReason(code);
     return {0, code, in, words.empty() ? problem : words};
-  }
-  fs::rename(staged, out, error);
-  if (error) {
-    fs::remove(staged, error);
-    return {0, kOutputNotWritten, out, {}};
   }
   return {1, 0};
 }

@@ -15,7 +15,8 @@ int PagesLeftAfterRemoval(const std::vector<PageRange>& Ranges, int Pages) {
 
 std::string RemovalProblem(const std::string& Source, const std::vector<PageRange>& Ranges, int Pages) {
   if (Pages > 0 && PagesLeftAfterRemoval(Ranges, Pages) == 0)
-    return "Deleting these pages would leave \"" + Source + "\" without pages; nothing was written.";
+    return "Deleting pages " + RangeListText(Ranges) + " would leave \"" + Source +
+           "\" without pages; nothing was written.";
   return {};
 }
 

@@ -21,6 +21,7 @@
 #include <ctime>
 
 #include "app/core/JoinListRules.h"
+#include "app/core/PageRemoval.h"
 #include "app/core/ProfilePlaces.h"
 #include "app/ui/PasswordPrompt.h"
 #include "app/ui/TRunController.h"
@@ -270,7 +271,11 @@ void TfrmSplit::openSource(const QString& Path) {
     FPageCount = 0;
     clearSourceInfo();
     setPageSpinRanges(false);
-    if (opened.outcome == PromptOutcome::Failed) edtPdfPath->setText(path);
+    if (opened.outcome == PromptOutcome::Failed) {
+      edtPdfPath->setText(path);
+      QMessageBox::warning(this, "Split PDF",
+                           QString("The file \"%1\" is not a PDF document that can be read.").arg(path));
+    }
   }
   updateActions();
 }
@@ -304,7 +309,10 @@ void TfrmSplit::reloadSource() {
 
 bool TfrmSplit::running() const { return FRun->running(); }
 
-bool TfrmSplit::canCreatePDF() const { return !running() && QFileInfo(edtPdfPath->text()).isFile(); }
+bool TfrmSplit::canCreatePDF() const {
+  // A source the engine could not read has no pages to split.
+  return !running() && FPageCount > 0 && QFileInfo(edtPdfPath->text()).isFile();
+}
 
 void TfrmSplit::updateActions() { btnSplit->setEnabled(canCreatePDF()); }
 
@@ -353,6 +361,14 @@ void TfrmSplit::createPDF() {
   clearRanges();
   addRange();
   request.ranges = pageRanges();
+  // A removal that leaves no page is refused here, before a run starts.
+  if (request.mode == SplitMode::Remove) {
+    if (const std::string problem = RemovalProblem(request.source, request.ranges, FPageCount);
+        !problem.empty()) {
+      QMessageBox::warning(this, "Remove Page", QString::fromStdString(problem));
+      return;
+    }
+  }
   NamingContext naming;
   naming.savePath = finish.values.savePath;
   naming.sameNameMode = finish.values.sameNameMode;

@@ -239,6 +239,17 @@ TEST(FolivaneCliTest, FinishRunsTheRoadAndRefusesWhatTheWindowsRefuse) {
   // Each page holds the watermark and nothing else (MuPDF may print a warning first).
   const std::string pages = "SECRET\n\n\f\nSECRET\n\n\f\n";
   EXPECT_TRUE(text.out == pages || text.out.ends_with("\n" + pages)) << text.out;
+
+  // A protected input finished without new protection keeps its own.
+  const fs::path again = dir / "again.pdf";
+  const auto kept =
+      clirun::Run({"finish", file.string(), again.string(), "--password", "中文", "--title", "Again"});
+  EXPECT_EQ(kept.report, "result 1\nLastErrorCode 0\n") << kept.said;
+  EXPECT_EQ(testenv::RunCommand({"qpdf", "--requires-password", again.string()}).exitCode, 0);
+  const auto againInfo = testenv::RunCommand({"pdfinfo", "-upw", "中文", again.string()}).output;
+  EXPECT_NE(againInfo.find("Again"), std::string::npos) << againInfo;
+  EXPECT_NE(againInfo.find("algorithm:AES-256"), std::string::npos) << againInfo;
+  EXPECT_NE(againInfo.find("copy:no"), std::string::npos) << againInfo;
 }
 
 // Protection through the command line: encrypt writes what qpdf opens with the passwords and

@@ -287,8 +287,8 @@ TEST_F(SplitWindowTest, TheRangeListHoldsTheModesPairForARun) {
   EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
   EXPECT_TRUE(answers.allAnswered());
   // Deleting the only page would leave a file without pages: refused before anything is written.
-  EXPECT_NE(message.toStdString().find("without pages; nothing was written."), std::string::npos)
-      << message.toStdString();
+  EXPECT_EQ(message.toStdString(), "Deleting pages 1 would leave \"" + (FDir / "one.pdf").string() +
+                                       "\" without pages; nothing was written.");
   EXPECT_EQ(window.pageRanges(), (std::vector<PageRange>{{1, 1}}));
 }
 
@@ -344,6 +344,21 @@ TEST_F(SplitWindowTest, CancelALongSplitFromTheWaitWindow) {
   EXPECT_TRUE(window.settings()->isEnabled());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window.findChild<TfrmAnimate*>(), nullptr);
+}
+
+TEST_F(SplitWindowTest, ASourceThatCannotBeReadIsNamedWhenChosen) {
+  testenv::WriteFile(FDir / "junk.pdf", "%PDF-1.4 nothing more");
+  TfrmSplit window(Q(FDir / "program"));
+  ModalAnswers answers;
+  QString message;
+  answers.then(testing::PressMessageBox(&message));
+  answers.start();
+  window.openSource(Q(FDir / "junk.pdf"));
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_EQ(message.toStdString(),
+            "The file \"" + (FDir / "junk.pdf").string() + "\" is not a PDF document that can be read.");
+  EXPECT_FALSE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
+  EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
 }
 
 }  // namespace
