@@ -72,27 +72,7 @@ big="$inputs/big.pdf"
 out="$work/out"
 
 # ---- Measuring ----
-# best_of CMD...: runs CMD $runs times, each after a clean output folder and `prepare`; sets
-# BEST_MS (best wall time, microseconds) and PEAK_KB (largest maximum resident set size).
-best_of() {
-  BEST_MS=""
-  PEAK_KB=0
-  local run start end ms kb
-  for run in $(seq 1 "$runs"); do
-    rm -rf "$out" && mkdir -p "$out"
-    prepare
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000 ))
-    kb=$(tail -n 1 "$work/rss")
-    if [ -z "$BEST_MS" ] || [ "$ms" -lt "$BEST_MS" ]; then BEST_MS=$ms; fi
-    if [ "$kb" -gt "$PEAK_KB" ]; then PEAK_KB=$kb; fi
-  done
-  verify
-}
-prepare() { :; }
-verify() { :; }
+source "$root/bench/measure.sh"
 expect_pages() {
   local got
   got=$(qpdf --password=u --show-npages "$1" 2>/dev/null || true)

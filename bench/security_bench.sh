@@ -48,24 +48,7 @@ fi
 plain="$inputs/plain.pdf"
 out="$work/out"
 
-# best_of CMD...: runs CMD $runs times (in a clean output folder each time); sets BEST_MS (best
-# wall time, microseconds) and PEAK_KB (largest maximum resident set size).
-best_of() {
-  BEST_MS=""
-  PEAK_KB=0
-  local run start end us kb
-  for run in $(seq 1 "$runs"); do
-    rm -rf "$out" && mkdir -p "$out"
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    kb=$(tail -n 1 "$work/rss")
-    if [ -z "$BEST_MS" ] || [ "$us" -lt "$BEST_MS" ]; then BEST_MS=$us; fi
-    if [ "$kb" -gt "$PEAK_KB" ]; then PEAK_KB=$kb; fi
-  done
-  verify
-}
+source "$root/bench/measure.sh"
 # The output opens with PASSWORD (empty: it must not be protected) and has PAGES pages.
 expect() {
   local file="$1" password="$2" pages="$3" got

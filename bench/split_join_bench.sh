@@ -70,27 +70,7 @@ big_b="$inputs/big-b.pdf"
 out="$work/out"
 
 # ---- Measuring ----
-# best_of NAME CMD...: runs CMD $runs times (after a clean output folder each time); sets
-# BEST_MS (best wall time, milliseconds) and PEAK_KB (largest maximum resident set size).
-best_of() {
-  BEST_MS=""
-  PEAK_KB=0
-  local run start end ms kb
-  for run in $(seq 1 "$runs"); do
-    rm -rf "$out" && mkdir -p "$out"
-    prepare
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000 ))
-    kb=$(tail -n 1 "$work/rss")
-    if [ -z "$BEST_MS" ] || [ "$ms" -lt "$BEST_MS" ]; then BEST_MS=$ms; fi
-    if [ "$kb" -gt "$PEAK_KB" ]; then PEAK_KB=$kb; fi
-  done
-  verify
-}
-prepare() { :; }
-verify() { :; }
+source "$root/bench/measure.sh"
 # qpdf exits 3 on warnings (pdfunite writes a /Size that qpdf warns about); the count stands.
 pages_of() { qpdf --show-npages "$1" 2>/dev/null || [ $? -eq 3 ]; }
 expect_pages() {
