@@ -69,6 +69,16 @@ class JoinWindowTest : public ::testing::Test {
     }
     return Window.lastOutcome();
   }
+  // Runs "Create PDF" where the window refuses to start; the message it shows.
+  QString RefusedRunMessage(TfrmMain& Window) {
+    ModalAnswers answers;
+    QString message;
+    answers.then(testing::PressMessageBox(&message));
+    answers.start();
+    EXPECT_EQ(Run(Window), JobOutcome::Stopped);
+    EXPECT_TRUE(answers.allAnswered());
+    return message;
+  }
   std::vector<std::string> ListedNames(TfrmMain& Window) {
     std::vector<std::string> names;
     for (const FileListRow& row : Window.fileList()->rows())
@@ -187,12 +197,7 @@ TEST_F(JoinWindowTest, AMismatchedRepeatStopsTheRunWithAMessage) {
   v.repeatOpenPassword = "aBC";
   window.settings()->setValues(v);
   window.updateActions();
-  ModalAnswers answers;
-  QString message;
-  answers.then(testing::PressMessageBox(&message));
-  answers.start();
-  EXPECT_EQ(Run(window), JobOutcome::Stopped);
-  EXPECT_TRUE(answers.allAnswered());
+  const QString message = RefusedRunMessage(window);
   EXPECT_TRUE(message.contains("repeat")) << message.toStdString();
   EXPECT_FALSE(fs::exists(FDir / "out"));
   EXPECT_TRUE(window.centralWidget()->isEnabled());
@@ -336,12 +341,7 @@ TEST_F(JoinWindowTest, AnOutputFolderThatCannotBeWrittenIsNamed) {
   v.openFolderWhenDone = false;
   window.settings()->setValues(v);
   window.updateActions();
-  ModalAnswers answers;
-  QString message;
-  answers.then(testing::PressMessageBox(&message));
-  answers.start();
-  EXPECT_EQ(Run(window), JobOutcome::Stopped);
-  EXPECT_TRUE(answers.allAnswered());
+  const QString message = RefusedRunMessage(window);
   EXPECT_EQ(message, "The output folder \"/proc\" cannot be written.");
 }
 
