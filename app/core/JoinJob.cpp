@@ -1,5 +1,7 @@
 #include "app/core/JoinJob.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -36,8 +38,13 @@ std::string StagedOutputName(const std::string& Target) {
 }
 
 bool SameFile(const std::string& Output, const std::string& Input) {
+  // Two existing files are one file exactly when they are one inode; the names are compared only
+  // when one of them cannot be looked at (one look at each, as a split asks this for every piece).
+  struct stat output {};
+  struct stat input {};
+  if (::stat(Output.c_str(), &output) == 0 && ::stat(Input.c_str(), &input) == 0)
+    return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
   std::error_code error;
-  if (fs::exists(Output, error) && fs::equivalent(Output, Input, error)) return true;
   return fs::weakly_canonical(Output, error) == fs::weakly_canonical(Input, error);
 }
 

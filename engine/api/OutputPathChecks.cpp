@@ -73,8 +73,4 @@ bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<Wide
   return !OutputNamesInput(OutputFileName, InputFileNames) && OutputCanBeReplaced(OutputFileName);
 }
 
-bool OutputReplacesAFile(const WideString& OutputFileName) {
-  return WideFileExists(OutputTargetName(OutputFileName));
-}
-
 }  // namespace zenta

@@ -22,10 +22,4 @@ bool OutputCanBeReplaced(const WideString& OutputFileName);
 // may be written (both checks above).
 bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames);
 
-// True when an output under OutputFileName replaces an existing file. Such an output is made
-// durable before it takes the file's place, so that a power loss cannot leave the old contents
-// lost and the new ones unwritten; a new file has no contents to lose, and the waits for the disk
-// would cost more than the rest of a small job.
-bool OutputReplacesAFile(const WideString& OutputFileName);
-
 }  // namespace zenta

@@ -42,7 +42,7 @@ int32_t TZentaPDF::DecryptFile(const WideString& InputFileName, const WideString
   }
   try {
     // Written aside and put in place only when complete.
-    TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
+    TZentaPDFStagedOutput output(OutputFileName, TSyncWhenReplacing{});
     result = DecryptStreams(*input, output.Stream(), Password);
     if (result == 1 && FLastErrorCode == zecNone) output.Commit();
   } catch (...) {

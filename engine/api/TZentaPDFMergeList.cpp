@@ -94,7 +94,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
     FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
     return 0;
   }
-  TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
+  TZentaPDFStagedOutput output(OutputFileName, TSyncWhenReplacing{});
   TDizazPDFWriter writer(output.Stream());
   writer.New(kOutputVersion);
   TDizazPDFListJoin join(first->View, writer);

@@ -95,7 +95,7 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   const TKeptObjectStreamsTrim trimKept{FSplitInputObjectStreams};
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
-    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, OutputReplacesAFile(OutputFileName));
+    output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, TSyncWhenReplacing{});
   } catch (...) {
     FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
     return result;
@@ -222,7 +222,7 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     return 0;
   }
   try {
-    TZentaPDFStagedOutput output(OutputFileName, OutputReplacesAFile(OutputFileName));
+    TZentaPDFStagedOutput output(OutputFileName, TSyncWhenReplacing{});
     const int32_t result = MergeStreams(*first, *second, output.Stream());
     if (result == 1) output.Commit();
     return result;

@@ -41,7 +41,7 @@ std::string TPDFDocument::SaveToString() {
 bool TPDFDocument::SaveToFile(const WideString& FileName) {
   try {
     // A file that is replaced is made durable before it takes the old one's place.
-    TZentaPDFStagedOutput output(FileName, WideFileExists(OutputTargetName(FileName)));
+    TZentaPDFStagedOutput output(FileName, TSyncWhenReplacing{});
     if (!SaveToStream(output.Stream())) return false;  // the file aside goes with output
     output.Commit();
     return true;

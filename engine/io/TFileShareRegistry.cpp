@@ -22,15 +22,20 @@ TFileShareRegistry& TFileShareRegistry::Instance() {
 bool TFileShareRegistry::Register(int Handle, unsigned Access, unsigned Share) {
   struct stat info {};
   if (Handle < 0 || ::fstat(Handle, &info) != 0) return false;
+  return Register(Handle, info, Access, Share);
+}
+
+bool TFileShareRegistry::Register(int Handle, const struct stat& Info, unsigned Access, unsigned Share) {
+  if (Handle < 0) return false;
   std::lock_guard<std::mutex> guard(FLock);
   // An entry under the same handle number belongs to a handle closed behind our back: drop it.
   FOpens.erase(Handle);
   for (const auto& [handle, open] : FOpens) {
-    if (open.Device == info.st_dev && open.Inode == info.st_ino &&
+    if (open.Device == Info.st_dev && open.Inode == Info.st_ino &&
         Conflicts(Access, Share, open.Access, open.Share))
       return false;
   }
-  FOpens.emplace(Handle, TOpenFile{info.st_dev, info.st_ino, Access, Share});
+  FOpens.emplace(Handle, TOpenFile{Info.st_dev, Info.st_ino, Access, Share});
   return true;
 }
 

@@ -4,6 +4,7 @@
 // for and the sharing it grants; an open that the existing ones do not share, or that would not
 // share with them, is refused, and a file cannot be deleted while it is open. This keeps an
 // output from being created over an input that is still being read, as on Windows.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -22,6 +23,8 @@ class TFileShareRegistry {
   // Records the open file Handle with its access and sharing. False, with nothing recorded, when
   // the file cannot be identified or an open of the same file conflicts with it.
   bool Register(int Handle, unsigned Access, unsigned Share);
+  // As above for a handle whose fstat the caller has made already (Info).
+  bool Register(int Handle, const struct stat& Info, unsigned Access, unsigned Share);
   // Forgets Handle; call it before the handle is closed.
   void Unregister(int Handle);
   // Removes the name Path unless it is a folder or its file is open here. True when removed.

@@ -33,20 +33,38 @@ void SyncFolder(const WideString& Folder) {
 
 }  // namespace
 
-WideString OutputTargetName(const WideString& OutputFileName) {
-  if (OutputFileName.empty() || OutputFileName.find(u'\0') != WideString::npos) return WideString();
-  const std::filesystem::path output = PathFromWide(OutputFileName);
+TZentaPDFStagedOutput::TTargetInfo TZentaPDFStagedOutput::LookAtTarget(const WideString& FileName) {
+  TTargetInfo target;
+  if (FileName.empty() || FileName.find(u'\0') != WideString::npos) return target;
+  const std::filesystem::path output = PathFromWide(FileName);
   struct stat info {};
-  if (::lstat(output.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  bool found = ::lstat(output.c_str(), &info) == 0;
+  if (found && S_ISLNK(info.st_mode)) {
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(output, error);
-    if (!error) return WideFromPath(target);
+    const std::filesystem::path linked = std::filesystem::canonical(output, error);
+    target.Name = error ? GetFullPathW(FileName) : WideFromPath(linked);
+    found = ::stat(PathFromWide(target.Name).c_str(), &info) == 0;
+  } else {
+    target.Name = GetFullPathW(FileName);
   }
-  return GetFullPathW(OutputFileName);
+  target.Replaces = found && !S_ISDIR(info.st_mode);
+  target.Regular = found && S_ISREG(info.st_mode);
+  target.Mode = info.st_mode & 07777;
+  return target;
+}
+
+WideString OutputTargetName(const WideString& OutputFileName) {
+  return TZentaPDFStagedOutput::LookAtTarget(OutputFileName).Name;
 }
 
 TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk)
-    : FTargetName(OutputTargetName(TargetFileName)), FSyncToDisk(SyncToDisk) {
+    : TZentaPDFStagedOutput(LookAtTarget(TargetFileName), SyncToDisk) {}
+
+TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, TSyncWhenReplacing)
+    : TZentaPDFStagedOutput(LookAtTarget(TargetFileName), std::nullopt) {}
+
+TZentaPDFStagedOutput::TZentaPDFStagedOutput(const TTargetInfo& Target, std::optional<bool> SyncToDisk)
+    : FTargetName(Target.Name), FSyncToDisk(SyncToDisk.value_or(Target.Replaces)) {
   if (FTargetName.empty()) throw EFCreateError("Error");
   const WideString folder = ExtractFilePathW(FTargetName);
   for (int attempt = 0; attempt < kNameAttempts && !FStream; ++attempt) {
@@ -58,9 +76,7 @@ TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, b
     }
   }
   if (!FStream) throw EFCreateError("Error");
-  struct stat info {};
-  if (::stat(PathFromWide(FTargetName).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-    ::fchmod(FStream->Handle(), info.st_mode & 07777);
+  if (Target.Regular) ::fchmod(FStream->Handle(), static_cast<mode_t>(Target.Mode));
 }
 
 TZentaPDFStagedOutput::~TZentaPDFStagedOutput() { Discard(); }

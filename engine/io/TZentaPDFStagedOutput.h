@@ -9,6 +9,7 @@
 //   write to output.Stream() ...
 //   output.Commit();                            // raises; the target is then untouched
 #include <memory>
+#include <optional>
 
 #include "engine/base/WideText.h"
 #include "engine/io/TStream.h"
@@ -22,6 +23,10 @@ class TZentaPDFWideFileStream;
 // a name no file can have.
 WideString OutputTargetName(const WideString& OutputFileName);
 
+// Asks a staged output to wait for the disk only when it replaces an existing file: a new file
+// has no contents to lose, and the waits would cost more than the rest of a small job.
+struct TSyncWhenReplacing {};
+
 class TZentaPDFStagedOutput {
  public:
   // The output goes to OutputTargetName(TargetFileName): through a symbolic link to the file it
@@ -29,6 +34,9 @@ class TZentaPDFStagedOutput {
   // leaves out the waits for the disk in Commit: the replacement is still atomic for every
   // reader, but a power loss right after it may leave the target empty.
   explicit TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk = true);
+  // As above, with SyncToDisk true exactly when something other than a folder is at the target;
+  // the one look at the target that finds the link also answers this and lends the bits.
+  TZentaPDFStagedOutput(const WideString& TargetFileName, TSyncWhenReplacing);
   ~TZentaPDFStagedOutput();
   TZentaPDFStagedOutput(const TZentaPDFStagedOutput&) = delete;
   TZentaPDFStagedOutput& operator=(const TZentaPDFStagedOutput&) = delete;
@@ -48,10 +56,22 @@ class TZentaPDFStagedOutput {
   void Discard() noexcept;
 
   bool Committed() const { return FCommitted; }
+  bool SyncsToDisk() const { return FSyncToDisk; }
   const WideString& TargetFileName() const { return FTargetName; }
   const WideString& TemporaryFileName() const { return FTemporaryName; }
 
  private:
+  // What one look at the target finds: where the output goes and what is there now.
+  struct TTargetInfo {
+    WideString Name;        // OutputTargetName of the name given
+    bool Replaces = false;  // something other than a folder is there
+    bool Regular = false;   // a regular file, whose permission bits the output takes
+    unsigned Mode = 0;
+  };
+  static TTargetInfo LookAtTarget(const WideString& FileName);
+  friend WideString OutputTargetName(const WideString& OutputFileName);
+  TZentaPDFStagedOutput(const TTargetInfo& Target, std::optional<bool> SyncToDisk);
+
   WideString FTargetName;
   WideString FTemporaryName;
   std::unique_ptr<TZentaPDFWideFileStream> FStream;

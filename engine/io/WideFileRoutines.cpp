@@ -68,7 +68,7 @@ int OpenShared(const std::filesystem::path& Path, int Flags, unsigned Access, un
     if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return abandon(EACCES);
     const int statusFlags = ::fcntl(handle, F_GETFL);
     if (statusFlags < 0 || ::fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) return abandon(errno);
-    if (!TFileShareRegistry::Instance().Register(handle, Access, Share)) return abandon(EBUSY);
+    if (!TFileShareRegistry::Instance().Register(handle, info, Access, Share)) return abandon(EBUSY);
     if (!NameLeadsTo(Path, info)) {
       FileCloseW(handle);
       errno = EBUSY;

@@ -167,6 +167,31 @@ TEST(StagedOutputTest, ALinkedTargetIsReplacedWhereTheLinkLeads) {
   EXPECT_EQ(FolderNames(dir / "real"), (std::set<std::string>{"out.pdf"}));
 }
 
+TEST(StagedOutputTest, WaitsForTheDiskOnlyWhereItReplacesAFile) {
+  testenv::ScratchDir dir;
+  fs::create_directory(dir / "real");
+  testenv::WriteFile(dir / "real" / "old.pdf", "old");
+  fs::permissions(dir / "real" / "old.pdf", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(dir / "real" / "old.pdf", dir / "link.pdf");
+  fs::create_symlink(dir / "real" / "none.pdf", dir / "dangling.pdf");
+  const struct {
+    const char* name;
+    bool replaces;
+  } cases[] = {{"real/old.pdf", true}, {"link.pdf", true}, {"new.pdf", false}, {"dangling.pdf", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZentaPDFStagedOutput output(W(dir / c.name), TSyncWhenReplacing{});
+    EXPECT_EQ(output.SyncsToDisk(), c.replaces);
+    output.Stream().WriteString("new");
+    output.Commit();
+  }
+  EXPECT_EQ(testenv::ReadFile(dir / "real" / "old.pdf"), "new");
+  EXPECT_EQ(fs::status(dir / "real" / "old.pdf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
+}
+
 TEST(StagedOutputTest, MissingFolderFailsBeforeAnythingIsWritten) {
   testenv::ScratchDir dir;
   EXPECT_THROW(TZentaPDFStagedOutput(W(dir / "no-folder" / "out.pdf")), EFCreateError);

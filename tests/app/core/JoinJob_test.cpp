@@ -314,5 +314,33 @@ TEST(FinishSettings, AnglesAndTransparency) {
   EXPECT_EQ(TransparencyOfOpacity(0), 100);
 }
 
+TEST(SameFileTest, OneFileUnderAnyNameAndNoOther) {
+  testenv::ScratchDir dir;
+  fs::create_directory(dir / "sub");
+  testenv::WriteFile(dir / "a.pdf", "a");
+  testenv::WriteFile(dir / "b.pdf", "a");  // same bytes, another file
+  fs::create_hard_link(dir / "a.pdf", dir / "hard.pdf");
+  fs::create_symlink(dir / "a.pdf", dir / "link.pdf");
+  const std::string a = (dir / "a.pdf").string();
+  const struct {
+    std::string output;
+    bool same;
+  } cases[] = {
+      {a, true},
+      {(dir / "sub" / ".." / "a.pdf").string(), true},
+      {(dir / "hard.pdf").string(), true},
+      {(dir / "link.pdf").string(), true},
+      {(dir / "b.pdf").string(), false},
+      {(dir / "new.pdf").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(SameFile(c.output, a), c.same);
+  }
+  // Neither exists yet: the names decide.
+  EXPECT_TRUE(SameFile((dir / "sub" / ".." / "gone.pdf").string(), (dir / "gone.pdf").string()));
+  EXPECT_FALSE(SameFile((dir / "gone.pdf").string(), (dir / "other.pdf").string()));
+}
+
 }  // namespace
 }  // namespace folivane
