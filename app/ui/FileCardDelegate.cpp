@@ -57,8 +57,11 @@ void FileCardDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
   text(colFileName, 0, left, width, bold);
   text(colLocation, line, left, width, Option.font);
   const int third = width / 3;
-  text(colPagecount, 2 * line, left, third, Option.font);
-  text(colFilesize, 2 * line, left + third, width - third, Option.font);
+  // The page count, or why there is none, in full; the size after it.
+  const int counted = std::min(
+      width, std::max(third, Option.fontMetrics.horizontalAdvance(Cell(Index, colPagecount)) + line));
+  text(colPagecount, 2 * line, left, counted, Option.font);
+  text(colFilesize, 2 * line, left + counted, width - counted, Option.font);
   text(colTitle, 3 * line, left, third, Option.font);
   text(colAuthor, 3 * line, left + third, third, Option.font);
   text(colSubject, 3 * line, left + 2 * third, width - 2 * third, Option.font);
