@@ -566,8 +566,9 @@ void TSettingsPages::onChooseImage() {
 
 QString TSettingsPages::defaultOutputFolder() {
   // Made when missing, so that a first start has a save folder to offer.
-  const QString folder = Qt_(DefaultOutputFolder(UserDocumentsFolder()));
-  if (!UserDocumentsFolder().empty()) QDir().mkpath(folder);
+  const std::string documents = UserDocumentsFolder();
+  const QString folder = Qt_(DefaultOutputFolder(documents));
+  if (!documents.empty()) QDir().mkpath(folder);
   return folder;
 }
 
