@@ -3,7 +3,7 @@
 # the same run: the best wall time of a few runs and the peak memory (maximum resident set size)
 # of each side, and the engine's time over the faster peer's.
 #
-#   bench/split_join_bench.sh [--cli PATH] [--work DIR] [--runs N]
+#   bench/split_join_bench.sh [--cli PATH] [--work DIR] [--runs N] [--only TEXT]
 #
 # --cli   the engine's command line, a Release build (default: build-release/tools/folivane-cli;
 #         make it with: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -11,6 +11,7 @@
 # --work  where the inputs are made (once: kept and reused) and the outputs written
 #         (default: ${TMPDIR:-/tmp}/folivane-split-join-bench)
 # --runs  runs per command; the best time counts (default 5)
+# --only  measures only the rows whose name holds TEXT
 #
 # Needs python3, qpdf, mutool, pdfunite and GNU time (/usr/bin/time). The image-heavy inputs (noise
 # pictures, 40 MB and 400 MB) take about 1 GB of disk in --work.
@@ -20,12 +21,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cli="$root/build-release/tools/folivane-cli"
 work="${TMPDIR:-/tmp}/folivane-split-join-bench"
 runs=5
+only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --cli) cli=$(realpath "$2"); shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: $0 [--cli PATH] [--work DIR] [--runs N]" >&2; exit 2 ;;
+    --only) only="$2"; shift 2 ;;
+    *) echo "usage: $0 [--cli PATH] [--work DIR] [--runs N] [--only TEXT]" >&2; exit 2 ;;
   esac
 done
 for tool in python3 qpdf mutool pdfunite /usr/bin/time; do
@@ -63,6 +66,13 @@ if [ ! -f "$inputs/done" ]; then
   done
   touch "$inputs/done"
 fi
+# 50,000 pages in both shapes (made apart, so that inputs made before stay).
+for shape in flat deep; do
+  if [ ! -f "$inputs/$shape-50000.pdf" ]; then
+    python3 "$factory" write "$inputs/$shape-50000.pdf" --name "${shape^}" --pages 50000 \
+      $([ "$shape" = deep ] && echo --deep) --compress
+  fi
+done
 small=("$inputs"/small/f*.pdf)
 small20=("${small[@]:0:20}")
 big_a="$inputs/big-a.pdf"
@@ -88,6 +98,7 @@ UNITE=()
 SIZE_OF=""
 row() {
   local name="$1" e_ms e_kb q_ms q_kb m_ms="-" m_kb="-" u_ms="-" u_kb="-" best ratio e_size=""
+  [[ "$name" == *"$only"* ]] || return 0
   best_of "${ENGINE[@]}"; e_ms=$BEST_MS; e_kb=$PEAK_KB
   [ -n "$SIZE_OF" ] && e_size=$(stat -c %s "$out/$SIZE_OF")
   best_of "${QPDF[@]}"; q_ms=$BEST_MS; q_kb=$PEAK_KB
@@ -179,11 +190,13 @@ prepare() { :; }
 ENGINE=("$cli" splitpages "$inputs/named-lin.pdf" "$out/p%d.pdf")
 QPDF=(qpdf --split-pages "$inputs/named-lin.pdf" "$out/p%d.pdf")
 row "split 2000 pages, linearized, named dests"
-for shape in flat deep; do
-  verify() { [ -f "$out/p10000.pdf" ] && expect_pages "$out/p10000.pdf" 1; }
-  ENGINE=("$cli" splitpages "$inputs/$shape-10000.pdf" "$out/p%d.pdf")
-  QPDF=(qpdf --split-pages "$inputs/$shape-10000.pdf" "$out/p%d.pdf")
-  row "split 10,000 pages ($shape tree), new files"
+for pages in 10000 50000; do
+  for shape in flat deep; do
+    verify() { [ -f "$out/p$pages.pdf" ] && expect_pages "$out/p$pages.pdf" 1; }
+    ENGINE=("$cli" splitpages "$inputs/$shape-$pages.pdf" "$out/p%d.pdf")
+    QPDF=(qpdf --split-pages "$inputs/$shape-$pages.pdf" "$out/p%d.pdf")
+    row "split $((pages / 1000)),000 pages ($shape tree), new files"
+  done
 done
 
 printf '\n%-44s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n' "task (best of $runs)" "engine ms" "qpdf ms" "mutool ms" \

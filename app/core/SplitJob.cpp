@@ -113,13 +113,11 @@ class SplitRun {
     return Complete(staged, Out);
   }
 
+  // Counted by the walk the extracts take over, not by loading the source as a document, whose
+  // page tree would hold every page object of the file at once.
   int SourcePages() {
     if (FRequest.pages > 0) return FRequest.pages;
-    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword)) != 1) return -1;
-    const int32_t document = FLibrary.SelectedDocument();
-    const int pages = FLibrary.PageCount();
-    FLibrary.RemoveDocument(document);
-    return pages;
+    return FLibrary.FilePageCount(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
   }
 
   JobOutcome Every() {

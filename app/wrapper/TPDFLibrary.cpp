@@ -142,6 +142,10 @@ int32_t TPDFLibrary::ExtractFilePages(const WideString& SourceFile, const WideSt
   return FPDFLib->ExtractFilePages(SourceFile, Password, DestFile, RangeList);
 }
 
+int32_t TPDFLibrary::FilePageCount(const WideString& SourceFile, const WideString& Password) {
+  return FPDFLib->FilePageCount(SourceFile, Password);
+}
+
 int32_t TPDFLibrary::ClearFilelist(const WideString& ListName) { return FPDFLib->ClearFileList(ListName); }
 
 int32_t TPDFLibrary::AddToFilelist(const WideString& ListName, const WideString& FilePath) {

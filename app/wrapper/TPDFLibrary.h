@@ -100,6 +100,9 @@ class TPDFLibrary {
   // ---- Files -------------------------------------------------------------------------------------
   int32_t ExtractFilePages(const WideString& SourceFile, const WideString& Password,
                            const WideString& DestFile, const WideString& RangeList);
+  // The pages ExtractFilePages finds in SourceFile, without loading it as a document; 0 when it
+  // cannot be read (LastErrorCode says why).
+  int32_t FilePageCount(const WideString& SourceFile, const WideString& Password);
   int32_t ClearFilelist(const WideString& ListName);
   int32_t AddToFilelist(const WideString& ListName, const WideString& FilePath);
   // The number of files joined.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 namespace zenta {
 
 class TBlockReadCache;
+class TDizazPDFReader;
 class TPDFDocument;
 struct TDizazPDFDestinationIndex;
 struct TDizazPDFPageIndex;
@@ -32,6 +34,7 @@ class TPDFImage;
 class TPDFObjectStreamCache;
 class TPDFPageTree;
 class TStream;
+class TZentaPDFWideFileStream;
 enum class TVRXLoadResult;
 
 // Receives the percentage (0..100) of the running job.
@@ -190,6 +193,11 @@ class TZentaPDF {
   // /ID when it has none), and so its passwords and permissions.
   int32_t ExtractFilePages(const WideString& InputFileName, const WideString& Password,
                            const WideString& OutputFileName, const WideString& RangeList);
+  // The pages ExtractFilePages finds in InputFileName, by the same walk, which later calls on the
+  // same unchanged file take over: 0 with 401, 409, 404, 405 as there, or 412 for a file without
+  // pages. Only the page tree's nodes are kept, so a split of a file of many pages needs no more
+  // memory to plan its outputs than to write one.
+  int32_t FilePageCount(const WideString& InputFileName, const WideString& Password);
   // Writes a plain copy of the protected InputFileName as OutputFileName: every object decrypted
   // under its own number, the /Encrypt dictionary's object and the object and cross-reference
   // streams written as null (the objects of object streams are written on their own), no
@@ -296,6 +304,15 @@ class TZentaPDF {
   std::shared_ptr<TPDFObjectStreamCache> FSplitInputObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
+  // What OpenSplitInput hands over of the last call's learning.
+  struct TKnownSplitInput {
+    std::shared_ptr<const TDizazPDFPageIndex> Pages;
+    std::shared_ptr<const TDizazPDFDestinationIndex> Destinations;
+    bool Identified = false;  // the file's identity is known, so later calls may take over
+  };
+  // Opens Reader on Input with what the last call learnt of the same unchanged file, and keeps
+  // what this reader learns for the next call (nothing when it fails).
+  TKnownSplitInput OpenSplitInput(TZentaPDFWideFileStream& Input, std::optional<TDizazPDFReader>& Reader);
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;
   TZentaPDFProgressEvent FOnProgress;

@@ -57,6 +57,87 @@ void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPD
 
 }  // namespace
 
+TZentaPDF::TKnownSplitInput TZentaPDF::OpenSplitInput(TZentaPDFWideFileStream& Input,
+                                                      std::optional<TDizazPDFReader>& Reader) {
+  // What an earlier call learnt of the input, while it is the same file unchanged.
+  TKnownSplitInput known;
+  TFileIdentity identity;
+  known.Identified = FileIdentityOf(Input, identity);
+  std::shared_ptr<const TDizazPDFReaderState> state;
+  std::shared_ptr<TBlockReadCache> blocks;
+  std::shared_ptr<TPDFObjectStreamCache> objectStreams;
+  if (known.Identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
+    state = std::move(FSplitInputState);
+    known.Pages = std::move(FSplitInputPages);
+    blocks = std::move(FSplitInputBlocks);
+    objectStreams = std::move(FSplitInputObjectStreams);
+    known.Destinations = std::move(FSplitInputDestinations);
+  }
+  FSplitInputState.reset();
+  FSplitInputPages.reset();
+  FSplitInputBlocks.reset();
+  FSplitInputObjectStreams.reset();
+  FSplitInputDestinations.reset();
+  if (state != nullptr)
+    Reader.emplace(Input, std::move(state), std::move(blocks), std::move(objectStreams));
+  else
+    Reader.emplace(Input);
+  if (Reader->ErrorCode() != TDizazPDFErrorCode::ecNone) return known;
+  if (known.Identified) {
+    FSplitInputState = Reader->State();
+    FSplitInputBlocks = Reader->Blocks();
+    // A protected file's object streams are decoded from decrypted data once a password opens
+    // it (into a cache of the reader's own): none is kept.
+    if (!Reader->IsEncrypted()) FSplitInputObjectStreams = Reader->ObjectStreams();
+    FSplitInputIdentity = identity;
+  }
+  // The page index of an earlier call holds the root node's kids: its other entries stand in
+  // for the node, which is then not parsed again (a protected file's is, to be decrypted).
+  if (known.Pages != nullptr && !known.Pages->RootText.empty() && !Reader->IsEncrypted())
+    Reader->UseStandIn(known.Pages->RootNum, known.Pages->RootText);
+  return known;
+}
+
+int32_t TZentaPDF::FilePageCount(const WideString& InputFileName, const WideString& Password) {
+  FLastErrorCode = zecNone;
+  std::unique_ptr<TZentaPDFWideFileStream> input;
+  try {
+    input = OpenWideFileStream(InputFileName, kOpenInput);
+  } catch (...) {
+    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+    return 0;
+  }
+  const TKeptObjectStreamsTrim trimKept{FSplitInputObjectStreams};
+  try {
+    std::optional<TDizazPDFReader> opened;
+    TKnownSplitInput known = OpenSplitInput(*input, opened);
+    TDizazPDFReader& reader = *opened;
+    if (reader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
+      FLastErrorCode = zecInputDamaged;
+      return 0;
+    }
+    TDizazPDFInfo info(reader, "", false);
+    if (const TZentaPDFErrorCode refused = OpenProtectedInput(info, Password); refused != zecNone) {
+      FLastErrorCode = refused;
+      return 0;
+    }
+    info.GetBasic();
+    TDizazPDFDocument view(reader);
+    view.DizazInfo = &info;
+    view.UsePageIndex(std::move(known.Pages));
+    if (known.Identified) {
+      FSplitInputPages = view.PageIndex();
+      FSplitInputDestinations = std::move(known.Destinations);
+    }
+    const int32_t pages = view.PageCount();
+    if (pages < 1) FLastErrorCode = zecNoPagesListed;
+    return std::max(pages, 0);
+  } catch (...) {
+    FLastErrorCode = CodeOfCurrentFailure(zecInputDamaged);
+    return 0;
+  }
+}
+
 int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideString& Password,
                                     const WideString& OutputFileName, const WideString& RangeList) {
   int32_t result = 0;
@@ -72,26 +153,6 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     FLastErrorCode = zecOutputNotReplaceable;
     return result;
   }
-  // The input as an earlier call opened it, while it is the same file unchanged.
-  TFileIdentity identity;
-  const bool identified = FileIdentityOf(*input, identity);
-  std::shared_ptr<const TDizazPDFReaderState> known;
-  std::shared_ptr<const TDizazPDFPageIndex> knownPages;
-  std::shared_ptr<TBlockReadCache> knownBlocks;
-  std::shared_ptr<TPDFObjectStreamCache> knownObjectStreams;
-  std::shared_ptr<const TDizazPDFDestinationIndex> knownDestinations;
-  if (identified && FSplitInputState != nullptr && identity == FSplitInputIdentity) {
-    known = FSplitInputState;
-    knownPages = FSplitInputPages;
-    knownBlocks = FSplitInputBlocks;
-    knownObjectStreams = FSplitInputObjectStreams;
-    knownDestinations = FSplitInputDestinations;
-  }
-  FSplitInputState.reset();
-  FSplitInputPages.reset();
-  FSplitInputBlocks.reset();
-  FSplitInputObjectStreams.reset();
-  FSplitInputDestinations.reset();
   const TKeptObjectStreamsTrim trimKept{FSplitInputObjectStreams};
   std::unique_ptr<TZentaPDFStagedOutput> output;
   try {
@@ -103,27 +164,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
   // From here on the staged output is discarded unless committed.
   try {
     std::optional<TDizazPDFReader> opened;
-    if (known != nullptr)
-      opened.emplace(*input, std::move(known), std::move(knownBlocks), std::move(knownObjectStreams));
-    else
-      opened.emplace(*input);
+    TKnownSplitInput known = OpenSplitInput(*input, opened);
     TDizazPDFReader& reader = *opened;
     if (reader.ErrorCode() != TDizazPDFErrorCode::ecNone) {
       FLastErrorCode = zecInputDamaged;
       return result;
     }
-    if (identified) {
-      FSplitInputState = reader.State();
-      FSplitInputBlocks = reader.Blocks();
-      // A protected file's object streams are decoded from decrypted data once a password opens
-      // it (into a cache of the reader's own): none is kept.
-      if (!reader.IsEncrypted()) FSplitInputObjectStreams = reader.ObjectStreams();
-      FSplitInputIdentity = identity;
-    }
-    // The page index of an earlier call holds the root node's kids: its other entries stand in
-    // for the node, which is then not parsed again (a protected file's is, to be decrypted).
-    if (knownPages != nullptr && !knownPages->RootText.empty() && !reader.IsEncrypted())
-      reader.UseStandIn(knownPages->RootNum, knownPages->RootText);
     // A protected input is read decrypted and written encrypted again, each object for the number
     // it is written under, with the input's /Encrypt dictionary and first /ID string.
     TDizazPDFInfo info(reader, "", false);
@@ -144,8 +190,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     writer.New(kOutputVersion);
     TDizazPDFDocument view(reader);
     view.DizazInfo = &info;
-    view.UsePageIndex(std::move(knownPages));
-    if (identified) FSplitInputPages = view.PageIndex();
+    view.UsePageIndex(std::move(known.Pages));
+    if (known.Identified) FSplitInputPages = view.PageIndex();
     TZentaPDFPageList pages;
     ParsePageRangeList(AnsiFromWide(RangeList), 1, view.PageCount(), false, false, false, true, false, pages);
     if (pages.empty()) {
@@ -153,12 +199,12 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
     } else {
       SetSubProgress(0.5, 0);
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
-      view.UseDestinationIndex(std::move(knownDestinations));
+      view.UseDestinationIndex(std::move(known.Destinations));
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
       }
-      if (identified) FSplitInputDestinations = view.DestinationIndex();
+      if (known.Identified) FSplitInputDestinations = view.DestinationIndex();
       SetSubProgress(0.5, 50);
       TPDFScratchArena scratch;
       const int count = view.ExtractObjectCount();

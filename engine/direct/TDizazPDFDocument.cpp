@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFInfo.h"
@@ -378,11 +382,32 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
   TPDFScratchArena scratch;
   TPageTreeSource source;
   source.Resolve = [&](TPDFObject* Value) { return Mend ? Resolve(Value) : ResolveTreeValue(Value); };
+  // Only walked for the index, a node is needed while the walk is below it: each is read into an
+  // arena of its own, dropped as the walk leaves it (after taking what the index keeps of it), so
+  // that the nodes of a deep tree, as many as its pages, are not all held at once.
+  std::unordered_map<int32_t, std::pair<std::unique_ptr<TPDFStructure>, TPDFObject*>> nodesBelow;
+  std::vector<TLeftNode> left;
   source.FetchKid = [&](TPDFIndRef& Kid) -> TPDFObject* {
     if (Mend || Visit) return FindObject(&Kid);
+    if (auto below = nodesBelow.find(Kid.ObjNum); below != nodesBelow.end()) return below->second.second;
     TPDFObject* kid = GetObject(Kid.ObjNum, &scratch.Next());
-    return TPageTreeShape::Classify(kid) == TPageTreeShape::TKidKind::kNode ? TreeObject(Kid.ObjNum) : kid;
+    if (TPageTreeShape::Classify(kid) != TPageTreeShape::TKidKind::kNode ||
+        ChangedObject(Kid.ObjNum) != nullptr)
+      return kid;
+    auto own = std::make_unique<TPDFStructure>();
+    TPDFObject* node = GetObject(Kid.ObjNum, own.get());
+    nodesBelow.emplace(Kid.ObjNum, std::make_pair(std::move(own), node));
+    return node;
   };
+  const auto leftOf = [](const TPageTreeShape::TNode& Node) {
+    return TLeftNode{HoldsInheritedAttribute(*Node.Dict), Node.Kids != nullptr, KidsOf(Node.Kids)};
+  };
+  if (!Mend && !Visit)
+    source.Leave = [&](int Index, const TPageTreeShape::TNode& Node) {
+      if (left.size() <= static_cast<size_t>(Index)) left.resize(static_cast<size_t>(Index) + 1);
+      left[static_cast<size_t>(Index)] = leftOf(Node);
+      if (Node.ObjNum > 0) nodesBelow.erase(Node.ObjNum);
+    };
   TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
   FMendings = shape.Mendings;
   if (Mend) {
@@ -414,7 +439,12 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
   }
   Pages = ClampToInt32(static_cast<int64_t>(shape.Slots.size()));
   // A mended tree is walked again when asked: the index holds the tree as the file holds it.
-  if (!Mend) FPageIndex = IndexOf(shape);
+  if (!Mend) {
+    // A walk that visited the pages kept every node: what the index keeps of them is taken now.
+    if (!source.Leave)
+      for (const TPageTreeShape::TNode& node : shape.Nodes) left.push_back(leftOf(node));
+    FPageIndex = IndexOf(shape, left);
+  }
   return true;
 }
 
@@ -440,7 +470,8 @@ bool TDizazPDFDocument::CopyRepeatedPages(TPageTreeShape& Shape) {
   return true;
 }
 
-std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeShape& Shape) {
+std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeShape& Shape,
+                                                               std::vector<TLeftNode>& Left) {
   auto index = std::make_shared<TDizazPDFPageIndex>();
   std::vector<TDizazPDFPageIndex::TNode*> entries;
   std::vector<int32_t> keys;
@@ -455,8 +486,8 @@ std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeSh
     entry.Pages = node.Pages;
     entry.Parent = node.Parent >= 0 ? keys[static_cast<size_t>(node.Parent)] : 0;
     entry.Index = node.Place;
-    entry.Inherits = HoldsInheritedAttribute(*node.Dict);
-    entry.Kids = KidsOf(node.Kids);
+    entry.Inherits = Left[i].Inherits;
+    entry.Kids = std::move(Left[i].Kids);
     if (node.Parent >= 0 && node.ObjNum <= 0)
       entries[static_cast<size_t>(node.Parent)]->Kids[static_cast<size_t>(node.Place)].ObjNum = key;
     entries.push_back(&entry);
@@ -474,7 +505,7 @@ std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeSh
                                                           : TDizazPDFPageIndex::TMade::kDirect;
   }
   for (size_t i = 0; i < Shape.Nodes.size(); ++i)
-    entries[i]->AllPages = Shape.Nodes[i].Kids != nullptr && shown[i] == entries[i]->Kids.size();
+    entries[i]->AllPages = Left[i].HasKids && shown[i] == entries[i]->Kids.size();
   index->PageCount = static_cast<int64_t>(Shape.Slots.size());
   index->RootNum = FPagesRef->ObjNum;
   // A page or node written in the root's /Kids is read from there (IndexNode): such a root keeps

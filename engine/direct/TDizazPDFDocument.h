@@ -307,7 +307,14 @@ class TDizazPDFDocument {
   // The node the page index knows by Key: an object, or (a negative key) a node written in /Kids.
   TPDFDictionary* IndexNode(int32_t Key);
   bool CopyRepeatedPages(TPageTreeShape& Shape);
-  std::shared_ptr<TDizazPDFPageIndex> IndexOf(const TPageTreeShape& Shape);
+  // What the page index keeps of a node, taken as the walk leaves it.
+  struct TLeftNode {
+    bool Inherits = false;
+    bool HasKids = false;
+    std::vector<TDizazPDFPageIndex::TKid> Kids;
+  };
+  // The index of a walk's Shape, with what it kept of each node (Left, by the shape's node order).
+  std::shared_ptr<TDizazPDFPageIndex> IndexOf(const TPageTreeShape& Shape, std::vector<TLeftNode>& Left);
   void KeepInheritedAttributes(const TPageLocation& Location);
   // The number of the page a destination leads to (by the reference its array starts with); 0
   // when it leads to none.

@@ -76,8 +76,7 @@ TDizazPDFReader::~TDizazPDFReader() = default;
 // ---- Table queries ----
 
 const TDizazPDFXRefEntry* TDizazPDFReader::Entry(int32_t ObjectNumber) const {
-  auto found = FState->Entries.find(ObjectNumber);
-  return found == FState->Entries.end() ? nullptr : &found->second;
+  return FState->Entry(ObjectNumber);
 }
 
 std::vector<int32_t> TDizazPDFReader::UsedObjectNumbers() const { return FState->UsedObjectNumbers(); }

@@ -30,18 +30,23 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
     std::vector<size_t> Strays;  // slots of kids that name no page or node, not yet decided
   };
   std::unordered_set<int32_t> enteredNodes;
-  std::unordered_set<const TPDFObject*> enteredKids;
+  // /Kids arrays of their own, by number: one shared by two nodes is walked once. (An array
+  // written in its node lies in one place only.)
+  std::unordered_set<int32_t> enteredKids;
   // A page met before is known without a fetch (a page may be listed a great many times).
   std::unordered_map<int32_t, TPDFDictionary*> pagesMet;
   std::vector<TFrame> stack;
   std::vector<bool> dropped;
   const auto enter = [&](TPDFDictionary& Dict, int32_t Num, int32_t Gen, int Parent, int Place) {
-    auto* kids = PDFCast<TPDFArray>(Source.Resolve(Dict.FindValueByKeyName("Kids", false)));
-    if (kids != nullptr && !enteredKids.insert(kids).second) {
+    TPDFObject* kidsValue = Dict.FindValueByKeyName("Kids", false);
+    auto* kids = PDFCast<TPDFArray>(Source.Resolve(kidsValue));
+    const auto* kidsRef = PDFCast<TPDFIndRef>(kidsValue);
+    const bool cut = kids != nullptr && kidsRef != nullptr && !enteredKids.insert(kidsRef->ObjNum).second;
+    if (cut) {
       ++shape.Mendings.NodesMetAgain;
       kids = nullptr;
     }
-    shape.Nodes.push_back({&Dict, Num, Gen, kids, Parent, Place, 0, false});
+    shape.Nodes.push_back({&Dict, Num, Gen, kids, Parent, Place, 0, false, cut});
     stack.push_back({static_cast<int>(shape.Nodes.size()) - 1, 0, {}});
   };
   if (RootNum > 0) enteredNodes.insert(RootNum);
@@ -70,6 +75,11 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
       node.CountHolds = count != nullptr && stated == static_cast<double>(node.Pages);
       if (!node.CountHolds) ++shape.Mendings.WrongCounts;
       if (node.Parent >= 0) shape.Nodes[static_cast<size_t>(node.Parent)].Pages += node.Pages;
+      if (Source.Leave) {
+        Source.Leave(nodeIndex, node);
+        node.Dict = nullptr;
+        node.Kids = nullptr;
+      }
       stack.pop_back();
       continue;
     }
@@ -199,6 +209,11 @@ void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMe
   }
   for (TPageTreeShape::TNode& node : Shape.Nodes) {
     nameParent(*node.Dict, node.Parent >= 0 ? &Shape.Nodes[static_cast<size_t>(node.Parent)] : nullptr);
+    if (node.KidsCut) {
+      // Left naming the array, the node would show its pages to every other reader a second time.
+      node.Dict->Add("Kids", Arena.NewArray());
+      changed(*node.Dict);
+    }
     if (!node.CountHolds) {
       node.Dict->Add("Count",
                      Arena.NewNumeric(static_cast<double>(std::min<int64_t>(node.Pages, INT32_MAX))));

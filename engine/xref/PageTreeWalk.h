@@ -38,14 +38,6 @@ struct TPageTreeMendings {
   }
 };
 
-struct TPageTreeSource {
-  // Value itself, or the object the reference names; nil for a missing object.
-  std::function<TPDFObject*(TPDFObject* Value)> Resolve;
-  // The object a /Kids reference names; nil for a missing object. A node must stay valid through
-  // the walk; a page need not (only the last one fetched is looked at).
-  std::function<TPDFObject*(TPDFIndRef& Kid)> FetchKid;
-};
-
 struct TPageTreeShape {
   struct TNode {
     TPDFDictionary* Dict = nullptr;
@@ -56,6 +48,7 @@ struct TPageTreeShape {
     int Place = -1;             // its place among the parent's kids
     int64_t Pages = 0;          // pages shown below it
     bool CountHolds = false;    // its /Count says so
+    bool KidsCut = false;       // its /Kids, an array another node entered first, shows nothing
   };
   enum class TKind : uint8_t { kPage, kDirectPage, kBlank };
   struct TSlot {
@@ -81,6 +74,19 @@ struct TPageTreeShape {
   static TKidKind Classify(const TPDFObject* Kid);
 };
 
+struct TPageTreeSource {
+  // Value itself, or the object the reference names; nil for a missing object.
+  std::function<TPDFObject*(TPDFObject* Value)> Resolve;
+  // The object a /Kids reference names; nil for a missing object. A node must stay valid until
+  // the walk leaves it (through the walk when there is no Leave); a page need not (only the last
+  // one fetched is looked at).
+  std::function<TPDFObject*(TPDFIndRef& Kid)> FetchKid;
+  // Told when the walk is done with a node (its pages counted, its /Count judged), which then
+  // need not stay valid: the shape's Dict and Kids of it are nil from then on. Without it every
+  // node stays as fetched, for a mending or a visit of the pages after the walk.
+  std::function<void(int Index, const TPageTreeShape::TNode& Node)> Leave;
+};
+
 // Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number).
 TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen,
                             const TPageTreeSource& Source);
@@ -96,9 +102,10 @@ struct TPageTreeMender {
 };
 
 // Makes the tree show what Shape says, with Arena's objects: a blank becomes a page object of its
-// own and a direct page or node an object of its own in its place in /Kids, kids passed over leave /Kids,
-// every node's /Count is its pages, every page and node below the root names its node as /Parent,
-// the root names none. Shape's slots then all name their /Kids reference.
+// own and a direct page or node an object of its own in its place in /Kids, kids passed over leave
+// /Kids, a node whose /Kids array another node holds gets an empty one, every node's /Count is its
+// pages, every page and node below the root names its node as /Parent, the root names none.
+// Shape's slots then all name their /Kids reference.
 void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMender& Mender);
 
 }  // namespace zenta

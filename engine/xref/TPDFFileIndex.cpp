@@ -407,12 +407,25 @@ class TFileIndexBuilder {
 std::shared_ptr<const TPDFFileIndex> TPDFFileIndex::Build(TStream& Input) {
   auto index = std::make_shared<TPDFFileIndex>();
   TFileIndexBuilder(Input, *index).Build();
+  index->Table.reserve(index->Entries.size());
+  for (const auto& [number, entry] : index->Entries) {
+    index->Table.push_back(entry);
+    index->Table.back().O = number;
+  }
+  std::sort(index->Table.begin(), index->Table.end(),
+            [](const TXRefEntry& A, const TXRefEntry& B) { return A.O < B.O; });
+  std::unordered_map<int32_t, TXRefEntry>().swap(index->Entries);
   return index;
 }
 
 const TXRefEntry* TPDFFileIndex::Entry(int32_t Number) const {
-  const auto found = Entries.find(Number);
-  return found == Entries.end() ? nullptr : &found->second;
+  if (!Entries.empty()) {
+    const auto found = Entries.find(Number);
+    return found == Entries.end() ? nullptr : &found->second;
+  }
+  const auto found = std::lower_bound(Table.begin(), Table.end(), Number,
+                                      [](const TXRefEntry& Entry, int32_t N) { return Entry.O < N; });
+  return found == Table.end() || found->O != Number ? nullptr : &*found;
 }
 
 int64_t TPDFFileIndex::TextEnd(int64_t Offset) const {
@@ -422,8 +435,11 @@ int64_t TPDFFileIndex::TextEnd(int64_t Offset) const {
 
 std::vector<int32_t> TPDFFileIndex::UsedObjectNumbers() const {
   std::vector<int32_t> numbers;
-  for (const auto& [number, entry] : Entries)
-    if (number >= 1 && number < TableLength && (entry.T == 'n' || entry.T == 'c')) numbers.push_back(number);
+  const auto used = [&](int32_t Number, const TXRefEntry& Entry) {
+    if (Number >= 1 && Number < TableLength && (Entry.T == 'n' || Entry.T == 'c')) numbers.push_back(Number);
+  };
+  for (const auto& [number, entry] : Entries) used(number, entry);
+  for (const TXRefEntry& entry : Table) used(entry.O, entry);
   std::sort(numbers.begin(), numbers.end());
   return numbers;
 }

@@ -49,7 +49,11 @@ struct TPDFFileIndex {
   bool Repaired = false;
   bool Encrypted = false;
   // Only filled entries are stored, each under its number O; the first report of a number wins.
+  // Entries holds them while the index is built; Build then moves them into Table, sorted by
+  // number, which takes less than half the memory (a file of many objects keeps its index through
+  // a split).
   std::unordered_map<int32_t, TXRefEntry> Entries;
+  std::vector<TXRefEntry> Table;
   int64_t TableLength = 0;  // largest reported number + 1
   // Offsets of the in-use entries inside the file and the starts of the tables read, sorted and
   // unique: the offsets that end object texts.

@@ -55,6 +55,7 @@ class TreeFile {
                        (Parent > 0 ? "/Parent " + std::to_string(Parent) + " 0 R " : std::string()) +
                        "/Kids [" + Kids + "] /Count " + std::to_string(Count) + " >>";
   }
+  void Object(int32_t Number, const std::string& Body) { objects_[Number] = Body; }
   std::string Bytes() const {
     testpdf::TestPdf pdf;
     for (const auto& [number, body] : objects_) pdf.Object(number, body);
@@ -73,6 +74,9 @@ struct DamagedTree {
   std::string file;
   Texts pages;                     // the pages shown, by their text; "" for a blank page
   int TPageTreeMendings::*mended;  // what the walk must report
+  // The readers show more pages on purpose: they walk an array of kids again for every node that
+  // holds it, which lets a few objects claim billions of pages.
+  bool fewerThanReaders = false;
 };
 
 std::vector<DamagedTree> DamagedTrees() {
@@ -149,6 +153,19 @@ std::vector<DamagedTree> DamagedTrees() {
                      &TPageTreeMendings::NodesMetAgain});
   }
   {
+    // Two nodes whose /Kids are one array of its own: its pages are shown once.
+    TreeFile tree;
+    tree.Object(8, "[" + tree.Page("Page 1", 5) + " " + tree.Page("Page 2", 5) + "]");
+    tree.Object(5, "<< /Type /Pages /Parent 2 0 R /Kids 8 0 R /Count 2 >>");
+    tree.Object(6, "<< /Type /Pages /Parent 2 0 R /Kids 8 0 R /Count 2 >>");
+    tree.Node(2, "5 0 R 6 0 R " + tree.Page("Page 3", 2), 5);
+    cases.push_back({"two nodes sharing one /Kids array",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     &TPageTreeMendings::NodesMetAgain,
+                     true});
+  }
+  {
     TreeFile tree;
     tree.Node(2, tree.Page("Page 1", 2) + " " + tree.Page("Page 2", 2) + " " + tree.Page("Page 3", 2), 10);
     cases.push_back({"a /Count that lies",
@@ -222,9 +239,13 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
     const ReaderViews views = ViewsOf(input, dir.Path());
     const int mupdfPages = static_cast<int>(views.mupdfTexts.size());
     if (views.qpdfPages == views.popplerPages && views.popplerPages == mupdfPages) {
-      EXPECT_EQ(pages, mupdfPages);
+      if (c.fewerThanReaders)
+        EXPECT_GT(mupdfPages, pages);
+      else
+        EXPECT_EQ(pages, mupdfPages);
     }
-    if (views.qpdfTexts == views.popplerTexts && views.popplerTexts == views.mupdfTexts) {
+    if (!c.fewerThanReaders && views.qpdfTexts == views.popplerTexts &&
+        views.popplerTexts == views.mupdfTexts) {
       EXPECT_EQ(c.pages, views.mupdfTexts);
     }
 
@@ -241,6 +262,9 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
     TZentaPDF pdf;
     ASSERT_EQ(pdf.LoadFromFile(W(input), u""), 1);
     EXPECT_EQ(pdf.PageCount(), pages);
+    // The page count a split plans its outputs by.
+    EXPECT_EQ(pdf.FilePageCount(W(input), u""), pages);
+    EXPECT_EQ(pdf.LastErrorCode(), 0);
 
     // The extract of every page at once, and a page past the last refused.
     const fs::path all = dir / "all.pdf";

@@ -189,6 +189,11 @@ TEST(SplitJoinEdgesTest, AProtectedInputRefusesTheJoin) {
   EXPECT_EQ(pdf.ExtractFilePages(W(dir / "protected.pdf"), u"", W(dir / "split.pdf"), u"1"), 0);
   EXPECT_EQ(pdf.LastErrorCode(), zecWrongPassword);
   EXPECT_FALSE(fs::exists(dir / "split.pdf"));
+  // Nor does it count the pages of one without such a password, or of a file that is not there.
+  EXPECT_EQ(pdf.FilePageCount(W(dir / "protected.pdf"), u""), 0);
+  EXPECT_EQ(pdf.LastErrorCode(), zecWrongPassword);
+  EXPECT_EQ(pdf.FilePageCount(W(dir / "missing.pdf"), u""), 0);
+  EXPECT_EQ(pdf.LastErrorCode(), zecInputNotLoaded);
 }
 
 // A split calls ExtractFilePages once per page, and the calls share what the first one learnt of
