@@ -383,6 +383,13 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
     TPDFObject* kid = GetObject(Kid.ObjNum, &scratch.Next());
     return TPageTreeShape::Classify(kid) == TPageTreeShape::TKidKind::kNode ? TreeObject(Kid.ObjNum) : kid;
   };
+  // A walk that only reads tells a page from its text without parsing it: a split of a few pages
+  // of a long file parses only the pages it copies.
+  if (!Mend && !Visit)
+    source.IsPage = [this](TPDFIndRef& Kid) {
+      if (ChangedObject(Kid.ObjNum) != nullptr) return false;
+      return TPageTreeShape::ClassifyText(FReader.GetObjectSource(Kid.ObjNum)) == TPageTreeShape::TKidKind::kPage;
+    };
   TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
   FMendings = shape.Mendings;
   if (Mend) {

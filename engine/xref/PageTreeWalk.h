@@ -15,6 +15,8 @@
 // - otherwise /Count is not trusted: a node shows the pages found below it.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zenta {
@@ -44,6 +46,9 @@ struct TPageTreeSource {
   // The object a /Kids reference names; nil for a missing object. A node must stay valid through
   // the walk; a page need not (only the last one fetched is looked at).
   std::function<TPDFObject*(TPDFIndRef& Kid)> FetchKid;
+  // Optional: true when the kid is surely a page, told without fetching it (its slot's Page then
+  // stays nil), for a walk that only counts and places pages; false: the kid is fetched.
+  std::function<bool(TPDFIndRef& Kid)> IsPage;
 };
 
 struct TPageTreeShape {
@@ -79,6 +84,9 @@ struct TPageTreeShape {
   TPageTreeMendings Mendings;
 
   static TKidKind Classify(const TPDFObject* Kid);
+  // Classify's answer for an object's text after "obj", read without parsing it (PDFTextSkim.h);
+  // nothing when only a parse can tell.
+  static std::optional<TKidKind> ClassifyText(std::string_view Body);
 };
 
 // Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number).
