@@ -388,7 +388,8 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
   if (!Mend && !Visit)
     source.IsPage = [this](TPDFIndRef& Kid) {
       if (ChangedObject(Kid.ObjNum) != nullptr) return false;
-      return TPageTreeShape::ClassifyText(FReader.GetObjectSource(Kid.ObjNum)) == TPageTreeShape::TKidKind::kPage;
+      return TPageTreeShape::ClassifyText(FReader.GetObjectSource(Kid.ObjNum)) ==
+             TPageTreeShape::TKidKind::kPage;
     };
   TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
   FMendings = shape.Mendings;

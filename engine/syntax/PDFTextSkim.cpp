@@ -112,7 +112,8 @@ class TSkimmer {
         }
       }
     }
-    if ((c == 't' && AtKeyword("true")) || (c == 'f' && AtKeyword("false")) || (c == 'n' && AtKeyword("null"))) {
+    if ((c == 't' && AtKeyword("true")) || (c == 'f' && AtKeyword("false")) ||
+        (c == 'n' && AtKeyword("null"))) {
       FAt += c == 'f' ? 5 : 4;
       Out.Kind = TKind::kOther;
       return true;
@@ -153,7 +154,8 @@ class TSkimmer {
       if (FAt < FText.size() && FText[FAt] == 'R') {
         ++FAt;
         int32_t generation = 0;
-        if (!PlainInteger(token, Out.ObjNum) || secondHasDot || !PlainInteger(second, generation)) return false;
+        if (!PlainInteger(token, Out.ObjNum) || secondHasDot || !PlainInteger(second, generation))
+          return false;
         Out.Kind = TKind::kReference;
         return true;
       }
@@ -208,7 +210,8 @@ class TSkimmer {
       for (size_t i = 0; i < FKeys.size(); ++i) {
         if (key.Name != FKeys[i]) continue;
         // A repeated key, or a name value whose escapes would have to be decoded.
-        if (met[i] || (value.Kind == TKind::kName && value.Name.find('#') != std::string_view::npos)) return false;
+        if (met[i] || (value.Kind == TKind::kName && value.Name.find('#') != std::string_view::npos))
+          return false;
         met[i] = true;
         (*entries)[i] = value;
       }

@@ -30,7 +30,8 @@ std::optional<TPageTreeShape::TKidKind> TPageTreeShape::ClassifyText(std::string
   const std::string_view name = type.Kind == TPDFSkimValue::TKind::kName ? type.Name : std::string_view();
   if (name == "Pages") return TKidKind::kNode;
   if (name == "Page") return TKidKind::kPage;
-  if (name.empty()) return skim->Entries[1].Kind != TPDFSkimValue::TKind::kAbsent ? TKidKind::kNode : TKidKind::kPage;
+  if (name.empty())
+    return skim->Entries[1].Kind != TPDFSkimValue::TKind::kAbsent ? TKidKind::kNode : TKidKind::kPage;
   return TKidKind::kOther;
 }
 

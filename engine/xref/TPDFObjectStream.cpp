@@ -27,7 +27,9 @@ int64_t WholeNumber(const TPDFArray& Array, int64_t Index) {
 // them, read without the parser (which reads such a run as the same whole number): false for any
 // other header, which the parser then reads.
 bool ReadPlainHeader(std::string_view Header, int64_t Count, std::vector<int64_t>& Values) {
-  const auto white = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
+  const auto white = [](char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+  };
   Values.clear();
   size_t at = 0;
   while (static_cast<int64_t>(Values.size()) < Count) {
@@ -92,7 +94,8 @@ void TPDFObjectStream::ReadHeader(TPDFStructure& Arena, int32_t OwnNumber) {
   std::vector<int64_t> values;
   if (!ReadPlainHeader(header, 2 * int64_t{N}, values)) {
     TPDFArray* pairs = Arena.NewArray();
-    if (!ReadObjectStreamHeader(header, 2 * int64_t{N}, Arena, [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+    if (!ReadObjectStreamHeader(header, 2 * int64_t{N}, Arena,
+                                [pairs](TPDFObject* Value) { pairs->Add(Value); }))
       return;
     FHeaderValues = static_cast<size_t>(pairs->Count());
     if (pairs->Count() < 2 * int64_t{N}) return;

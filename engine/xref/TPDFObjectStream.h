@@ -69,7 +69,7 @@ class TPDFObjectStream {
 
   std::unique_ptr<TPDFStructure> FOwnArena;        // the header's arena when there is no stream object
   bool FValid = false;                             // /First, /N and the header agree
-  size_t FHeaderValues = 0;
+  size_t FHeaderValues = 0;                        // header values read
   std::vector<TPair> FPairs;                       // the N pairs
   std::vector<int64_t> FStarts;                    // the distinct offsets, ascending
   std::unordered_map<int64_t, int32_t> FOwner;     // offset -> first pair with it

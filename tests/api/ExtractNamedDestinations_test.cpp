@@ -114,9 +114,11 @@ std::string NamesInTree(const fs::path& file) {
     pending.pop_back();
     if (node == nullptr) continue;
     if (const auto* pairs = view.Get(node, "/Names"); pairs != nullptr)
-      for (size_t i = 0; i + 1 < pairs->items.size(); i += 2) held += pdforacle::JsonStringText(pairs->items[i]);
+      for (size_t i = 0; i + 1 < pairs->items.size(); i += 2)
+        held += pdforacle::JsonStringText(pairs->items[i]);
     if (const auto* kids = view.Get(node, "/Kids"); kids != nullptr)
-      for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid) pending.push_back(view.Resolve(&*kid));
+      for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid)
+        pending.push_back(view.Resolve(&*kid));
   }
   return held;
 }
@@ -171,9 +173,9 @@ TEST(ExtractNamedDestinations, DestinationObjectsOfEveryFormLeadWhereTheyLed) {
   pdffixture::MakeVariant(classic, pdffixture::Variant::ObjectStreams, packed);
   ASSERT_EQ(pdforacle::LinkTargets(classic)[0], (std::vector<int>{1, 2, 3, 4}));
   for (const fs::path& source : {classic, packed}) {
-    for (const auto& [range, expected, names] :
-         {std::tuple{u"1-2", std::vector<int>{1, 2, 0, 0}, "ab"}, std::tuple{u"3-4", std::vector<int>{0, 0, 1, 2}, "cd"},
-          std::tuple{u"4,1", std::vector<int>{2, 0, 0, 1}, "ad"}}) {
+    for (const auto& [range, expected, names] : {std::tuple{u"1-2", std::vector<int>{1, 2, 0, 0}, "ab"},
+                                                 std::tuple{u"3-4", std::vector<int>{0, 0, 1, 2}, "cd"},
+                                                 std::tuple{u"4,1", std::vector<int>{2, 0, 0, 1}, "ad"}}) {
       TZentaPDF pdf;
       const fs::path out = dir / "out.pdf";
       ASSERT_EQ(pdf.ExtractFilePages(W(source), u"", W(out), range), 1) << source;

@@ -39,18 +39,10 @@ TEST(TPDFObjectStream, EveryFormOfHeaderGivesTheSamePairs) {
     std::string Header;
     bool Valid;
   } cases[] = {
-      {"10 0 11 6 ", true},
-      {"\n10\r\n0\t11\f6\n", true},
-      {"10 0 11 6", true},
-      {"010 000 11 6 ", true},
-      {"10 0 % note\n 11 6 ", true},
-      {"10 0.0 11 6 ", true},
-      {"10 0 11 +6 ", false},
-      {"10 0 11 6.5 ", false},
-      {"10 0 11 -6 ", false},
-      {"10 0 R 11 6 ", false},
-      {"10 0 11 ", false},
-      {"10 0 11 1234567890123456789 ", false},
+      {"10 0 11 6 ", true},    {"\n10\r\n0\t11\f6\n", true},  {"10 0 11 6", true},
+      {"010 000 11 6 ", true}, {"10 0 % note\n 11 6 ", true}, {"10 0.0 11 6 ", true},
+      {"10 0 11 +6 ", false},  {"10 0 11 6.5 ", false},       {"10 0 11 -6 ", false},
+      {"10 0 R 11 6 ", false}, {"10 0 11 ", false},           {"10 0 11 1234567890123456789 ", false},
   };
   for (const auto& c : cases) {
     TPDFStructure arena;
