@@ -11,7 +11,7 @@
 # --work  where the inputs are made (once: kept and reused) and the outputs written
 #         (default: ${TMPDIR:-/tmp}/folivane-split-join-bench)
 # --runs  runs per command; the best time counts (default 5)
-# --only  measures only the rows whose name holds TEXT
+# --only  runs only the tasks whose name holds TEXT (the inputs are all made all the same)
 #
 # Needs python3, qpdf, mutool, pdfunite and GNU time (/usr/bin/time). The image-heavy inputs (noise
 # pictures, 40 MB and 400 MB) take about 1 GB of disk in --work.
@@ -73,6 +73,14 @@ for shape in flat deep; do
       $([ "$shape" = deep ] && echo --deep) --compress
   fi
 done
+# 2000 pages in pdfTeX's shape (bench/make_tex_like.py), in the three layouts qpdf writes.
+if [ ! -f "$inputs/tex-done" ]; then
+  python3 "$root/bench/make_tex_like.py" "$inputs/tex-raw.pdf" 2000
+  qpdf --object-streams=disable "$inputs/tex-raw.pdf" "$inputs/tex-classic.pdf"
+  qpdf --object-streams=generate "$inputs/tex-raw.pdf" "$inputs/tex-objstm.pdf"
+  qpdf --linearize --object-streams=generate "$inputs/tex-raw.pdf" "$inputs/tex-linearized.pdf"
+  touch "$inputs/tex-done"
+fi
 small=("$inputs"/small/f*.pdf)
 small20=("${small[@]:0:20}")
 big_a="$inputs/big-a.pdf"
@@ -171,8 +179,23 @@ QPDF=(qpdf --empty --pages "$big_a" 1000 -- "$out/part.pdf")
 MUTOOL=(mutool merge -o "$out/part.pdf" "$big_a" 1000)
 verify() { expect_pages "$out/part.pdf" 1; }
 row "extract 1 of 2000 pages"
+# Pages 1-100 of the pdfTeX-shaped files. The engine's output is checked further: qpdf --check
+# clean, and the named destinations and links of the kept pages lead to them (qpdf and mutool
+# leave the name tree out, so theirs are checked for pages only).
+for layout in classic objstm linearized; do
+  tex="$inputs/tex-$layout.pdf"
+  verify() { expect_pages "$out/part.pdf" 100; }
+  ENGINE=("$cli" extract "$tex" "" "$out/part.pdf" 1-100)
+  QPDF=(qpdf --empty --pages "$tex" 1-100 -- "$out/part.pdf")
+  MUTOOL=(mutool merge -o "$out/part.pdf" "$tex" 1-100)
+  name="extract 100 of 2000, pdfTeX shape, $layout"
+  row "$name"
+  [[ "$name" == *"$only"* ]] || continue
+  "${ENGINE[@]}" >/dev/null
+  qpdf --check "$out/part.pdf" >/dev/null || { echo "qpdf --check fails on the $layout extract" >&2; exit 1; }
+  python3 "$root/bench/check_tex_like.py" "$out/part.pdf" 100 >/dev/null || exit 1
+done
 SIZE_OF=""
-echo "pdfTeX rows left out: pdfTeX is not installed (texlive-latex-base is not among the bench's needs)." >&2
 
 # A 2000-page file split into single pages: the engine extracts each page as the split window
 # does; mutool has no such command. New outputs are not synced to disk; outputs that replace

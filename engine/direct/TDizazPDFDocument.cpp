@@ -402,12 +402,20 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
   const auto leftOf = [](const TPageTreeShape::TNode& Node) {
     return TLeftNode{HoldsInheritedAttribute(*Node.Dict), Node.Kids != nullptr, KidsOf(Node.Kids)};
   };
-  if (!Mend && !Visit)
+  if (!Mend && !Visit) {
     source.Leave = [&](int Index, const TPageTreeShape::TNode& Node) {
       if (left.size() <= static_cast<size_t>(Index)) left.resize(static_cast<size_t>(Index) + 1);
       left[static_cast<size_t>(Index)] = leftOf(Node);
       if (Node.ObjNum > 0) nodesBelow.erase(Node.ObjNum);
     };
+    // A walk that only reads tells a page from its text without parsing it: a split of a few
+    // pages of a long file parses only the pages it copies.
+    source.IsPage = [this](TPDFIndRef& Kid) {
+      if (ChangedObject(Kid.ObjNum) != nullptr) return false;
+      return TPageTreeShape::ClassifyText(FReader.GetObjectSource(Kid.ObjNum)) ==
+             TPageTreeShape::TKidKind::kPage;
+    };
+  }
   TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
   FMendings = shape.Mendings;
   if (Mend) {

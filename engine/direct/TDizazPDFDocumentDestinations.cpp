@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFTextSkim.h"
 
 namespace zenta {
 namespace {
@@ -19,12 +21,33 @@ namespace {
 // it is and read no further.
 constexpr size_t kMaxNameTreeDepth = 1024;
 
+// DestinationPage for the text of a destination of its own, read without parsing it; nothing when
+// only a parse can tell (the text is not plain, or /D is a reference).
+std::optional<int32_t> DestinationPageOfText(std::string_view Body) {
+  using TKind = TPDFSkimValue::TKind;
+  static constexpr std::string_view kKeys[] = {"D"};
+  const std::optional<TPDFSkim> skim = SkimObjectBody(Body, kKeys);
+  if (!skim) return std::nullopt;
+  const TPDFSkimValue* array = &skim->Value;
+  if (skim->Value.Kind == TKind::kDictionary) {
+    array = &skim->Entries[0];
+    if (array->Kind == TKind::kReference) return std::nullopt;
+  }
+  if (array->Kind != TKind::kArray || array->FirstKind != TKind::kReference) return 0;
+  return array->FirstObjNum;
+}
+
 }  // namespace
 
 // A named destination leads to a page by the reference its array starts with; one that leads to a
 // page the output does not hold leads nowhere, and carried along it would drag that page (and,
-// through the name tree, every page) into a file of a few pages.
+// through the name tree, every page) into a file of a few pages. A destination of its own is read
+// from its text where that tells: a name tree of thousands is checked without parsing them.
 int32_t TDizazPDFDocument::DestinationPage(TPDFObject* Destination) {
+  if (auto* reference = PDFCast<TPDFIndRef>(Destination);
+      reference != nullptr && ChangedObject(reference->ObjNum) == nullptr)
+    if (const std::optional<int32_t> page = DestinationPageOfText(FReader.GetObjectSource(reference->ObjNum)))
+      return *page;
   TPDFObject* value = Resolve(Destination);
   if (auto* dict = PDFCast<TPDFDictionary>(value)) value = Resolve(dict->FindValueByKeyName("D", false));
   auto* array = PDFCast<TPDFArray>(value);

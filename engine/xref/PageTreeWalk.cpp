@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFTextSkim.h"
 
 namespace zenta {
 
@@ -16,6 +17,21 @@ TPageTreeShape::TKidKind TPageTreeShape::Classify(const TPDFObject* Kid) {
   if (type == "Pages") return TKidKind::kNode;
   if (type == "Page") return TKidKind::kPage;
   if (type.empty()) return dict->FindIndexByKeyName("Kids") >= 0 ? TKidKind::kNode : TKidKind::kPage;
+  return TKidKind::kOther;
+}
+
+std::optional<TPageTreeShape::TKidKind> TPageTreeShape::ClassifyText(std::string_view Body) {
+  static constexpr std::string_view kKeys[] = {"Type", "Kids"};
+  const std::optional<TPDFSkim> skim = SkimObjectBody(Body, kKeys);
+  if (!skim) return std::nullopt;
+  if (skim->Value.Kind != TPDFSkimValue::TKind::kDictionary) return TKidKind::kOther;
+  const TPDFSkimValue& type = skim->Entries[0];
+  // As TPDFDictionary::DictType: a /Type that is no name counts as none.
+  const std::string_view name = type.Kind == TPDFSkimValue::TKind::kName ? type.Name : std::string_view();
+  if (name == "Pages") return TKidKind::kNode;
+  if (name == "Page") return TKidKind::kPage;
+  if (name.empty())
+    return skim->Entries[1].Kind != TPDFSkimValue::TKind::kAbsent ? TKidKind::kNode : TKidKind::kPage;
   return TKidKind::kOther;
 }
 
@@ -97,6 +113,11 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
         addSlot(TKind::kPage, met->second);
         continue;
       }
+    }
+    if (ref != nullptr && Source.IsPage && Source.IsPage(*ref)) {
+      pagesMet.emplace(ref->ObjNum, nullptr);
+      addSlot(TKind::kPage, nullptr);
+      continue;
     }
     TPDFObject* kid = ref != nullptr ? Source.FetchKid(*ref) : item;
     const TKidKind kind = TPageTreeShape::Classify(kid);

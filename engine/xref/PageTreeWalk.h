@@ -15,6 +15,8 @@
 // - otherwise /Count is not trusted: a node shows the pages found below it.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zenta {
@@ -72,6 +74,9 @@ struct TPageTreeShape {
   TPageTreeMendings Mendings;
 
   static TKidKind Classify(const TPDFObject* Kid);
+  // Classify's answer for an object's text after "obj", read without parsing it (PDFTextSkim.h);
+  // nothing when only a parse can tell.
+  static std::optional<TKidKind> ClassifyText(std::string_view Body);
 };
 
 struct TPageTreeSource {
@@ -85,6 +90,9 @@ struct TPageTreeSource {
   // need not stay valid: the shape's Dict and Kids of it are nil from then on. Without it every
   // node stays as fetched, for a mending or a visit of the pages after the walk.
   std::function<void(int Index, const TPageTreeShape::TNode& Node)> Leave;
+  // Optional: true when the kid is surely a page, told without fetching it (its slot's Page then
+  // stays nil), for a walk that only counts and places pages; false: the kid is fetched.
+  std::function<bool(TPDFIndRef& Kid)> IsPage;
 };
 
 // Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number).

@@ -23,6 +23,27 @@ int64_t WholeNumber(const TPDFArray& Array, int64_t Index) {
   return static_cast<int64_t>(value);
 }
 
+// The header's first Count values when every one is a run of at most 15 digits, as writers write
+// them, read without the parser (which reads such a run as the same whole number): false for any
+// other header, which the parser then reads.
+bool ReadPlainHeader(std::string_view Header, int64_t Count, std::vector<int64_t>& Values) {
+  const auto white = [](char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+  };
+  Values.clear();
+  size_t at = 0;
+  while (static_cast<int64_t>(Values.size()) < Count) {
+    while (at < Header.size() && white(Header[at])) ++at;
+    const size_t start = at;
+    int64_t value = 0;
+    while (at < Header.size() && Header[at] >= '0' && Header[at] <= '9' && at - start < 15)
+      value = value * 10 + (Header[at++] - '0');
+    if (at == start || (at < Header.size() && !white(Header[at]))) return false;
+    Values.push_back(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructure& Arena,
@@ -66,19 +87,29 @@ TPDFObjectStream::~TPDFObjectStream() = default;
 void TPDFObjectStream::ReadHeader(TPDFStructure& Arena, int32_t OwnNumber) {
   const auto dataSize = static_cast<int64_t>(DecodedStream.size());
   if (First <= 0 || First > dataSize) return;
-  TPDFArray* pairs = Arena.NewArray();
-  if (!ReadObjectStreamHeader(std::string_view(DecodedStream).substr(0, static_cast<size_t>(First)),
-                              2 * int64_t{N}, Arena, [pairs](TPDFObject* Value) { pairs->Add(Value); }))
-    return;
-  IndexArray = pairs;
-  if (N <= 0 || IndexArray->Count() < 2 * int64_t{N}) return;
+  if (N <= 0) return;
+  const std::string_view header = std::string_view(DecodedStream).substr(0, static_cast<size_t>(First));
+  // Most headers are plain numbers: read without making an object of each (a file of thousands
+  // of objects in object streams has thousands of header values).
+  std::vector<int64_t> values;
+  if (!ReadPlainHeader(header, 2 * int64_t{N}, values)) {
+    TPDFArray* pairs = Arena.NewArray();
+    if (!ReadObjectStreamHeader(header, 2 * int64_t{N}, Arena,
+                                [pairs](TPDFObject* Value) { pairs->Add(Value); }))
+      return;
+    FHeaderValues = static_cast<size_t>(pairs->Count());
+    if (pairs->Count() < 2 * int64_t{N}) return;
+    values.resize(static_cast<size_t>(pairs->Count()));
+    for (int i = 0; i < pairs->Count(); ++i) values[static_cast<size_t>(i)] = WholeNumber(*pairs, i);
+  }
+  FHeaderValues = values.size();
 
   FValid = true;
   FPairs.resize(static_cast<size_t>(N));
   for (int32_t i = 0; i < N; ++i) {
     TPair& pair = FPairs[static_cast<size_t>(i)];
-    pair.Number = WholeNumber(*IndexArray, 2 * int64_t{i});
-    pair.Offset = WholeNumber(*IndexArray, 2 * int64_t{i} + 1);
+    pair.Number = values[2 * static_cast<size_t>(i)];
+    pair.Offset = values[2 * static_cast<size_t>(i) + 1];
     // A header value that is no whole number leaves the pairs after it in doubt: the stream is
     // corrupt, and none of its objects is read (as qpdf and mutool read it).
     if (pair.Number < 0 || pair.Offset < 0) {

@@ -14,7 +14,6 @@
 
 namespace zenta {
 
-class TPDFArray;
 class TPDFObject;
 class TPDFStream;
 class TPDFStructure;
@@ -28,11 +27,12 @@ bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructur
 
 class TPDFObjectStream {
  public:
-  // Decodes Stream's data (decoding stops at the engine's decoded-size ceiling) and parses its
-  // header, the /N pairs of object number and offset before /First, into Stream's arena.
+  // Decodes Stream's data (decoding stops at the engine's decoded-size ceiling) and reads its
+  // header, the /N pairs of object number and offset before /First (a header that is not plain
+  // numbers is parsed into Stream's arena).
   explicit TPDFObjectStream(const TPDFStream& Stream);
-  // From the decoded data, /First and /N of the stream with number OwnNumber (0: none); the header
-  // is parsed into an arena of the object's own.
+  // From the decoded data, /First and /N of the stream with number OwnNumber (0: none); a header
+  // that is not plain numbers is parsed into an arena of the object's own.
   TPDFObjectStream(std::string Decoded, int64_t FirstValue, int64_t NValue, int32_t OwnNumber);
   ~TPDFObjectStream();
   TPDFObjectStream(const TPDFObjectStream&) = delete;
@@ -54,8 +54,8 @@ class TPDFObjectStream {
   }
 
   std::string DecodedStream;
-  // The header values, as far as the /N pairs reach; nil when the header could not be parsed.
-  TPDFArray* IndexArray = nullptr;
+  // The header values read (at most 2 x /N), for the memory a held stream takes.
+  size_t HeaderValueCount() const { return FHeaderValues; }
   int32_t First = 0;
   int32_t N = 0;
 
@@ -69,6 +69,7 @@ class TPDFObjectStream {
 
   std::unique_ptr<TPDFStructure> FOwnArena;        // the header's arena when there is no stream object
   bool FValid = false;                             // /First, /N and the header agree
+  size_t FHeaderValues = 0;                        // header values read
   std::vector<TPair> FPairs;                       // the N pairs
   std::vector<int64_t> FStarts;                    // the distinct offsets, ascending
   std::unordered_map<int64_t, int32_t> FOwner;     // offset -> first pair with it

@@ -26,8 +26,7 @@ TPDFObjectStreamCache::~TPDFObjectStreamCache() = default;
 
 size_t TPDFObjectStreamCache::CostOf(const TPDFObjectStream* Stream) {
   if (Stream == nullptr) return kEntryCost;
-  const size_t values = Stream->IndexArray == nullptr ? 0 : static_cast<size_t>(Stream->IndexArray->Count());
-  return kEntryCost + Stream->DecodedStream.size() + values * kHeaderValueCost;
+  return kEntryCost + Stream->DecodedStream.size() + Stream->HeaderValueCount() * kHeaderValueCost;
 }
 
 bool TPDFObjectStreamCache::Find(int32_t StreamObjectNum, const TPDFObjectStream*& Stream) {

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/api/TZentaPDF.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -98,6 +100,92 @@ TEST(ExtractNamedDestinations, SplitCallsSharingTheNameTreeIndexCarryWhatAFreshC
     if (page % 7 != 1) continue;  // the readers' view of a few of them
     EXPECT_TRUE(pdforacle::QpdfCheck(warm).ok) << page;
     EXPECT_EQ(pdforacle::LinkTargets(warm), pdforacle::LinkTargets(cold)) << page;
+  }
+}
+
+// The names the /Names /Dests tree of file holds, in tree order.
+std::string NamesInTree(const fs::path& file) {
+  const pdforacle::QpdfObjectView view(file, {"qpdf"});
+  const auto* names = view.Get(view.Catalog(), "/Names");
+  std::vector<const testjson::Json*> pending{view.Get(names, "/Dests")};
+  std::string held;
+  while (!pending.empty()) {
+    const testjson::Json* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if (const auto* pairs = view.Get(node, "/Names"); pairs != nullptr)
+      for (size_t i = 0; i + 1 < pairs->items.size(); i += 2)
+        held += pdforacle::JsonStringText(pairs->items[i]);
+    if (const auto* kids = view.Get(node, "/Kids"); kids != nullptr)
+      for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid)
+        pending.push_back(view.Resolve(&*kid));
+  }
+  return held;
+}
+
+// Destinations of their own in the forms writers use, and in forms only a parse reads (a /D given
+// by reference, a key written with an escape): each is kept exactly when its
+// page is, in a classic file and with the destinations inside object streams.
+TEST(ExtractNamedDestinations, DestinationObjectsOfEveryFormLeadWhereTheyLed) {
+  REQUIRE_TOOL("qpdf");
+  const fs::path dir = testing::TempDir() + "/extract_named_destination_forms";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // Pages 3-6; each page has links to the names a, b, c, d, which lead to pages 1, 2, 3, 4.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 11 0 R >> >>",
+      "<< /Type /Pages /Kids [7 0 R 8 0 R] /Count 4 >>",
+      "<< /Type /Page /Parent 7 0 R /MediaBox [0 0 200 200] /Annots [13 0 R 14 0 R 15 0 R 16 0 R] >>",
+      "<< /Type /Page /Parent 7 0 R /MediaBox [0 0 200 200] /Annots [13 0 R 14 0 R 15 0 R 16 0 R] >>",
+      "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 200 200] /Annots [13 0 R 14 0 R 15 0 R 16 0 R] >>",
+      "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 200 200] /Annots [13 0 R 14 0 R 15 0 R 16 0 R] >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>",
+      "<< /D [3 0 R /XYZ 0 200 null] >>",
+      "[4 0 R /Fit]",
+      "<< /Kids [12 0 R] >>",
+      "<< /Names [(a) 9 0 R (b) 10 0 R (c) 17 0 R (d) 18 0 R] /Limits [(a) (d)] >>",
+      "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest (a) >>",
+      "<< /Type /Annot /Subtype /Link /Rect [10 0 20 10] /Dest (b) >>",
+      "<< /Type /Annot /Subtype /Link /Rect [20 0 30 10] /Dest (c) >>",
+      "<< /Type /Annot /Subtype /Link /Rect [30 0 40 10] /Dest (d) >>",
+      "<< /D 19 0 R >>",
+      "<< /#44 [6 0 R /Fit] >>",
+      "[5 0 R /Fit]",
+  };
+  std::string bytes = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(bytes.size());
+    bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t table = bytes.size();
+  bytes += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    bytes += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  bytes += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+  const fs::path classic = dir / "classic.pdf";
+  testenv::WriteFile(classic, bytes);
+  const fs::path packed = dir / "packed.pdf";
+  pdffixture::MakeVariant(classic, pdffixture::Variant::ObjectStreams, packed);
+  ASSERT_EQ(pdforacle::LinkTargets(classic)[0], (std::vector<int>{1, 2, 3, 4}));
+  for (const fs::path& source : {classic, packed}) {
+    for (const auto& [range, expected, names] : {std::tuple{u"1-2", std::vector<int>{1, 2, 0, 0}, "ab"},
+                                                 std::tuple{u"3-4", std::vector<int>{0, 0, 1, 2}, "cd"},
+                                                 std::tuple{u"4,1", std::vector<int>{2, 0, 0, 1}, "ad"}}) {
+      TZentaPDF pdf;
+      const fs::path out = dir / "out.pdf";
+      ASSERT_EQ(pdf.ExtractFilePages(W(source), u"", W(out), range), 1) << source;
+      EXPECT_TRUE(pdforacle::QpdfCheck(out).ok) << pdforacle::QpdfCheck(out).output;
+      const std::vector<std::vector<int>> links = pdforacle::LinkTargets(out);
+      ASSERT_EQ(links.size(), 2u) << source;
+      EXPECT_EQ(links[0], expected) << source;
+      EXPECT_EQ(links[1], expected) << source;
+      EXPECT_EQ(NamesInTree(out), names) << source;
+    }
   }
 }
 

@@ -23,14 +23,45 @@ TEST(TPDFObjectStream, HeaderIsReadOnlyAsFarAsItsPairs) {
   const TPDFStream* stream = arena.NewStreamWithDict(data, dictionary);
 
   const TPDFObjectStream objects(*stream);
-  ASSERT_NE(objects.IndexArray, nullptr);
-  EXPECT_EQ(objects.IndexArray->Count(), 4);
+  ASSERT_TRUE(objects.Valid());
   std::string_view text;
   ASSERT_TRUE(objects.ObjectText(10, 0, text));
   EXPECT_EQ(text, "(ten) ");
   ASSERT_TRUE(objects.ObjectText(11, 1, text));
   EXPECT_EQ(text, "(eleven)");
   EXPECT_FALSE(objects.ObjectText(1, 2, text));
+}
+
+// Headers written plainly and in the forms only the parser reads give the same pairs; a header
+// value that is no whole number leaves the stream unread.
+TEST(TPDFObjectStream, EveryFormOfHeaderGivesTheSamePairs) {
+  const struct {
+    std::string Header;
+    bool Valid;
+  } cases[] = {
+      {"10 0 11 6 ", true},    {"\n10\r\n0\t11\f6\n", true},  {"10 0 11 6", true},
+      {"010 000 11 6 ", true}, {"10 0 % note\n 11 6 ", true}, {"10 0.0 11 6 ", true},
+      {"10 0 11 +6 ", false},  {"10 0 11 6.5 ", false},       {"10 0 11 -6 ", false},
+      {"10 0 R 11 6 ", false}, {"10 0 11 ", false},           {"10 0 11 1234567890123456789 ", false},
+  };
+  for (const auto& c : cases) {
+    TPDFStructure arena;
+    const std::string data = c.Header + "(ten) (eleven)";
+    auto* dictionary = PDFCast<TPDFDictionary>(
+        arena.Decode("<< /Type /ObjStm /N 2 /First " + std::to_string(c.Header.size()) + " >>"));
+    ASSERT_NE(dictionary, nullptr);
+    const TPDFObjectStream objects(*arena.NewStreamWithDict(data, dictionary));
+    EXPECT_EQ(objects.Valid(), c.Valid) << c.Header;
+    std::string_view text;
+    EXPECT_EQ(objects.ObjectText(10, 0, text), c.Valid) << c.Header;
+    if (c.Valid) {
+      EXPECT_EQ(text, "(ten) ") << c.Header;
+    }
+    EXPECT_EQ(objects.ObjectText(11, 1, text), c.Valid) << c.Header;
+    if (c.Valid) {
+      EXPECT_EQ(text, "(eleven)") << c.Header;
+    }
+  }
 }
 
 }  // namespace
