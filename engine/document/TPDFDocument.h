@@ -65,11 +65,11 @@ class TPDFDocument {
   // An empty document: no objects, an empty trailer, no metadata editor.
   void ClearDocument();
 
-  // Saving writes the whole document anew: header, every object in list order (objects of
-  // object streams as plain objects; object and cross-reference streams left out), one classic
-  // cross-reference table, the trailer. Objects nothing parsed yet are parsed aside, written and
-  // dropped, so a save holds one such object at a time. False when anything fails; the stream then
-  // holds what was written.
+  // Saving writes the whole document anew: header, every object the trailer reaches in list
+  // order (objects of object streams as plain objects; object and cross-reference streams and
+  // objects nothing reaches left out), one classic cross-reference table, the trailer. Objects
+  // nothing parsed yet are parsed aside, written and dropped, so a save holds one such object at
+  // a time. False when anything fails; the stream then holds what was written.
   bool SaveToStream(TStream& Stream);
   // Writes a file aside and renames it over FileName when complete: a failed save returns false
   // with FileName as it was (also when it is the file the document was loaded from) and nothing

@@ -1,6 +1,8 @@
 // Saving a document: the whole file written anew through the engine's output writer, with one
 // classic cross-reference table.
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/document/HeaderVersion.h"
@@ -12,12 +14,12 @@
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFIndexedFile.h"
 #include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
-
 bool TPDFDocument::SaveToStream(TStream& Stream) {
   bool saved = true;
   try {
@@ -81,10 +83,18 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   // Objects parsed aside for the save go through the encryption step and are dropped after.
   if (encrypting) writer.SetObjectEncryption(OnEncryptObject);
 
+  // Only what the trailer reaches is written: an object nothing names (a length now written in
+  // place, what removed pages left, what the source held unreached) costs bytes and says nothing.
+  std::vector<int32_t> roots;
+  CollectReferenceNumbers(FTrailer, roots);
+  const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
+  const std::unordered_set<int32_t> written(reached.begin(), reached.end());
+
   std::string text;
   for (const auto& holder : FIndObjList) {
     TPDFIndObj& indirect = *holder;
     const int32_t number = indirect.FObjNum;
+    if (!written.contains(number)) continue;
     const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
       if (IsObjectOrXRefStream(indirect.FObj)) continue;
