@@ -20,6 +20,20 @@
 #include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
+namespace {
+
+// A stream the engine made itself (nothing read it from a file) is written compressed unless it
+// has a filter already; the metadata packet stays plain text, as readers of it expect.
+void CompressOwnStream(TPDFObject* Object) {
+  auto* stream = PDFCast<TPDFStream>(Object);
+  if (stream == nullptr || stream->Dictionary() == nullptr || stream->Stream().empty()) return;
+  const TPDFDictionary& dict = *stream->Dictionary();
+  if (dict.FindIndexByKeyName("Filter") >= 0 || dict.DictType() == "Metadata") return;
+  stream->SetTo(stream->Stream(), true);
+}
+
+}  // namespace
+
 bool TPDFDocument::SaveToStream(TStream& Stream) {
   bool saved = true;
   try {
@@ -98,6 +112,7 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
       if (IsObjectOrXRefStream(indirect.FObj)) continue;
+      if (indirect.FPosition == 0 && !indirect.FCompact) CompressOwnStream(indirect.FObj);
       // The document keeps these: their encrypted text is made with the object brought back.
       if (encrypt)
         OutputEncryptedObject(indirect, text);
