@@ -9,6 +9,7 @@
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/filters/FlateCodec.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/WideFileRoutines.h"
@@ -22,14 +23,21 @@
 namespace zenta {
 namespace {
 
+// What "/Filter/FlateDecode" adds to a stream's dictionary.
+constexpr size_t kFilterEntryBytes = 20;
+
 // A stream the engine made itself (nothing read it from a file) is written compressed unless it
-// has a filter already; the metadata packet stays plain text, as readers of it expect.
+// has a filter already or compressing does not make it smaller (a page layer's "q"); the metadata
+// packet stays plain text, as readers of it expect.
 void CompressOwnStream(TPDFObject* Object) {
   auto* stream = PDFCast<TPDFStream>(Object);
   if (stream == nullptr || stream->Dictionary() == nullptr || stream->Stream().empty()) return;
-  const TPDFDictionary& dict = *stream->Dictionary();
+  TPDFDictionary& dict = *stream->Dictionary();
   if (dict.FindIndexByKeyName("Filter") >= 0 || dict.DictType() == "Metadata") return;
-  stream->SetTo(stream->Stream(), true);
+  std::string packed = DeflateString(stream->Stream());
+  if (packed.size() + kFilterEntryBytes >= stream->Stream().size()) return;
+  stream->SetStream(std::move(packed));
+  dict.Add("Filter", stream->Owner()->NewCommonName("FlateDecode"));
 }
 
 }  // namespace
