@@ -72,6 +72,7 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   FChanged = true;
   std::vector<int32_t> cut(gone.begin(), gone.end());
   UnlinkDeletedPages(gone, cut);
+  LeaveOutUnpaintedPictures();
 
   std::vector<int32_t> leadingToGone;
   std::vector<int32_t> roots;
