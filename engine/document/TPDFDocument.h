@@ -336,11 +336,14 @@ class TPDFDocument {
   // Mends what leads to the pages Gone (object numbers), see DeletePages; Cut gets the references
   // of every value it takes out.
   void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut);
-  // Pages that share a resource dictionary (one object, or one a node holds for the pages under
-  // it) get a copy of it whose /XObject lists only what their contents paint; the dictionary
-  // itself, which forms or annotations may name, is not changed. Nothing changes for a group of
-  // pages when one of their contents cannot be read whole.
-  void LeaveOutUnpaintedPictures();
+  // The shared resource dictionaries (one object, or one a node holds for the pages under it)
+  // the pages Pages (1-based) use, as keys for LeaveOutUnpaintedPictures.
+  std::unordered_set<int64_t> SharedResourceKeys(const std::vector<int>& Pages);
+  // Pages that use one of the shared resource dictionaries SharedWithRemoved get a copy of it
+  // whose /XObject lists only what their contents paint; the dictionary itself, which forms or
+  // annotations may name, is not changed. Nothing changes for a group of pages when one of their
+  // contents cannot be read whole.
+  void LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& SharedWithRemoved);
   // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
   void DropObjects(const std::unordered_set<int32_t>& Numbers);
   std::unique_ptr<TPDFPageTree> FPageTree;

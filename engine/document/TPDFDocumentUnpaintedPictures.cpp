@@ -43,26 +43,39 @@ TPDFDictionary* ResourceHolder(TPDFDictionary* Page) {
   return nullptr;
 }
 
+// The resources Page uses, as a key: their object number, or minus the number of the node that
+// holds them; 0 for a page's own direct dictionary or none. Holder gets the page or node.
+int64_t ResourceKey(TPDFDictionary* Page, TPDFDictionary*& Holder) {
+  Holder = Page != nullptr ? ResourceHolder(Page) : nullptr;
+  if (Holder == nullptr) return 0;
+  if (const int32_t number = ReferenceNumber(Holder->FindValueByKeyName("Resources", false)); number > 0)
+    return number;
+  return Holder == Page || !Holder->IsIndirect() ? 0 : -int64_t{Holder->IndObjNum()};
+}
+
 }  // namespace
 
-void TPDFDocument::LeaveOutUnpaintedPictures() {
+std::unordered_set<int64_t> TPDFDocument::SharedResourceKeys(const std::vector<int>& Pages) {
+  std::unordered_set<int64_t> keys;
+  TPDFPageTree& tree = PageTree();
+  TPDFDictionary* holder = nullptr;
+  for (int p : Pages)
+    if (const int64_t key = ResourceKey(tree.GetPage(p), holder); key != 0) keys.insert(key);
+  return keys;
+}
+
+void TPDFDocument::LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& SharedWithRemoved) {
   struct TGroup {
     std::vector<TPDFDictionary*> Pages;
     std::vector<TPDFDictionary*> Holders;
   };
-  // Keyed by the resources' object number, or by minus the number of the node holding them.
   std::map<int64_t, TGroup> groups;
   TPDFPageTree& tree = PageTree();
   for (int p = 1; p <= tree.PageCount(); ++p) {
     TPDFDictionary* page = tree.GetPage(p);
-    TPDFDictionary* holder = page != nullptr ? ResourceHolder(page) : nullptr;
-    if (holder == nullptr) continue;
-    const TPDFObject* value = holder->FindValueByKeyName("Resources", false);
-    int64_t key = ReferenceNumber(value);
-    if (key == 0) {
-      if (holder == page || !holder->IsIndirect()) continue;  // a page's own: not shared
-      key = -int64_t{holder->IndObjNum()};
-    }
+    TPDFDictionary* holder = nullptr;
+    const int64_t key = ResourceKey(page, holder);
+    if (key == 0 || !SharedWithRemoved.contains(key)) continue;
     TGroup& group = groups[key];
     group.Pages.push_back(page);
     if (std::find(group.Holders.begin(), group.Holders.end(), holder) == group.Holders.end())
