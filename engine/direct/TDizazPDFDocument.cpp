@@ -619,6 +619,11 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   TreeChanged();
   if (IgnoreOutlines) FRootDict->DeleteEntryByKeyName("Outlines");
   DropDestinationsOfOtherPages(kept);
+  {
+    std::vector<int32_t> pages;
+    for (const auto& entry : placed) pages.push_back(entry.first);
+    LeaveOutUnpaintedPictures(pages);
+  }
 
   CollectReachableObjects(FRootRef->ObjNum, kept);
   Progress(88);

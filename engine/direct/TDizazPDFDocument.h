@@ -298,6 +298,9 @@ class TDizazPDFDocument {
   TPDFArray* InheritedMediaBox(TPDFIndRef* PageRef);
   double MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical);
   bool LocatePage(int32_t Page, TPageLocation& Location);
+  // Extraction (UnpaintedPictures.cpp): kept pages that share a resource dictionary (one object,
+  // or the root's) get a copy of it whose /XObject lists only what their contents paint.
+  void LeaveOutUnpaintedPictures(const std::vector<int32_t>& KeptPages);
   bool StepToNextPage(TPageLocation& Location);
   // Location := the page Kid (at Index of node NodeNum) shows; false when there is none.
   bool PlacePage(int32_t NodeNum, int Index, const TDizazPDFPageIndex::TKid& Kid, TPageLocation& Location);

@@ -9,7 +9,9 @@
 namespace zenta {
 
 // Appends the object number of every reference in Text, in text order, up to the keyword
-// "stream" (the data after it is not read) or "endobj".
+// "stream" (the data after it is not read) or "endobj": the references the parsed object holds.
+// A stream's own /Length is not one of them: parsed and written, a stream states its length as a
+// number.
 void ScanReferenceNumbers(std::string_view Text, std::vector<int32_t>& Numbers);
 
 }  // namespace zenta

@@ -65,11 +65,11 @@ class TPDFDocument {
   // An empty document: no objects, an empty trailer, no metadata editor.
   void ClearDocument();
 
-  // Saving writes the whole document anew: header, every object in list order (objects of
-  // object streams as plain objects; object and cross-reference streams left out), one classic
-  // cross-reference table, the trailer. Objects nothing parsed yet are parsed aside, written and
-  // dropped, so a save holds one such object at a time. False when anything fails; the stream then
-  // holds what was written.
+  // Saving writes the whole document anew: header, every object the trailer reaches in list
+  // order (objects of object streams as plain objects; object and cross-reference streams and
+  // objects nothing reaches left out), one classic cross-reference table, the trailer. Objects
+  // nothing parsed yet are parsed aside, written and dropped, so a save holds one such object at
+  // a time. False when anything fails; the stream then holds what was written.
   bool SaveToStream(TStream& Stream);
   // Writes a file aside and renames it over FileName when complete: a failed save returns false
   // with FileName as it was (also when it is the file the document was loaded from) and nothing
@@ -336,6 +336,14 @@ class TPDFDocument {
   // Mends what leads to the pages Gone (object numbers), see DeletePages; Cut gets the references
   // of every value it takes out.
   void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut);
+  // The shared resource dictionaries (one object, or one a node holds for the pages under it)
+  // the pages Pages (1-based) use, as keys for LeaveOutUnpaintedPictures.
+  std::unordered_set<int64_t> SharedResourceKeys(const std::vector<int>& Pages);
+  // Pages that use one of the shared resource dictionaries SharedWithRemoved get a copy of it
+  // whose /XObject lists only what their contents paint; the dictionary itself, which forms or
+  // annotations may name, is not changed. Nothing changes for a group of pages when one of their
+  // contents cannot be read whole.
+  void LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& SharedWithRemoved);
   // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
   void DropObjects(const std::unordered_set<int32_t>& Numbers);
   std::unique_ptr<TPDFPageTree> FPageTree;

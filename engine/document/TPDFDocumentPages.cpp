@@ -58,6 +58,7 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   if (pages.empty()) return 0;
 
   const int countBefore = tree.PageCount();
+  const std::unordered_set<int64_t> sharedWithRemoved = SharedResourceKeys(pages);
   // Runs from the last one down, so that the numbers of the runs still to go stay valid.
   std::unordered_set<int32_t> gone;
   for (size_t end = pages.size(); end > 0;) {
@@ -72,6 +73,7 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   FChanged = true;
   std::vector<int32_t> cut(gone.begin(), gone.end());
   UnlinkDeletedPages(gone, cut);
+  LeaveOutUnpaintedPictures(sharedWithRemoved);
 
   std::vector<int32_t> leadingToGone;
   std::vector<int32_t> roots;

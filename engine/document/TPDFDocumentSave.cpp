@@ -1,22 +1,46 @@
 // Saving a document: the whole file written anew through the engine's output writer, with one
 // classic cross-reference table.
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/document/HeaderVersion.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
+#include "engine/filters/FlateCodec.h"
 #include "engine/io/TStream.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFIndexedFile.h"
 #include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
+namespace {
+
+// What "/Filter/FlateDecode" adds to a stream's dictionary.
+constexpr size_t kFilterEntryBytes = 20;
+
+// A stream the engine made itself (nothing read it from a file) is written compressed unless it
+// has a filter already or compressing does not make it smaller (a page layer's "q"); the metadata
+// packet stays plain text, as readers of it expect.
+void CompressOwnStream(TPDFObject* Object) {
+  auto* stream = PDFCast<TPDFStream>(Object);
+  if (stream == nullptr || stream->Dictionary() == nullptr || stream->Stream().empty()) return;
+  TPDFDictionary& dict = *stream->Dictionary();
+  if (dict.FindIndexByKeyName("Filter") >= 0 || dict.DictType() == "Metadata") return;
+  std::string packed = DeflateString(stream->Stream());
+  if (packed.size() + kFilterEntryBytes >= stream->Stream().size()) return;
+  stream->SetStream(std::move(packed));
+  dict.Add("Filter", stream->Owner()->NewCommonName("FlateDecode"));
+}
+
+}  // namespace
 
 bool TPDFDocument::SaveToStream(TStream& Stream) {
   bool saved = true;
@@ -81,13 +105,22 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   // Objects parsed aside for the save go through the encryption step and are dropped after.
   if (encrypting) writer.SetObjectEncryption(OnEncryptObject);
 
+  // Only what the trailer reaches is written: an object nothing names (a length now written in
+  // place, what removed pages left, what the source held unreached) costs bytes and says nothing.
+  std::vector<int32_t> roots;
+  CollectReferenceNumbers(FTrailer, roots);
+  const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
+  const std::unordered_set<int32_t> written(reached.begin(), reached.end());
+
   std::string text;
   for (const auto& holder : FIndObjList) {
     TPDFIndObj& indirect = *holder;
     const int32_t number = indirect.FObjNum;
+    if (!written.contains(number)) continue;
     const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
       if (IsObjectOrXRefStream(indirect.FObj)) continue;
+      if (indirect.FPosition == 0 && !indirect.FCompact) CompressOwnStream(indirect.FObj);
       // The document keeps these: their encrypted text is made with the object brought back.
       if (encrypt)
         OutputEncryptedObject(indirect, text);

@@ -139,12 +139,12 @@ std::string InflateString(std::string_view Data) {
   }
 }
 
-void InflateInChunks(std::string_view Data, std::size_t ChunkSize,
+bool InflateInChunks(std::string_view Data, std::size_t ChunkSize,
                      const std::function<void(std::string_view)>& Sink) {
-  if (Data.empty()) return;
+  if (Data.empty()) return true;
   ChunkSize = std::clamp<std::size_t>(ChunkSize, 1, kMaxZlibChunk);
   InflateStream zs;
-  if (!zs.ok) return;
+  if (!zs.ok) return false;
   z_stream& s = zs.stream;
   std::string piece(ChunkSize, '\0');
   std::size_t consumed = 0;
@@ -161,13 +161,14 @@ void InflateInChunks(std::string_view Data, std::size_t ChunkSize,
     const uInt inputBefore = s.avail_in;
     const int ret = inflate(&s, Z_NO_FLUSH);
     const std::size_t produced = roomBefore - s.avail_out;
-    if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return;
+    if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return false;
     room -= produced;
     if (produced > 0) Sink(std::string_view(piece.data(), produced));
     // The same ends as InflateString's: stream end, damage, or a call that makes no progress.
-    if (ret != Z_OK) return;
-    if (produced == 0 && s.avail_in == inputBefore) return;
+    if (ret != Z_OK) return ret == Z_STREAM_END;
+    if (produced == 0 && s.avail_in == inputBefore) return false;
   }
+  return false;  // the ceiling
 }
 
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms) {

@@ -30,8 +30,9 @@ std::string InflateString(std::string_view Data);
 
 // The bytes InflateString gives, handed to Sink in order in pieces of at most ChunkSize bytes, so
 // that no more than one piece is held at a time. A zlib failure of another kind (such as running
-// out of memory) ends the pieces where it happens.
-void InflateInChunks(std::string_view Data, std::size_t ChunkSize,
+// out of memory) ends the pieces where it happens. True only when the data decoded to its end
+// within the ceiling, with no damage.
+bool InflateInChunks(std::string_view Data, std::size_t ChunkSize,
                      const std::function<void(std::string_view)>& Sink);
 
 // InflateString followed by ApplyPredictor.

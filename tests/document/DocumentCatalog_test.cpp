@@ -281,7 +281,7 @@ void AttachCaseCipher(TPDFDocument& doc) {
 
 TEST(DocumentCatalog, DecryptWritesEverythingPlain) {
   const std::string file = doctest::ClassicPdf(
-      WithCatalog({Plain(3, Obj(3, "<< /Title (SECRET TITLE) >>")),
+      WithCatalog({Plain(3, Obj(3, "<< /Title (SECRET TITLE) /Subject 6 0 R >>")),
                    Plain(5, Obj(5, "<< /Filter /Standard >>")), Plain(6, Obj(6, "(SECOND)"))}),
       "/Root 1 0 R /Info 3 0 R /Encrypt 5 0 R /ID [<00> <00>]");
   TPDFDocument plainDoc;

@@ -353,7 +353,14 @@ TEST(DocumentPageSettings, MergeAppendsPagesObjectsAndFields) {
   {
     TPDFDocument grow;
     ASSERT_EQ(grow.LoadFromString(first, u""), TVRXLoadResult::lrOkay);
-    while (grow.MaxObjNum() < 20) grow.NewEmptyDictRef();
+    // Chained from the catalog: a save writes only what the trailer reaches.
+    TPDFIndRef* last = nullptr;
+    while (grow.MaxObjNum() < 20) {
+      TPDFIndRef* added = grow.NewEmptyDictRef();
+      if (last != nullptr) PDFCast<TPDFDictionary>(grow.FindObj(added->ObjNum)->Obj())->Add("Next", last);
+      last = added;
+    }
+    grow.GetRootDict()->Add("Spare", last);
     first = grow.SaveToString();
   }
   const std::string second = doctest::ClassicPdf(

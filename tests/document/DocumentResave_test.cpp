@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,48 @@ namespace {
 namespace fs = std::filesystem;
 using pdffixture::Variant;
 
-// Every object of Input is in Saved with the same value (stream data compared decoded, /Length
-// aside), but for the object and cross-reference streams, which are left out, and the
-// linearization dictionary, which is emptied.
+// The keys ("obj:N G R") of the objects the trailer of Objects (qpdf's JSON) reaches. A stream's
+// own /Length is not followed: a save writes lengths in place.
+std::set<std::string> ReachedKeys(const qpdfjson::Json& Objects) {
+  std::set<std::string> reached;
+  std::vector<const qpdfjson::Json*> pending;
+  if (const qpdfjson::Json* trailer = Objects.Find("trailer")) pending.push_back(trailer);
+  while (!pending.empty()) {
+    const qpdfjson::Json* value = pending.back();
+    pending.pop_back();
+    if (value->type == qpdfjson::Json::jString && value->text.ends_with(" R")) {
+      const std::string key = "obj:" + value->text;
+      if (const qpdfjson::Json* object = Objects.Find(key); object != nullptr && reached.insert(key).second)
+        pending.push_back(object);
+      continue;
+    }
+    for (const qpdfjson::Json& item : value->items) pending.push_back(&item);
+    const qpdfjson::Json* stream = value->Find("stream");
+    const qpdfjson::Json* streamDict = stream != nullptr ? stream->Find("dict") : nullptr;
+    if (streamDict != nullptr) {
+      for (const auto& [name, member] : streamDict->members)
+        if (name != "/Length") pending.push_back(&member);
+      continue;
+    }
+    for (const auto& [name, member] : value->members) pending.push_back(&member);
+  }
+  return reached;
+}
+
+// Every object of Input the trailer reaches is in Saved with the same value (stream data compared
+// decoded, /Length aside), but for the object and cross-reference streams, which are left out, and
+// the linearization dictionary, which is emptied; no other object of Input is written.
 void ExpectSameObjects(const fs::path& input, const fs::path& saved, const std::string& what) {
   const qpdfjson::Json before = qpdfjson::QpdfObjects(input, "inline");
   const qpdfjson::Json after = qpdfjson::QpdfObjects(saved, "inline");
+  const std::set<std::string> reached = ReachedKeys(before);
   size_t compared = 0;
   for (const auto& [key, object] : before.members) {
     if (key.rfind("obj:", 0) != 0) continue;
+    if (!reached.contains(key)) {
+      EXPECT_EQ(after.Find(key), nullptr) << what << " " << key << " is reached by nothing";
+      continue;
+    }
     const qpdfjson::Json* stream = object.Find("stream");
     const qpdfjson::Json* dict = stream != nullptr ? stream->Find("dict") : object.Find("value");
     const qpdfjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;

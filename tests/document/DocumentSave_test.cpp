@@ -34,6 +34,13 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
+// WithCatalog, the catalog naming Named (references): a save writes only what the trailer reaches.
+std::vector<doctest::Entry> CatalogNaming(const std::string& Named, std::vector<doctest::Entry> More) {
+  std::vector<doctest::Entry> entries = WithCatalog(std::move(More));
+  entries[0] = Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R /Named [" + Named + "] >>"));
+  return entries;
+}
+
 std::string TableOf(const std::string& file) {
   const size_t xref = file.rfind("\nxref\n");
   const size_t trailer = file.rfind("trailer\n");
@@ -81,7 +88,8 @@ TEST(DocumentSaveTest, BlankDocumentIsOnePageNumberedOneToFour) {
 
 TEST(DocumentSaveTest, NewObjectsNumberOnFromTheLargestNumberEverHeld) {
   // Object 41 deleted by an update: the next object is 42 all the same, and /Size 43.
-  std::string file = doctest::ClassicPdf(WithCatalog({Plain(41, Obj(41, "(gone)"))}), "/Root 1 0 R");
+  std::string file =
+      doctest::ClassicPdf(CatalogNaming("41 0 R", {Plain(41, Obj(41, "(gone)"))}), "/Root 1 0 R");
   const std::string first = file.substr(file.rfind("startxref") + 10);
   const size_t xref = file.size();
   file +=
@@ -101,6 +109,7 @@ TEST(DocumentSaveTest, NewObjectsNumberOnFromTheLargestNumberEverHeld) {
   EXPECT_EQ(number, 44);
   EXPECT_EQ(generation, 0);
   EXPECT_NE(doc.FindObj(44), nullptr);
+  doc.GetRootDict()->Add("Last", doc.Structure().NewIndirectRef(44, 0));
   const std::string saved = doc.SaveToString();
   EXPECT_EQ(TrailerOf(saved).find("/Size 45") != std::string::npos, true) << TrailerOf(saved);
   EXPECT_EQ(saved.find("(gone)"), std::string::npos);
@@ -129,7 +138,7 @@ TEST(DocumentSaveTest, ObjectTextEndsWhereTheTableReallyBegins) {
 // The table lists runs of the numbers written: a gap costs no entries.
 TEST(DocumentSaveTest, TableListsRunsOfWrittenNumbers) {
   // One object in the billions, added by an update: it costs one entry, not a billion.
-  std::string far = doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R");
+  std::string far = doctest::ClassicPdf(CatalogNaming("1000000000 0 R", {}), "/Root 1 0 R");
   const std::string previous = far.substr(far.rfind("startxref") + 10);
   const size_t farAt = far.size();
   far += Obj(1000000000, "(far)");
@@ -144,10 +153,10 @@ TEST(DocumentSaveTest, TableListsRunsOfWrittenNumbers) {
     std::string lastSubsection;  // with one entry, ending the table; empty: one subsection
   };
   const Case cases[] = {
-      {doctest::ClassicPdf(WithCatalog({Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R"),
+      {doctest::ClassicPdf(CatalogNaming("3 0 R", {Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R"),
        "xref\n0 4\n0000000000 65535 f \n", 4, ""},
       // A gap: 3 and 4 appear nowhere.
-      {doctest::ClassicPdf(WithCatalog({Plain(5, Obj(5, "5"))}), "/Root 1 0 R"),
+      {doctest::ClassicPdf(CatalogNaming("5 0 R", {Plain(5, Obj(5, "5"))}), "/Root 1 0 R"),
        "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 6, "\n5 1\n"},
       {far, "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 1000000001, "\n1000000000 1\n"},
   };
@@ -242,7 +251,8 @@ TEST(DocumentSaveTest, DeletedObjectsStayDeletedAndStreamsOfTheTableAreLeftOut) 
   const std::string file = doctest::XRefStreamPdf(
       {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")), doctest::Compressed(2, 5, 0),
        doctest::Compressed(3, 5, 1),
-       Plain(5, doctest::ObjStm(5, {{2, "<< /Type /Pages /Kids [ ] /Count 0 >>"}, {3, "(in a stream)"}}))},
+       Plain(5, doctest::ObjStm(
+                    5, {{2, "<< /Type /Pages /Kids [ ] /Count 0 /Note 3 0 R >>"}, {3, "(in a stream)"}}))},
       "/Root 1 0 R", 6);
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
@@ -261,7 +271,8 @@ TEST(DocumentSaveTest, DeletedObjectsStayDeletedAndStreamsOfTheTableAreLeftOut) 
 // the stream of a compressed object, but which is none, is written like any other.
 TEST(DocumentSaveTest, AnObjectNamedAsAnObjectStreamIsKeptWhenItIsNone) {
   const std::string file = doctest::XRefStreamPdf(
-      WithCatalog({Plain(3, Obj(3, "(real three)")), doctest::Compressed(4, 3, 0)}), "/Root 1 0 R", 6);
+      CatalogNaming("3 0 R 4 0 R", {Plain(3, Obj(3, "(real three)")), doctest::Compressed(4, 3, 0)}),
+      "/Root 1 0 R", 6);
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
   ASSERT_NE(doc.FindObj(4), nullptr);
@@ -275,6 +286,53 @@ TEST(DocumentSaveTest, AnObjectNamedAsAnObjectStreamIsKeptWhenItIsNone) {
   EXPECT_FALSE(reloaded.Repaired());
   ASSERT_NE(reloaded.FindObj(3), nullptr);
   EXPECT_EQ(PDFCast<TPDFString>(reloaded.FindObj(3)->Obj())->AsString(), "real three");
+}
+
+}  // namespace
+}  // namespace zenta
+
+namespace zenta {
+namespace {
+
+// Streams the engine makes are written compressed when that makes them smaller; the source's
+// streams are written as stored and the metadata packet stays plain.
+TEST(DocumentSaveTest, OwnStreamsAreCompressedSourceStreamsAndMetadataStayAsStored) {
+  REQUIRE_TOOL("qpdf");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(kOnePage, u""), TVRXLoadResult::lrOkay);
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "0 0 1 rg 10 10 50 50 re f\n";
+  const int32_t large = doc.NewObjRef(doc.Structure().NewStream(text, false))->ObjNum;
+  const int32_t small = doc.NewObjRef(doc.Structure().NewStream("q\n", false))->ObjNum;
+  doc.GetRootDict()->Add("Large", doc.Structure().NewIndirectRef(large, 0));
+  doc.GetRootDict()->Add("Small", doc.Structure().NewIndirectRef(small, 0));
+  doc.SetInfo("Title", u"Packed");
+  testenv::ScratchDir dir;
+  ASSERT_TRUE(doc.SaveToFile((dir / "saved.pdf").u16string()));
+  const auto check = pdforacle::QpdfCheck(dir / "saved.pdf");
+  EXPECT_TRUE(check.ok) << check.output;
+  const std::string saved = testenv::ReadFile(dir / "saved.pdf");
+  EXPECT_LT(saved.size(), kOnePage.size() + text.size() / 4 + 4000);
+  const auto object = [&](int32_t Number) {
+    return testenv::RunCommand(
+               {"qpdf", "--show-object=" + std::to_string(Number), (dir / "saved.pdf").string()})
+        .output;
+  };
+  const auto data = [&](int32_t Number) {
+    return testenv::RunCommand({"qpdf", "--show-object=" + std::to_string(Number), "--filtered-stream-data",
+                                (dir / "saved.pdf").string()})
+        .output;
+  };
+  EXPECT_NE(object(large).find("/FlateDecode"), std::string::npos);
+  EXPECT_EQ(data(large), text);
+  EXPECT_EQ(object(small).find("/Filter"), std::string::npos);
+  EXPECT_EQ(object(4).find("/Filter"), std::string::npos);  // stored without a filter, written so
+  EXPECT_NE(saved.find("0 0 1 rg 10 10 50 50 re f\nendstream"), std::string::npos);
+  const size_t metadata = saved.find("/Type/Metadata");
+  ASSERT_NE(metadata, std::string::npos);
+  EXPECT_EQ(saved.substr(metadata, saved.find("stream", metadata) - metadata).find("/Filter"),
+            std::string::npos);
+  EXPECT_NE(saved.find("<?xpacket begin="), std::string::npos);
 }
 
 }  // namespace

@@ -136,9 +136,10 @@ TEST(DocumentSecurity, SaveDecryptsAStreamWhoseLengthLeadsBackToItself) {
   const std::string prev =
       bytes.substr(startxrefAt + 10, bytes.find('\n', startxrefAt + 10) - startxrefAt - 10);
   trailer.replace(sizeAt, std::to_string(number).size(), std::to_string(number + 1));
-  trailer.insert(trailer.rfind(">>"), " /Prev " + prev + " ");
-  const std::string offset = std::to_string(bytes.size());
   const std::string name = std::to_string(number);
+  // Named from the trailer: a save writes only what the trailer reaches.
+  trailer.insert(trailer.rfind(">>"), " /Prev " + prev + " /Added " + name + " 0 R ");
+  const std::string offset = std::to_string(bytes.size());
   bytes += name + " 0 obj\n<< /Length " + name + " 0 R >>\nstream\n" + std::string(32, '\x5A') +
            "\nendstream\nendobj\n";
   const std::string xrefAt = std::to_string(bytes.size());
@@ -155,6 +156,7 @@ TEST(DocumentSecurity, SaveDecryptsAStreamWhoseLengthLeadsBackToItself) {
   for (const std::string* save : {&unread, &saved}) {
     TPDFDocument reread;
     ASSERT_EQ(reread.LoadFromString(*save, u""), TVRXLoadResult::lrOkay);
+    ASSERT_NE(reread.FindObj(number), nullptr);
     auto* again = PDFCast<TPDFStream>(reread.FindObj(number)->Obj());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Hex(again->Stream()), Hex(plain)) << (save == &unread ? "saved unread" : "saved after reading");

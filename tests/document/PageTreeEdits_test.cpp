@@ -177,7 +177,9 @@ TEST(DeletedPages, NewObjectsNumberOnPastEveryNumberHeld) {
   ASSERT_EQ(doc.DeletePages(2, 1), 1);
   EXPECT_EQ(fired, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {41, 0}}));
   EXPECT_EQ(doc.FindObj(41), nullptr);
-  EXPECT_EQ(doc.NewEmptyDictRef()->ObjNum, 42);
+  TPDFIndRef* added = doc.NewEmptyDictRef();
+  EXPECT_EQ(added->ObjNum, 42);
+  doc.GetRootDict()->Add("Added", added);  // a save writes only what the trailer reaches
   const std::string saved = doc.SaveToString();
   EXPECT_NE(saved.find("/Size 43"), std::string::npos);
   EXPECT_EQ(saved.find("\n41 0 obj"), std::string::npos);

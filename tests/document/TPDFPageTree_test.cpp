@@ -259,7 +259,11 @@ TEST(ObjectTextReferences, FindsReferencesOutsideStringsCommentsAndStreamData) {
   } cases[] = {
       {"5 0 obj\n<< /A 1 0 R /B [2 0 R 3 1 R] >>\nendobj", {1, 2, 3}},
       {"5 0 obj (1 0 R \\) 2 0 R) <3030> % 4 0 R\n 6 0 R endobj 7 0 R", {6}},
-      {"5 0 obj << /Length 8 0 R >> stream\n9 0 R\nendstream", {8}},
+      {"5 0 obj << /Length 8 0 R >> stream\n9 0 R\nendstream", {}},
+      // Only the stream's own length is left out, wherever it stands in its dictionary.
+      {"5 0 obj << /A 1 0 R /Length 8 0 R /B [/Length 2 0 R] >> stream\ndata", {1, 2}},
+      {"5 0 obj << /D << /Length 3 0 R >> /Length 4 >> stream\ndata", {3}},
+      {"5 0 obj << /Length 8 0 R /Filter 9 0 R >> endobj", {8, 9}},
       {"/R 1 0 /R 2 -3 0 R 1.5 0 R", {}},
       {"<</K[10 0 R]/P 11 0 R>>", {10, 11}},
   };

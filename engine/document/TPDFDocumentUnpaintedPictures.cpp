@@ -1,0 +1,132 @@
+// Pictures and forms of a shared resource dictionary that no remaining page paints leave the
+// document's pages after a deletion: the pages get a copy of the dictionary of their own.
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFIndObj.h"
+#include "engine/document/TPDFPageTree.h"
+#include "engine/syntax/ContentPaintedNames.h"
+#include "engine/syntax/PDFObjects.h"
+#include "engine/xref/TPDFFileIndex.h"
+#include "engine/xref/TPDFIndexedFile.h"
+
+namespace zenta {
+namespace {
+
+// How far up /Parent a page's resources are looked for.
+constexpr int kMaxNodeDepth = 256;
+
+int32_t ReferenceNumber(const TPDFObject* Value) {
+  const auto* reference = PDFCast<TPDFIndRef>(Value);
+  return reference != nullptr ? reference->ObjNum : 0;
+}
+
+void AddContentNumbers(const TPDFObject* Contents, std::vector<int32_t>& Numbers) {
+  if (const int32_t number = ReferenceNumber(Contents); number > 0) Numbers.push_back(number);
+  if (const auto* list = PDFCast<TPDFArray>(Contents))
+    for (TPDFObject* item : list->Items())
+      if (const int32_t number = ReferenceNumber(item); number > 0) Numbers.push_back(number);
+}
+
+// The page or node whose /Resources the page uses; nil when none holds one.
+TPDFDictionary* ResourceHolder(TPDFDictionary* Page) {
+  std::unordered_set<const TPDFDictionary*> met;
+  TPDFDictionary* node = Page;
+  for (int depth = 0; node != nullptr && depth < kMaxNodeDepth && met.insert(node).second; ++depth) {
+    if (node->FindIndexByKeyName("Resources") >= 0) return node;
+    node = PDFCast<TPDFDictionary>(node->FindValueByKeyName("Parent", true));
+  }
+  return nullptr;
+}
+
+// The resources Page uses, as a key: their object number, or minus the number of the node that
+// holds them; 0 for a page's own direct dictionary or none. Holder gets the page or node.
+int64_t ResourceKey(TPDFDictionary* Page, TPDFDictionary*& Holder) {
+  Holder = Page != nullptr ? ResourceHolder(Page) : nullptr;
+  if (Holder == nullptr) return 0;
+  if (const int32_t number = ReferenceNumber(Holder->FindValueByKeyName("Resources", false)); number > 0)
+    return number;
+  return Holder == Page || !Holder->IsIndirect() ? 0 : -int64_t{Holder->IndObjNum()};
+}
+
+}  // namespace
+
+std::unordered_set<int64_t> TPDFDocument::SharedResourceKeys(const std::vector<int>& Pages) {
+  std::unordered_set<int64_t> keys;
+  TPDFPageTree& tree = PageTree();
+  TPDFDictionary* holder = nullptr;
+  for (int p : Pages)
+    if (const int64_t key = ResourceKey(tree.GetPage(p), holder); key != 0) keys.insert(key);
+  return keys;
+}
+
+void TPDFDocument::LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& SharedWithRemoved) {
+  struct TGroup {
+    std::vector<TPDFDictionary*> Pages;
+    std::vector<TPDFDictionary*> Holders;
+  };
+  std::map<int64_t, TGroup> groups;
+  TPDFPageTree& tree = PageTree();
+  for (int p = 1; p <= tree.PageCount(); ++p) {
+    TPDFDictionary* page = tree.GetPage(p);
+    TPDFDictionary* holder = nullptr;
+    const int64_t key = ResourceKey(page, holder);
+    if (key == 0 || !SharedWithRemoved.contains(key)) continue;
+    TGroup& group = groups[key];
+    group.Pages.push_back(page);
+    if (std::find(group.Holders.begin(), group.Holders.end(), holder) == group.Holders.end())
+      group.Holders.push_back(holder);
+  }
+
+  TPDFStructure scratch;
+  scratch.OnIndObjLookup = FStructure.OnIndObjLookup;
+  const auto stream = [&](int32_t Number, bool Data) -> const TPDFStream* {
+    TPDFIndObj* indirect = FindObj(Number);
+    if (indirect == nullptr) return nullptr;
+    // A picture's data is not read into the document for its dictionary.
+    if (!Data && !indirect->FDecoded && !indirect->FCompact && FIndexedSource != nullptr) {
+      const TXRefEntry* entry = FIndex->Entry(Number);
+      if (entry != nullptr && entry->T == 'n' && entry->N == indirect->FPosition) {
+        std::optional<TPDFStoredRange> range;
+        return PDFCast<TPDFStream>(FIndexedSource->ParseObjectHead(Number, scratch, range));
+      }
+    }
+    return PDFCast<TPDFStream>(indirect->Obj());
+  };
+
+  for (auto& [key, group] : groups) {
+    TPDFObject* value = group.Holders.front()->FindValueByKeyName("Resources", false);
+    const int32_t resourcesNumber = ReferenceNumber(value);
+    auto* resources = PDFCast<TPDFDictionary>(
+        resourcesNumber > 0 ? group.Holders.front()->FindValueByKeyName("Resources", true) : value);
+    if (resources == nullptr) continue;
+    TPDFObject* xobjectValue = resources->FindValueByKeyName("XObject", false);
+    const int32_t xobjectNumber = ReferenceNumber(xobjectValue);
+    auto* xobjects = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("XObject", true));
+    if (xobjects == nullptr || xobjects->Count() == 0) continue;
+    std::vector<int32_t> contents;
+    for (const TPDFDictionary* page : group.Pages)
+      AddContentNumbers(page->FindValueByKeyName("Contents", false), contents);
+    const auto painted =
+        PaintedXObjects(std::move(contents), *xobjects, resourcesNumber, xobjectNumber, stream);
+    if (!painted) continue;
+    std::vector<std::string> unused;
+    for (const TPDFEntry& entry : xobjects->Entries())
+      if (entry.Key != nullptr && !painted->contains(entry.Key->Name())) unused.push_back(entry.Key->Name());
+    if (unused.empty()) continue;
+    auto* copy = PDFCast<TPDFDictionary>(FStructure.Decode(resources->Output()));
+    auto* kept = PDFCast<TPDFDictionary>(FStructure.Decode(xobjects->Output()));
+    if (copy == nullptr || kept == nullptr) continue;
+    for (const std::string& name : unused) kept->DeleteEntryByKeyName(name);
+    copy->Add("XObject", kept);
+    const TPDFIndRef* ref = NewObjRef(copy);
+    for (TPDFDictionary* holder : group.Holders)
+      holder->Add("Resources", FStructure.NewIndirectRef(ref->ObjNum, ref->GenNum));
+  }
+}
+
+}  // namespace zenta

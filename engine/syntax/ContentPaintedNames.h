@@ -1,0 +1,59 @@
+#pragma once
+// The names a content stream paints with the operator "Do" (its XObjects), read by a tokenizer
+// that skips strings, comments, dictionaries and inline image data. The text may come in pieces
+// cut anywhere, so a page's content is read in bounded pieces, never held decoded whole.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace zenta {
+
+class TPDFDictionary;
+class TPDFStream;
+
+class TContentPaintedNames {
+ public:
+  // The next piece of the text.
+  void Feed(std::string_view Piece);
+  // True when the text fed so far ends after white space between tokens, or in a comment (not
+  // inside a string or inline image data).
+  bool Complete() const;
+  // The names (without the slash, #xx escapes decoded) that stood right before a "Do".
+  const std::unordered_set<std::string>& Names() const { return FNames; }
+
+ private:
+  enum class TState : unsigned char { Between, Comment, Literal, AngleOpen, Hex, Name, Word, InlineImage };
+  void Between(char C);
+  void EndToken();
+
+  std::unordered_set<std::string> FNames;
+  TState FState = TState::Between;
+  std::string FToken;     // the name or word being read (capped)
+  std::string FLastName;  // the name just read, when nothing came after it yet
+  bool FHasLastName = false;
+  int FDepth = 0;  // open parentheses of a literal string
+  bool FEscape = false;
+  int FImageMatch = 0;  // how much of "white space, E, I" the inline image data has just shown
+};
+
+// Adds to Names what Content paints. False when its text cannot be read completely: a filter
+// other than Flate without a predictor, Flate data that is damaged, cut short or over the decode
+// ceiling, or text that ends inside a string or inline image data. Names may be partly filled then.
+bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::string>& Names);
+
+// The names of XObjects the content streams numbered Contents paint from XObjects, a resource
+// dictionary's /XObject (object ResourcesNumber, its /XObject object XObjectsNumber; 0 when
+// direct). A form painted from it is read as well when it paints with those same resources: it has
+// none of its own, or they are object ResourcesNumber, or their /XObject is XObjectsNumber.
+// Nullopt when any content cannot be read whole. Stream gives a stream object by number (nil when
+// there is none), with its data when Data says so (else its dictionary is enough: a picture's data
+// is never asked for).
+std::optional<std::unordered_set<std::string>> PaintedXObjects(
+    std::vector<int32_t> Contents, const TPDFDictionary& XObjects, int32_t ResourcesNumber,
+    int32_t XObjectsNumber, const std::function<const TPDFStream*(int32_t Number, bool Data)>& Stream);
+
+}  // namespace zenta
