@@ -52,7 +52,9 @@ void TDizazPDFDocument::LeaveOutUnpaintedPictures(const std::vector<int32_t>& Ke
                                      : pages.front()->FindValueByKeyName("Resources", false);
     const int32_t resourcesNumber = ReferenceNumber(value);
     auto* resources = PDFCast<TPDFDictionary>(Resolve(value));
-    if (resources == nullptr) continue;
+    if (resources == nullptr ||
+        FontsMayPaintWith(*resources, [this](TPDFObject* Value) { return Resolve(Value); }))
+      continue;
     TPDFObject* xobjectValue = resources->FindValueByKeyName("XObject", false);
     const int32_t xobjectNumber = ReferenceNumber(xobjectValue);
     auto* xobjects = PDFCast<TPDFDictionary>(Resolve(xobjectValue));

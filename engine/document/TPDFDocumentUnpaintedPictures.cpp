@@ -98,12 +98,18 @@ void TPDFDocument::LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& 
     return PDFCast<TPDFStream>(indirect->Obj());
   };
 
+  const auto resolve = [this](TPDFObject* Value) -> TPDFObject* {
+    const auto* reference = PDFCast<TPDFIndRef>(Value);
+    if (reference == nullptr) return Value;
+    TPDFIndObj* indirect = FindObj(reference->ObjNum);
+    return indirect != nullptr ? indirect->Obj() : nullptr;
+  };
   for (auto& [key, group] : groups) {
     TPDFObject* value = group.Holders.front()->FindValueByKeyName("Resources", false);
     const int32_t resourcesNumber = ReferenceNumber(value);
     auto* resources = PDFCast<TPDFDictionary>(
         resourcesNumber > 0 ? group.Holders.front()->FindValueByKeyName("Resources", true) : value);
-    if (resources == nullptr) continue;
+    if (resources == nullptr || FontsMayPaintWith(*resources, resolve)) continue;
     TPDFObject* xobjectValue = resources->FindValueByKeyName("XObject", false);
     const int32_t xobjectNumber = ReferenceNumber(xobjectValue);
     auto* xobjects = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("XObject", true));

@@ -208,4 +208,20 @@ std::optional<std::unordered_set<std::string>> PaintedXObjects(
   return painted;
 }
 
+bool FontsMayPaintWith(const TPDFDictionary& Resources,
+                       const std::function<TPDFObject*(TPDFObject*)>& Resolve) {
+  TPDFObject* fontsValue = Resources.FindValueByKeyName("Font", false);
+  if (fontsValue == nullptr) return false;
+  const auto* fonts = PDFCast<TPDFDictionary>(Resolve(fontsValue));
+  if (fonts == nullptr) return true;
+  for (const TPDFEntry& entry : fonts->Entries()) {
+    const auto* font = PDFCast<TPDFDictionary>(Resolve(entry.Value));
+    if (font == nullptr) return true;
+    const auto* subtype = PDFCast<TPDFName>(Resolve(font->FindValueByKeyName("Subtype", false)));
+    if (subtype != nullptr && subtype->Name() == "Type3" && font->FindIndexByKeyName("Resources") < 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace zenta

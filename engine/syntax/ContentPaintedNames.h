@@ -13,6 +13,7 @@
 namespace zenta {
 
 class TPDFDictionary;
+class TPDFObject;
 class TPDFStream;
 
 class TContentPaintedNames {
@@ -55,5 +56,11 @@ bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::stri
 std::optional<std::unordered_set<std::string>> PaintedXObjects(
     std::vector<int32_t> Contents, const TPDFDictionary& XObjects, int32_t ResourcesNumber,
     int32_t XObjectsNumber, const std::function<const TPDFStream*(int32_t Number, bool Data)>& Stream);
+
+// True when a font of Resources' /Font may paint what Resources holds: a Type 3 font without
+// resources of its own, whose glyphs then paint with the page's (its XObjects among them), or a
+// font that cannot be read. Resolve gives the object a value names (the value itself when direct).
+bool FontsMayPaintWith(const TPDFDictionary& Resources,
+                       const std::function<TPDFObject*(TPDFObject*)>& Resolve);
 
 }  // namespace zenta

@@ -30,9 +30,19 @@ std::string Picture(int n) {
 // Three pages sharing one resource dictionary with pictures Im1..Im3 and a form Fm; page N paints
 // ImN. Shared: "root" (inherited from the root node) or "object" (one object every page names).
 // Page 1 also paints Fm, which has no resources of its own and paints Im3 through the page's.
-std::string ThreePages(const std::string& shared, const std::string& firstContent) {
+// With type3, the dictionary also holds a Type 3 font without resources of its own, whose glyph
+// "a" paints Im2 with the page's.
+std::string ThreePages(const std::string& shared, const std::string& firstContent, bool type3 = false) {
   std::map<int32_t, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
-  const std::string resources = "<< /XObject << /Im1 11 0 R /Im2 12 0 R /Im3 13 0 R /Fm 14 0 R >> >>";
+  const std::string resources = "<< /XObject << /Im1 11 0 R /Im2 12 0 R /Im3 13 0 R /Fm 14 0 R >>" +
+                                std::string(type3 ? " /Font << /T3 15 0 R >>" : "") + " >>";
+  if (type3) {
+    objects[15] =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] /CharProcs << /a 16 0 "
+        "R >>"
+        " /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] >>";
+    objects[16] = Stream("", "1 0 0 0 1 1 d1 /Im2 Do");
+  }
   objects[3] = resources;
   std::string kids;
   for (int p = 1; p <= 3; ++p) {
@@ -49,7 +59,8 @@ std::string ThreePages(const std::string& shared, const std::string& firstConten
                (shared == "root" ? " /Resources 3 0 R" : "") + " >>";
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 15 /Root 1 0 R"));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   "/Size " + std::to_string(objects.rbegin()->first + 1) + " /Root 1 0 R"));
   return pdf.bytes;
 }
 
@@ -61,16 +72,19 @@ TEST(UnpaintedPictures, ExtractAndDeleteKeepOnlyWhatTheirPagesPaint) {
     const char* firstContent;
     int keptPages;     // pages 1..keptPages extracted, the others deleted
     std::string kept;  // pictures found in the output, of 1..3
+    bool type3 = false;
   } cases[] = {
       {"root", "/Im1 Do", 1, "1"},
       {"object", "/Im1 Do", 1, "1"},
       {"object", "/Im1 Do", 2, "12"},
       {"root", "/Im1 Do /Fm Do", 1, "13"},        // the form paints Im3 with the page's resources
       {"object", "/Im1 Do (unclosed", 1, "123"},  // content not read whole: everything stays
+      // glyphs that may paint with the page's resources: everything stays
+      {"object", "/Im1 Do BT /T3 50 Tf 10 10 Td (a) Tj ET", 1, "123", true},
   };
   testenv::ScratchDir dir;
   for (const auto& c : cases) {
-    const std::string source = ThreePages(c.shared, c.firstContent);
+    const std::string source = ThreePages(c.shared, c.firstContent, c.type3);
     testenv::WriteFile(dir / "in.pdf", source);
     TZentaPDF pdf;
     ASSERT_EQ(pdf.ExtractFilePages(W(dir / "in.pdf"), u"", W(dir / "extract.pdf"),
