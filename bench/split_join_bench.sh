@@ -3,7 +3,7 @@
 # the same run: the best wall time of a few runs and the peak memory (maximum resident set size)
 # of each side, and the engine's time over the faster peer's.
 #
-#   bench/split_join_bench.sh [--cli PATH] [--work DIR] [--runs N]
+#   bench/split_join_bench.sh [--cli PATH] [--work DIR] [--runs N] [--only TEXT]
 #
 # --cli   the engine's command line, a Release build (default: build-release/tools/folivane-cli;
 #         make it with: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -11,6 +11,7 @@
 # --work  where the inputs are made (once: kept and reused) and the outputs written
 #         (default: ${TMPDIR:-/tmp}/folivane-split-join-bench)
 # --runs  runs per command; the best time counts (default 5)
+# --only  runs only the rows whose name holds TEXT (the inputs are all made all the same)
 #
 # Needs python3, qpdf, mutool, pdfunite and GNU time (/usr/bin/time). The image-heavy inputs (noise
 # pictures, 40 MB and 400 MB) take about 1 GB of disk in --work.
@@ -20,12 +21,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cli="$root/build-release/tools/folivane-cli"
 work="${TMPDIR:-/tmp}/folivane-split-join-bench"
 runs=5
+only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --cli) cli=$(realpath "$2"); shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: $0 [--cli PATH] [--work DIR] [--runs N]" >&2; exit 2 ;;
+    --only) only="$2"; shift 2 ;;
+    *) echo "usage: $0 [--cli PATH] [--work DIR] [--runs N] [--only TEXT]" >&2; exit 2 ;;
   esac
 done
 for tool in python3 qpdf mutool pdfunite /usr/bin/time; do
@@ -88,6 +91,7 @@ UNITE=()
 SIZE_OF=""
 row() {
   local name="$1" e_ms e_kb q_ms q_kb m_ms="-" m_kb="-" u_ms="-" u_kb="-" best ratio e_size=""
+  [[ "$name" == *"$only"* ]] || return 0
   best_of "${ENGINE[@]}"; e_ms=$BEST_MS; e_kb=$PEAK_KB
   [ -n "$SIZE_OF" ] && e_size=$(stat -c %s "$out/$SIZE_OF")
   best_of "${QPDF[@]}"; q_ms=$BEST_MS; q_kb=$PEAK_KB
@@ -171,7 +175,13 @@ ENGINE=("$cli" splitpages "$big_a" "$out/p%d.pdf")
 QPDF=(qpdf --split-pages "$big_a" "$out/p%d.pdf")
 MUTOOL=()
 row "split 2000 pages, new files"
-prepare() { for k in $(seq 1 2000); do : >"$out/p$k.pdf"; done; }
+# Both sides replace files: the engine's outputs are p1.pdf ..., qpdf's p0001.pdf ... The folder is
+# synced first, so that no side waits for the creation of the files it replaces.
+prepare() {
+  local k
+  for k in $(seq 1 2000); do : >"$out/p$k.pdf"; : >"$out/p$(printf %04d "$k").pdf"; done
+  sync -f "$out"
+}
 row "split 2000 pages, replacing files"
 prepare() { :; }
 # The same split of a linearized file with object streams whose links lead by named destinations
