@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Protected files: the engine (folivane-cli) beside qpdf and mutool on the same inputs in the same
 # run: plain copies of 2000-page AES-128 and AES-256 (revision 6) files, a protected split of
-# pages 1-100, and encryption of a 2000-page file with RC4-128, AES-128 and AES-256. For each
+# pages 1-100, and encryption of a 2000-page file with RC4-128, AES-128 and AES-256. The file has
+# 200 outline items and two links a page, by explicit and named destinations (strings to encrypt). For each
 # side the best wall time of a few runs and the peak memory (maximum resident set size), and the
 # engine's time over the faster peer's.
 #
@@ -36,14 +37,14 @@ done
 
 # ---- Inputs, made once ----
 inputs="$work/inputs"
-if [ ! -f "$inputs/done" ]; then
+if [ ! -f "$inputs/done-linked" ]; then
   echo "making inputs in $inputs ..." >&2
   rm -rf "$inputs"
   mkdir -p "$inputs"
-  python3 "$root/tests/fixtures/factory/make_pdf.py" write "$inputs/plain.pdf" --name Sec --pages 2000 --compress
+  python3 "$root/tests/fixtures/factory/make_pdf.py" write "$inputs/plain.pdf" --name Sec --pages 2000 --outlines 200 --links 2 --compress
   qpdf --encrypt user owner 128 --use-aes=y -- "$inputs/plain.pdf" "$inputs/aes128.pdf"
   qpdf --encrypt user owner 256 -- "$inputs/plain.pdf" "$inputs/r6.pdf"
-  touch "$inputs/done"
+  touch "$inputs/done-linked"
 fi
 plain="$inputs/plain.pdf"
 out="$work/out"

@@ -205,7 +205,13 @@ ENGINE=("$cli" splitpages "$big_a" "$out/p%d.pdf")
 QPDF=(qpdf --split-pages "$big_a" "$out/p%d.pdf")
 MUTOOL=()
 row "split 2000 pages, new files"
-prepare() { for k in $(seq 1 2000); do : >"$out/p$k.pdf"; done; }
+# Both sides replace files: the engine's outputs are p1.pdf ..., qpdf's p0001.pdf ... The folder is
+# synced first, so that no side waits for the creation of the files it replaces.
+prepare() {
+  local k
+  for k in $(seq 1 2000); do : >"$out/p$k.pdf"; : >"$out/p$(printf %04d "$k").pdf"; done
+  sync -f "$out"
+}
 row "split 2000 pages, replacing files"
 prepare() { :; }
 # The same split of a linearized file with object streams whose links lead by named destinations

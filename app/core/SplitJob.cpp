@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/core/DecryptedCopy.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
+#include "engine/io/TZentaPDFStagedOutput.h"
 
 namespace folivane {
 namespace {
@@ -52,9 +54,9 @@ class SplitRun {
     }
     switch (FRequest.mode) {
       case SplitMode::Every:
-        return Every();
+        return AllPlaced(Every());
       case SplitMode::Extract:
-        return Extract();
+        return AllPlaced(Extract());
       case SplitMode::Remove:
         return Remove();
     }
@@ -87,9 +89,11 @@ class SplitRun {
   // Finishes Staged into Out; the save puts it in place as every save of the engine does: written
   // aside and renamed over Out, waiting for the disk only where it replaces a file.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
-    const std::string problem =
-        Cancelled() ? kCancelledText
-                    : FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
+    std::string problem = kCancelledText;
+    if (!Cancelled()) {
+      const auto collecting = FPlacement.Collect();
+      problem = FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
+    }
     RemoveQuietly(Staged);
     return Placed(Out, problem);
   }
@@ -118,6 +122,19 @@ class SplitRun {
   int SourcePages() {
     if (FRequest.pages > 0) return FRequest.pages;
     return FLibrary.FilePageCount(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
+  }
+
+  // The pieces replace their files a group at a time (TStagedOutputBatch), so that the waits for
+  // the disk overlap: each is in place when the job ends, or the job fails.
+  JobOutcome AllPlaced(JobOutcome Outcome) {
+    const std::vector<zenta::WideString> notPlaced = FPlacement.Finish();
+    if (notPlaced.empty()) return Outcome;
+    if (FOutputs)
+      for (const zenta::WideString& target : notPlaced)
+        std::erase_if(*FOutputs, [&](const std::string& Out) {
+          return zenta::OutputTargetName(WideFromUtf8(Out)) == target;
+        });
+    return Outcome == JobOutcome::Done ? Fail("Error", SplitFailedText()) : Outcome;
   }
 
   JobOutcome Every() {
@@ -179,6 +196,7 @@ class SplitRun {
   const JobHooks& FHooks;
   std::vector<std::string>* FOutputs;
   std::unique_ptr<TRunFolder> FFolder;
+  zenta::TStagedOutputBatch FPlacement;
   std::string FPlain;     // the file the pieces come from: the source, or its plain copy
   std::string FPassword;  // what FPlain opens with
 };

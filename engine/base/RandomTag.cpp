@@ -8,7 +8,7 @@ namespace zenta {
 
 std::string NewRandomTag() {
   uint8_t bytes[4];
-  RandomBytes(bytes, sizeof bytes);
+  RandomPublicBytes(bytes, sizeof bytes);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string tag;
   tag.reserve(8);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/io/PositionedRead.h"
+
 namespace zenta {
 namespace {
 
@@ -10,10 +12,10 @@ namespace {
 constexpr int64_t kFirstSearchBlock = 2048;
 constexpr int64_t kSearchBlock = 64 * 1024;
 
+// One positioned read over a file (the stream's position is not used).
 std::string ReadRange(TStream& Stream, int64_t Pos, int64_t Count) {
   std::string bytes(static_cast<size_t>(Count), '\0');
-  Stream.Seek(Pos, TSeekOrigin::soBeginning);
-  const int64_t got = Stream.Read(bytes.data(), Count);
+  const int64_t got = ReadStreamAt(Stream, Pos, bytes.data(), Count);
   bytes.resize(static_cast<size_t>(std::clamp<int64_t>(got, 0, Count)));
   return bytes;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/FileNameRoutines.h"
@@ -93,6 +94,14 @@ void TZentaPDFStagedOutput::Commit() {
   // file without its data. Elsewhere the file's data and records are committed first, and the
   // folder after the rename.
   bool syncFolder = false;
+  TStagedOutputBatch* batch = FSyncToDisk ? TStagedOutputBatch::Collecting() : nullptr;
+  if (batch != nullptr && FStream->RenameOrderedAfterData()) {
+    FStream->StartWritingOutData();
+    batch->Add({std::move(FStream), FTemporaryName, FTargetName});
+    FTemporaryName.clear();  // the batch's now
+    FCommitted = true;
+    return;
+  }
   if (FSyncToDisk && FStream->RenameOrderedAfterData()) {
     FStream->WriteOutData();
   } else if (FSyncToDisk) {
@@ -115,6 +124,56 @@ void TZentaPDFStagedOutput::Discard() noexcept {
     DeleteWideFile(FTemporaryName);
     FTemporaryName.clear();
   }
+}
+
+namespace {
+thread_local TStagedOutputBatch* tCollectingBatch = nullptr;
+}  // namespace
+
+TStagedOutputBatch::TStagedOutputBatch() = default;
+
+TStagedOutputBatch::~TStagedOutputBatch() { PlacePending(); }
+
+TStagedOutputBatch::TCollecting::TCollecting(TStagedOutputBatch& Batch) : FPrevious(tCollectingBatch) {
+  tCollectingBatch = &Batch;
+}
+
+TStagedOutputBatch::TCollecting::~TCollecting() { tCollectingBatch = FPrevious; }
+
+TStagedOutputBatch::TCollecting TStagedOutputBatch::Collect() { return TCollecting(*this); }
+
+TStagedOutputBatch* TStagedOutputBatch::Collecting() { return tCollectingBatch; }
+
+void TStagedOutputBatch::Add(TPending Pending) {
+  FPending.push_back(std::move(Pending));
+  if (FPending.size() >= kGroupSize) PlacePending();
+}
+
+void TStagedOutputBatch::PlacePending() noexcept {
+  for (TPending& pending : FPending) {
+    bool placed = false;
+    try {
+      pending.Stream->WriteOutData();
+      pending.Stream.reset();
+      placed = TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(pending.TemporaryName),
+                                                               PathFromWide(pending.TargetName));
+    } catch (const std::exception&) {
+    }
+    if (!placed) {
+      pending.Stream.reset();
+      DeleteWideFile(pending.TemporaryName);
+      try {
+        FFailed.push_back(pending.TargetName);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  FPending.clear();
+}
+
+std::vector<WideString> TStagedOutputBatch::Finish() {
+  PlacePending();
+  return std::exchange(FFailed, {});
 }
 
 }  // namespace zenta

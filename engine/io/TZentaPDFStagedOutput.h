@@ -10,6 +10,7 @@
 //   output.Commit();                            // raises; the target is then untouched
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/base/WideText.h"
 #include "engine/io/TStream.h"
@@ -17,6 +18,7 @@
 namespace zenta {
 
 class TZentaPDFWideFileStream;
+class TStagedOutputBatch;
 
 // The file an output under OutputFileName ends up as: for an existing symbolic link the file it
 // leads to (so the output goes where the link points), else the name made absolute. Empty for
@@ -48,9 +50,12 @@ class TZentaPDFStagedOutput {
   // SyncToDisk: closes and renames). On a file system whose journal commits the rename only after
   // the records of the data written out (RenameOrderedAfterData) it waits for the data's writes
   // alone, a fraction of a full sync; elsewhere for the file's data and records, and it makes the
-  // folder's new entry durable after the rename. Raises EWriteError when the data
-  // cannot be made durable and EFCreateError when the target cannot be replaced (a folder, a file open in
-  // this process, a refused rename); the file aside is then removed and the target is as it was.
+  // folder's new entry durable after the rename. Raises EWriteError when the data cannot be made
+  // durable and EFCreateError when the target cannot be replaced (a folder, a file open in this
+  // process, a refused rename); the file aside is then removed and the target is as it was.
+  // While a batch collects on this thread (TStagedOutputBatch), an output that would wait for its
+  // data's writes alone only starts them and joins the batch, which puts it in place later and
+  // answers for what fails then.
   void Commit();
   // Closes and removes the file aside; nothing once committed.
   void Discard() noexcept;
@@ -69,6 +74,7 @@ class TZentaPDFStagedOutput {
     unsigned Mode = 0;
   };
   static TTargetInfo LookAtTarget(const WideString& FileName);
+  friend class TStagedOutputBatch;
   friend WideString OutputTargetName(const WideString& OutputFileName);
   TZentaPDFStagedOutput(const TTargetInfo& Target, std::optional<bool> SyncToDisk);
 
@@ -77,6 +83,62 @@ class TZentaPDFStagedOutput {
   std::unique_ptr<TZentaPDFWideFileStream> FStream;
   bool FSyncToDisk;
   bool FCommitted = false;
+};
+
+// Outputs that replace files, put in place a group at a time so that their waits for the disk
+// overlap: each output collected has its data's writes started when committed; once the group is
+// full, and when the batch finishes, each is waited for and renamed over its target, in the order
+// committed. No output is renamed before its data's writes are done, so a crash still leaves each
+// target as the old file or the new one. Only outputs on file systems that order a rename after
+// the data written out (RenameOrderedAfterData) join; the others are put in place by Commit.
+//
+//   TStagedOutputBatch batch;
+//   { const auto collecting = batch.Collect();  ... saves ... }
+//   if (!batch.Finish().empty()) ... some outputs could not be put in place
+class TStagedOutputBatch {
+ public:
+  // The outputs that wait at most before the group is put in place.
+  static constexpr size_t kGroupSize = 32;
+
+  TStagedOutputBatch();
+  // Puts what is left in place (as Finish, whose answer is then lost).
+  ~TStagedOutputBatch();
+  TStagedOutputBatch(const TStagedOutputBatch&) = delete;
+  TStagedOutputBatch& operator=(const TStagedOutputBatch&) = delete;
+
+  // While the scope lives, staged outputs committed on this thread join this batch.
+  class TCollecting {
+   public:
+    ~TCollecting();
+    TCollecting(const TCollecting&) = delete;
+    TCollecting& operator=(const TCollecting&) = delete;
+
+   private:
+    friend class TStagedOutputBatch;
+    explicit TCollecting(TStagedOutputBatch& Batch);
+    TStagedOutputBatch* FPrevious;
+  };
+  [[nodiscard]] TCollecting Collect();
+
+  // Puts every output collected in place and answers the targets that were not replaced (their
+  // data could not be written out, or the rename was refused); those keep their old files and
+  // the files aside are removed.
+  std::vector<WideString> Finish();
+
+ private:
+  friend class TZentaPDFStagedOutput;
+  struct TPending {
+    std::unique_ptr<TZentaPDFWideFileStream> Stream;
+    WideString TemporaryName;
+    WideString TargetName;
+  };
+  // The batch collecting on this thread, or nullptr.
+  static TStagedOutputBatch* Collecting();
+  void Add(TPending Pending);
+  void PlacePending() noexcept;
+
+  std::vector<TPending> FPending;
+  std::vector<WideString> FFailed;
 };
 
 }  // namespace zenta

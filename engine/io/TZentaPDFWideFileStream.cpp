@@ -111,6 +111,12 @@ int64_t TZentaPDFWideFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return ::lseek(FHandle, Offset, whence);
 }
 
+int64_t TZentaPDFWideFileStream::GetSize() {
+  struct stat info {};
+  if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
+  return TStream::GetSize();
+}
+
 void TZentaPDFWideFileStream::FlushToDisk() {
   int result;
   do {
@@ -124,6 +130,14 @@ void TZentaPDFWideFileStream::WriteOutData() {
   do {
     result = ::sync_file_range(
         FHandle, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+}
+
+void TZentaPDFWideFileStream::StartWritingOutData() {
+  int result;
+  do {
+    result = ::sync_file_range(FHandle, 0, 0, SYNC_FILE_RANGE_WRITE);
   } while (result != 0 && errno == EINTR);
   if (result != 0) throw EWriteError(std::generic_category().message(errno));
 }

@@ -34,6 +34,8 @@ class TZentaPDFWideFileStream : public TStream {
   int64_t ReadAt(int64_t Position, void* Buffer, int64_t Count);
   // The new position, -1 when the seek fails (a position before the start).
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  // One look at the file instead of three seeks.
+  int64_t GetSize() override;
   // Cuts or extends the file to NewSize; a position past the new end moves to it. Raises
   // EOSError when the system refuses (for example on a file opened for reading only).
   void SetSize(int64_t NewSize) override;
@@ -50,6 +52,9 @@ class TZentaPDFWideFileStream : public TStream {
   // file system to commit the file's own records (its size, where its blocks lie) as FlushToDisk
   // does; raises EWriteError as FlushToDisk.
   void WriteOutData();
+  // Starts writing the file's data out to the disk without waiting: a later WriteOutData then
+  // waits for writes already under way, which overlap with whatever is done meanwhile.
+  void StartWritingOutData();
   // The file lies on a file system whose journal commits a rename only together with, or after,
   // the records of the data already written out to the renamed file (ext3/ext4, XFS), or in
   // memory (tmpfs): there a file whose data was written out (WriteOutData) and that is then

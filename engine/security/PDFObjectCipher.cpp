@@ -1,6 +1,8 @@
 #include "engine/security/PDFObjectCipher.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory_resource>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -21,35 +23,62 @@ constexpr size_t kBlock = 16;
 
 enum class TDirection { Encrypt, Decrypt };
 
-std::string Convert(const TPDFEncryption& Encryption, const std::string& Key, const std::string& Data,
-                    TDirection Direction) {
-  if (Encryption.Algorithm == TPDFEncryptionAlgorithm::eaRC4) return RC4Crypt(Key, Data);
-  if (Direction == TDirection::Decrypt) return DecryptAESData(Key, Data);
-  std::string result;
-  AESEncryptString(Key, Data, result);
-  return result;
-}
+// The conversion of one object's strings and data under its key; an AES key schedule is made
+// once for all of them.
+class TObjectConverter {
+ public:
+  TObjectConverter(const TPDFEncryption& Encryption, const std::string& Key, TDirection Direction)
+      : FKey(Key), FDirection(Direction) {
+    if (Encryption.Algorithm != TPDFEncryptionAlgorithm::eaRC4)
+      FAES.emplace(Key, Direction == TDirection::Encrypt ? TAESCBCCipher::TDirection::Encrypt
+                                                         : TAESCBCCipher::TDirection::Decrypt);
+  }
+
+  std::string operator()(const std::string& Data) const {
+    if (!FAES) return RC4Crypt(FKey, Data);
+    if (FDirection == TDirection::Decrypt) return DecryptAESData(*FAES, Data);
+    std::string result;
+    FAES->EncryptString(Data, result);
+    return result;
+  }
+
+ private:
+  const std::string& FKey;
+  TDirection FDirection;
+  std::optional<TAESCBCCipher> FAES;
+};
 
 // Walks Obj and everything it contains directly, each object once, without recursion (so that
 // neither deep nesting nor a container that contains itself can exhaust the stack).
 void Walk(const TPDFEncryption& Encryption, const std::string& Key, TPDFObject& Obj, TDirection Direction) {
   if (Key.empty()) return;
+  const TObjectConverter convert(Encryption, Key, Direction);
   std::vector<TPDFObject*> pending{&Obj};
-  std::unordered_set<const TPDFObject*> seen;
+  // Only what can be converted or can hold more is remembered: numbers, names and references are
+  // most of an object and need no look. The set's nodes come from a buffer of the walk's own.
+  std::byte buffer[4096];
+  std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer);
+  std::pmr::unordered_set<const TPDFObject*> seen(&memory);
   while (!pending.empty()) {
     TPDFObject* object = pending.back();
     pending.pop_back();
-    if (object == nullptr || !seen.insert(object).second) continue;
-    if (auto* string = PDFCast<TPDFString>(object)) {
+    auto* string = PDFCast<TPDFString>(object);
+    auto* stream = PDFCast<TPDFStream>(object);
+    auto* dict = PDFCast<TPDFDictionary>(object);
+    auto* array = PDFCast<TPDFArray>(object);
+    if ((string == nullptr && stream == nullptr && dict == nullptr && array == nullptr) ||
+        !seen.insert(object).second)
+      continue;
+    if (string != nullptr) {
       if (Encryption.EmbeddedFilesOnly) continue;
-      string->SetTo(Convert(Encryption, Key, string->AsString(), Direction));
-    } else if (auto* stream = PDFCast<TPDFStream>(object)) {
+      string->SetTo(convert(string->AsString()));
+    } else if (stream != nullptr) {
       if (IsNeverEncrypted(Encryption, *stream)) continue;
-      stream->SetStream(Convert(Encryption, Key, stream->Stream(), Direction));
+      stream->SetStream(convert(stream->Stream()));
       pending.push_back(stream->Dictionary());
-    } else if (auto* dict = PDFCast<TPDFDictionary>(object)) {
+    } else if (dict != nullptr) {
       for (const TPDFEntry& entry : dict->Entries()) pending.push_back(entry.Value);
-    } else if (auto* array = PDFCast<TPDFArray>(object)) {
+    } else {
       pending.insert(pending.end(), array->Items().begin(), array->Items().end());
     }
   }
@@ -98,11 +127,19 @@ void DecryptObjectData(const TPDFEncryption& Encryption, const std::string& Key,
 }
 
 std::string DecryptAESData(const std::string& Key, const std::string& Data) {
-  if (Data.size() < kBlock) return {};
+  return DecryptAESData(TAESCBCCipher(Key, TAESCBCCipher::TDirection::Decrypt), Data);
+}
+
+std::string DecryptAESData(const TAESCBCCipher& Cipher, const std::string& Data) {
+  if (Data.size() < kBlock || !Cipher.Usable()) return {};
   const size_t whole = (Data.size() - kBlock) / kBlock * kBlock;
-  std::string plain;
-  AESDecryptWithIV(Key, Data.substr(0, kBlock), Data.substr(kBlock, whole), plain);
-  if (plain.empty()) return plain;
+  if (whole == 0) return {};
+  uint8_t chain[kBlock];
+  TScopedWipe wipeChain(chain);
+  std::memcpy(chain, Data.data(), kBlock);
+  std::string plain(whole, '\0');
+  Cipher.Run(chain, whole, reinterpret_cast<uint8_t*>(plain.data()),
+             reinterpret_cast<const uint8_t*>(Data.data()) + kBlock);
   const auto padCount = static_cast<unsigned char>(plain.back());
   bool padded = padCount >= 1 && padCount <= kBlock;
   for (size_t i = 0; padded && i < padCount; ++i)

@@ -16,6 +16,7 @@
 
 namespace zenta {
 
+class TAESCBCCipher;
 class TPDFObject;
 class TPDFStream;
 
@@ -38,5 +39,7 @@ void DecryptObjectData(const TPDFEncryption& Encryption, const std::string& Key,
 // The AES decryption behind DecryptObjectData: the IV, then whole blocks (a partial last block is
 // dropped); the padding is removed when it checks.
 std::string DecryptAESData(const std::string& Key, const std::string& Data);
+// The same with a decrypting cipher made for the key.
+std::string DecryptAESData(const TAESCBCCipher& Cipher, const std::string& Data);
 
 }  // namespace zenta

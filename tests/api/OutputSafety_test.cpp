@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/api/OutputPathChecks.h"
 #include "engine/base/EngineExceptions.h"
@@ -190,6 +191,81 @@ TEST(StagedOutputTest, WaitsForTheDiskOnlyWhereItReplacesAFile) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
   EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
+}
+
+// A batch puts replacing outputs in place a group at a time: until then each target is the old
+// file whole; afterwards the new one, in the order committed, and nothing aside is left.
+TEST(StagedOutputBatchTest, ReplacingOutputsArePlacedInOrderWhenTheBatchFinishes) {
+  testenv::ScratchDir dir;
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) testenv::WriteFile(dir / name, "old");
+  TStagedOutputBatch batch;
+  const auto save = [&](const char* Name, const std::string& Text) {
+    TZentaPDFStagedOutput output(W(dir / Name), TSyncWhenReplacing{});
+    output.Stream().WriteString(Text);
+    output.Commit();
+    EXPECT_TRUE(output.Committed());
+  };
+  {
+    const auto collecting = batch.Collect();
+    save("a.pdf", "first");
+    save("b.pdf", "second");
+    save("a.pdf", "third");  // the later output of a name wins
+    save("new.pdf", "new");  // replaces nothing: in place at once
+  }
+  save("c.pdf", "outside");  // no longer collected: in place at once
+  EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "old");
+  EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "old");
+  EXPECT_EQ(testenv::ReadFile(dir / "c.pdf"), "outside");
+  EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
+  EXPECT_EQ(FolderNames(dir.Path()).size(), 4u + 3u);  // three outputs wait aside
+  EXPECT_TRUE(batch.Finish().empty());
+  EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "third");
+  EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "second");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "new.pdf"}));
+}
+
+TEST(StagedOutputBatchTest, AFullGroupIsPlacedAndTheRestWhenTheBatchEnds) {
+  testenv::ScratchDir dir;
+  const size_t count = TStagedOutputBatch::kGroupSize + 3;
+  for (size_t i = 0; i < count; ++i) testenv::WriteFile(dir / (std::to_string(i) + ".pdf"), "old");
+  {
+    TStagedOutputBatch batch;
+    const auto collecting = batch.Collect();
+    for (size_t i = 0; i < count; ++i) {
+      TZentaPDFStagedOutput output(W(dir / (std::to_string(i) + ".pdf")), TSyncWhenReplacing{});
+      output.Stream().WriteString("new " + std::to_string(i));
+      output.Commit();
+    }
+    EXPECT_EQ(testenv::ReadFile(dir / "0.pdf"), "new 0");
+    EXPECT_EQ(testenv::ReadFile(dir / (std::to_string(count - 1) + ".pdf")), "old");
+  }
+  for (size_t i = 0; i < count; ++i)
+    EXPECT_EQ(testenv::ReadFile(dir / (std::to_string(i) + ".pdf")), "new " + std::to_string(i));
+  EXPECT_EQ(FolderNames(dir.Path()).size(), count);
+}
+
+TEST(StagedOutputBatchTest, AnOutputThatCannotBePlacedIsReportedAndItsTargetKept) {
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "in-use.pdf", "being read");
+  testenv::WriteFile(dir / "free.pdf", "old");
+  TStagedOutputBatch batch;
+  {
+    const auto collecting = batch.Collect();
+    for (const char* name : {"in-use.pdf", "free.pdf"}) {
+      TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+      output.Stream().WriteString("replacement");
+      output.Commit();
+    }
+  }
+  // Opened after its output was committed, before the batch placed it.
+  const auto input = OpenWideFileStream(W(dir / "in-use.pdf"), kOpenInput);
+  const std::vector<WideString> failed = batch.Finish();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(PathFromWide(failed[0]), dir / "in-use.pdf");
+  EXPECT_EQ(testenv::ReadFile(dir / "in-use.pdf"), "being read");
+  EXPECT_EQ(testenv::ReadFile(dir / "free.pdf"), "replacement");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"free.pdf", "in-use.pdf"}));
+  EXPECT_TRUE(batch.Finish().empty());  // reported once
 }
 
 TEST(StagedOutputTest, MissingFolderFailsBeforeAnythingIsWritten) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "tests/crypto/CryptoTestSupport.h"
 
@@ -113,6 +115,39 @@ TEST(AESCipherTest, StringLayoutAndRoundTrip) {
       EXPECT_EQ(inPlace, plain);
     }
   }
+}
+
+// One cipher serves all the strings of an object: each string is sealed on its own (its own IV,
+// no chaining from the string before) and one decrypting cipher opens them all.
+TEST(AESCipherTest, OneCipherForManyStrings) {
+  cryptotest::TestBytes bytes(5151);
+  for (size_t keySize : {16u, 32u}) {
+    SCOPED_TRACE(keySize);
+    const std::string key = bytes.Next(keySize);
+    const TAESCBCCipher sealer(key, TAESCBCCipher::TDirection::Encrypt);
+    ASSERT_TRUE(sealer.Usable());
+    std::vector<std::string> plains, sealed;
+    for (size_t length : {5u, 0u, 16u, 40u, 5u}) {
+      plains.push_back(bytes.Next(length));
+      sealed.emplace_back();
+      sealer.EncryptString(plains.back(), sealed.back());
+    }
+    EXPECT_NE(sealed[0].substr(0, 16), sealed[4].substr(0, 16));
+    for (size_t i = 0; i < plains.size(); ++i) {
+      EXPECT_EQ(Hex(DecryptString(key, sealed[i])), Hex(plains[i])) << i;
+      // Whole blocks through a decrypting cipher give the plain text and its padding.
+      const TAESCBCCipher opener(key, TAESCBCCipher::TDirection::Decrypt);
+      std::string chain = sealed[i].substr(0, 16);
+      std::string opened(sealed[i].size() - 16, '\0');
+      opener.Run(reinterpret_cast<uint8_t*>(chain.data()), opened.size(),
+                 reinterpret_cast<uint8_t*>(opened.data()),
+                 reinterpret_cast<const uint8_t*>(sealed[i].data()) + 16);
+      EXPECT_EQ(opened.substr(0, plains[i].size()), plains[i]);
+    }
+  }
+  std::string result = "left";
+  TAESCBCCipher(std::string(20, 'k'), TAESCBCCipher::TDirection::Encrypt).EncryptString("plain", result);
+  EXPECT_EQ(result, "");
 }
 
 TEST(AESCipherTest, FreshIVWithWordsBelow0x7FFFFFFF) {
