@@ -61,6 +61,9 @@ void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPD
 // the information (made when the trailer names none) and the catalog's XMP packet, the source's
 // updated or a new one, mirroring it. The number of an information dictionary made, else 0.
 int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
+  TPDFDictionary* catalog = View.RootDict();
+  TPDFDictionary* trailer = View.Reader().TrailerDict();
+  if (catalog == nullptr || trailer == nullptr) return 0;  // nothing to extract from either
   const WideString date = SaveModDate();
   TOrlithPDFLibraryXMP packet;
   packet.LoadFromString(Info.GetMetadata());
@@ -72,9 +75,8 @@ int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
     information->Add(kModDateInfoKey, arena.NewTextString(date));
     TPDFIndRef* reference = View.AddLocalObject(information);
     madeInfo = reference->ObjNum;
-    View.Reader().TrailerDict()->Add("Info", reference);
+    trailer->Add("Info", reference);
   }
-  TPDFDictionary* catalog = View.RootDict();
   auto* stream = PDFCast<TPDFStream>(View.Resolve(catalog->FindValueByKeyName("Metadata", false)));
   if (stream != nullptr && stream->Dictionary() != nullptr) {
     View.MarkChanged(stream);
