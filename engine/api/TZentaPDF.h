@@ -196,6 +196,7 @@ class TZentaPDF {
   // ExtractFilePages, with what loading the output and saving it (SaveToFile) would add, so that
   // the output needs no second write: /ModDate now in the information (made when the input has
   // none) and the catalog's XMP packet mirroring it (the input's packet updated, else a new one).
+  // A list that names no page (412) leaves no output.
   int32_t ExtractFilePagesAsSaved(const WideString& InputFileName, const WideString& Password,
                                   const WideString& OutputFileName, const WideString& RangeList);
   // The pages ExtractFilePages finds in InputFileName, by the same walk, which later calls on the

@@ -298,7 +298,8 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
     if (TPDFDictionary* trailer = reader.TrailerDict())
       MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
     writer.AddTrailer(reader.TrailerDict(), 0, true);
-    output->Commit();
+    // Written straight into the user's place, a file without pages would replace a good one.
+    if (!AsSaved || FLastErrorCode == zecNone) output->Commit();
   } catch (...) {
     FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
   }

@@ -450,8 +450,12 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
             JobOutcome::Stopped);
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_NE(recorder.messages[0].find("is the source file"), std::string::npos);
-  // A range beyond the pages: the extraction fails with its message.
+  // A range beyond the pages: the extraction fails with its message and writes nothing.
   recorder.messages.clear();
+  const auto filesNow = [&] {
+    return std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator());
+  };
+  const auto filesBefore = filesNow();
   EXPECT_EQ(
       RunSplitJob(FLibrary,
                   {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{3000, 3001}}},
@@ -459,6 +463,7 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
       JobOutcome::Stopped);
   EXPECT_EQ(recorder.messages,
             std::vector<std::string>{"split file \"" + source + "\" failed, an internal exception occured!"});
+  EXPECT_EQ(filesNow(), filesBefore);
   ExpectNothingAside();
 }
 
