@@ -126,6 +126,11 @@ double NormalizeAngle(double Degrees) { return Degrees < 0 ? Degrees + 360 : Deg
 
 int TransparencyOfOpacity(int Opacity) { return static_cast<int>(zenta::RoundHalfEven(100.0 - Opacity)); }
 
+bool AsksNothing(const FinishSettings& Settings) {
+  const SettingsValues& v = Settings.values;
+  return !v.addInfo && !v.addWatermark && !v.enabledPassword;
+}
+
 std::string FinishSettingsProblem(const FinishSettings& Settings) {
   const SettingsValues& v = Settings.values;
   if (v.enabledPassword) {

@@ -48,6 +48,9 @@ std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, cons
                              const FinishSettings& Settings, const std::function<bool()>& Cancelled,
                              const std::string& Password = {});
 
+// Settings ask nothing of the finishing: no information, watermark or protection.
+bool AsksNothing(const FinishSettings& Settings);
+
 // The finishing steps alone (information, watermark, protection) on the library's selected
 // document, which the caller then saves; File names the output in the messages. Empty on success.
 std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File,

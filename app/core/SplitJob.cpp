@@ -107,6 +107,14 @@ class SplitRun {
   }
 
   JobOutcome ExtractInto(const std::string& Out, const std::string& Ranges) {
+    // With nothing asked of the finishing the extract writes the output as the finishing's save
+    // would, straight into place (aside, then renamed): one write instead of two.
+    if (AsksNothing(FFinish)) {
+      const int32_t result = FLibrary.ExtractFilePagesAsSaved(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
+                                                              WideFromUtf8(Out), WideFromUtf8(Ranges));
+      if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText());
+      return Placed(Out, {});
+    }
     const std::string staged = StagedOutputName(Out);
     const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
                                                      WideFromUtf8(staged), WideFromUtf8(Ranges));

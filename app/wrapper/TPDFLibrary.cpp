@@ -142,6 +142,11 @@ int32_t TPDFLibrary::ExtractFilePages(const WideString& SourceFile, const WideSt
   return FPDFLib->ExtractFilePages(SourceFile, Password, DestFile, RangeList);
 }
 
+int32_t TPDFLibrary::ExtractFilePagesAsSaved(const WideString& SourceFile, const WideString& Password,
+                                             const WideString& DestFile, const WideString& RangeList) {
+  return FPDFLib->ExtractFilePagesAsSaved(SourceFile, Password, DestFile, RangeList);
+}
+
 int32_t TPDFLibrary::FilePageCount(const WideString& SourceFile, const WideString& Password) {
   return FPDFLib->FilePageCount(SourceFile, Password);
 }

@@ -100,6 +100,10 @@ class TPDFLibrary {
   // ---- Files -------------------------------------------------------------------------------------
   int32_t ExtractFilePages(const WideString& SourceFile, const WideString& Password,
                            const WideString& DestFile, const WideString& RangeList);
+  // ExtractFilePages with what a load and save of DestFile would add (the date of the change and
+  // the XMP packet), for an output nothing else is done to.
+  int32_t ExtractFilePagesAsSaved(const WideString& SourceFile, const WideString& Password,
+                                  const WideString& DestFile, const WideString& RangeList);
   // The pages ExtractFilePages finds in SourceFile, without loading it as a document; 0 when it
   // cannot be read (LastErrorCode says why).
   int32_t FilePageCount(const WideString& SourceFile, const WideString& Password);

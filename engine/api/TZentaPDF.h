@@ -193,6 +193,12 @@ class TZentaPDF {
   // /ID when it has none), and so its passwords and permissions.
   int32_t ExtractFilePages(const WideString& InputFileName, const WideString& Password,
                            const WideString& OutputFileName, const WideString& RangeList);
+  // ExtractFilePages, with what loading the output and saving it (SaveToFile) would add, so that
+  // the output needs no second write: /ModDate now in the information (made when the input has
+  // none) and the catalog's XMP packet mirroring it (the input's packet updated, else a new one).
+  // A list that names no page (412) leaves no output.
+  int32_t ExtractFilePagesAsSaved(const WideString& InputFileName, const WideString& Password,
+                                  const WideString& OutputFileName, const WideString& RangeList);
   // The pages ExtractFilePages finds in InputFileName, by the same walk, which later calls on the
   // same unchanged file take over: 0 with 401, 409, 404, 405 as there, or 412 for a file without
   // pages. Only the page tree's nodes are kept, so a split of a file of many pages needs no more
@@ -313,6 +319,9 @@ class TZentaPDF {
   // Opens Reader on Input with what the last call learnt of the same unchanged file, and keeps
   // what this reader learns for the next call (nothing when it fails).
   TKnownSplitInput OpenSplitInput(TZentaPDFWideFileStream& Input, std::optional<TDizazPDFReader>& Reader);
+  // ExtractFilePages; AsSaved adds what ExtractFilePagesAsSaved says.
+  int32_t ExtractPages(const WideString& InputFileName, const WideString& Password,
+                       const WideString& OutputFileName, const WideString& RangeList, bool AsSaved);
   TZentaPDFNamedFileLists FFileLists;
   WideString FTempPath;
   TZentaPDFProgressEvent FOnProgress;

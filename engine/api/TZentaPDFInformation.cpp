@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/api/TZentaPDF.h"
+#include "engine/document/SaveStamp.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/syntax/PDFDateText.h"
 
@@ -79,7 +80,7 @@ int32_t TZentaPDF::EncodePermissions(int32_t CanPrint, int32_t CanCopy, int32_t 
 
 int32_t TZentaPDF::SaveToFile(const WideString& FileName) {
   FLastErrorCode = zecNone;
-  if (!FSelDoc->UserModDate) SelDoc().SetInfo("ModDate", WideFromUtf8(NowAsPDFDate()));
+  if (!FSelDoc->UserModDate) SelDoc().SetInfo(kModDateInfoKey, SaveModDate());
   return SelDoc().SaveToFile(FileName) ? 1 : 0;
 }
 

@@ -18,6 +18,8 @@
 #include "engine/direct/TDizazPDFPageIndex.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
+#include "engine/document/SaveStamp.h"
+#include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/io/TFileIdentity.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
@@ -53,6 +55,38 @@ void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPD
   std::optional<TPlainAgain> plainAgain;
   if (Kept != nullptr) plainAgain.emplace(*Kept, Object, ObjNum, std::clamp(GenNum, 0, 65535));
   Writer.AddObject(ObjNum, GenNum, Object);
+}
+
+// What a save of the extracted file would stamp on it, the document's own rules: /ModDate now in
+// the information (made when the trailer names none) and the catalog's XMP packet, the source's
+// updated or a new one, mirroring it. The number of an information dictionary made, else 0.
+int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
+  TPDFDictionary* catalog = View.RootDict();
+  TPDFDictionary* trailer = View.Reader().TrailerDict();
+  if (catalog == nullptr || trailer == nullptr) return 0;  // nothing to extract from either
+  const WideString date = SaveModDate();
+  TOrlithPDFLibraryXMP packet;
+  packet.LoadFromString(Info.GetMetadata());
+  packet.MirrorInfo(kModDateInfoKey, date);
+  TPDFStructure& arena = View.ReaderStructure();
+  int32_t madeInfo = 0;
+  if (!View.SetInformation(kModDateInfoKey, date)) {
+    TPDFDictionary* information = arena.NewDictionary();
+    information->Add(kModDateInfoKey, arena.NewTextString(date));
+    TPDFIndRef* reference = View.AddLocalObject(information);
+    madeInfo = reference->ObjNum;
+    trailer->Add("Info", reference);
+  }
+  auto* stream = PDFCast<TPDFStream>(View.Resolve(catalog->FindValueByKeyName("Metadata", false)));
+  if (stream != nullptr && stream->Dictionary() != nullptr) {
+    View.MarkChanged(stream);
+  } else {
+    stream = arena.NewStreamWithDict(std::string(), nullptr);
+    catalog->Add("Metadata", View.AddLocalObject(stream));
+  }
+  SetMetadataStream(*stream, packet.SaveToString());
+  View.MarkChanged(catalog);
+  return madeInfo;
 }
 
 }  // namespace
@@ -140,6 +174,16 @@ int32_t TZentaPDF::FilePageCount(const WideString& InputFileName, const WideStri
 
 int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideString& Password,
                                     const WideString& OutputFileName, const WideString& RangeList) {
+  return ExtractPages(InputFileName, Password, OutputFileName, RangeList, false);
+}
+
+int32_t TZentaPDF::ExtractFilePagesAsSaved(const WideString& InputFileName, const WideString& Password,
+                                           const WideString& OutputFileName, const WideString& RangeList) {
+  return ExtractPages(InputFileName, Password, OutputFileName, RangeList, true);
+}
+
+int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideString& Password,
+                                const WideString& OutputFileName, const WideString& RangeList, bool AsSaved) {
   int32_t result = 0;
   FLastErrorCode = zecNone;
   std::unique_ptr<TZentaPDFWideFileStream> input;
@@ -200,6 +244,8 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
       SetSubProgress(0.5, 0);
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
       view.UseDestinationIndex(std::move(known.Destinations));
+      // Before the collection, which then carries the stamped catalog and information.
+      const int32_t newInfo = AsSaved ? StampAsSaved(view, info) : 0;
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
@@ -239,12 +285,21 @@ int32_t TZentaPDF::ExtractFilePages(const WideString& InputFileName, const WideS
         else
           writer.AddObject(number, view.GetGenNum(number), object->Output());
       }
+      // An information dictionary made for the stamp is reached from the trailer alone.
+      if (newInfo > 0) {
+        TPDFObject& made = *view.ChangedObject(newInfo);
+        if (protectedInput)
+          WriteEncrypted(writer, newInfo, 0, made, &info.Crypt().OutputHandler());
+        else
+          writer.AddObject(newInfo, 0, made.Output());
+      }
       ReportProgressDone();
     }
     if (TPDFDictionary* trailer = reader.TrailerDict())
       MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
     writer.AddTrailer(reader.TrailerDict(), 0, true);
-    output->Commit();
+    // Written straight into the user's place, a file without pages would replace a good one.
+    if (!AsSaved || FLastErrorCode == zecNone) output->Commit();
   } catch (...) {
     FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
   }

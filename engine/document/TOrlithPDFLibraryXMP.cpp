@@ -158,6 +158,11 @@ bool TOrlithPDFLibraryXMP::PropertyOfInfoKey(std::string_view Key, TProperty& Pr
   return false;
 }
 
+void TOrlithPDFLibraryXMP::MirrorInfo(std::string_view Key, const WideString& Value) {
+  TProperty property{};
+  if (PropertyOfInfoKey(Key, property)) SetProperty(property, Value);
+}
+
 const WideString& TOrlithPDFLibraryXMP::Property(TProperty Property) const {
   return FValues[static_cast<int>(Property)];
 }

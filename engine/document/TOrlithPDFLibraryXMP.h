@@ -57,6 +57,8 @@ class TOrlithPDFLibraryXMP {
 
   // The property an information key mirrors; false for keys the packet does not hold.
   static bool PropertyOfInfoKey(std::string_view Key, TProperty& Property);
+  // Information entry Key := Value, mirrored: sets the property Key mirrors, nothing for others.
+  void MirrorInfo(std::string_view Key, const WideString& Value);
 
  private:
   void NewPacket();

@@ -6,6 +6,7 @@
 #include "engine/base/RandomSource.h"
 #include "engine/base/UnicodeConversion.h"
 #include "engine/crypto/MD5Digest.h"
+#include "engine/document/SaveStamp.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/filters/PDFTextString.h"
@@ -49,8 +50,7 @@ void TPDFDocument::SetRawInfo(std::string_view Key, std::string Value) {
 void TPDFDocument::SetInfo(std::string_view Key, const WideString& Value) {
   TOrlithPDFLibraryXMP& editor = MetadataEditor();
   SetRawInfo(Key, EncodeTextString(Value));
-  TOrlithPDFLibraryXMP::TProperty property{};
-  if (TOrlithPDFLibraryXMP::PropertyOfInfoKey(Key, property)) editor.SetProperty(property, Value);
+  editor.MirrorInfo(Key, Value);
 }
 
 TOrlithPDFLibraryXMP& TPDFDocument::MetadataEditor() {
@@ -121,11 +121,7 @@ void TPDFDocument::SetMetadata(std::string XMP) {
     stream = FStructure.NewStreamWithDict(std::string(), nullptr);
     catalog->Add("Metadata", NewObjRef(stream));
   }
-  TPDFDictionary* dictionary = stream->Dictionary();
-  dictionary->Add("Type", FStructure.NewName("Metadata"));
-  dictionary->Add("Subtype", FStructure.NewName("XML"));
-  for (const char* key : {"Filter", "DecodeParms", "DL"}) dictionary->DeleteEntryByKeyName(key);
-  stream->SetStream(std::move(XMP));
+  SetMetadataStream(*stream, std::move(XMP));
 }
 
 bool TPDFDocument::SetPDFAMode(int NewMode) {

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "app/wrapper/TPDFLibrary.h"
+#include "engine/base/WideText.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/ProtectedFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace folivane {
@@ -217,6 +223,156 @@ TEST_F(SplitJobTest, AProtectedSourceKeepsItsProtectionInEveryOutput) {
   }
 }
 
+// The source's /Info dictionary as qpdf shows it (strings decrypted), with /ModDate cut out and
+// its value in ModDate; "none" without one.
+std::string InfoOf(const std::string& File, const std::string& Password, std::string& ModDate) {
+  const std::string trailer =
+      RunExpecting({"qpdf", "--password=" + Password, "--show-object=trailer", File}, {0}).out;
+  std::smatch found;
+  if (!std::regex_search(trailer, found, std::regex("/Info ([0-9]+) 0 R"))) return "none";
+  std::string info =
+      RunExpecting({"qpdf", "--password=" + Password, "--show-object=" + found[1].str(), File}, {0}).out;
+  const std::regex date(R"(/ModDate \((D:[0-9]{14}[^)]*)\))");
+  if (std::regex_search(info, found, date)) ModDate = found[1].str();
+  return std::regex_replace(info, date, "");
+}
+
+// The object of File that Holder's entry Key names, as qpdf reads it with Password; 0 when none.
+std::string NamedObject(const std::string& File, const std::string& Password, const std::string& Holder,
+                        const std::string& Key) {
+  const std::string shown =
+      RunExpecting({"qpdf", "--password=" + Password, "--show-object=" + Holder, File}, {0}).out;
+  std::smatch found;
+  return std::regex_search(shown, found, std::regex("/" + Key + " ([0-9]+) 0 R")) ? found[1].str() : "0";
+}
+
+// The XMP packet of File (the catalog's metadata stream) as qpdf decodes it. (Poppler decrypts a
+// packet that /EncryptMetadata false leaves plain.)
+std::string PacketOf(const std::string& File, const std::string& Password) {
+  const std::string metadata =
+      NamedObject(File, Password, NamedObject(File, Password, "trailer", "Root"), "Metadata");
+  return RunExpecting(
+             {"qpdf", "--password=" + Password, "--show-object=" + metadata, "--filtered-stream-data", File},
+             {0})
+      .out;
+}
+
+std::string WithoutXMPDates(const std::string& Packet) {
+  return std::regex_replace(Packet, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)?)"),
+                            "DATE");
+}
+
+// The text of the packet's xmp:ModifyDate, whatever prefix the packet binds to its namespace.
+std::string XMPModifyDate(const std::string& Packet) {
+  pugi::xml_document xml;
+  EXPECT_TRUE(xml.load_string(Packet.c_str(), pugi::parse_default | pugi::parse_pi)) << Packet;
+  std::string date;
+  bool found = false;
+  for (const pugi::xpath_node& node : xml.select_nodes("//*[local-name()='ModifyDate']")) {
+    const std::string name = node.node().name();
+    const std::string prefix = name.substr(0, name.find(':'));
+    for (pugi::xml_node up = node.node(); up && !found; up = up.parent())
+      if (std::string(up.attribute(("xmlns:" + prefix).c_str()).value()) == "http://ns.adobe.com/xap/1.0/") {
+        date = node.node().text().get();
+        found = true;
+      }
+  }
+  return date;
+}
+
+// Now as the information writes it, to the second.
+std::string PDFDateNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &utc);
+  return text;
+}
+
+// With nothing asked of the finishing, a split output is written once, straight into place, and
+// is what extracting it and saving it again (the finishing's load and save) would make of it:
+// the same pages, information (with /ModDate now), XMP packet and protection.
+TEST_F(SplitJobTest, NothingAskedWritesOnceWhatTheFinishingWouldHaveSaved) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Once", .pages = 4, .outlines = 2}, FDir / "plain.pdf");
+  pdffixture::MakeVariant(FDir / "plain.pdf", pdffixture::Variant::Ghostscript, FDir / "xmp.pdf");
+  pdffixture::MakeVariant(FDir / "plain.pdf", pdffixture::Variant::ObjectStreams, FDir / "objstm.pdf");
+  std::string bytes = testenv::ReadFile(FDir / "plain.pdf");
+  bytes.replace(bytes.rfind("/Info "), 6, "/Inxo ");  // the trailer names no information
+  testenv::WriteFile(FDir / "noinfo.pdf", bytes);
+  auto encrypt = [&](const std::string& From, const std::string& To, std::vector<std::string> How) {
+    std::vector<std::string> command = {"qpdf", "--allow-weak-crypto", "--encrypt", "open", "own"};
+    command.insert(command.end(), How.begin(), How.end());
+    command.insert(command.end(), {"--", (FDir / From).string(), (FDir / To).string()});
+    RunExpecting(command, {0});
+  };
+  encrypt("plain.pdf", "aes128.pdf", {"128", "--use-aes=y"});
+  encrypt("xmp.pdf", "aes256xmp.pdf", {"256"});
+  encrypt("xmp.pdf", "clearxmp.pdf", {"128", "--use-aes=n", "--cleartext-metadata"});
+  struct Case {
+    const char* file;
+    const char* password;
+  };
+  const Case cases[] = {{"plain.pdf", ""},       {"noinfo.pdf", ""},     {"xmp.pdf", ""},
+                        {"objstm.pdf", ""},      {"aes128.pdf", "open"}, {"aes256xmp.pdf", "open"},
+                        {"clearxmp.pdf", "open"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string source = (FDir / c.file).string(), password = c.password;
+    const std::string staged = Out("staged.pdf"), old = (FDir / "old.pdf").string();
+    ASSERT_EQ(FLibrary.ExtractFilePages(zenta::WideFromUtf8(source), zenta::WideFromUtf8(password),
+                                        zenta::WideFromUtf8(staged), u"2-3"),
+              1);
+    ASSERT_EQ(FinishOutputInto(FLibrary, staged, old, FinishSettings(), {}, password), "");
+    fs::remove(staged);
+    const std::string before = PDFDateNow();
+    Recorder recorder;
+    std::vector<std::string> outputs;
+    ASSERT_EQ(
+        RunSplitJob(FLibrary,
+                    {.source = source, .password = password, .mode = SplitMode::Extract, .ranges = {{2, 3}}},
+                    Naming(1), FinishSettings(), recorder.Hooks(), &outputs),
+        JobOutcome::Done)
+        << (recorder.messages.empty() ? "" : recorder.messages.front());
+    ASSERT_EQ(outputs.size(), 1u);
+    const std::string& once = outputs[0];
+    EXPECT_EQ(RunTool({"qpdf", "--check", "--password=" + password, once}).exitCode, 0);
+    const auto texts = pdforacle::PageTexts(
+        password.empty() ? once
+                         : protectedfiles::Decrypted(once, password, FDir / "plain-once.pdf").string());
+    ASSERT_EQ(texts.size(), 2u);
+    for (int p = 0; p < 2; ++p) EXPECT_NE(texts[p].find("Once p" + std::to_string(p + 2)), std::string::npos);
+    std::string onceDate, oldDate;
+    EXPECT_EQ(InfoOf(once, password, onceDate), InfoOf(old, password, oldDate));
+    ASSERT_FALSE(onceDate.empty());
+    EXPECT_GE(onceDate.substr(0, 16), before);
+    const std::string packet = PacketOf(once, password);
+    EXPECT_EQ(WithoutXMPDates(packet), WithoutXMPDates(PacketOf(old, password)));
+    EXPECT_EQ(XMPModifyDate(packet),
+              std::regex_replace(onceDate, std::regex(R"(D:(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)Z)"),
+                                 "$1-$2-$3T$4:$5:$6Z"));
+    EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(old, "own"));
+    if (!password.empty()) EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(source, "own"));
+    ExpectNothingAside();
+    fs::remove(once);
+  }
+  // Asked for information alone, the output still goes through the finishing.
+  FinishSettings info;
+  info.values.addInfo = true;
+  info.values.title = "Asked";
+  Recorder recorder;
+  std::vector<std::string> outputs;
+  ASSERT_EQ(
+      RunSplitJob(FLibrary,
+                  {.source = (FDir / "xmp.pdf").string(), .mode = SplitMode::Extract, .ranges = {{1, 1}}},
+                  Naming(1), info, recorder.Hooks(), &outputs),
+      JobOutcome::Done);
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_NE(RunExpecting({"pdfinfo", outputs[0]}, {0}).out.find("Asked"), std::string::npos);
+  EXPECT_NE(PacketOf(outputs[0], "").find(">Asked<"), std::string::npos);
+}
+
 TEST_F(SplitJobTest, SameNameModes) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Src", .pages = 2}, FDir / "a.pdf");
@@ -294,8 +450,12 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
             JobOutcome::Stopped);
   ASSERT_EQ(recorder.messages.size(), 1u);
   EXPECT_NE(recorder.messages[0].find("is the source file"), std::string::npos);
-  // A range beyond the pages: the extraction fails with its message.
+  // A range beyond the pages: the extraction fails with its message and writes nothing.
   recorder.messages.clear();
+  const auto filesNow = [&] {
+    return std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator());
+  };
+  const auto filesBefore = filesNow();
   EXPECT_EQ(
       RunSplitJob(FLibrary,
                   {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{3000, 3001}}},
@@ -303,6 +463,7 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
       JobOutcome::Stopped);
   EXPECT_EQ(recorder.messages,
             std::vector<std::string>{"split file \"" + source + "\" failed, an internal exception occured!"});
+  EXPECT_EQ(filesNow(), filesBefore);
   ExpectNothingAside();
 }
 
