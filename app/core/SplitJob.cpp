@@ -110,6 +110,7 @@ class SplitRun {
     // With nothing asked of the finishing the extract writes the output as the finishing's save
     // would, straight into place (aside, then renamed): one write instead of two.
     if (AsksNothing(FFinish)) {
+      const auto collecting = FPlacement.Collect();
       const int32_t result = FLibrary.ExtractFilePagesAsSaved(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
                                                               WideFromUtf8(Out), WideFromUtf8(Ranges));
       if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText());
