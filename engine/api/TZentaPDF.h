@@ -310,6 +310,9 @@ class TZentaPDF {
   std::shared_ptr<TPDFObjectStreamCache> FSplitInputObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
+  // InputFileName opened to be read (OpenInputFile); nil after a failure, whose code (401 unless
+  // the failure says more) is then the last error.
+  std::unique_ptr<TZentaPDFWideFileStream> OpenInput(const WideString& InputFileName);
   // What OpenSplitInput hands over of the last call's learning.
   struct TKnownSplitInput {
     std::shared_ptr<const TDizazPDFPageIndex> Pages;

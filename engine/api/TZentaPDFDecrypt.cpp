@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/api/EngineFailureCode.h"
+#include "engine/api/InputFile.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
@@ -20,7 +21,6 @@
 namespace zenta {
 namespace {
 
-constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr const char* kOutputVersion = "1.4";
 
 }  // namespace
@@ -29,13 +29,8 @@ int32_t TZentaPDF::DecryptFile(const WideString& InputFileName, const WideString
                                const WideString& Password) {
   int32_t result = 0;
   FLastErrorCode = zecNone;
-  std::unique_ptr<TZentaPDFWideFileStream> input;
-  try {
-    input = OpenWideFileStream(InputFileName, kOpenInput);
-  } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
-    return result;
-  }
+  const std::unique_ptr<TZentaPDFWideFileStream> input = OpenInput(InputFileName);
+  if (input == nullptr) return result;
   if (!OutputMayBeWritten(OutputFileName, {InputFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return result;

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "engine/api/EngineFailureCode.h"
+#include "engine/api/InputFile.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/EngineExceptions.h"
@@ -13,7 +14,6 @@
 namespace zenta {
 namespace {
 
-constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr uint16_t kOpenRead = 0x00;
 
 // A probe name is drawn again when it is taken: the probe never touches a file it did not make.
@@ -30,7 +30,7 @@ TZentaPDFErrorCode TZentaPDF::CopyFileCode(const WideString& Source, const WideS
     if (!WideFileExists(Source)) return zecOutputNotWritten;
     // Replacing the source by its own copy would lose it if anything went wrong.
     if (!OutputMayBeWritten(Target, {Source})) return zecOutputNotWritten;
-    const auto input = OpenWideFileStream(Source, kOpenInput);
+    const auto input = OpenInputFile(Source);
     const int64_t size = input->GetSize();
     TZentaPDFStagedOutput output(Target);
     output.Stream().CopyFrom(*input, 0);

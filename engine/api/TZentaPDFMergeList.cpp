@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/api/EngineFailureCode.h"
+#include "engine/api/InputFile.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/direct/TDizazPDFDocument.h"
@@ -20,16 +21,12 @@
 namespace zenta {
 namespace {
 
-constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr const char* kOutputVersion = "1.4";
 
 // One input of the join with its reader and views, in the order the join makes them.
 struct TJoinInput {
   explicit TJoinInput(const WideString& FileName)
-      : Stream(OpenWideFileStream(FileName, kOpenInput)),
-        Reader(*Stream),
-        View(Reader),
-        Info(Reader, "", false) {}
+      : Stream(OpenInputFile(FileName)), Reader(*Stream), View(Reader), Info(Reader, "", false) {}
   bool Encrypted() { return Info.SecurityInfo(0) != "0"; }
   bool Damaged() const { return Reader.ErrorCode() != TDizazPDFErrorCode::ecNone; }
 
@@ -55,12 +52,7 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
     return 0;
   }
   if (files.size() == 1) {
-    try {
-      OpenWideFileStream(files[0], kOpenInput);
-    } catch (...) {
-      FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
-      return 0;
-    }
+    if (OpenInput(files[0]) == nullptr) return 0;
     if (const TZentaPDFErrorCode copied = CopyFileCode(files[0], OutputFileName); copied != zecNone) {
       FLastErrorCode = copied;
       return 0;

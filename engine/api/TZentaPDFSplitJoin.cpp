@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/api/EngineFailureCode.h"
+#include "engine/api/InputFile.h"
 #include "engine/api/OutputPathChecks.h"
 #include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
@@ -34,7 +35,6 @@
 namespace zenta {
 namespace {
 
-constexpr uint16_t kOpenInput = 0x20;  // read; others may read but not write
 constexpr const char* kOutputVersion = "1.4";
 // The decoded object streams a split keeps between its calls (a call itself may hold more, up to
 // the reader's own budget).
@@ -91,6 +91,15 @@ int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
 
 }  // namespace
 
+std::unique_ptr<TZentaPDFWideFileStream> TZentaPDF::OpenInput(const WideString& InputFileName) {
+  try {
+    return OpenInputFile(InputFileName);
+  } catch (...) {
+    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+    return nullptr;
+  }
+}
+
 TZentaPDF::TKnownSplitInput TZentaPDF::OpenSplitInput(TZentaPDFWideFileStream& Input,
                                                       std::optional<TDizazPDFReader>& Reader) {
   // What an earlier call learnt of the input, while it is the same file unchanged.
@@ -134,13 +143,8 @@ TZentaPDF::TKnownSplitInput TZentaPDF::OpenSplitInput(TZentaPDFWideFileStream& I
 
 int32_t TZentaPDF::FilePageCount(const WideString& InputFileName, const WideString& Password) {
   FLastErrorCode = zecNone;
-  std::unique_ptr<TZentaPDFWideFileStream> input;
-  try {
-    input = OpenWideFileStream(InputFileName, kOpenInput);
-  } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
-    return 0;
-  }
+  const std::unique_ptr<TZentaPDFWideFileStream> input = OpenInput(InputFileName);
+  if (input == nullptr) return 0;
   const TKeptObjectStreamsTrim trimKept{FSplitInputObjectStreams};
   try {
     std::optional<TDizazPDFReader> opened;
@@ -186,13 +190,8 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
                                 const WideString& OutputFileName, const WideString& RangeList, bool AsSaved) {
   int32_t result = 0;
   FLastErrorCode = zecNone;
-  std::unique_ptr<TZentaPDFWideFileStream> input;
-  try {
-    input = OpenWideFileStream(InputFileName, kOpenInput);
-  } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
-    return result;
-  }
+  const std::unique_ptr<TZentaPDFWideFileStream> input = OpenInput(InputFileName);
+  if (input == nullptr) return result;
   if (!OutputMayBeWritten(OutputFileName, {InputFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return result;
@@ -309,15 +308,10 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
 int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString& SecondFileName,
                               const WideString& OutputFileName) {
   FLastErrorCode = zecNone;
-  std::unique_ptr<TZentaPDFWideFileStream> first;
-  std::unique_ptr<TZentaPDFWideFileStream> second;
-  try {
-    first = OpenWideFileStream(FirstFileName, kOpenInput);
-    second = OpenWideFileStream(SecondFileName, kOpenInput);
-  } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
-    return 0;
-  }
+  const std::unique_ptr<TZentaPDFWideFileStream> first = OpenInput(FirstFileName);
+  const std::unique_ptr<TZentaPDFWideFileStream> second =
+      first != nullptr ? OpenInput(SecondFileName) : nullptr;
+  if (second == nullptr) return 0;
   if (!OutputMayBeWritten(OutputFileName, {FirstFileName, SecondFileName})) {
     FLastErrorCode = zecOutputNotReplaceable;
     return 0;
