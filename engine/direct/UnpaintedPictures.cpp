@@ -14,22 +14,6 @@
 #include "engine/syntax/TPDFScratchArena.h"
 
 namespace zenta {
-namespace {
-
-int32_t ReferenceNumber(const TPDFObject* Value) {
-  const auto* reference = PDFCast<TPDFIndRef>(Value);
-  return reference != nullptr ? reference->ObjNum : 0;
-}
-
-// The content streams of a page or form: /Contents (one or an array) or the stream itself.
-void AddContentNumbers(const TPDFObject* Contents, std::vector<int32_t>& Numbers) {
-  if (const int32_t number = ReferenceNumber(Contents); number > 0) Numbers.push_back(number);
-  if (const auto* list = PDFCast<TPDFArray>(Contents))
-    for (TPDFObject* item : list->Items())
-      if (const int32_t number = ReferenceNumber(item); number > 0) Numbers.push_back(number);
-}
-
-}  // namespace
 
 void TDizazPDFDocument::LeaveOutUnpaintedPictures(const std::vector<int32_t>& KeptPages) {
   // A copy of a dictionary read without decryption would carry strings encrypted for another number.
@@ -74,15 +58,8 @@ void TDizazPDFDocument::LeaveOutUnpaintedPictures(const std::vector<int32_t>& Ke
                         });
     if (!painted) continue;
 
-    std::vector<std::string> unused;
-    for (const TPDFEntry& entry : xobjects->Entries())
-      if (entry.Key != nullptr && !painted->contains(entry.Key->Name())) unused.push_back(entry.Key->Name());
-    if (unused.empty()) continue;
-    auto* copy = PDFCast<TPDFDictionary>(arena.Decode(resources->Output()));
-    auto* kept = PDFCast<TPDFDictionary>(arena.Decode(xobjects->Output()));
-    if (copy == nullptr || kept == nullptr) continue;
-    for (const std::string& name : unused) kept->DeleteEntryByKeyName(name);
-    copy->Add("XObject", kept);
+    TPDFDictionary* copy = ResourcesKeepingPainted(*resources, *xobjects, *painted, arena);
+    if (copy == nullptr) continue;
     TPDFIndRef* ref = AddLocalObject(copy);
     if (key == kRoot) {
       FPagesDict->Add("Resources", ref);

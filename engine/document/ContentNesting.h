@@ -1,10 +1,11 @@
 #pragma once
 // How many graphics-state levels (q without its Q) a run of content-stream text leaves open, read
-// by a tokenizer that skips strings, comments, dictionaries and inline image data, so that a "q"
-// inside any of them is not counted. The text may come in pieces cut anywhere: a page's content
-// is read as a stream of bytes, never held decoded whole.
-#include <cstdint>
+// by the content tokenizer, so that a "q" inside a string, comment or inline image data is not
+// counted. The text may come in pieces cut anywhere: a page's content is read as a stream of bytes,
+// never held decoded whole.
 #include <string_view>
+
+#include "engine/syntax/ContentTokenizer.h"
 
 namespace zenta {
 
@@ -19,17 +20,8 @@ class TContentNesting {
   int Level() const;
 
  private:
-  enum class TState : uint8_t { Between, Comment, Literal, AngleOpen, Hex, Name, Word, InlineImage };
-  void Between(char C);
-  void EndWord();
-
   int FLevel;
-  TState FState = TState::Between;
-  int FDepth = 0;        // open parentheses of a literal string
-  bool FEscape = false;  // a backslash of a literal string waits for its next byte
-  char FWord[2] = {};    // the first bytes of the word being read; only "q", "Q" and "ID" matter
-  int FWordLength = 0;
-  int FImageMatch = 0;  // how much of "white space, E, I" the inline image data has just shown
+  TContentTokenizer FTokens;
 };
 
 // The level after Content when it starts at StartLevel; a Q with nothing open is ignored, as

@@ -20,18 +20,6 @@ namespace {
 // How far up /Parent a page's resources are looked for.
 constexpr int kMaxNodeDepth = 256;
 
-int32_t ReferenceNumber(const TPDFObject* Value) {
-  const auto* reference = PDFCast<TPDFIndRef>(Value);
-  return reference != nullptr ? reference->ObjNum : 0;
-}
-
-void AddContentNumbers(const TPDFObject* Contents, std::vector<int32_t>& Numbers) {
-  if (const int32_t number = ReferenceNumber(Contents); number > 0) Numbers.push_back(number);
-  if (const auto* list = PDFCast<TPDFArray>(Contents))
-    for (TPDFObject* item : list->Items())
-      if (const int32_t number = ReferenceNumber(item); number > 0) Numbers.push_back(number);
-}
-
 // The page or node whose /Resources the page uses; nil when none holds one.
 TPDFDictionary* ResourceHolder(TPDFDictionary* Page) {
   std::unordered_set<const TPDFDictionary*> met;
@@ -120,15 +108,8 @@ void TPDFDocument::LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& 
     const auto painted =
         PaintedXObjects(std::move(contents), *xobjects, resourcesNumber, xobjectNumber, stream);
     if (!painted) continue;
-    std::vector<std::string> unused;
-    for (const TPDFEntry& entry : xobjects->Entries())
-      if (entry.Key != nullptr && !painted->contains(entry.Key->Name())) unused.push_back(entry.Key->Name());
-    if (unused.empty()) continue;
-    auto* copy = PDFCast<TPDFDictionary>(FStructure.Decode(resources->Output()));
-    auto* kept = PDFCast<TPDFDictionary>(FStructure.Decode(xobjects->Output()));
-    if (copy == nullptr || kept == nullptr) continue;
-    for (const std::string& name : unused) kept->DeleteEntryByKeyName(name);
-    copy->Add("XObject", kept);
+    TPDFDictionary* copy = ResourcesKeepingPainted(*resources, *xobjects, *painted, FStructure);
+    if (copy == nullptr) continue;
     const TPDFIndRef* ref = NewObjRef(copy);
     for (TPDFDictionary* holder : group.Holders)
       holder->Add("Resources", FStructure.NewIndirectRef(ref->ObjNum, ref->GenNum));

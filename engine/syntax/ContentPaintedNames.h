@@ -1,7 +1,7 @@
 #pragma once
-// The names a content stream paints with the operator "Do" (its XObjects), read by a tokenizer
-// that skips strings, comments, dictionaries and inline image data. The text may come in pieces
-// cut anywhere, so a page's content is read in bounded pieces, never held decoded whole.
+// The names a content stream paints with the operator "Do" (its XObjects), read by the content
+// tokenizer, which skips strings, comments, dictionaries and inline image data. The text may come
+// in pieces cut anywhere, so a page's content is read in bounded pieces, never held decoded whole.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,11 +10,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/syntax/ContentTokenizer.h"
+
 namespace zenta {
 
 class TPDFDictionary;
 class TPDFObject;
 class TPDFStream;
+class TPDFStructure;
 
 class TContentPaintedNames {
  public:
@@ -22,29 +25,27 @@ class TContentPaintedNames {
   void Feed(std::string_view Piece);
   // True when the text fed so far ends after white space between tokens, or in a comment (not
   // inside a string or inline image data).
-  bool Complete() const;
+  bool Complete() const { return FTokens.Complete(); }
   // The names (without the slash, #xx escapes decoded) that stood right before a "Do".
   const std::unordered_set<std::string>& Names() const { return FNames; }
 
  private:
-  enum class TState : unsigned char { Between, Comment, Literal, AngleOpen, Hex, Name, Word, InlineImage };
-  void Between(char C);
-  void EndToken();
-
+  TContentTokenizer FTokens;
   std::unordered_set<std::string> FNames;
-  TState FState = TState::Between;
-  std::string FToken;     // the name or word being read (capped)
   std::string FLastName;  // the name just read, when nothing came after it yet
   bool FHasLastName = false;
-  int FDepth = 0;  // open parentheses of a literal string
-  bool FEscape = false;
-  int FImageMatch = 0;  // how much of "white space, E, I" the inline image data has just shown
 };
 
 // Adds to Names what Content paints. False when its text cannot be read completely: a filter
 // other than Flate without a predictor, Flate data that is damaged, cut short or over the decode
 // ceiling, or text that ends inside a string or inline image data. Names may be partly filled then.
 bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::string>& Names);
+
+// The object number Value refers to; 0 when it is not a reference.
+int32_t ReferenceNumber(const TPDFObject* Value);
+// Adds the numbers of the content streams of a page or form to Numbers: its /Contents value Contents
+// (one reference or an array of them).
+void AddContentNumbers(const TPDFObject* Contents, std::vector<int32_t>& Numbers);
 
 // The names of XObjects the content streams numbered Contents paint from XObjects, a resource
 // dictionary's /XObject (object ResourcesNumber, its /XObject object XObjectsNumber; 0 when
@@ -56,6 +57,11 @@ bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::stri
 std::optional<std::unordered_set<std::string>> PaintedXObjects(
     std::vector<int32_t> Contents, const TPDFDictionary& XObjects, int32_t ResourcesNumber,
     int32_t XObjectsNumber, const std::function<const TPDFStream*(int32_t Number, bool Data)>& Stream);
+
+// A copy of Resources, made in Arena, whose /XObject (XObjects, the dictionary it names) keeps only
+// the names in Painted; nil when every name is painted (nothing to leave out) or no copy is made.
+TPDFDictionary* ResourcesKeepingPainted(const TPDFDictionary& Resources, const TPDFDictionary& XObjects,
+                                        const std::unordered_set<std::string>& Painted, TPDFStructure& Arena);
 
 // True when a font of Resources' /Font may paint what Resources holds: a Type 3 font without
 // resources of its own, whose glyphs then paint with the page's (its XObjects among them), or a
