@@ -46,6 +46,14 @@ enum TKernSupport { ksLoadNoUse, ksLoadAndUse, ksNoLoad };
 // The product banner: Producer and Creator of every new document.
 inline constexpr char16_t kZentaPDFBanner[] = u"Orlith Zenta PDF Library 9.12";
 
+// An XMP packet an output written as saved carries, with the source packet and the date it was
+// made from.
+struct TStampedPacket {
+  std::string Source;
+  WideString Date;
+  std::string Packet;
+};
+
 class TZentaPDF {
  public:
   using THandleTable = TEngineHandleTable<TPDFDocument, TPDFFont, TPDFImage>;
@@ -310,6 +318,9 @@ class TZentaPDF {
   std::shared_ptr<TPDFObjectStreamCache> FSplitInputObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
+  // The packet of the last output written as saved: a split's outputs made within one second
+  // carry the same packet, built once.
+  TStampedPacket FStampedPacket;
   // InputFileName opened to be read (OpenInputFile); nil after a failure, whose code (401 unless
   // the failure says more) is then the last error.
   std::unique_ptr<TZentaPDFWideFileStream> OpenInput(const WideString& InputFileName);

@@ -60,14 +60,18 @@ void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPD
 // What a save of the extracted file would stamp on it, the document's own rules: /ModDate now in
 // the information (made when the trailer names none) and the catalog's XMP packet, the source's
 // updated or a new one, mirroring it. The number of an information dictionary made, else 0.
-int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
+int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info, TStampedPacket& Made) {
   TPDFDictionary* catalog = View.RootDict();
   TPDFDictionary* trailer = View.Reader().TrailerDict();
   if (catalog == nullptr || trailer == nullptr) return 0;  // nothing to extract from either
   const WideString date = SaveModDate();
-  TOrlithPDFLibraryXMP packet;
-  packet.LoadFromString(Info.GetMetadata());
-  packet.MirrorInfo(kModDateInfoKey, date);
+  std::string source = Info.GetMetadata();
+  if (Made.Packet.empty() || date != Made.Date || source != Made.Source) {
+    TOrlithPDFLibraryXMP packet;
+    packet.LoadFromString(source);
+    packet.MirrorInfo(kModDateInfoKey, date);
+    Made = {std::move(source), date, packet.SaveToString()};
+  }
   TPDFStructure& arena = View.ReaderStructure();
   int32_t madeInfo = 0;
   if (!View.SetInformation(kModDateInfoKey, date)) {
@@ -84,7 +88,7 @@ int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info) {
     stream = arena.NewStreamWithDict(std::string(), nullptr);
     catalog->Add("Metadata", View.AddLocalObject(stream));
   }
-  SetMetadataStream(*stream, packet.SaveToString());
+  SetMetadataStream(*stream, Made.Packet);
   View.MarkChanged(catalog);
   return madeInfo;
 }
@@ -244,7 +248,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
       view.UseDestinationIndex(std::move(known.Destinations));
       // Before the collection, which then carries the stamped catalog and information.
-      const int32_t newInfo = AsSaved ? StampAsSaved(view, info) : 0;
+      const int32_t newInfo = AsSaved ? StampAsSaved(view, info, FStampedPacket) : 0;
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
