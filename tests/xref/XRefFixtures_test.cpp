@@ -25,10 +25,11 @@ struct Variants {
   std::map<std::string, fs::path> files;
 };
 
-// Every layout, made once from the hand-written source.
+// Every layout, made once from the hand-written source; their folder goes with the process.
 const Variants& MakeVariants() {
+  static Variants made;
   static const Variants* variants = [] {
-    auto* v = new Variants;
+    Variants* v = &made;
     const fs::path source = testenv::FixtureDir() / "xref" / "pages.pdf";
     const fs::path script = testenv::FixtureDir() / "xref" / "make_variants.py";
     const std::vector<std::pair<std::string, std::vector<std::string>>> qpdf = {
