@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -38,12 +39,16 @@ std::string StagedOutputName(const std::string& Target) {
 }
 
 bool SameFile(const std::string& Output, const std::string& Input) {
-  // Two existing files are one file exactly when they are one inode; the names are compared only
-  // when one of them cannot be looked at (one look at each, as a split asks this for every piece).
+  // Two existing files are one file exactly when they are one inode, and an output that does not
+  // exist yet is not an existing input; the names are compared only when a file cannot be looked
+  // at (one look at each, as a split asks this for every piece, most of them new).
   struct stat output {};
   struct stat input {};
-  if (::stat(Output.c_str(), &output) == 0 && ::stat(Input.c_str(), &input) == 0)
-    return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+  const bool outputThere = ::stat(Output.c_str(), &output) == 0;
+  const bool outputMissing = !outputThere && errno == ENOENT;
+  const bool inputThere = ::stat(Input.c_str(), &input) == 0;
+  if (outputThere && inputThere) return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+  if (outputMissing && inputThere) return false;
   std::error_code error;
   return fs::weakly_canonical(Output, error) == fs::weakly_canonical(Input, error);
 }
