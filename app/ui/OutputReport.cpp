@@ -73,8 +73,9 @@ void TOutputReport::report(const std::vector<std::string>& Outputs, const QStrin
   const QString place = OutputPlaceText(Outputs);
   if (FStatusLine) FStatusLine->setText(place);
   if (!OpenFolder) return;
+  // Absolute: the opener reads no name as one of its options.
   const QFileInfo info(SavePath);
-  const QString folder = info.isFile() ? info.absolutePath() : SavePath;
+  const QString folder = info.isFile() ? info.absolutePath() : info.absoluteFilePath();
   const auto notShown = [this, run, place, folder] {
     if (run != FRun || !FStatusLine) return;
     const QString problem = "The folder " + Quoted(folder) + " could not be opened.";

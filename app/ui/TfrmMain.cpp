@@ -232,12 +232,13 @@ QFrame* TfrmMain::makeAboutPanel() {
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
     new QShortcut(key, panel, this, &TfrmMain::hideAboutPanel, Qt::WindowShortcut);
-  panel->resize(334, 205);
   panel->hide();
   return panel;
 }
 
 void TfrmMain::showAboutPanel() {
+  // Centred, and no larger than the window the user may have made small.
+  FAboutPanel->resize(QSize(334, 205).boundedTo(size()));
   FAboutPanel->move((width() - FAboutPanel->width()) / 2, (height() - FAboutPanel->height()) / 2);
   FFocusBeforeAbout = QApplication::focusWidget();
   FAboutPanel->show();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -115,6 +116,26 @@ TEST_F(WindowFitTest, TheJoinWindowOpensInsideTheScreen) {
   for (QAction* action : toolbar->actions())
     EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible()) << action->text().toStdString();
   ExpectEveryCheckBoxReachable(window, *window.settings());
+}
+
+// The about panel floats over the list with its OK in view, also in the smallest window the user
+// can make.
+TEST_F(WindowFitTest, TheAboutPanelKeepsItsOkInView) {
+  TfrmMain window(Q(FDir / "program"));
+  ShowInsideTheScreen(window);
+  for (bool smallest : {false, true}) {
+    SCOPED_TRACE(smallest ? "the smallest window" : "the window as opened");
+    if (smallest) window.resize(window.minimumSizeHint());
+    window.findChild<QAction*>("actAbout")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.aboutPanel()->isVisible());
+    EXPECT_TRUE(window.rect().contains(window.aboutPanel()->geometry()))
+        << Text(window.aboutPanel()->geometry()) << " in " << Text(window.rect());
+    auto* ok = window.aboutPanel()->findChild<QAbstractButton*>("btnAboutOK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->visibleRegion(), QRegion(ok->rect())) << Text(ok->visibleRegion().boundingRect());
+    window.aboutPanel()->hide();
+  }
 }
 
 TEST_F(WindowFitTest, TheSplitWindowOpensInsideTheScreen) {
