@@ -1,10 +1,7 @@
 #include "app/ui/TRunController.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
-#include <QUrl>
 #include <QWidget>
 
 #include "app/ui/TfrmAnimate.h"
@@ -88,12 +85,6 @@ void TRunController::start(std::function<JobOutcome(const JobHooks&)> Job,
     emit finished();
   });
   FThread->start();
-}
-
-void OpenOutputFolder(const QString& SavePath) {
-  const QFileInfo info(SavePath);
-  const QString folder = info.isFile() ? info.absolutePath() : SavePath;
-  if (QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace folivane

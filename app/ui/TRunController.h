@@ -50,8 +50,4 @@ class TRunController : public QObject {
   JobOutcome FOutcome = JobOutcome::Stopped;
 };
 
-// After a run that asks for it: the folder of SavePath (the file's folder when it names a file)
-// opened in the desktop's file manager.
-void OpenOutputFolder(const QString& SavePath);
-
 }  // namespace folivane

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,8 +25,11 @@
 
 #include "app/core/JoinListRules.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/ui/ElidedLabel.h"
 #include "app/ui/FileCardDelegate.h"
+#include "app/ui/OutputReport.h"
 #include "app/ui/PasswordPrompt.h"
+#include "app/ui/ScreenFit.h"
 #include "app/ui/TFileListModel.h"
 #include "app/ui/TRunController.h"
 #include "app/ui/TSettingsPages.h"
@@ -126,6 +131,10 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, QWidget* Parent)
   QAction* about = help->addAction("About...");
 
   FRun = new TRunController(this, {FTabs, menuBar(), toolbar});
+  auto* place = new ElidedLabel(Qt::ElideMiddle);
+  place->setObjectName("lblOutputPlace");
+  statusBar()->addWidget(place, 1);
+  FReport = new TOutputReport(place, this);
 
   connect(actAddPDFs, &QAction::triggered, this, [this] {
     const QStringList files =
@@ -218,16 +227,29 @@ QFrame* TfrmMain::makeAboutPanel() {
   auto* ok = new QPushButton("OK");
   ok->setObjectName("btnAboutOK");
   layout->addWidget(ok, 3, 1, Qt::AlignRight);
-  connect(ok, &QPushButton::clicked, panel, &QWidget::hide);
-  panel->resize(334, 205);
+  connect(ok, &QPushButton::clicked, this, &TfrmMain::hideAboutPanel);
+  // Escape and Return close it from wherever the focus is in the window while it shows.
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+    new QShortcut(key, panel, this, &TfrmMain::hideAboutPanel, Qt::WindowShortcut);
   panel->hide();
   return panel;
 }
 
 void TfrmMain::showAboutPanel() {
+  // Centred, and no larger than the window the user may have made small.
+  FAboutPanel->resize(QSize(334, 205).boundedTo(size()));
   FAboutPanel->move((width() - FAboutPanel->width()) / 2, (height() - FAboutPanel->height()) / 2);
+  FFocusBeforeAbout = QApplication::focusWidget();
   FAboutPanel->show();
   FAboutPanel->raise();
+  FAboutPanel->findChild<QPushButton*>("btnAboutOK")->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::hideAboutPanel() {
+  if (!FAboutPanel->isVisible()) return;
+  FAboutPanel->hide();
+  if (FFocusBeforeAbout) FFocusBeforeAbout->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmMain::running() const { return FRun->running(); }
@@ -350,10 +372,22 @@ void TfrmMain::createPDF() {
         FLastOutcome = Outcome;
         FLastOutput = QString::fromStdString(*output);
         updateActions();
-        if (openFolder) OpenOutputFolder(savePath);
+        std::vector<std::string> outputs;
+        if (!output->empty()) outputs.push_back(*output);
+        FReport->report(outputs, savePath, openFolder);
         emit runFinished();
       });
+  FReport->clear();
   updateActions();
+}
+
+void TfrmMain::setFolderOpener(FolderOpener Opener) { FReport->setOpener(std::move(Opener)); }
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  // The first showing sizes and centres it on its screen; a window shown again stays where it is.
+  if (!FShown) FitIntoScreen(*this, true);
+  FShown = true;
+  QMainWindow::showEvent(Event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {

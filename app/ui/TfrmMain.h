@@ -3,9 +3,11 @@
 // output, which is finished as the settings say. The settings pages with their profile commands
 // are its second tab; "default.xml" is opened when it is created.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "app/core/JoinJob.h"
+#include "app/ui/OutputReport.h"
 
 class QAction;
 class QFrame;
@@ -46,17 +48,21 @@ class TfrmMain : public QMainWindow {
   // The outcome and output of the last run.
   JobOutcome lastOutcome() const { return FLastOutcome; }
   const QString& lastOutput() const { return FLastOutput; }
+  // How the output folder is shown after a run that asks for it (the desktop's opener by default).
+  void setFolderOpener(FolderOpener Opener);
 
  signals:
   void runFinished();
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   QWidget* makeWelcomePage();
   QFrame* makeAboutPanel();
   void showAboutPanel();
+  void hideAboutPanel();
   QAction* action(const char* Name, const QString& Caption);
   QList<int> selectedRows() const;
   void removeSelected();
@@ -68,8 +74,11 @@ class TfrmMain : public QMainWindow {
   QTabWidget* FTabs = nullptr;
   TSettingsPages* FSettings = nullptr;
   TRunController* FRun = nullptr;
+  TOutputReport* FReport = nullptr;
+  bool FShown = false;
   TfrmAbout* FAbout = nullptr;
   QFrame* FAboutPanel = nullptr;
+  QPointer<QWidget> FFocusBeforeAbout;
   TfrmSplit* FSplit = nullptr;
   JobOutcome FLastOutcome = JobOutcome::Stopped;
   QString FLastOutput;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,7 +24,10 @@
 #include "app/core/JoinListRules.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/ui/ElidedLabel.h"
+#include "app/ui/OutputReport.h"
 #include "app/ui/PasswordPrompt.h"
+#include "app/ui/ScreenFit.h"
 #include "app/ui/TRunController.h"
 #include "app/ui/TSettingsPages.h"
 #include "app/wrapper/TPDFLibrary.h"
@@ -47,22 +51,37 @@ T* Named(T* Widget, const char* Name) {
   return Widget;
 }
 
+// Wide enough for the page numbers of any source up to a million pages, so that opening one does
+// not move the window's controls; a longer one widens the boxes and the words beside them wrap.
 QSpinBox* PageSpin(const char* Name) {
   auto* spin = Named(new QSpinBox, Name);
+  spin->setRange(0, 999999);
+  spin->setMinimumWidth(spin->sizeHint().width());
   spin->setRange(0, 0);
+  spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return spin;
 }
+
+// The words after a mode's page boxes wrap where the window is narrow.
+QLabel* ModeText(const char* Text) {
+  auto* label = new QLabel(Text);
+  label->setWordWrap(true);
+  return label;
+}
+
+// A line of the source's information: shortened where the window is narrower than its text.
+QLabel* InfoLine(const char* Name) { return Named(new ElidedLabel(Qt::ElideRight), Name); }
 
 }  // namespace
 
 TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
     : QDialog(Parent), FPDFLib(std::make_unique<TPDFLibrary>()) {
   setWindowTitle("Split PDF");
-  resize(760, 520);
+  resize(800, 520);
   auto* layout = new QVBoxLayout(this);
   FSettings = new TSettingsPages(makeSourcePage(), "Cut PDF File");
   FSettings->setProfilePage(TSettingsPages::kFirstPage);
-  layout->addWidget(FSettings);
+  layout->addWidget(FSettings, 1);
   auto* commands = new QHBoxLayout;
   const auto command = [&](const char* Caption, auto Slot) {
     auto* button = new QPushButton(Caption);
@@ -75,8 +94,17 @@ TfrmSplit::TfrmSplit(const QString& ProgramFolder, QWidget* Parent)
   command("Save Profile", &TSettingsPages::saveProfile);
   command("Save Profile as...", &TSettingsPages::saveProfileAs);
   commands->addStretch(1);
+  // Outside the pages, at the lower right: in view whatever the page shows and however it scrolls.
+  commands->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
+  connect(btnSplit, &QPushButton::clicked, this, &TfrmSplit::createPDF);
   layout->addLayout(commands);
-  FRun = new TRunController(this, {FSettings});
+  auto* status = Named(new QStatusBar, "StatusBar");
+  status->setSizeGripEnabled(false);
+  auto* place = Named(new ElidedLabel(Qt::ElideMiddle), "lblOutputPlace");
+  status->addWidget(place, 1);
+  layout->addWidget(status);
+  FReport = new TOutputReport(place, this);
+  FRun = new TRunController(this, {FSettings, btnSplit});
   connect(FSettings, &TSettingsPages::profileOpened, this, [this] {
     enableSourceControls(true);
     updateRangeActions();
@@ -100,39 +128,38 @@ QWidget* TfrmSplit::makeSourcePage() {
   sourceLayout->addWidget(edtPdfPath = Named(new QLineEdit, "edtPdfPath"), 0, 1);
   edtPdfPath->setReadOnly(true);
   sourceLayout->addWidget(btnOpenSource = Named(new QPushButton("..."), "btnOpenSource"), 0, 2);
-  sourceLayout->addWidget(lblPagecount = Named(new QLabel, "lblPagecount"), 1, 1);
-  sourceLayout->addWidget(lblfilesize = Named(new QLabel, "lblfilesize"), 2, 1);
-  sourceLayout->addWidget(lblpdfTitle = Named(new QLabel, "lblpdfTitle"), 3, 1);
-  sourceLayout->addWidget(lblPdfsubject = Named(new QLabel, "lblPdfsubject"), 4, 1);
-  sourceLayout->addWidget(lblPdfauthor = Named(new QLabel, "lblPdfauthor"), 5, 1);
+  sourceLayout->addWidget(lblPagecount = InfoLine("lblPagecount"), 1, 1);
+  sourceLayout->addWidget(lblfilesize = InfoLine("lblfilesize"), 2, 1);
+  sourceLayout->addWidget(lblpdfTitle = InfoLine("lblpdfTitle"), 3, 1);
+  sourceLayout->addWidget(lblPdfsubject = InfoLine("lblPdfsubject"), 4, 1);
+  sourceLayout->addWidget(lblPdfauthor = InfoLine("lblPdfauthor"), 5, 1);
+  sourceLayout->setColumnStretch(1, 1);
   layout->addWidget(source);
 
+  // One line per mode: its button, then its page boxes and words.
   auto* mode = new QGroupBox("Select Mode");
   auto* modeLayout = new QGridLayout(mode);
-  modeLayout->addWidget(rdSplitEvery = Named(new QRadioButton("Split every "), "rdSplitEvery"), 0, 0);
-  modeLayout->addWidget(edtEveryPage = PageSpin("edtEveryPage"), 0, 1);
-  modeLayout->addWidget(new QLabel("pages to one PDF file."), 0, 2, 1, 4);
-  modeLayout->addWidget(rdExtractpages = Named(new QRadioButton("Extract pages"), "rdExtractpages"), 1, 0);
-  modeLayout->addWidget(new QLabel("from"), 1, 1);
-  modeLayout->addWidget(edtFrom = PageSpin("edtFrom"), 1, 2);
-  modeLayout->addWidget(new QLabel("to"), 1, 3);
-  modeLayout->addWidget(edtTo = PageSpin("edtTo"), 1, 4);
-  modeLayout->addWidget(new QLabel(", and save the pages to one PDF file."), 1, 5);
-  modeLayout->addWidget(rdRemovePages = Named(new QRadioButton("Delete Pages"), "rdRemovePages"), 2, 0);
-  modeLayout->addWidget(new QLabel("from"), 2, 1);
-  modeLayout->addWidget(edtFrom2 = PageSpin("edtFrom2"), 2, 2);
-  modeLayout->addWidget(new QLabel("to"), 2, 3);
-  modeLayout->addWidget(edtTo2 = PageSpin("edtTo2"), 2, 4);
-  modeLayout->addWidget(new QLabel(", and save the rest pages to one PDF file."), 2, 5);
+  const auto line = [modeLayout](int Row, QRadioButton* Button, std::initializer_list<QWidget*> Boxes,
+                                 const char* Words) {
+    modeLayout->addWidget(Button, Row, 0);
+    auto* rest = new QHBoxLayout;
+    for (QWidget* box : Boxes) rest->addWidget(box);
+    rest->addWidget(ModeText(Words), 1);
+    modeLayout->addLayout(rest, Row, 1);
+  };
+  line(0, rdSplitEvery = Named(new QRadioButton("Split every "), "rdSplitEvery"),
+       {edtEveryPage = PageSpin("edtEveryPage")}, "pages to one PDF file.");
+  line(1, rdExtractpages = Named(new QRadioButton("Extract pages"), "rdExtractpages"),
+       {new QLabel("from"), edtFrom = PageSpin("edtFrom"), new QLabel("to"), edtTo = PageSpin("edtTo")},
+       ", and save the pages to one PDF file.");
+  line(2, rdRemovePages = Named(new QRadioButton("Delete Pages"), "rdRemovePages"),
+       {new QLabel("from"), edtFrom2 = PageSpin("edtFrom2"), new QLabel("to"), edtTo2 = PageSpin("edtTo2")},
+       ", and save the rest pages to one PDF file.");
+  modeLayout->setColumnStretch(1, 1);
   rdSplitEvery->setChecked(true);
   layout->addWidget(mode);
 
   layout->addWidget(makeRangeList());
-
-  auto* run = new QHBoxLayout;
-  run->addStretch(1);
-  run->addWidget(btnSplit = Named(new QPushButton("Split PDF"), "actCreatePDF"));
-  layout->addLayout(run);
   layout->addStretch(1);
 
   clearSourceInfo();
@@ -143,7 +170,6 @@ QWidget* TfrmSplit::makeSourcePage() {
     updateActions();
   });
   connect(rdSplitEvery, &QRadioButton::toggled, this, [this](bool On) { edtEveryPage->setEnabled(On); });
-  connect(btnSplit, &QPushButton::clicked, this, &TfrmSplit::createPDF);
   return page;
 }
 
@@ -389,10 +415,20 @@ void TfrmSplit::createPDF() {
         // The ranges written are done with; those of a run that wrote nothing stay.
         if (usedRanges && Outcome == JobOutcome::Done) clearRanges();
         reloadSource();
-        if (openFolder) OpenOutputFolder(savePath);
+        FReport->report(FLastOutputs, savePath, openFolder);
         emit runFinished();
       });
+  FReport->clear();
   updateActions();
+}
+
+void TfrmSplit::setFolderOpener(FolderOpener Opener) { FReport->setOpener(std::move(Opener)); }
+
+void TfrmSplit::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  // Centred the first time; kept where the user left it afterwards, as long as it is on the screen.
+  FitIntoScreen(*this, !FShown);
+  FShown = true;
 }
 
 void TfrmSplit::closeEvent(QCloseEvent* Event) {

@@ -6,6 +6,7 @@
 
 #include "app/core/JoinJob.h"
 #include "app/core/SplitJob.h"
+#include "app/ui/OutputReport.h"
 
 class QAction;
 class QLabel;
@@ -40,6 +41,8 @@ class TfrmSplit : public QDialog {
   const std::vector<std::string>& lastOutputs() const { return FLastOutputs; }
   // The rows of the (hidden) range list, in order.
   std::vector<PageRange> pageRanges() const;
+  // How the output folder is shown after a run that asks for it (the desktop's opener by default).
+  void setFolderOpener(FolderOpener Opener);
 
  signals:
   void runFinished();
@@ -47,6 +50,7 @@ class TfrmSplit : public QDialog {
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void reject() override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   QWidget* makeSourcePage();
@@ -66,6 +70,8 @@ class TfrmSplit : public QDialog {
   std::unique_ptr<TPDFLibrary> FPDFLib;
   TSettingsPages* FSettings = nullptr;
   TRunController* FRun = nullptr;
+  TOutputReport* FReport = nullptr;
+  bool FShown = false;
   QString FPDFPassword;
   int FPageCount = 0;
   JobOutcome FLastOutcome = JobOutcome::Stopped;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "app/core/ProfileFile.h"
 #include "app/ui/TFileListModel.h"
@@ -295,16 +297,51 @@ TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
     EXPECT_EQ(window.fileView()->isColumnHidden(column), column != colFileName) << column;
 }
 
+// The about panel closes by mouse and keyboard, and gives the focus back where it was.
 TEST_F(JoinWindowTest, TheAboutPanelShowsUntilOk) {
   TfrmMain window(Q(FDir / "program"));
   window.resize(667, 499);
   ASSERT_FALSE(window.aboutPanel()->isVisible());
   window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* ok = window.aboutPanel()->findChild<QPushButton*>("btnAboutOK");
+  ASSERT_NE(ok, nullptr);
+  const auto typeKey = [](Qt::Key Key) { QTest::keyClick(QApplication::focusWidget(), Key); };
+  struct Case {
+    const char* how;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"click OK", [ok] { QTest::mouseClick(ok, Qt::LeftButton); }},
+      {"Escape", [&] { typeKey(Qt::Key_Escape); }},
+      {"Return", [&] { typeKey(Qt::Key_Return); }},
+      {"Enter", [&] { typeKey(Qt::Key_Enter); }},
+      {"Space on OK", [&] { typeKey(Qt::Key_Space); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    window.fileView()->setFocus();
+    window.findChild<QAction*>("actAbout")->trigger();
+    ASSERT_TRUE(window.aboutPanel()->isVisible());
+    EXPECT_EQ(window.aboutPanel()->findChild<QLabel*>("lblAboutName")->text(), "Folivane 1.1");
+    EXPECT_TRUE(window.rect().contains(window.aboutPanel()->geometry()));
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    c.close();
+    EXPECT_FALSE(window.aboutPanel()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window.fileView());
+  }
+
+  // From a list with rows, Tab goes on through the window's controls to OK.
+  for (const char* name : {"one.pdf", "two.pdf", "three.pdf"}) testenv::WriteFile(FDir / name, "not a PDF");
+  window.addFiles({Q(FDir / "one.pdf"), Q(FDir / "two.pdf"), Q(FDir / "three.pdf")});
+  ASSERT_EQ(window.fileList()->rowCount(), 3);
   window.findChild<QAction*>("actAbout")->trigger();
-  EXPECT_TRUE(window.aboutPanel()->isVisible());
-  EXPECT_EQ(window.aboutPanel()->findChild<QLabel*>("lblAboutName")->text(), "Folivane 1.1");
-  EXPECT_TRUE(window.rect().contains(window.aboutPanel()->geometry()));
-  QTest::mouseClick(window.aboutPanel()->findChild<QPushButton*>("btnAboutOK"), Qt::LeftButton);
+  window.fileView()->setFocus();
+  window.fileView()->setCurrentIndex(window.fileList()->index(0, colFileName));
+  for (int press = 0; press < 30 && QApplication::focusWidget() != ok; ++press) typeKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ok);
+  typeKey(Qt::Key_Return);
   EXPECT_FALSE(window.aboutPanel()->isVisible());
 }
 
