@@ -23,6 +23,7 @@
 #include "app/core/JoinListRules.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/core/UnreadableFile.h"
 #include "app/ui/PasswordPrompt.h"
 #include "app/ui/TRunController.h"
 #include "app/ui/TSettingsPages.h"
@@ -273,8 +274,7 @@ void TfrmSplit::openSource(const QString& Path) {
     setPageSpinRanges(false);
     if (opened.outcome == PromptOutcome::Failed) {
       edtPdfPath->setText(path);
-      QMessageBox::warning(this, "Split PDF",
-                           QString("The file \"%1\" is not a PDF document that can be read.").arg(path));
+      QMessageBox::warning(this, "Split PDF", QString::fromStdString(UnreadableFileText(path.toStdString())));
     }
   }
   updateActions();
