@@ -53,15 +53,14 @@ const char* const kFinishOptionsHelp =
     "  --text TEXT      a text watermark on every page\n"
     "  --font FACE      its font family (default DejaVu Sans), --size PT 1-1638 (default 48),\n"
     "                   --color RRGGBB (default 000000), --angle DEG -180-180 (default 0)\n"
-    "  --image FILE     a picture watermark (JPEG or BMP), drawn at 96 pixels to the inch;\n"
-    "                   --width IN and --height IN, when given, must be that size\n"
+    "  --image FILE     a picture watermark (JPEG, PNG, BMP or TIFF), drawn at 96 pixels to the\n"
+    "                   inch; --width IN and --height IN, when given, must be that size\n"
     "  --opacity PCT    0-100 (default 100); --left IN and --top IN from the top-left corner\n"
     "                   (default 1 and 1)\n"
     "  --encrypt 0-3    0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES 256-bit, with\n"
     "                   --user PW, --owner PW, --no-print, --no-copy\n"
-    "  --password PW    the password of a protected IN, which keeps its protection unless\n"
-    "                   --encrypt gives it new protection\n"
-    "                   (OUT is protected only by --encrypt)\n";
+    "  --password PW    the password of a protected IN; OUT keeps IN's protection (strength,\n"
+    "                   passwords, permissions) unless --encrypt gives it new protection\n";
 
 std::string ParseFinishOptions(std::span<const std::string> Options, TFinishRequest& Request) {
   std::map<std::string, std::string> values;

@@ -11,6 +11,7 @@
 #include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
 #include "app/core/SplitJob.h"
+#include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "app/wrapper/WrapperFontNames.h"
 #include "engine/base/AnsiCodePage.h"
@@ -30,8 +31,8 @@ using zenta::WideFromUtf8;
 // The engine's codes the command line reports itself.
 constexpr int32_t kEncryptStrength = 101, kEncryptPermissions = 102, kAlreadyEncrypted = 103;
 constexpr int32_t kInputNotLoaded = 401, kOutputNotReplaceable = 402, kOutputNotWritten = 403;
-constexpr int32_t kWrongPassword = 404, kNotEncrypted = 405, kInputDamaged = 409, kInputEncrypted = 410;
-constexpr int32_t kNoPagesListed = 412, kInternalError = 900;
+constexpr int32_t kWrongPassword = 404, kNotEncrypted = 405, kInputDamaged = 409;
+constexpr int32_t kNoPagesListed = 412;
 
 // The jobs' messages: the last one is the reason of a failure.
 struct TMessages {
@@ -50,20 +51,13 @@ folivane::NamingContext GivenName(std::function<std::string(const std::string& R
 }
 
 // A failed job: the engine's last code (Fallback when the engine reported none), and the job's
-// message, which names the file, with the code's words.
+// message, which names the file and the cause (else the code's words).
 TOutcome JobFailed(TPDFLibrary& Library, int32_t Fallback, const TMessages& Messages) {
   const int32_t reported = Library.LastErrorCode();
   const int32_t code = reported != 0 ? reported : Fallback;
-  const std::string words = CodeReason(code);
-  TOutcome outcome{0, code, {}, Messages.Last.empty() ? words : Messages.Last};
+  TOutcome outcome{0, code, {}, Messages.Last.empty() ? CodeReason(code) : Messages.Last};
   outcome.ReasonNamesFile = !Messages.Last.empty();
-  if (outcome.ReasonNamesFile && !words.empty()) outcome.Reason += " (" + words + ")";
   return outcome;
-}
-
-bool CanOpen(const std::string& File) {
-  std::error_code error;
-  return fs::is_regular_file(File, error);
 }
 
 // The pages RANGES lists ("1,3-5"), ascending, each once; a range whose first page is after its
@@ -141,6 +135,28 @@ bool PictureInches(TPDFLibrary& Library, const std::string& Picture, double& Wid
 
 }  // namespace
 
+int32_t InputCode(const std::string& File) {
+  const folivane::TFileInspection inspection = TPDFLibrary::InspectFile(WideFromUtf8(File));
+  switch (inspection.Condition) {
+    case folivane::TFileCondition::Missing:
+    case folivane::TFileCondition::NotOpenable:
+      return kInputNotLoaded;
+    case folivane::TFileCondition::Empty:
+    case folivane::TFileCondition::NotPdf:
+    case folivane::TFileCondition::Damaged:
+      return kInputDamaged;
+    case folivane::TFileCondition::Readable:
+      break;
+  }
+  return inspection.Protection == TFileProtection::Unknown ? kNotEncrypted : 0;
+}
+
+TOutcome UnreadableInput(const std::string& File) {
+  const int32_t code = InputCode(File);
+  if (code == 0) return {1, 0};
+  return {0, code, File, folivane::UnreadableReason(File)};
+}
+
 TOutcome JoinFiles(TPDFLibrary& Library, TArguments Arguments) {
   const std::string& out = Arguments[0];
   std::vector<folivane::JoinRow> rows;
@@ -161,8 +177,16 @@ TOutcome JoinFiles(TPDFLibrary& Library, TArguments Arguments) {
               "the output is one of the files to join, which are never overwritten"};
   TMessages messages;
   if (folivane::RunJoinJob(Library, rows, GivenName([&](const std::string&) { return out; }), {},
-                           messages.Hooks()) != folivane::JobOutcome::Done)
-    return JobFailed(Library, kInternalError, messages);
+                           messages.Hooks()) != folivane::JobOutcome::Done) {
+    // The job names the file and the cause; an input that cannot be read gives the code.
+    int32_t fallback = kOutputNotWritten;
+    for (const folivane::JoinRow& row : rows)
+      if (const int32_t code = InputCode(row.path); code != 0) {
+        fallback = code;
+        break;
+      }
+    return JobFailed(Library, fallback, messages);
+  }
   return {static_cast<int32_t>(rows.size()), 0};
 }
 
@@ -172,11 +196,10 @@ TOutcome SplitPages(TPDFLibrary& Library, TArguments Arguments) {
   const size_t slot = pattern.find("%d");
   if (slot == std::string::npos)
     return {0, kOutputNotWritten, pattern, "the output pattern holds no \"%d\" for the page number"};
-  if (!CanOpen(in)) return {0, kInputNotLoaded, in, {}};
-  if (TPDFLibrary::FileProtection(WideFromUtf8(in)) == TFileProtection::Unreadable)
-    return {0, kInputDamaged, in, {}};
+  if (TOutcome refused = UnreadableInput(in); refused.Code != 0) return refused;
   folivane::SplitRequest request;
   request.source = in;
+  request.password = Arguments.size() > 2 ? Arguments[2] : std::string();
   request.mode = folivane::SplitMode::Every;
   request.everyPages = 1;
   const auto name = [&](const std::string& Range) {
@@ -187,26 +210,21 @@ TOutcome SplitPages(TPDFLibrary& Library, TArguments Arguments) {
   std::vector<std::string> outputs;
   if (folivane::RunSplitJob(Library, request, GivenName(name), {}, messages.Hooks(), &outputs) !=
       folivane::JobOutcome::Done)
-    return JobFailed(Library, outputs.empty() ? kNoPagesListed : kInternalError, messages);
+    return JobFailed(Library, outputs.empty() ? kNoPagesListed : kOutputNotWritten, messages);
   return {static_cast<int32_t>(outputs.size()), 0};
 }
 
 TOutcome DeletePages(TPDFLibrary& Library, TArguments Arguments) {
   const std::string& in = Arguments[0];
   const std::string& out = Arguments[2];
+  const std::string& password = Arguments[1];
   if (folivane::SameFile(out, in))
     return {0, kOutputNotReplaceable, out, "the output names the input, which is never overwritten"};
-  switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
-    case TFileProtection::Unreadable:
-      return {0, kInputNotLoaded, in, {}};
-    case TFileProtection::Protected:
-    case TFileProtection::Unknown:
-      return {0, kInputEncrypted, in, "protected files cannot have pages deleted yet"};
-    case TFileProtection::Plain:
-      break;
-  }
-  if (const int32_t loaded = Library.LoadDocumentFile(WideFromUtf8(in), {}); loaded != 1)
-    return {0, loaded, in, {}};
+  if (TOutcome refused = UnreadableInput(in); refused.Code != 0) return refused;
+  // A protected IN opens with its password and OUT keeps its protection, as the split window's
+  // delete mode keeps it.
+  if (const int32_t loaded = Library.LoadDocumentFile(WideFromUtf8(in), WideFromUtf8(password)); loaded != 1)
+    return {0, loaded, in, folivane::UnreadableReason(in, loaded)};
   const int pages = Library.PageCount();
   Library.RemoveDocument(Library.SelectedDocument());
   std::vector<int> listed;
@@ -215,11 +233,14 @@ TOutcome DeletePages(TPDFLibrary& Library, TArguments Arguments) {
   if (listed.empty()) return {0, kNoPagesListed, in, {}};
   folivane::SplitRequest request;
   request.source = in;
-  request.password = Arguments[1];
+  request.password = password;
   request.mode = folivane::SplitMode::Remove;
   request.ranges = RunsLastFirst(listed);
-  if (std::string problem = folivane::RemovalProblem(in, request.ranges, pages); !problem.empty())
-    return Refused(in, problem);
+  if (std::string problem = folivane::RemovalProblem(in, request.ranges, pages); !problem.empty()) {
+    TOutcome refused = Refused({}, problem);
+    refused.ReasonNamesFile = true;
+    return refused;
+  }
   TMessages messages;
   if (folivane::RunSplitJob(Library, request, GivenName([&](const std::string&) { return out; }), {},
                             messages.Hooks()) != folivane::JobOutcome::Done)
@@ -237,10 +258,10 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   const folivane::SettingsValues& v = settings.values;
   if (v.textWatermark && !FontInstalled(v.font.name))
     return Refused(in, "The font \"" + v.font.name + "\" cannot be used for watermarks.");
-  if (v.imageWatermark && (request.Width > 0 || request.Height > 0)) {
+  if (v.imageWatermark) {
     double width = 0, height = 0;
     if (!PictureInches(Library, settings.picture, width, height))
-      return Refused(in, "the picture \"" + v.imagePath + "\" cannot be read");
+      return Refused(in, "the picture \"" + v.imagePath + "\" is not a JPEG, PNG, BMP or TIFF picture");
     if ((request.Width > 0 && std::abs(request.Width - width) > 1e-9) ||
         (request.Height > 0 && std::abs(request.Height - height) > 1e-9))
       return Refused(in, "--width and --height must be the picture's size at 96 pixels to the inch");
@@ -255,9 +276,8 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   std::string password;
   switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
     case TFileProtection::Unreadable:
-      return {0, kInputNotLoaded, in, {}};
     case TFileProtection::Unknown:
-      return {0, kNotEncrypted, in, {}};
+      return UnreadableInput(in);
     case TFileProtection::Protected: {
       if (!v.enabledPassword) {
         password = request.Password;
@@ -266,8 +286,17 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
       folder = std::make_unique<folivane::TRunFolder>();
       const folivane::DecryptResult plain =
           folivane::DecryptToFolder(Library, in, request.Password, folder->Path());
-      if (plain.outcome == folivane::DecryptOutcome::WrongPassword) return {0, kWrongPassword, in, {}};
-      if (plain.outcome != folivane::DecryptOutcome::Decrypted) return {0, kInputNotLoaded, in, {}};
+      if (plain.outcome == folivane::DecryptOutcome::WrongPassword)
+        return {0, kWrongPassword, in, folivane::UnreadableReason(in, kWrongPassword)};
+      if (plain.outcome != folivane::DecryptOutcome::Decrypted) {
+        TOutcome outcome{
+            0,
+            plain.outcome == folivane::DecryptOutcome::CopyNotWritten ? kOutputNotWritten : kInputNotLoaded,
+            {},
+            folivane::DecryptProblemText(plain.outcome, in)};
+        outcome.ReasonNamesFile = true;
+        return outcome;
+      }
       source = plain.copy;
       break;
     }
@@ -279,7 +308,10 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   if (!problem.empty()) {
     const int32_t code = Library.LastErrorCode();
     const std::string words = CodeReason(code);
-    return {0, code, in, words.empty() ? problem : words};
+    TOutcome outcome{0, code, in, words.empty() ? problem : words};
+    outcome.ReasonNamesFile = words.empty();  // the finishing's message names the file
+    if (outcome.ReasonNamesFile) outcome.File.clear();
+    return outcome;
   }
   return {1, 0};
 }
@@ -295,7 +327,7 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
             "printhigh, \"all\" or \"none\""};
   switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
     case TFileProtection::Unreadable:
-      return {0, kInputNotLoaded, in, {}};
+      return UnreadableInput(in);
     case TFileProtection::Protected:
     case TFileProtection::Unknown:
       return {0, kAlreadyEncrypted, in, {}};
@@ -303,7 +335,7 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
       break;
   }
   if (const int32_t loaded = Library.LoadDocumentFile(WideFromUtf8(in), {}); loaded != 1)
-    return {0, loaded, in, {}};
+    return {0, loaded, in, folivane::UnreadableReason(in, loaded)};
   const int32_t document = Library.SelectedDocument();
   TOutcome outcome{1, 0};
   if (Library.Encrypt(WideFromUtf8(Arguments[4]), WideFromUtf8(Arguments[3]),

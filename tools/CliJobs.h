@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands that run the windows' steps: the join and the split jobs, the finishing of an
 // output, and protection through the wrapper, with the same rules as a run of the windows.
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -14,9 +15,15 @@ namespace folivane_cli {
 
 using TArguments = std::span<const std::string>;
 
+// The engine's code for an input that cannot be read, 0 for one that can: 401 the system does
+// not open it, 409 the engine does not read it, 405 protection the engine does not read.
+int32_t InputCode(const std::string& File);
+// A refusal naming File and the cause when InputCode is not 0; {1, 0} otherwise.
+TOutcome UnreadableInput(const std::string& File);
+
 // OUT [-p PASSWORD] IN...: the join job; the result is the number of files joined.
 TOutcome JoinFiles(folivane::TPDFLibrary& Library, TArguments Arguments);
-// IN OUTPATTERN: the split job, one file per page; "%d" becomes the page number.
+// IN OUTPATTERN [PASSWORD]: the split job, one file per page; "%d" becomes the page number.
 TOutcome SplitPages(folivane::TPDFLibrary& Library, TArguments Arguments);
 // IN PASSWORD OUT RANGES: the split job's delete mode; the result is the number of pages deleted.
 TOutcome DeletePages(folivane::TPDFLibrary& Library, TArguments Arguments);

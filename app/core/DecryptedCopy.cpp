@@ -3,13 +3,14 @@
 #include <filesystem>
 
 #include "app/core/OutputNaming.h"
+#include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
 
 namespace folivane {
 
 namespace {
-constexpr int32_t kWrongPassword = 404;
+constexpr int32_t kOutputNotReplaceable = 402, kOutputNotWritten = 403;
 }  // namespace
 
 DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
@@ -31,10 +32,19 @@ DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, con
       Library.LastErrorCode() == 0) {
     result.outcome = DecryptOutcome::Decrypted;
     result.copy = copy;
-  } else if (Library.LastErrorCode() == kWrongPassword) {
+  } else if (Library.LastErrorCode() == kPasswordRefused) {
     result.outcome = DecryptOutcome::WrongPassword;
+  } else if (Library.LastErrorCode() == kOutputNotWritten ||
+             Library.LastErrorCode() == kOutputNotReplaceable) {
+    result.outcome = DecryptOutcome::CopyNotWritten;
   }
   return result;
+}
+
+std::string DecryptProblemText(DecryptOutcome Outcome, const std::string& File) {
+  if (Outcome == DecryptOutcome::CopyNotWritten)
+    return "The plain copy of \"" + File + "\" that the run works on cannot be written.";
+  return UnreadableFileText(File, Outcome == DecryptOutcome::WrongPassword ? kPasswordRefused : 0);
 }
 
 }  // namespace folivane

@@ -8,10 +8,11 @@ namespace folivane {
 class TPDFLibrary;
 
 enum class DecryptOutcome {
-  Plain,          // the file is not protected: use it as it is
-  Decrypted,      // the plain copy is in the folder given
-  WrongPassword,  // neither the password nor the empty one opens it
-  Unreadable,     // not a PDF file the engine reads, or the copy cannot be written
+  Plain,           // the file is not protected: use it as it is
+  Decrypted,       // the plain copy is in the folder given
+  WrongPassword,   // neither the password nor the empty one opens it
+  Unreadable,      // not a PDF file the engine reads
+  CopyNotWritten,  // the password opened it, but the copy cannot be written into the folder
 };
 
 struct DecryptResult {
@@ -24,5 +25,8 @@ struct DecryptResult {
 // protection into Folder, under its own name made unique there.
 DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
                               const std::string& Folder);
+
+// Why File has no plain copy, for the user: the cause of an outcome other than Plain and Decrypted.
+std::string DecryptProblemText(DecryptOutcome Outcome, const std::string& File);
 
 }  // namespace folivane

@@ -9,6 +9,7 @@
 
 #include "app/core/DecryptedCopy.h"
 #include "app/core/RunFolder.h"
+#include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/RandomTag.h"
 #include "engine/base/WideText.h"
@@ -21,10 +22,6 @@ using zenta::WideFromUtf8;
 
 constexpr const char* kListName = "listname";
 constexpr const char* kMerging = "Merging";
-
-std::string InvalidFileText(const std::string& Path) {
-  return "File \"" + Path + "\" is invalid or can not be opened";
-}
 
 void RemoveQuietly(const std::string& File) {
   std::error_code error;
@@ -70,7 +67,7 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
     if (cancelled()) return JobOutcome::Cancelled;
     std::error_code error;
     if (!fs::is_regular_file(row.path, error)) {
-      Hooks.message(kMerging, InvalidFileText(row.path));
+      Hooks.message(kMerging, UnreadableFileText(row.path));
       return JobOutcome::Stopped;
     }
     if (!decrypted) decrypted = std::make_unique<TRunFolder>();
@@ -79,7 +76,7 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
     if (copy.outcome == DecryptOutcome::Decrypted)
       input = copy.copy;
     else if (copy.outcome != DecryptOutcome::Plain) {
-      Hooks.message(kMerging, InvalidFileText(row.path));
+      Hooks.message(kMerging, DecryptProblemText(copy.outcome, row.path));
       return JobOutcome::Stopped;
     }
     Library.AddToFilelist(WideFromUtf8(kListName), WideFromUtf8(input));

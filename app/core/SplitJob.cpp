@@ -8,6 +8,7 @@
 #include "app/core/DecryptedCopy.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
+#include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
@@ -17,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using zenta::WideFromUtf8;
+
+// The engine's codes a failed split is told by.
+constexpr int32_t kInputNotLoaded = 401, kOutputNotReplaceable = 402, kOutputNotWritten = 403;
+constexpr int32_t kInputDamaged = 409, kNoPagesListed = 412;
 
 void RemoveQuietly(const std::string& File) {
   std::error_code error;
@@ -36,7 +41,8 @@ class SplitRun {
 
   JobOutcome Run() {
     std::error_code error;
-    if (!fs::is_regular_file(FRequest.source, error)) return Fail("Error", SplitFailedText());
+    if (!fs::is_regular_file(FRequest.source, error))
+      return Fail("Error", UnreadableFileText(FRequest.source));
     // A protected source's outputs keep its protection and are finished with the password it was
     // opened with: no piece of it is ever written plain. Only when the settings protect the
     // outputs anew is it split through a plain copy, whose pieces the finishing then protects.
@@ -48,8 +54,8 @@ class SplitRun {
       FFolder = std::make_unique<TRunFolder>();
       const DecryptResult plain =
           DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
-      if (plain.outcome == DecryptOutcome::WrongPassword || plain.outcome == DecryptOutcome::Unreadable)
-        return Fail("Error", SplitFailedText());
+      if (plain.outcome != DecryptOutcome::Plain && plain.outcome != DecryptOutcome::Decrypted)
+        return Fail("Error", DecryptProblemText(plain.outcome, FRequest.source));
       FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
     }
     switch (FRequest.mode) {
@@ -65,8 +71,22 @@ class SplitRun {
 
  private:
   bool Cancelled() const { return FHooks.cancelled && FHooks.cancelled(); }
-  std::string SplitFailedText() const {
-    return "split file \"" + FRequest.source + "\" failed, an internal exception occured!";
+  // Why writing Out from the source failed, by the engine's code: the source's cause when the
+  // source could not be read, else what happened to the output.
+  std::string SplitFailedText(const std::string& Out) const {
+    switch (FLibrary.LastErrorCode()) {
+      case kInputNotLoaded:
+      case kPasswordRefused:
+      case kInputDamaged:
+        return UnreadableFileText(FRequest.source, FLibrary.LastErrorCode());
+      case kNoPagesListed:
+        return "The pages asked for are not in \"" + FRequest.source + "\"; nothing was written.";
+      case kOutputNotReplaceable:
+      case kOutputNotWritten:
+        return "The output \"" + Out + "\" cannot be written.";
+      default:
+        return "split file \"" + FRequest.source + "\" failed, an internal exception occured!";
+    }
   }
   JobOutcome Fail(const std::string& Title, const std::string& Text) {
     FHooks.message(Title, Text);
@@ -113,15 +133,16 @@ class SplitRun {
       const auto collecting = FPlacement.Collect();
       const int32_t result = FLibrary.ExtractFilePagesAsSaved(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
                                                               WideFromUtf8(Out), WideFromUtf8(Ranges));
-      if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText());
+      if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out));
       return Placed(Out, {});
     }
     const std::string staged = StagedOutputName(Out);
     const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
                                                      WideFromUtf8(staged), WideFromUtf8(Ranges));
     if (result != 1 || FLibrary.LastErrorCode() != 0) {
+      const std::string failed = SplitFailedText(Out);
       RemoveQuietly(staged);
-      return Fail("Error", SplitFailedText());
+      return Fail("Error", failed);
     }
     return Complete(staged, Out);
   }
@@ -143,12 +164,19 @@ class SplitRun {
         std::erase_if(*FOutputs, [&](const std::string& Out) {
           return zenta::OutputTargetName(WideFromUtf8(Out)) == target;
         });
-    return Outcome == JobOutcome::Done ? Fail("Error", SplitFailedText()) : Outcome;
+    return Outcome == JobOutcome::Done
+               ? Fail("Error",
+                      "The output \"" + zenta::Utf8FromWide(notPlaced.front()) + "\" cannot be written.")
+               : Outcome;
   }
 
   JobOutcome Every() {
     const int count = SourcePages();
-    if (count < 1) return Fail("Error", SplitFailedText());
+    if (count < 1) {
+      if (FLibrary.LastErrorCode() == kNoPagesListed)
+        return Fail("Error", "\"" + FRequest.source + "\" has no pages; nothing was written.");
+      return Fail("Error", UnreadableFileText(FRequest.source, FLibrary.LastErrorCode()));
+    }
     const int n = std::max(1, FRequest.everyPages);
     for (int first = 1; first <= count;) {
       if (Cancelled()) return JobOutcome::Cancelled;
@@ -172,8 +200,9 @@ class SplitRun {
   JobOutcome Remove() {
     const std::string out = JoinOutputFileName(FNaming);
     if (!Target(out)) return JobOutcome::Stopped;
-    if (FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword)) != 1)
-      return Fail("Remove Page", "The source \"" + FRequest.source + "\" cannot be opened.");
+    if (const int32_t loaded = FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
+        loaded != 1)
+      return Fail("Remove Page", UnreadableFileText(FRequest.source, loaded));
     const int32_t document = FLibrary.SelectedDocument();
     std::string problem = RemovalProblem(FRequest.source, FRequest.ranges, FLibrary.PageCount());
     for (const PageRange& range : FRequest.ranges) {

@@ -27,8 +27,9 @@ QVariant TFileListModel::data(const QModelIndex& Index, int Role) const {
     case colPath:
       return row.path;
     case colPagecount:
-      if (row.pageCount >= 0) return QString("Page number: %1;").arg(row.pageCount);
-      return row.problem;
+      // A file that cannot be read (or no longer) says why in place of its page count.
+      if (!row.problem.isEmpty() || row.pageCount < 0) return row.problem;
+      return QString("Page number: %1;").arg(row.pageCount);
     case colFilesize:
       return row.size > 0 ? "File size: " + QString::fromStdString(FormatFileSize(row.size)) : QString();
     case colTitle:

@@ -26,7 +26,7 @@ enum FileListColumn {
 struct FileListRow {
   QString path;
   int pageCount = -1;  // -1: the engine could not read it
-  QString problem;     // why the engine could not read it, shown in place of the page count
+  QString problem;     // why the file cannot be read (or no longer), shown in place of the page count
   qint64 size = -1;
   QString title, subject, author;
   QString password;

@@ -25,6 +25,7 @@
 
 #include "app/core/JoinListRules.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/core/UnreadableFile.h"
 #include "app/ui/ElidedLabel.h"
 #include "app/ui/FileCardDelegate.h"
 #include "app/ui/OutputReport.h"
@@ -301,13 +302,28 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
       // A listed file leaves the engine once read.
       FPDFLib->RemoveDocument(document);
     } else {
-      row.problem = QFileInfo(row.path).isReadable() ? "Not a PDF document that can be read"
-                                                     : "The file cannot be opened";
+      row.problem = QString::fromStdString(UnreadableRowText(row.path.toStdString()));
       FFiles->setRow(at, row);
     }
     ++at;
   }
   updateActions();
+}
+
+void TfrmMain::recheckFiles() {
+  for (int at = 0; at < FFiles->rowCount(); ++at) {
+    FileListRow row = FFiles->row(at);
+    const QFileInfo file(row.path);
+    QString problem = row.problem;
+    if (!file.isFile() || !file.isReadable())
+      problem = QString::fromStdString(UnreadableRowText(row.path.toStdString()));
+    else if (row.pageCount >= 0)
+      problem.clear();  // read when it was listed, and there again
+    if (problem != row.problem) {
+      row.problem = problem;
+      FFiles->setRow(at, row);
+    }
+  }
 }
 
 void TfrmMain::removeSelected() {
@@ -330,6 +346,8 @@ void TfrmMain::moveSelected(int Step) {
 
 void TfrmMain::createPDF() {
   if (running() || !IsOutputPathValid(FSettings->values().savePath, FFiles->rowCount())) return;
+  // A file gone since it was listed says so in its row, as the run's message will.
+  recheckFiles();
   // Everything the job reads, taken now on this thread.
   FinishSettings finish;
   finish.values = FSettings->values();
@@ -388,6 +406,12 @@ void TfrmMain::showEvent(QShowEvent* Event) {
   if (!FShown) FitIntoScreen(*this, true);
   FShown = true;
   QMainWindow::showEvent(Event);
+}
+
+void TfrmMain::changeEvent(QEvent* Event) {
+  // Back from another program, where files may have been moved or deleted.
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) recheckFiles();
+  QMainWindow::changeEvent(Event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {

@@ -42,6 +42,9 @@ class TfrmMain : public QMainWindow {
 
   // Adds Files from row Row on (the end when -1), each opened through the password prompt.
   void addFiles(const QStringList& Files, int Row = -1);
+  // Rows whose file is no longer there (or can no longer be read) say so; rows read when they
+  // were listed lose that again once their file is back.
+  void recheckFiles();
   // Starts a join ("Create PDF").
   void createPDF();
   bool running() const;
@@ -57,6 +60,7 @@ class TfrmMain : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
 
  private:
   QWidget* makeWelcomePage();

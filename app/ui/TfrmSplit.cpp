@@ -24,6 +24,7 @@
 #include "app/core/JoinListRules.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/core/UnreadableFile.h"
 #include "app/ui/ElidedLabel.h"
 #include "app/ui/OutputReport.h"
 #include "app/ui/PasswordPrompt.h"
@@ -299,8 +300,7 @@ void TfrmSplit::openSource(const QString& Path) {
     setPageSpinRanges(false);
     if (opened.outcome == PromptOutcome::Failed) {
       edtPdfPath->setText(path);
-      QMessageBox::warning(this, "Split PDF",
-                           QString("The file \"%1\" is not a PDF document that can be read.").arg(path));
+      QMessageBox::warning(this, "Split PDF", QString::fromStdString(UnreadableFileText(path.toStdString())));
     }
   }
   updateActions();

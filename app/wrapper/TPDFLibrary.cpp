@@ -1,5 +1,11 @@
 #include "app/wrapper/TPDFLibrary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/wrapper/WrapperColors.h"
 #include "app/wrapper/WrapperFontNames.h"
 #include "engine/api/TZentaPDF.h"
@@ -167,22 +173,59 @@ int32_t TPDFLibrary::DecryptFile(const WideString& SourceFile, const WideString&
 }
 
 TFileProtection TPDFLibrary::FileProtection(const WideString& FileName) {
+  return InspectFile(FileName).Protection;
+}
+
+TFileInspection TPDFLibrary::InspectFile(const WideString& FileName) {
+  TFileInspection inspection;
+  const std::string name = zenta::Utf8FromWide(FileName);
+  // The system's answer first: a missing or refused file is told apart by its errno. Not
+  // blocking, so that a pipe under that name is answered instead of waited for.
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  const bool looked = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+  const int error = descriptor < 0 || !looked ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (descriptor >= 0) ::close(descriptor);
+  if (!looked || !S_ISREG(status.st_mode)) {
+    // Only a regular file is read: a device or a pipe could give bytes without end.
+    inspection.Condition = error == ENOENT ? TFileCondition::Missing : TFileCondition::NotOpenable;
+    inspection.SystemError = error;
+    return inspection;
+  }
+  if (status.st_size == 0) {
+    inspection.Condition = TFileCondition::Empty;
+    return inspection;
+  }
   try {
     const auto stream = zenta::OpenWideFileStream(FileName, 0x20);
     zenta::TDizazPDFReader reader(*stream);
-    if (reader.ErrorCode() != zenta::TDizazPDFErrorCode::ecNone) return TFileProtection::Unreadable;
+    switch (reader.ErrorCode()) {
+      case zenta::TDizazPDFErrorCode::ecNone:
+        break;
+      case zenta::TDizazPDFErrorCode::ecBadHeader:
+        inspection.Condition = TFileCondition::NotPdf;
+        return inspection;
+      case zenta::TDizazPDFErrorCode::ecBadTrailer:
+        inspection.Condition = TFileCondition::Damaged;
+        return inspection;
+    }
+    inspection.Condition = TFileCondition::Readable;
     switch (zenta::TDizazPDFInfo(reader, "", false).Encrypted()) {
       case zenta::TDizazPDFEncrypted::spDecrypted:
-        return TFileProtection::Plain;
+        inspection.Protection = TFileProtection::Plain;
+        break;
       case zenta::TDizazPDFEncrypted::spEncrypted:
-        return TFileProtection::Protected;
+        inspection.Protection = TFileProtection::Protected;
+        break;
       case zenta::TDizazPDFEncrypted::spUnknownEncryption:
-        return TFileProtection::Unknown;
+        inspection.Protection = TFileProtection::Unknown;
+        break;
     }
-    return TFileProtection::Unknown;
   } catch (const std::exception&) {
-    return TFileProtection::Unreadable;
+    inspection.Condition = TFileCondition::Damaged;
+    inspection.Protection = TFileProtection::Unreadable;
   }
+  return inspection;
 }
 
 void TPDFLibrary::SetOnProgress(std::function<void(int32_t Percent)> Handler) {

@@ -116,6 +116,9 @@ class TPDFLibrary {
   // Whether a file is protected, asked of its cross-reference index and trailer alone (no
   // document is loaded): Unreadable for a file that is missing or whose index cannot be read.
   static TFileProtection FileProtection(const WideString& FileName);
+  // Whether a file can be read and, when not, why: asked of the system and of the file's
+  // cross-reference index (no document is loaded).
+  static TFileInspection InspectFile(const WideString& FileName);
 
   // ---- Progress ----------------------------------------------------------------------------------
   // Percent done of the running file job (MergeFileList); an empty handler stops the reports.

@@ -28,6 +28,20 @@ enum class TPDFTextEncoding {
 enum class TPDFEncryptStrength { pes40bit, pes128RC4, pes128AES, pes256AES };
 // A file's protection as the file-level reader sees it (Unknown: a handler the engine does not read).
 enum class TFileProtection { Unreadable, Plain, Protected, Unknown };
+// Whether a file can be read at all, before any password, and why not.
+enum class TFileCondition {
+  Readable,     // the engine reads its cross-reference data (its pages may still fail to load)
+  Missing,      // no file under that name
+  NotOpenable,  // there, but not a regular file the system opens for reading (SystemError: why)
+  Empty,        // no bytes at all
+  NotPdf,       // no PDF header and nothing else the engine reads
+  Damaged,      // a PDF header, but neither its tables nor the repair scan give a document
+};
+struct TFileInspection {
+  TFileCondition Condition = TFileCondition::Damaged;
+  TFileProtection Protection = TFileProtection::Unreadable;
+  int SystemError = 0;  // errno of Missing and NotOpenable; 0 for a device or a pipe
+};
 enum class TExecuteStatus { esNone, esFailed, esSuccess, esWorking, esBusy };
 
 // Inches.

@@ -38,21 +38,48 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
     std::vector<std::string> arguments;
     int exitCode;
     std::string output;
+    std::string says;  // a piece of the failure line
   };
   const Case cases[] = {
-      {{in.string(), "", (dir / "out.pdf").string(), "1,3"}, 0, "result 2\nLastErrorCode 0\n"},
-      {{in.string(), "", (dir / "none.pdf").string(), "7-9"}, 1, "result 0\nLastErrorCode 412\n"},
-      {{in.string(), "", in.string(), "1"}, 1, "result 0\nLastErrorCode 402\n"},
-      {{locked.string(), "", (dir / "locked-out.pdf").string(), "1"}, 1, "result 0\nLastErrorCode 410\n"},
+      {{in.string(), "", (dir / "out.pdf").string(), "1,3"}, 0, "result 2\nLastErrorCode 0\n", ""},
+      {{in.string(), "", (dir / "none.pdf").string(), "7-9"},
+       1,
+       "result 0\nLastErrorCode 412\n",
+       "the page ranges name no page of the file"},
+      {{in.string(), "", in.string(), "1"},
+       1,
+       "result 0\nLastErrorCode 402\n",
+       "the output names the input, which is never overwritten"},
+      {{locked.string(), "", (dir / "locked-out.pdf").string(), "1"},
+       1,
+       "result 0\nLastErrorCode 404\n",
+       "\"" + locked.string() + "\": the password is missing or wrong"},
       {{(dir / "text.pdf").string(), "", (dir / "text-out.pdf").string(), "1"},
        1,
-       "result 0\nLastErrorCode 401\n"},
-      {{in.string(), "", (dir / "missing" / "out.pdf").string(), "2"}, 1, "result 0\nLastErrorCode 403\n"},
+       "result 0\nLastErrorCode 409\n",
+       "\"" + (dir / "text.pdf").string() + "\": the file is not a PDF document"},
+      {{(dir / "gone.pdf").string(), "", (dir / "gone-out.pdf").string(), "1"},
+       1,
+       "result 0\nLastErrorCode 401\n",
+       "\"" + (dir / "gone.pdf").string() + "\": the file is not there (No such file or directory)"},
+      {{in.string(), "", (dir / "missing" / "out.pdf").string(), "2"},
+       1,
+       "result 0\nLastErrorCode 403\n",
+       "cannot be saved."},
       // Every page, at once or piece by piece: a file without pages is never written.
-      {{in.string(), "", (dir / "none.pdf").string(), "1-3"}, 1, "result 0\nLastErrorCode -1\n"},
-      {{in.string(), "", (dir / "none.pdf").string(), "3,1-2,2"}, 1, "result 0\nLastErrorCode -1\n"},
+      {{in.string(), "", (dir / "none.pdf").string(), "1-3"},
+       1,
+       "result 0\nLastErrorCode -1\n",
+       "without pages"},
+      {{in.string(), "", (dir / "none.pdf").string(), "3,1-2,2"},
+       1,
+       "result 0\nLastErrorCode -1\n",
+       "without pages"},
       // A range whose first page is after its last, as the split window refuses it.
-      {{in.string(), "", (dir / "none.pdf").string(), "3-2"}, 1, "result 0\nLastErrorCode -1\n"},
+      {{in.string(), "", (dir / "none.pdf").string(), "3-2"},
+       1,
+       "result 0\nLastErrorCode -1\n",
+       "Page number is not valid, please check!"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"delete"};
@@ -61,12 +88,16 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[3];
     EXPECT_EQ(run.report, c.output) << c.arguments[3];
     EXPECT_EQ(clirun::SaysOneLine(run), c.exitCode != 0) << c.arguments[3] << ": " << run.said;
+    if (c.exitCode != 0) {
+      EXPECT_NE(run.said.find(c.says), std::string::npos) << run.said;
+      EXPECT_EQ(run.said.find("internal"), std::string::npos) << run.said;
+    }
   }
   // Page 2 alone is left; the input is as it was and nothing else was written.
   EXPECT_EQ(pdforacle::PageCount(dir / "out.pdf"), 1);
   EXPECT_EQ(pdforacle::PageSizes(dir / "out.pdf").front().width, 40);
   EXPECT_EQ(testenv::ReadFile(in), ThreePages());
-  for (const char* name : {"none.pdf", "locked-out.pdf", "text-out.pdf"})
+  for (const char* name : {"none.pdf", "locked-out.pdf", "text-out.pdf", "gone-out.pdf"})
     EXPECT_FALSE(fs::exists(dir / name));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4);
 }

@@ -2,8 +2,11 @@
 // error code for scripts and, on a failure, one line for people.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,146 @@ TEST(FolivaneCliTest, EncryptDecryptAndJoinProtectedFiles) {
   for (int page = 1; page <= 2; ++page) EXPECT_TRUE(pdforacle::SamePage(first, page, joined, page));
   for (int page = 1; page <= 3; ++page) EXPECT_TRUE(pdforacle::SamePage(second, page, joined, page + 2));
   for (int page = 1; page <= 2; ++page) EXPECT_TRUE(pdforacle::SamePage(first, page, joined, page + 5));
+}
+
+}  // namespace
+
+namespace {
+
+// What goes wrong is said in one line before anything else: an unknown subcommand or a wrong
+// count of arguments before the usage; a missing input with its name and the system's reason,
+// whichever subcommand reads it, and nothing is written.
+TEST(FolivaneCliTest, UsageErrorsAndMissingInputsSayWhatIsWrong) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  testenv::ScratchDir dir;
+  const fs::path cli = CliPath();
+  struct Usage {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  };
+  const Usage usages[] = {
+      {{"frobnicate", "x.pdf"}, "folivane-cli: unknown subcommand \"frobnicate\""},
+      {{"copy", "only-one"}, "folivane-cli: copy takes SOURCE TARGET"},
+      {{"splitpages", "a", "b", "c", "d"}, "folivane-cli: splitpages takes IN OUTPATTERN [PASSWORD]"},
+  };
+  for (const Usage& usage : usages) {
+    std::vector<std::string> argv{cli.string()};
+    argv.insert(argv.end(), usage.arguments.begin(), usage.arguments.end());
+    const auto run = testenv::RunCommand(argv);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), usage.firstLine);
+    EXPECT_NE(run.output.find("\n  folivane-cli encrypt IN OUT"), std::string::npos) << run.output;
+  }
+
+  const fs::path plain = dir / "plain.pdf";
+  pdffixture::WritePdf({.name = "Plain", .pages = 2}, plain);
+  const std::string gone = (dir / "gone.pdf").string();
+  const std::string out = (dir / "out.pdf").string();
+  const std::vector<std::string> missing[] = {
+      {"copy", gone, out},
+      {"extract", gone, "", out, "1"},
+      {"merge", plain.string(), gone, out},
+      {"mergelist", out, plain.string(), gone},
+      {"mergelist", out, "-p", "pw", gone, plain.string()},
+      {"splitpages", gone, (dir / "p%d.pdf").string()},
+      {"resave", gone, out},
+      {"finish", gone, out, "--title", "T"},
+      {"delete", gone, "", out, "1"},
+      {"decrypt", gone, out, "pw"},
+      {"encrypt", gone, out, "2", "u", "o"},
+  };
+  for (const std::vector<std::string>& arguments : missing) {
+    SCOPED_TRACE(arguments[0]);
+    const auto run = clirun::Run(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
+    EXPECT_NE(run.said.find("\"" + gone + "\": the file is not there (No such file or directory)"),
+              std::string::npos)
+        << run.said;
+    EXPECT_EQ(run.said.find("internal"), std::string::npos) << run.said;
+    EXPECT_NE(run.report.find("LastErrorCode 401"), std::string::npos) << run.report;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// Every subcommand's help says what it does: the list gives each one's first sentence, which its
+// own --help begins with.
+TEST(FolivaneCliTest, EveryHelpSaysWhatTheCommandDoes) {
+  REQUIRE_CLI();
+  const fs::path cli = CliPath();
+  const auto list = testenv::RunCommand({cli.string(), "--help"});
+  ASSERT_EQ(list.exitCode, 0);
+  const std::string marker = "\n  folivane-cli ";
+  std::set<std::string> names;
+  for (size_t at = list.output.find(marker); at != std::string::npos; at = list.output.find(marker, at + 1)) {
+    const size_t start = at + marker.size();
+    const std::string name = list.output.substr(start, list.output.find_first_of(" \n", start) - start);
+    const size_t summaryStart = list.output.find('\n', start) + 1;
+    const std::string summary =
+        list.output.substr(summaryStart, list.output.find('\n', summaryStart) - summaryStart);
+    SCOPED_TRACE(name);
+    names.insert(name);
+    ASSERT_TRUE(summary.starts_with("      ")) << summary;
+    ASSERT_TRUE(summary.ends_with(".")) << summary;
+    const auto own = testenv::RunCommand({cli.string(), name, "--help"});
+    EXPECT_EQ(own.exitCode, 0);
+    // Its own help: the usage line, then the same sentence (broken over lines there).
+    std::string text = own.output.substr(own.output.find('\n') + 1);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_TRUE(text.starts_with(summary.substr(6))) << text;
+  }
+  EXPECT_EQ(names.size(), 11u);
+}
+
+// The pictures finish --help names are the pictures it takes: each is drawn on every page; any
+// other is refused before anything is written.
+TEST(FolivaneCliTest, FinishTakesThePicturesItsHelpNames) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("pdfimages");
+  testenv::ScratchDir dir;
+  const fs::path cli = CliPath();
+  const auto help = testenv::RunCommand({cli.string(), "finish", "--help"});
+  const size_t open = help.output.find("a picture watermark (");
+  ASSERT_NE(open, std::string::npos) << help.output;
+  const std::string named =
+      help.output.substr(open + 21, help.output.find(')', open) - open - 21);  // "JPEG, PNG, BMP or TIFF"
+  const struct {
+    const char* format;
+    const char* device;  // ghostscript's
+  } pictures[] = {{"JPEG", "jpeg"}, {"PNG", "png16m"}, {"BMP", "bmp16m"}, {"TIFF", "tiff24nc"}};
+  std::string formats;
+  for (size_t i = 0; i < std::size(pictures); ++i)
+    formats += std::string(i == 0 ? "" : i + 1 == std::size(pictures) ? " or " : ", ") + pictures[i].format;
+  EXPECT_EQ(named, formats);
+  const fs::path plain = dir / "plain.pdf";
+  pdffixture::WritePdf({.name = "Plain", .pages = 2}, plain);
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.format);
+    const fs::path image = dir / (std::string("stamp.") + picture.device);
+    pdforacle::RunExpecting(
+        {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=" + std::string(picture.device), "-g96x48", "-o",
+         image.string(), "-c", "0 0 1 setrgbcolor clippath fill showpage"},
+        {0});
+    const fs::path out = dir / (std::string("out-") + picture.device + ".pdf");
+    const auto run = clirun::Run({"finish", plain.string(), out.string(), "--image", image.string()});
+    EXPECT_EQ(run.report, "result 1\nLastErrorCode 0\n") << run.said;
+    // pdfimages -list: two heading lines, then one line per image starting with its page.
+    const std::string list = pdforacle::RunExpecting({"pdfimages", "-list", out.string()}, {0}).out;
+    std::istringstream lines(list);
+    std::string line;
+    std::set<int> pages;
+    for (int heading = 0; heading < 2; ++heading) std::getline(lines, line);
+    while (std::getline(lines, line)) pages.insert(std::stoi(line));
+    EXPECT_EQ(pages, (std::set<int>{1, 2})) << list;
+  }
+  testenv::WriteFile(dir / "stamp.gif", "GIF89a not really a picture");
+  const auto refused = clirun::Run(
+      {"finish", plain.string(), (dir / "gif.pdf").string(), "--image", (dir / "stamp.gif").string()});
+  EXPECT_EQ(refused.report, "result 0\nLastErrorCode -1\n");
+  EXPECT_NE(refused.said.find("is not a JPEG, PNG, BMP or TIFF picture"), std::string::npos) << refused.said;
+  EXPECT_FALSE(fs::exists(dir / "gif.pdf"));
 }
 
 }  // namespace

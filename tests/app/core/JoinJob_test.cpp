@@ -210,17 +210,20 @@ TEST_F(JoinJobTest, FailuresLeaveNothingHalfMade) {
     EXPECT_EQ(RunJoinJob(FLibrary, rows, Naming(target), FinishSettings(), messages.Hooks()),
               JobOutcome::Stopped);
     EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"File \"" + rows[2].path + "\" is invalid or can not be opened"});
+              std::vector<std::string>{"Cannot read \"" + rows[2].path +
+                                       "\": the file is not there (No such file or directory)."});
   }
   {
-    // A file the merge refuses: the target keeps what it held.
+    // A file the merge refuses: the target keeps what it held, and the message says why.
     testenv::WriteFile(FDir / "broken.pdf", "%PDF-1.4\nnot really\n");
     Messages messages;
     std::vector<JoinRow> rows = Rows();
     rows.push_back({(FDir / "broken.pdf").string(), ""});
     EXPECT_EQ(RunJoinJob(FLibrary, rows, Naming(target), FinishSettings(), messages.Hooks()),
               JobOutcome::Stopped);
-    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"Cannot read \"" + rows.back().path +
+                                       "\": the file is a PDF document damaged beyond repair."});
   }
   {
     // A wrong password for the protected input.
@@ -229,7 +232,8 @@ TEST_F(JoinJobTest, FailuresLeaveNothingHalfMade) {
     rows[1].password = "wrong";
     EXPECT_EQ(RunJoinJob(FLibrary, rows, Naming(target), FinishSettings(), messages.Hooks()),
               JobOutcome::Stopped);
-    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Cannot read \"" + rows[1].path +
+                                                       "\": the password is missing or wrong."});
   }
   {
     // The output is one of the inputs.

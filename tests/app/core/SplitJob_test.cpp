@@ -461,10 +461,57 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
                   {.source = source, .password = {}, .mode = SplitMode::Extract, .ranges = {{3000, 3001}}},
                   Naming(1), FinishSettings(), recorder.Hooks()),
       JobOutcome::Stopped);
-  EXPECT_EQ(recorder.messages,
-            std::vector<std::string>{"split file \"" + source + "\" failed, an internal exception occured!"});
+  EXPECT_EQ(recorder.messages, std::vector<std::string>{"The pages asked for are not in \"" + source +
+                                                        "\"; nothing was written."});
   EXPECT_EQ(filesNow(), filesBefore);
   ExpectNothingAside();
+}
+
+// A source that cannot be read, or not with the password given, stops every mode with a message
+// naming the source and the cause, and nothing is written.
+TEST_F(SplitJobTest, ASourceThatCannotBeReadStopsEveryModeWithItsCause) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 4}, FDir / "plain.pdf");
+  RunExpecting({"qpdf", "--encrypt", "user", "owner", "128", "--use-aes=y", "--",
+                (FDir / "plain.pdf").string(), (FDir / "locked.pdf").string()},
+               {0});
+  testenv::WriteFile(FDir / "empty.pdf", "");
+  testenv::WriteFile(FDir / "letter.pdf", "not a PDF document");
+  struct Case {
+    const char* file;
+    const char* password;
+    bool settingsProtect;  // the outputs protected anew: the source goes through a plain copy
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"gone.pdf", "", false, "the file is not there (No such file or directory)"},
+      {"empty.pdf", "", false, "the file is empty"},
+      {"letter.pdf", "", false, "the file is not a PDF document"},
+      {"locked.pdf", "", false, "the password is missing or wrong"},
+      {"locked.pdf", "wrong", false, "the password is missing or wrong"},
+      {"locked.pdf", "wrong", true, "the password is missing or wrong"},
+  };
+  for (const Case& c : cases) {
+    for (const SplitMode mode : {SplitMode::Every, SplitMode::Extract, SplitMode::Remove}) {
+      SCOPED_TRACE(std::string(c.file) + " '" + c.password + "' mode " +
+                   std::to_string(static_cast<int>(mode)));
+      const std::string source = (FDir / c.file).string();
+      FinishSettings finish;
+      if (c.settingsProtect) {
+        finish.values.enabledPassword = finish.values.requireOpenPassword = true;
+        finish.values.openPassword = finish.values.repeatOpenPassword = "new";
+      }
+      Recorder recorder;
+      EXPECT_EQ(
+          RunSplitJob(FLibrary, {.source = source, .password = c.password, .mode = mode, .ranges = {{2, 3}}},
+                      Naming(0), finish, recorder.Hooks()),
+          JobOutcome::Stopped);
+      EXPECT_EQ(recorder.messages,
+                std::vector<std::string>{"Cannot read \"" + source + "\": " + c.reason + "."});
+      EXPECT_TRUE(fs::is_empty(FDir / "out"));
+      ExpectNothingAside();
+    }
+  }
 }
 
 TEST(SplitJobRanges, RangeListText) {

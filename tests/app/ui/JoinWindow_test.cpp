@@ -268,9 +268,19 @@ TEST_F(JoinWindowTest, AListedFileGoneBeforeTheRun) {
   answers.then(testing::PressMessageBox(&message));
   answers.start();
   EXPECT_EQ(Run(window, &answers), JobOutcome::Stopped);
-  EXPECT_EQ(message, "File \"" + Q(FDir / "b.pdf") + "\" is invalid or can not be opened");
+  // The message and the file's row name the same cause.
+  const QString cause = "the file is not there (No such file or directory)";
+  EXPECT_EQ(message, "Cannot read \"" + Q(FDir / "b.pdf") + "\": " + cause + ".");
+  TFileListModel* list = window.fileList();
+  EXPECT_EQ(list->data(list->index(1, colPagecount), Qt::DisplayRole).toString(),
+            "The file is not there (No such file or directory)");
+  EXPECT_EQ(list->data(list->index(0, colPagecount), Qt::DisplayRole).toString(), "Page number: 1;");
   EXPECT_TRUE(fs::is_empty(FDir / "out"));
   EXPECT_TRUE(window.centralWidget()->isEnabled());
+  // Back in its place, the file's row shows its pages again.
+  pdffixture::WritePdf({.name = "Bravo", .pages = 1}, FDir / "b.pdf");
+  window.recheckFiles();
+  EXPECT_EQ(list->data(list->index(1, colPagecount), Qt::DisplayRole).toString(), "Page number: 1;");
 }
 
 TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
@@ -278,20 +288,35 @@ TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
   for (const char* name : {"one", "two", "three"})
     pdffixture::WritePdf({.name = name, .pages = 1}, FDir / (std::string(name) + ".pdf"));
   testenv::WriteFile(FDir / "broken.pdf", "not a PDF at all");
+  testenv::WriteFile(FDir / "empty.pdf", "");
+  pdffixture::MakeVariant(FDir / "one.pdf", pdffixture::Variant::Truncated, FDir / "cut.pdf");
   TfrmMain window(Q(FDir / "program"));
-  window.addFiles({Q(FDir / "one.pdf"), Q(FDir / "two.pdf"), Q(FDir / "three.pdf"), Q(FDir / "broken.pdf")});
+  window.addFiles({Q(FDir / "one.pdf"), Q(FDir / "two.pdf"), Q(FDir / "three.pdf"), Q(FDir / "broken.pdf"),
+                   Q(FDir / "empty.pdf"), Q(FDir / "cut.pdf"), Q(FDir / "gone.pdf")});
   TFileListModel* list = window.fileList();
-  ASSERT_EQ(list->rowCount(), 4);
+  ASSERT_EQ(list->rowCount(), 7);
   const auto cell = [list](int Row, int Column) {
     return list->data(list->index(Row, Column), Qt::DisplayRole).toString().toStdString();
   };
-  const char* names[] = {"one.pdf", "two.pdf", "three.pdf", "broken.pdf"};
-  for (int row = 0; row < 4; ++row) {
+  const char* names[] = {"one.pdf", "two.pdf", "three.pdf", "broken.pdf", "empty.pdf", "cut.pdf", "gone.pdf"};
+  for (int row = 0; row < 7; ++row) {
     EXPECT_EQ(cell(row, colFileName), names[row]);
     EXPECT_EQ(cell(row, colLocation), "File location: " + (FDir / names[row]).string());
   }
+  // Each row that cannot be read says why, in place of its page count.
+  const char* shown[] = {"Page number: 1;",
+                         "Page number: 1;",
+                         "Page number: 1;",
+                         "The file is not a PDF document",
+                         "The file is empty",
+                         "The file is a PDF document damaged beyond repair",
+                         "The file is not there (No such file or directory)"};
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(cell(row, colPagecount), shown[row]) << names[row];
+  // A file removed after it was added: its row says so once the window looks again.
+  fs::remove(FDir / "two.pdf");
+  window.recheckFiles();
+  EXPECT_EQ(cell(1, colPagecount), "The file is not there (No such file or directory)");
   EXPECT_EQ(cell(0, colPagecount), "Page number: 1;");
-  EXPECT_EQ(cell(3, colPagecount), "Not a PDF document that can be read");
   // The card is drawn in the name's column: three rows from one folder read apart.
   for (int column = 0; column < FileListColumnCount; ++column)
     EXPECT_EQ(window.fileView()->isColumnHidden(column), column != colFileName) << column;

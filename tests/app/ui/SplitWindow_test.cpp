@@ -355,8 +355,8 @@ TEST_F(SplitWindowTest, ASourceThatCannotBeReadIsNamedWhenChosen) {
   answers.start();
   window.openSource(Q(FDir / "junk.pdf"));
   EXPECT_TRUE(answers.allAnswered());
-  EXPECT_EQ(message.toStdString(),
-            "The file \"" + (FDir / "junk.pdf").string() + "\" is not a PDF document that can be read.");
+  EXPECT_EQ(message.toStdString(), "Cannot read \"" + (FDir / "junk.pdf").string() +
+                                       "\": the file is a PDF document damaged beyond repair.");
   EXPECT_FALSE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
   EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
 }
