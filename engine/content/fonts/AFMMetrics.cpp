@@ -10,7 +10,7 @@ namespace zenta {
 namespace {
 
 constexpr size_t kMaxCharacters = 65536;
-constexpr size_t kMaxKernPairs = 1 << 20;
+constexpr size_t kMaxKernPairs = 1 << 17;
 constexpr size_t kMaxNameLength = 127;
 // Metrics beyond this many units per em are no font's.
 constexpr double kMaxMetric = 1e6;

@@ -105,8 +105,12 @@ std::optional<TType1Face> ReadType1Face(const WideString& FileName) {
   const std::optional<std::string> ProgramData = ReadBounded(FileName, kMaxType1ProgramBytes);
   const std::optional<std::string> MetricsText = ReadBounded(WideFromPath(*MetricsFile), kMaxAFMBytes);
   if (!ProgramData || !MetricsText) return std::nullopt;
-  std::optional<TType1Program> Program = ReadType1Program(*ProgramData);
-  const std::optional<TAFMMetrics> Metrics = ReadAFM(*MetricsText);
+  return Type1FaceOf(*ProgramData, *MetricsText);
+}
+
+std::optional<TType1Face> Type1FaceOf(std::string_view ProgramData, std::string_view MetricsText) {
+  std::optional<TType1Program> Program = ReadType1Program(ProgramData);
+  const std::optional<TAFMMetrics> Metrics = ReadAFM(MetricsText);
   if (!Program || !Metrics || Metrics->FontName != Program->FontName) return std::nullopt;
 
   TType1Face Face;
@@ -150,13 +154,20 @@ std::optional<TType1Face> ReadType1Face(const WideString& FileName) {
     Face.Codes.push_back({static_cast<uint8_t>(Code), Entry.first, Entry.second->Width});
     CodesOfName.emplace(Entry.second->Name, static_cast<uint8_t>(Code));
   }
+  // One amount per pair of served glyphs (the last the AFM gives), then per pair of their codes:
+  // the codes of all pairs together are at most 256 x 256, however often a glyph is encoded.
+  std::map<std::pair<std::string_view, std::string_view>, int> ByNames;
   for (const TAFMKernPair& Pair : Metrics->KernPairs) {
-    if (Pair.Amount == 0) continue;
-    const auto Firsts = CodesOfName.equal_range(Pair.First);
-    const auto Seconds = CodesOfName.equal_range(Pair.Second);
+    if (CodesOfName.count(Pair.First) != 0 && CodesOfName.count(Pair.Second) != 0)
+      ByNames[{Pair.First, Pair.Second}] = Pair.Amount;
+  }
+  for (const auto& [Names, Amount] : ByNames) {
+    if (Amount == 0) continue;
+    const auto Firsts = CodesOfName.equal_range(std::string(Names.first));
+    const auto Seconds = CodesOfName.equal_range(std::string(Names.second));
     for (auto First = Firsts.first; First != Firsts.second; ++First) {
       for (auto Second = Seconds.first; Second != Seconds.second; ++Second)
-        Face.KernPairs.push_back({First->second, Second->second, Pair.Amount});
+        Face.KernPairs.push_back({First->second, Second->second, Amount});
     }
   }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/WideText.h"
@@ -56,5 +57,7 @@ std::optional<std::filesystem::path> Type1MetricsBeside(const std::filesystem::p
 // Nothing when either file is missing, too large or unreadable, when the AFM names another font
 // than the program, or when no code can be served.
 std::optional<TType1Face> ReadType1Face(const WideString& FileName);
+// The same of a program's bytes and its AFM's text.
+std::optional<TType1Face> Type1FaceOf(std::string_view ProgramData, std::string_view MetricsText);
 
 }  // namespace zenta
