@@ -136,10 +136,11 @@ std::optional<TType1Face> Type1FaceOf(std::string_view ProgramData, std::string_
     }
     // A glyph whose name tells no character stands for its code's own value, where no named
     // glyph stands for that character already.
-    for (const auto& [Code, Character] : Unnamed) {
+    for (const auto& Entry : Unnamed) {
+      const int Code = Entry.first;
       const bool Taken = std::any_of(Served.begin(), Served.end(),
-                                     [Code](const auto& Entry) { return Entry.second.first == Code; });
-      if (!Taken) Served[Code] = {static_cast<char16_t>(Code), Character};
+                                     [Code](const auto& Named) { return Named.second.first == Code; });
+      if (!Taken) Served[Code] = {static_cast<char16_t>(Code), Entry.second};
     }
   } else {
     for (const TLatinGlyph& Glyph : LatinGlyphs()) {
