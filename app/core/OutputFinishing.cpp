@@ -65,8 +65,9 @@ std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const 
   if (text) {
     const TWatermarkFontPlan plan = Settings.textFont ? *Settings.textFont : PlanTextFont(v);
     if (plan.usable)
-      resource = plan.subset ? Library.AddTrueTypeSubsettedFont(plan.font, watermark)
-                             : Library.AddTrueTypeFont(plan.font, 0);
+      resource = !plan.type1Program.empty() ? Library.AddType1Font(WideFromUtf8(plan.type1Program))
+                 : plan.subset              ? Library.AddTrueTypeSubsettedFont(plan.font, watermark)
+                                            : Library.AddTrueTypeFont(plan.font, 0);
     if (resource == 0)
       return "The font \"" + v.font.name + "\" cannot be used for the watermark of " + Quoted(File) + ".";
   } else {

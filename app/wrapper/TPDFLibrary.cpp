@@ -102,6 +102,8 @@ int32_t TPDFLibrary::AddTrueTypeSubsettedFont(const WideString& FontName, const 
   return FPDFLib->AddTrueTypeSubsettedFont(FontName, SubsetChars, 0);
 }
 
+int32_t TPDFLibrary::AddType1Font(const WideString& FileName) { return FPDFLib->AddType1Font(FileName); }
+
 int32_t TPDFLibrary::SelectFont(int32_t FontId) { return FPDFLib->SelectFont(FontId); }
 int32_t TPDFLibrary::SetTextSize(double TextSize) { return FPDFLib->SetTextSize(TextSize); }
 

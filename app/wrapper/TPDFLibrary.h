@@ -72,6 +72,9 @@ class TPDFLibrary {
   // A composite font of the record's face and style holding SubsetChars (any script).
   int32_t AddTrueTypeSubsettedFont(const TFontRecord& Font, const WideString& SubsetChars);
   int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars);
+  // A Type 1 font embedding an installed font program (its AFM file beside it); 0 when it cannot
+  // be made.
+  int32_t AddType1Font(const WideString& FileName);
   int32_t SelectFont(int32_t FontId);
   int32_t SetTextSize(double TextSize);
   // System colours resolved; "none" and "default" are black.

@@ -10,6 +10,7 @@
 #include "engine/base/WideText.h"
 #include "engine/content/fonts/FontDataTables.h"
 #include "engine/content/fonts/TFontServices.h"
+#include "engine/content/fonts/Type1Face.h"
 
 namespace folivane {
 namespace {
@@ -62,6 +63,18 @@ TWatermarkFontPlan PlanWatermarkFont(const TFontRecord& Font, const WideString& 
   const zenta::TFontRequest request{zenta::Utf8FromWide(Font.Name), (Font.Style & fsBold) != 0,
                                     (Font.Style & fsItalic) != 0};
   auto& services = zenta::TFontServices::Instance();
+  // A Type 1 program is embedded whole, so the watermark looks the same in every reader (the
+  // code-page TrueType font is named, not embedded).
+  if (std::string program = services.Type1Program(request); !program.empty()) {
+    const auto face = zenta::ReadType1Face(zenta::WideFromUtf8(program));
+    if (face &&
+        std::all_of(characters.begin(), characters.end(), [&](char32_t c) { return face->Holds(c); })) {
+      plan.usable = true;
+      plan.subset = false;
+      plan.type1Program = std::move(program);
+      return plan;
+    }
+  }
   if (HoldsAll(services.Realize(request).get(), characters)) {
     plan.usable = true;
     return plan;

@@ -139,6 +139,9 @@ class TZentaPDF {
   // A composite font holding the characters of SubsetChars its face has (any script).
   int32_t AddTrueTypeSubsettedFont(const WideString& FontName, const WideString& SubsetChars,
                                    int32_t Options);
+  // A Type 1 font embedding the font program FileName (PFB, PFA or .t1) with the AFM file beside
+  // it; WinAnsi codes, or the built-in ones of a symbolic font.
+  int32_t AddType1Font(const WideString& FileName);
   // 1 when FontID names a font of the selected document: it is selected, put on the selected page,
   // at 12 points.
   int32_t SelectFont(int32_t FontID);

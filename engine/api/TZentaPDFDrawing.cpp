@@ -123,6 +123,10 @@ int32_t TZentaPDF::AddTrueTypeSubsettedFont(const WideString& FontName, const Wi
       SelDoc().NewSubsettedTrueTypeFont(Utf8FromWide(FontName), DistinctCharacters(SubsetChars), Options));
 }
 
+int32_t TZentaPDF::AddType1Font(const WideString& FileName) {
+  return AdoptFont(SelDoc().NewType1Font(FileName));
+}
+
 int32_t TZentaPDF::SelectFont(int32_t FontID) {
   TPDFFont* font = FIntCasts.Resolve<TPDFFont>(FontID);
   if (font == nullptr || !SelDoc().IsFont(font)) return 0;

@@ -418,6 +418,8 @@ class TPDFDocument {
   TPDFFont* NewTrueTypeFontFromStream(TStream& Source);
   // A Type 3 font drawn from the outlines of an installed face, glyph space in 1/1000 em.
   TPDFFont* NewSubsettedFont(const std::string& FontName, int CharSet, std::u16string_view SubsetChars);
+  // A Type 1 font embedding the font program FileName, measured by the AFM file beside it.
+  TPDFFont* NewType1Font(const WideString& FileName);
   // Registers every font dictionary of the document that is not a registered font yet (a CID
   // font only through the Type0 font it belongs to); the number added.
   int FindFonts();
@@ -433,6 +435,11 @@ class TPDFDocument {
   bool IsFont(const TPDFFont* Font) const;
   // A registered font whose object has these numbers.
   bool FontExists(int32_t ObjNum, int32_t GenNum) const;
+  // Names of fonts that pictures drawn from metafiles would not embed; each new picture is told
+  // them. Set copies the list, Clear empties it.
+  void SetNoEmbedFontList(const std::vector<std::string>& FontList) { FNoEmbedFontList = FontList; }
+  void ClearNoEmbedFontList() { FNoEmbedFontList.clear(); }
+  const std::vector<std::string>& NoEmbedFontList() const { return FNoEmbedFontList; }
 
   // Pictures: nil (and nothing registered) when the picture code refuses the data. Metafiles are
   // not drawn by this engine: always nil.
@@ -585,6 +592,7 @@ class TPDFDocument {
   bool FHTMLSlotsSet = false;
   std::vector<std::string> FHTMLEquivalentTags;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
+  std::vector<std::string> FNoEmbedFontList;
   std::vector<std::unique_ptr<TPDFImage>> FImages;
   std::vector<std::unique_ptr<TPDFImageList>> FImageLists;
   std::vector<TPDFTransparencyGS> FTransparencyList;

@@ -87,6 +87,13 @@ TPDFFont* TPDFDocument::NewSubsettedFont(const std::string& FontName, int CharSe
   return AddFont(std::move(font), made);
 }
 
+TPDFFont* TPDFDocument::NewType1Font(const WideString& FileName) {
+  auto font = std::make_unique<TPDFFont>(FStructure, NewResourceName(kFontResourcePrefix));
+  font->FCompress = CompressFonts == 1;
+  const bool made = font->NewType1Font(FileName);
+  return AddFont(std::move(font), made);
+}
+
 int TPDFDocument::FindFonts() {
   int added = 0;
   // Objects are not added while the list is walked: fonts are filled from what exists.

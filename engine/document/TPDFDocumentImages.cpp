@@ -10,6 +10,8 @@ namespace zenta {
 TPDFImage* TPDFDocument::NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress) {
   auto image = std::make_unique<TPDFImage>(FStructure, NewResourceName(kImageResourcePrefix));
   image->FCompress = Compress;
+  for (const std::string& font : FNoEmbedFontList)
+    image->FNoEmbedFontList += "<VRXNoEmbedFont>" + font + "</VRXNoEmbedFont>";
   if (!image->NewImageFromStream(InStream, Options)) return nullptr;
   FImages.push_back(std::move(image));
   return FImages.back().get();

@@ -142,6 +142,9 @@ class TPDFPageTree {
   // the document), lowering /Count on the way, and walks the tree again. Page objects and their
   // content are left as they are. Answers the dictionaries of the pages taken out.
   std::vector<TPDFDictionary*> DeletePages(int StartPage, int Count);
+  // The root's /Count (a reference followed), when it is a number, := NewPageCount as asked,
+  // whatever the tree holds; the next walk of the tree (the file read again) counts its pages.
+  void SetPageCount(int NewPageCount);
   // Copies inherited /Resources, /MediaBox, /CropBox, /Rotate (and with AllBoxes /BleedBox,
   // /TrimBox, /ArtBox) into the selected page.
   void CloneResources(bool AllBoxes);

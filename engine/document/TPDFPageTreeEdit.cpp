@@ -118,6 +118,12 @@ std::vector<TPDFDictionary*> TPDFPageTree::DeletePages(int StartPage, int Count)
   return removed;
 }
 
+void TPDFPageTree::SetPageCount(int NewPageCount) {
+  if (FPagesDict == nullptr) return;
+  if (auto* count = PDFCast<TPDFNumeric>(FPagesDict->FindValueByKeyName("Count", true)))
+    count->SetTo(NewPageCount);
+}
+
 void TPDFPageTree::CloneResources(bool AllBoxes) {
   if (FPageDict == nullptr) return;
   const auto copyInherited = [this](const char* Key) {

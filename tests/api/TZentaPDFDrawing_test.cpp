@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -120,6 +121,31 @@ TEST_F(ZentaPDFDrawingTest, HandlesOfFontsAndPicturesNameOnlyTheirOwnKindAndDocu
     EXPECT_EQ(pdf.SelectImage(picture), 0);
     EXPECT_EQ(pdf.SelectDocument(first), 0);
   }
+}
+
+// A Type 1 font of an installed program is added and selected like the others; a text with a
+// character outside its codes is not drawn at all (not drawn with the character left out).
+TEST_F(ZentaPDFDrawingTest, Type1FontsDrawOnlyTextsTheirCodesHold) {
+  const std::string program = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+  if (!std::filesystem::exists(program)) {
+    if (testenv::UnderCI()) FAIL() << "font missing: " << program;
+    GTEST_SKIP() << "font not installed: " << program;
+  }
+  TZentaPDFInside pdf;
+  EXPECT_EQ(pdf.AddType1Font(u"/nonexistent/NimbusSans-Regular.t1"), 0);
+  EXPECT_EQ(pdf.SelectedFont(), 0);
+  const int32_t font = pdf.AddType1Font(WideFromUtf8(program));
+  ASSERT_NE(font, 0);
+  EXPECT_EQ(pdf.SelectedFont(), font);
+  EXPECT_EQ(pdf.DrawRotatedText(72, 72, 30, u"Caf\u00E9 \u20AC"), 1);
+  EXPECT_EQ(pdf.DrawRotatedText(72, 144, 0, u"Caf\u00E9 \u041F"), 0);
+  const std::string content = pdf.SelDoc().PageTree().ExtractContent();
+  EXPECT_NE(content.find("(Caf\xE9 \x80)"), std::string::npos) << content;
+  EXPECT_EQ(content.find("Tj"), content.rfind("Tj")) << content;
+  const auto* fonts =
+      PDFCast<TPDFDictionary>(pdf.SelDoc().PageTree().GetResources()->FindValueByKeyName("Font", true));
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->Count(), 1);
 }
 
 TEST_F(ZentaPDFDrawingTest, EveryCodeAndWhatResetsIt) {

@@ -284,6 +284,57 @@ TEST(DocumentResources, TrueTypeFontsFromStreamsAndType3Subsets) {
   EXPECT_NE(text.find("Zoé\u0416"), std::string::npos) << text;
 }
 
+// A Type 1 font of an installed program: registered like the others (nothing for a file that is no
+// font), its program compressed as the document asks, read back by the readers and found again
+// in the saved file.
+TEST(DocumentResources, Type1FontsFromInstalledPrograms) {
+  const fs::path program = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Bold.t1";
+  REQUIRE_FONT_FILE_AT(program);
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("qpdf");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  doc.CompressFonts = 1;
+  const int objects = doc.GetObjCount();
+  EXPECT_EQ(doc.NewType1Font((dir / "missing.t1").u16string()), nullptr);
+  EXPECT_EQ(doc.NewType1Font(u"/usr/share/fonts/type1/urw-base35/NimbusRoman-Bold.afm"), nullptr);
+  EXPECT_EQ(doc.GetFontCount(), 0);
+  EXPECT_EQ(doc.GetObjCount(), objects);
+
+  TPDFFont* font = doc.NewType1Font(program.u16string());
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(doc.IsFont(font));
+  EXPECT_TRUE(font->FName.starts_with("ZentaPDFF"));
+  EXPECT_EQ(font->FFontType, TPDFFontType::ftType1);
+  auto* descriptor = PDFCast<TPDFDictionary>(font->FontDict()->FindValueByKeyName("FontDescriptor", true));
+  auto* fontFile = PDFCast<TPDFStream>(descriptor->FindValueByKeyName("FontFile", true));
+  ASSERT_NE(fontFile, nullptr);
+  EXPECT_EQ(fontFile->Dictionary()->StringValue("Filter"), "FlateDecode");
+
+  UseOnPage(doc, "Font", font->FName, font->IndRef());
+  TPDFPainter painter;
+  painter.SelectFont(font, 14);
+  painter.DrawWideText(50, 700, u"Roman bold \u00E6\u00F8\u00E5 \u2013 \u201Cquoted\u201D");
+  SetPageContent(doc, painter.GetSource());
+  const fs::path file = dir / "type1.pdf";
+  ASSERT_TRUE(doc.SaveToFile(file.u16string()));
+  EXPECT_TRUE(pdforacle::QpdfCheck(file).ok);
+  const auto rows = FontRows(file);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(Joined(rows[0]).starts_with("NimbusRoman-Bold Type 1 WinAnsi yes no no ")) << Joined(rows[0]);
+  EXPECT_NE(pdforacle::PageText(file, 1).find("Roman bold \u00E6\u00F8\u00E5 \u2013 \u201Cquoted\u201D"),
+            std::string::npos);
+
+  TPDFDocument loaded;
+  ASSERT_EQ(loaded.LoadFromFile(file.u16string(), u""), TVRXLoadResult::lrOkay);
+  ASSERT_EQ(loaded.FindFonts(), 1);
+  EXPECT_EQ(loaded.GetFont(0)->FFontType, TPDFFontType::ftType1);
+  EXPECT_EQ(loaded.GetFont(0)->FFontName, "NimbusRoman-Bold");
+  EXPECT_EQ(loaded.GetFont(0)->CharWidth(u'W'), font->CharWidth(u'W'));
+}
+
 TEST(DocumentResources, FindFontsRegistersTheFontsOfALoadedFileOnce) {
   REQUIRE_TOOL("pdffonts");
   REQUIRE_TOOL("pdftotext");
@@ -404,6 +455,31 @@ TEST(DocumentResources, RefusedPicturesAndMetafilesLeaveNothing) {
   EXPECT_EQ(doc.GetObjCount(), objects);
   EXPECT_EQ(doc.Image(0), nullptr);
   EXPECT_EQ(doc.GetFont(-1), nullptr);
+}
+
+// Each new picture is told the no-embed font names the document holds when it is made: a copy of
+// the list set, nothing once it is cleared.
+TEST(DocumentResources, PicturesAreToldTheNoEmbedFontList) {
+  REQUIRE_TOOL("cjpeg");
+  testenv::ScratchDir dir;
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.CreateBlank());
+  const std::string jpeg = GreyJpeg(dir);
+  const auto picture = [&] {
+    TMemoryStream stream(jpeg);
+    TPDFImage* made = doc.NewImageFromStream(stream, 0, 0);
+    EXPECT_NE(made, nullptr);
+    return made == nullptr ? std::string("(none)") : made->FNoEmbedFontList;
+  };
+  EXPECT_EQ(picture(), "");
+  std::vector<std::string> names = {"Arial", "Nimbus Sans"};
+  doc.SetNoEmbedFontList(names);
+  names.push_back("Later");
+  EXPECT_EQ(doc.NoEmbedFontList(), (std::vector<std::string>{"Arial", "Nimbus Sans"}));
+  EXPECT_EQ(picture(), "<VRXNoEmbedFont>Arial</VRXNoEmbedFont><VRXNoEmbedFont>Nimbus Sans</VRXNoEmbedFont>");
+  doc.ClearNoEmbedFontList();
+  EXPECT_TRUE(doc.NoEmbedFontList().empty());
+  EXPECT_EQ(picture(), "");
 }
 
 TEST(DocumentResources, ReleasedPictureLeavesTheRegistryAlive) {

@@ -12,6 +12,7 @@
 #include "engine/syntax/PDFObjects.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPdfBuilder.h"
 
@@ -24,13 +25,13 @@ std::string StreamBody(const std::string& entries, const std::string& data) {
   return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
-// Pages 3, 4, 5 under root 2; page 3 holds two plain layers "a" (6) and "b" (7) and an engine
-// layer "c" (8). Extra objects are appended after.
+// Pages 3, 4, 5 under root 2 (its /Count entry as given); page 3 holds two plain layers "a" (6)
+// and "b" (7) and an engine layer "c" (8). Extra objects are appended after.
 std::string ThreePages(const std::vector<std::pair<int, std::string>>& extra = {},
-                       const std::string& catalogExtra = "") {
+                       const std::string& catalogExtra = "", const std::string& countEntry = "/Count 3") {
   testpdf::TestPdf pdf;
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
-  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] " + countEntry + " >>");
   pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents [6 0 R 7 0 R 8 0 R] >>");
   pdf.Object(4, "<< /Type /Page /Parent 2 0 R >>");
   pdf.Object(5, "<< /Type /Page /Parent 2 0 R >>");
@@ -102,6 +103,51 @@ TEST(TreeEdits, NewPagesGoWhereAskedAndCountsFollow) {
       const bool isNew = std::find(c.newPages.begin(), c.newPages.end(), p) != c.newPages.end();
       EXPECT_EQ(tree.GetPage(p)->StringValue("MediaBox") == "[ 0 0 300 400 ]", isNew) << c.start << " " << p;
     }
+  }
+}
+
+// SetPageCount writes the count it is given, through a reference too (a root read without one has
+// been given a true one by then); the file saved with a count the tree disagrees with reads again
+// with its three pages, and is saved again with a true /Count.
+TEST(TreeEdits, SetPageCountWritesWhatItIsAskedAndAReadMendsIt) {
+  REQUIRE_TOOL("qpdf");
+  struct Case {
+    const char* countEntry;
+    std::vector<std::pair<int, std::string>> extra;
+    const char* written;  // the root's /Count in the saved file, resolved
+  };
+  const Case cases[] = {
+      {"/Count 3", {}, "7"},
+      {"/Count 9 0 R", {{9, "3"}}, "7"},
+      {"", {}, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countEntry);
+    testenv::ScratchDir dir;
+    const fs::path lying = dir / "lying.pdf";
+    {
+      TPDFDocument doc;
+      ASSERT_EQ(doc.LoadFromString(ThreePages(c.extra, "", c.countEntry), u""), TVRXLoadResult::lrOkay);
+      TPDFPageTree& tree = doc.PageTree();
+      tree.SetPageCount(7);
+      EXPECT_EQ(tree.PageCount(), 3);
+      ASSERT_TRUE(doc.SaveToFile(lying.u16string()));
+    }
+    const auto rootCount = [](const fs::path& file) {
+      pdforacle::QpdfObjectView view(file, {"qpdf"});
+      const testjson::Json* count = view.Get(view.Get(view.Catalog(), "/Pages"), "/Count");
+      return count == nullptr ? std::string() : count->text;
+    };
+    EXPECT_EQ(rootCount(lying), c.written);
+
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromFile(lying.u16string(), u""), TVRXLoadResult::lrOkay);
+    EXPECT_EQ(again.PageTree().PageCount(), 3);
+    const fs::path mended = dir / "mended.pdf";
+    ASSERT_TRUE(again.SaveToFile(mended.u16string()));
+    EXPECT_EQ(rootCount(mended), "3");
+    EXPECT_EQ(pdforacle::PageCount(mended), 3);
+    EXPECT_TRUE(pdforacle::QpdfCheck(mended).ok);
   }
 }
 

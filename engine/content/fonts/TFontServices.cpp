@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/base/EngineExceptions.h"
+#include "engine/content/fonts/Type1Face.h"
 
 namespace zenta {
 
@@ -19,6 +20,42 @@ bool IsSfntFormat(FcPattern* font) {
   if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
   const std::string_view name(reinterpret_cast<const char*>(format));
   return name == "TrueType" || name == "CFF";
+}
+
+// The fonts fontconfig sorts for the request, best first (nothing left out); nil when none.
+FcFontSet* SortedFonts(FcConfig* config, const TFontRequest& Request) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Request.Family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, Request.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, Request.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  FcPatternDestroy(pattern);
+  return fonts;
+}
+
+// A Type 1 font of the family (any name fontconfig lists for it, case aside) whose weight and
+// slant are those asked.
+bool IsType1FaceOf(FcPattern* font, const TFontRequest& Request) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+      std::string_view(reinterpret_cast<const char*>(format)) != "Type 1")
+    return false;
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+  FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+  if ((weight >= FC_WEIGHT_DEMIBOLD) != Request.Bold || (slant != FC_SLANT_ROMAN) != Request.Italic)
+    return false;
+  FcChar8* family = nullptr;
+  for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+    if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(Request.Family.c_str())) == 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,16 +78,7 @@ TFontServices::~TFontServices() { FcConfigDestroy(Config(FConfig)); }
 
 std::vector<TFontServices::TCandidate> TFontServices::Candidates(const TFontRequest& Request,
                                                                  std::u32string_view Text) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Request.Family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, Request.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, Request.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(Config(FConfig), pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(Config(FConfig), pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
+  FcFontSet* fonts = SortedFonts(Config(FConfig), Request);
   std::vector<TCandidate> candidates;
   if (!fonts) return candidates;
   for (int i = 0; i < fonts->nfont; ++i) {
@@ -104,6 +132,23 @@ std::shared_ptr<const TFontFace> TFontServices::RealizeCovering(const TFontReque
     if (auto face = Face(candidate.File, candidate.Index)) return face;
   }
   return nullptr;
+}
+
+std::string TFontServices::Type1Program(const TFontRequest& Request) {
+  std::lock_guard lock(FLock);
+  FcFontSet* fonts = SortedFonts(Config(FConfig), Request);
+  if (!fonts) return {};
+  std::string program;
+  for (int i = 0; i < fonts->nfont && program.empty(); ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    if (!IsType1FaceOf(font, Request) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    const std::string path(reinterpret_cast<const char*>(file));
+    if (Type1MetricsBeside(path)) program = path;
+  }
+  FcFontSetDestroy(fonts);
+  return program;
 }
 
 }  // namespace zenta

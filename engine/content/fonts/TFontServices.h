@@ -45,6 +45,10 @@ class TFontServices : public IFontServices {
   std::shared_ptr<const TFontFace> Realize(const TFontRequest& Request) override;
   std::shared_ptr<const TFontFace> RealizeCovering(const TFontRequest& Request,
                                                    std::u32string_view Text) override;
+  // The file of an installed Type 1 font program of the request's very family (any name
+  // fontconfig lists for it, case aside), weight and slant, with its AFM file beside it (the
+  // first in fontconfig's order); empty when there is none.
+  std::string Type1Program(const TFontRequest& Request);
 
  private:
   struct TCandidate {

@@ -133,6 +133,12 @@ class TPDFFont {
   // (its glyph id in a name-keyed program). False when the font has no readable CFF program.
   bool NewOpenTypeFont(TStream& Source);
 
+  // A simple Type 1 font embedding the font program FileName (PFB, PFA or .t1) whole as /FontFile,
+  // measured by the AFM file beside it (Type1Face.h tells which codes it serves: WinAnsi, or the
+  // built-in codes of a symbolic font). False for a missing, bad or truncated program or AFM, or
+  // an AFM of another font; no object is made then.
+  bool NewType1Font(const WideString& FileName);
+
   // A Type 3 font whose glyphs are the TrueType outlines of the face FontName names ("Family"
   // with an optional style suffix), one free one-byte code per character of SubsetChars (its own
   // code page code when free, else the highest free code; a character without a free code is

@@ -73,6 +73,9 @@ class TPDFImage {
   int32_t FDPIUnits = 0;        // 0 none given, 1 aspect ratio only, 2 dots per inch, 3 dots per centimetre
   bool FContains16Bit = false;  // 16-bit components, which need PDF 1.5
   std::string FColorSpace;      // of a JPEG image
+  // The document's no-embed font names, each as "<VRXNoEmbedFont>name</VRXNoEmbedFont>": fonts a
+  // picture drawn from a metafile would not embed (none of the kinds read here draws text).
+  std::string FNoEmbedFontList;
 
  private:
   bool Refuse(TImageRefusal Reason);

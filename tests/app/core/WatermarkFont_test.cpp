@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/core/OutputFinishing.h"
 #include "app/wrapper/TPDFLibrary.h"
@@ -84,6 +85,70 @@ TEST_F(WatermarkFontTest, DrawnInTheCodePageOrAsASubsetInAFaceThatHoldsTheText) 
     EXPECT_TRUE(pdforacle::QpdfCheck(out.string()).ok);
     const std::string text = pdforacle::RunExpecting({"pdftotext", out.string(), "-"}, {0}).out;
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
+}
+
+// A family and style installed as a Type 1 program with its AFM draws the watermark in it, the
+// program embedded whole, when its encoding holds the text: pdffonts lists an embedded Type 1
+// font, pdftotext gives the text back, pdftoppm draws it. Other texts and families take the other
+// roads.
+TEST_F(WatermarkFontTest, InstalledType1ProgramsDrawTheTextTheyHold) {
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("pdffonts");
+  REQUIRE_TOOL("pdftoppm");
+  REQUIRE_TOOL("pdftotext");
+  if (!fs::exists("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1")) {
+    if (testenv::UnderCI()) FAIL() << "fonts-urw-base35 missing";
+    GTEST_SKIP() << "fonts-urw-base35 not installed";
+  }
+  struct Case {
+    const char* family;
+    int style;
+    int charset;
+    const char* text;
+    const char* program;  // the Type 1 program embedded; "" for none
+  };
+  const Case cases[] = {
+      {"Nimbus Sans", 0, 0, "Caf\u00E9 \u20AC 10 \u2013 draft", "NimbusSans-Regular.t1"},
+      {"nimbus roman", kFontBold | kFontItalic, 1, "Confidential", "NimbusRoman-BoldItalic.t1"},
+      {"URW Gothic", kFontBold, 0, "Copy", "URWGothic-Demi.t1"},
+      {"Nimbus Sans", 0, 204, "\u041F\u0420\u0418\u0412\u0415\u0422", ""},
+      {"DejaVu Sans", 0, 0, "Copy", ""},
+  };
+  const fs::path source = FDir / "source.pdf";
+  pdffixture::WritePdf({.name = "Page", .pages = 1}, source);
+  const pdforacle::Raster unmarked = pdforacle::RenderPage(source, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FinishSettings finish = Settings(c.family, c.charset, c.text);
+    finish.values.font.style = c.style;
+    ASSERT_EQ(PrepareFinishSettings(finish), "");
+    ASSERT_TRUE(finish.textFont && finish.textFont->usable);
+    EXPECT_EQ(fs::path(finish.textFont->type1Program).filename().string(), c.program);
+    const fs::path out = FDir / "out.pdf";
+    fs::copy_file(source, out, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(FinishOutputFile(FLibrary, out.string(), finish, {}), "");
+    EXPECT_TRUE(pdforacle::QpdfCheck(out.string()).ok);
+    const std::string fonts = pdforacle::RunExpecting({"pdffonts", out.string()}, {0}).out;
+    const std::string name = fs::path(c.program).stem().string();
+    const bool listed = fonts.find(name + " ") != std::string::npos;
+    EXPECT_EQ(listed && !name.empty(), *c.program != '\0') << fonts;
+    if (*c.program != '\0') {
+      std::istringstream row(fonts.substr(fonts.find(name + " ")));
+      std::string field, kind, encoding, embedded;
+      row >> field >> kind >> field >> encoding >> embedded;
+      EXPECT_EQ(kind + " " + field + " " + embedded, "Type 1 yes") << fonts;
+    }
+    const std::string text = pdforacle::RunExpecting({"pdftotext", out.string(), "-"}, {0}).out;
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    const auto render =
+        pdforacle::RunExpecting({"pdftoppm", "-r", "36", "-gray", out.string(), (FDir / "r").string()}, {0});
+    EXPECT_EQ(render.err, "");
+    const pdforacle::Raster marked = pdforacle::RenderPage(out, 1);
+    ASSERT_EQ(marked.gray.size(), unmarked.gray.size());
+    int darker = 0;
+    for (size_t i = 0; i < marked.gray.size(); ++i) darker += marked.gray[i] + 64 < unmarked.gray[i];
+    EXPECT_GT(darker, 20);
   }
 }
 

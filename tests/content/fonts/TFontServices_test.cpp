@@ -102,6 +102,46 @@ TEST(TFontServices, CoveringFaceHoldsEveryCharacterElseTheMost) {
       << "the requested face when it holds the text";
 }
 
+// The Type 1 program of a family (any case) in the weight and slant asked, with its AFM beside it;
+// none for a family installed only as sfnt, for an alias, or for a program without its AFM.
+TEST(TFontServices, Type1ProgramsOfTheFamilyAndStyleWithTheirMetrics) {
+  const std::filesystem::path urw = "/usr/share/fonts/type1/urw-base35";
+  REQUIRE_FONT_FILE(urw / "NimbusSans-Regular.t1");
+  struct Case {
+    TFontRequest request;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"Nimbus Sans", false, false}, "NimbusSans-Regular.t1"},
+      {{"NIMBUS SANS", true, true}, "NimbusSans-BoldItalic.t1"},
+      {{"URW Bookman", true, false}, "URWBookman-Demi.t1"},
+      {{"URW Bookman", false, true}, "URWBookman-LightItalic.t1"},
+      {{"DejaVu Sans", false, false}, ""},
+      {{"Helvetica", false, false}, ""},  // fontconfig's alias of Nimbus Sans is not its name
+  };
+  auto& services = TFontServices::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.Family);
+    EXPECT_EQ(std::filesystem::path(services.Type1Program(c.request)).filename().string(), c.file);
+  }
+
+  // The same program under a family of its own, once without its AFM and once with it.
+  testenv::ScratchDir dir;
+  std::string program = testenv::ReadFile(urw / "NimbusSans-Regular.t1");
+  for (const char* key : {"/FamilyName (", "/FullName ("}) {
+    const size_t at = program.find(key) + std::string(key).size();
+    program.replace(at, program.find(')', at) - at, "Folivane Type One");
+  }
+  std::filesystem::create_directories(dir / "bare");
+  std::filesystem::create_directories(dir / "measured");
+  testenv::WriteFile(dir / "bare" / "one.t1", program);
+  testenv::WriteFile(dir / "measured" / "one.t1", program);
+  std::filesystem::copy_file(urw / "NimbusSans-Regular.afm", dir / "measured" / "one.afm");
+  EXPECT_EQ(TFontServices({dir / "bare"}).Type1Program({"Folivane Type One"}), "");
+  EXPECT_EQ(TFontServices({dir / "measured"}).Type1Program({"Folivane Type One"}),
+            (dir / "measured" / "one.t1").string());
+}
+
 TEST(TFontFace, MeasuresAndKernsInCodesOfACodePage) {
   REQUIRE_TOOL("python3");
   const auto made = fonttest::MakeTestFont();
