@@ -155,10 +155,11 @@ TOutcome JoinFiles(TPDFLibrary& Library, TArguments Arguments) {
     }
   }
   if (rows.empty()) return Refused(out, "no file to join");
-  for (const folivane::JoinRow& row : rows)
-    if (folivane::SameFile(out, row.path))
-      return {0, kOutputNotReplaceable, out,
-              "the output is one of the files to join, which are never overwritten"};
+  std::vector<std::string> paths;
+  for (const folivane::JoinRow& row : rows) paths.push_back(row.path);
+  if (folivane::CheckOutput(out, paths) == folivane::OutputCheck::NamesInput)
+    return {0, kOutputNotReplaceable, out,
+            "the output is one of the files to join, which are never overwritten"};
   TMessages messages;
   if (folivane::RunJoinJob(Library, rows, GivenName([&](const std::string&) { return out; }), {},
                            messages.Hooks()) != folivane::JobOutcome::Done)
@@ -194,7 +195,7 @@ TOutcome SplitPages(TPDFLibrary& Library, TArguments Arguments) {
 TOutcome DeletePages(TPDFLibrary& Library, TArguments Arguments) {
   const std::string& in = Arguments[0];
   const std::string& out = Arguments[2];
-  if (folivane::SameFile(out, in))
+  if (folivane::CheckOutput(out, {in}) == folivane::OutputCheck::NamesInput)
     return {0, kOutputNotReplaceable, out, "the output names the input, which is never overwritten"};
   switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
     case TFileProtection::Unreadable:

@@ -79,11 +79,17 @@ class SplitRun {
       FHooks.message("Save file", "file path is invalid");
       return false;
     }
-    if (SameFile(Out, FRequest.source)) {
-      FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
-      return false;
+    switch (CheckOutput(Out, {FRequest.source})) {
+      case OutputCheck::NamesInput:
+        FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
+        return false;
+      case OutputCheck::CannotBeWritten:
+        FHooks.message("Save file", CannotBeWrittenText(Out));
+        return false;
+      case OutputCheck::Fine:
+        return true;
     }
-    return true;
+    return false;
   }
 
   // Finishes Staged into Out; the save puts it in place as every save of the engine does: written

@@ -1,4 +1,4 @@
-#include "engine/api/OutputPathChecks.h"
+#include "engine/io/OutputPathChecks.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
