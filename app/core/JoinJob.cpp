@@ -43,7 +43,7 @@ OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string
   for (const std::string& input : Inputs) inputs.push_back(WideFromUtf8(input));
   const zenta::WideString output = WideFromUtf8(Output);
   if (zenta::OutputNamesInput(output, inputs)) return OutputCheck::NamesInput;
-  if (!zenta::OutputCanBeReplaced(output)) return OutputCheck::CannotBeWritten;
+  if (!zenta::OutputCanBeWritten(output)) return OutputCheck::CannotBeWritten;
   return OutputCheck::Fine;
 }
 

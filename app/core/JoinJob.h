@@ -44,7 +44,8 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
 std::string StagedOutputName(const std::string& Target);
 
 // What a run checks of its output before it writes anything: that it names none of Inputs (under
-// any name: a link, a hard link, another spelling) and that it can be written or replaced.
+// any name: a link, a hard link, another spelling) and that it can be written now (its folder is
+// there and takes files, what is there is no folder and may be replaced).
 enum class OutputCheck { Fine, NamesInput, CannotBeWritten };
 OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs);
 std::string CannotBeWrittenText(const std::string& Output);

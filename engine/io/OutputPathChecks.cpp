@@ -69,6 +69,15 @@ bool OutputCanBeReplaced(const WideString& OutputFileName) {
   return ::access(target.parent_path().c_str(), W_OK | X_OK) == 0;
 }
 
+bool OutputCanBeWritten(const WideString& OutputFileName) {
+  if (!ValidName(OutputFileName) || !OutputCanBeReplaced(OutputFileName)) return false;
+  struct stat info {};
+  if (::lstat(PathFromWide(OutputFileName).c_str(), &info) == 0) return true;
+  const fs::path folder = PathFromWide(OutputTargetName(OutputFileName)).parent_path();
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames) {
   return !OutputNamesInput(OutputFileName, InputFileNames) && OutputCanBeReplaced(OutputFileName);
 }

@@ -1,7 +1,7 @@
 // folivane-cli: a run that fails leaves every file that was there as it was. Each row is one
 // subcommand with one of its failures, run over existing outputs (a PDF file, the pieces a split
-// would write, a folder): the run says why on one line, exits 1, and afterwards the folder holds
-// the same files with the same bytes, and nothing else.
+// would write, a folder) or into a folder that is not there: the run says why on one line, exits
+// 1, and afterwards the folder holds the same files with the same bytes, and nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,33 +68,41 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"@out", (outputs / "out.pdf").string()},
       {"@pieces", (outputs / "out%d.pdf").string()},  // out1.pdf ... out5.pdf
       {"@folder", (outputs / "folder").string()},     // a folder holding a file
+      {"@nowhere", (outputs / "no-folder" / "out.pdf").string()},
+      {"@nowhere-pieces", (outputs / "no-folder" / "out%d.pdf").string()},
   };
   const std::vector<std::vector<std::string>> rows = {
       {"copy", "@missing", "@out"},
       {"copy", "@in", "@folder"},
+      {"copy", "@in", "@nowhere"},
       {"extract", "@missing", "", "@out", "1"},
       {"extract", "@text", "", "@out", "1"},
       {"extract", "@locked", "wrong", "@out", "1"},
       {"extract", "@in", "", "@out", "9-12"},
       {"extract", "@in", "", "@out", "0"},
       {"extract", "@in", "", "@folder", "1"},
+      {"extract", "@in", "", "@nowhere", "1"},
       {"merge", "@in", "@missing", "@out"},
       {"merge", "@in", "@text", "@out"},
       {"merge", "@in", "@locked", "@out"},
       {"merge", "@in", "@in", "@folder"},
+      {"merge", "@in", "@in", "@nowhere"},
       {"mergelist", "@out"},
       {"mergelist", "@out", "@in", "@missing"},
       {"mergelist", "@out", "@in", "@text"},
       {"mergelist", "@out", "@in", "@locked"},
       {"mergelist", "@out", "@in", "-p", "wrong", "@locked"},
       {"mergelist", "@folder", "@in", "@in"},
+      {"mergelist", "@nowhere", "@in", "@in"},
       {"splitpages", "@missing", "@pieces"},
       {"splitpages", "@text", "@pieces"},
       {"splitpages", "@locked", "@pieces"},
+      {"splitpages", "@in", "@nowhere-pieces"},
       {"resave", "@missing", "@out"},
       {"resave", "@text", "@out"},
       {"resave", "@locked", "@out", "wrong"},
       {"resave", "@in", "@folder"},
+      {"resave", "@in", "@nowhere"},
       {"finish", "@missing", "@out", "--title", "T"},
       {"finish", "@text", "@out", "--title", "T"},
       {"finish", "@locked", "@out", "--password", "wrong", "--title", "T"},
@@ -103,6 +111,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"finish", "@in", "@out", "--encrypt", "1", "--user", "\u4E2D\u6587"},
       {"finish", "@in", "@out", "--image", "@text"},
       {"finish", "@in", "@folder", "--title", "T"},
+      {"finish", "@in", "@nowhere", "--title", "T"},
       {"delete", "@missing", "", "@out", "1"},
       {"delete", "@text", "", "@out", "1"},
       {"delete", "@locked", "wrong", "@out", "1"},
@@ -110,16 +119,19 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"delete", "@in", "", "@out", "1-5"},
       {"delete", "@in", "", "@out", "3-2"},
       {"delete", "@in", "", "@folder", "1"},
+      {"delete", "@in", "", "@nowhere", "1"},
       {"decrypt", "@missing", "@out", "open"},
       {"decrypt", "@locked", "@out", "wrong"},
       {"decrypt", "@in", "@out"},
       {"decrypt", "@locked", "@folder", "open"},
+      {"decrypt", "@locked", "@nowhere", "open"},
       {"encrypt", "@missing", "@out", "2", "u", "o"},
       {"encrypt", "@in", "@out", "4", "u", "o"},
       {"encrypt", "@in", "@out", "2", "u", "o", "print,fly"},
       {"encrypt", "@locked", "@out", "2", "u", "o"},
       {"encrypt", "@in", "@out", "1", "\u4E2D\u6587", "o"},
       {"encrypt", "@in", "@folder", "2", "u", "o"},
+      {"encrypt", "@in", "@nowhere", "2", "u", "o"},
   };
   const auto inputsBefore = Contents(inputs);
   for (const std::vector<std::string>& row : rows) {
