@@ -38,12 +38,12 @@ std::string StagedOutputName(const std::string& Target) {
   return (folder / (".Folivane" + zenta::NewRandomTag() + ".pdf")).string();
 }
 
-OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs) {
+OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs, bool Writable) {
   std::vector<zenta::WideString> inputs;
   for (const std::string& input : Inputs) inputs.push_back(WideFromUtf8(input));
   const zenta::WideString output = WideFromUtf8(Output);
   if (zenta::OutputNamesInput(output, inputs)) return OutputCheck::NamesInput;
-  if (!zenta::OutputCanBeWritten(output)) return OutputCheck::CannotBeWritten;
+  if (Writable && !zenta::OutputCanBeWritten(output)) return OutputCheck::CannotBeWritten;
   return OutputCheck::Fine;
 }
 

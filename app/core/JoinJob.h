@@ -46,8 +46,10 @@ std::string StagedOutputName(const std::string& Target);
 // What a run checks of its output before it writes anything: that it names none of Inputs (under
 // any name: a link, a hard link, another spelling) and that it can be written now (its folder is
 // there and takes files, what is there is no folder and may be replaced).
+// Writable false leaves the second check out (a run's further outputs in the same folder).
 enum class OutputCheck { Fine, NamesInput, CannotBeWritten };
-OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs);
+OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs,
+                        bool Writable = true);
 std::string CannotBeWrittenText(const std::string& Output);
 
 }  // namespace folivane

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/core/DecryptedCopy.h"
@@ -79,7 +80,10 @@ class SplitRun {
       FHooks.message("Save file", "file path is invalid");
       return false;
     }
-    switch (CheckOutput(Out, {FRequest.source})) {
+    // Where the first output lands is checked before anything is written; the engine checks
+    // each output again before it writes it.
+    const bool first = !std::exchange(FTargetChecked, true);
+    switch (CheckOutput(Out, {FRequest.source}, first)) {
       case OutputCheck::NamesInput:
         FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
         return false;
@@ -212,8 +216,9 @@ class SplitRun {
   std::vector<std::string>* FOutputs;
   std::unique_ptr<TRunFolder> FFolder;
   zenta::TStagedOutputBatch FPlacement;
-  std::string FPlain;     // the file the pieces come from: the source, or its plain copy
-  std::string FPassword;  // what FPlain opens with
+  bool FTargetChecked = false;  // the first output's place was checked
+  std::string FPlain;           // the file the pieces come from: the source, or its plain copy
+  std::string FPassword;        // what FPlain opens with
 };
 
 }  // namespace
