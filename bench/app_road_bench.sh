@@ -11,7 +11,7 @@
 # --driver  app_road_bench, from an optimised build (default: build/bench/app_road_bench)
 # --work    where the inputs are made (once: kept and reused) and the outputs written; a tmpfs
 #           folder (/dev/shm/...) keeps the disk out of the figures (default:
-#           ${TMPDIR:-/tmp}/folivane-app-road-bench). The inputs take about 1 GB.
+#           ${TMPDIR:-/tmp}/folivane-app-road-bench). The inputs take about 1.3 GB.
 # --runs    runs per command; the best time counts (default 3)
 # --only    run only the rows whose name holds PATTERN
 #
@@ -65,6 +65,10 @@ if [ ! -f "$inputs/done" ]; then
   "$driver" finish "$inputs/stamp.pdf"
   touch "$inputs/done"
 fi
+# Two 120 MB picture files, made when missing (inputs made before they were added are kept).
+for side in a b; do
+  [ -f "$inputs/img120-$side.pdf" ] || python3 "$root/bench/make_image_pdf.py" "$inputs/img120-$side.pdf" 120
+done
 small=("$inputs"/small/f*.pdf)
 many=("${small[@]}" "${small[@]}" "${small[@]}" "${small[@]}" "${small[@]}")
 many=("${many[@]}" "${many[@]}")
@@ -108,13 +112,15 @@ for count in 100 1000; do
   row "join $count files of 8 pages"
 done
 
-a="$inputs/img400-a.pdf"
-b="$inputs/img400-b.pdf"
-verify() { expect_pages "$(joined)" $(( 2 * $(qpdf --show-npages "$a") )); }
-PROGRAM=("$driver" join "$out" "$a" "$b")
-QPDF=(qpdf --empty --pages "$a" "$b" -- "$out/joined.pdf")
-MUTOOL=(mutool merge -o "$out/joined.pdf" "$a" "$b")
-row "join 2 picture files of 400 MB"
+for size in 120 400; do
+  a="$inputs/img$size-a.pdf"
+  b="$inputs/img$size-b.pdf"
+  verify() { expect_pages "$(joined)" $(( 2 * $(qpdf --show-npages "$a") )); }
+  PROGRAM=("$driver" join "$out" "$a" "$b")
+  QPDF=(qpdf --empty --pages "$a" "$b" -- "$out/joined.pdf")
+  MUTOOL=(mutool merge -o "$out/joined.pdf" "$a" "$b")
+  row "join 2 picture files of $size MB"
+done
 
 # Split into single pages and every 100 pages; mutool has no split into many files.
 MUTOOL=()

@@ -171,10 +171,17 @@ TOutcome JoinFiles(TPDFLibrary& Library, TArguments Arguments) {
     }
   }
   if (rows.empty()) return Refused(out, "no file to join");
-  for (const folivane::JoinRow& row : rows)
-    if (folivane::SameFile(out, row.path))
+  std::vector<std::string> paths;
+  for (const folivane::JoinRow& row : rows) paths.push_back(row.path);
+  switch (folivane::CheckOutput(out, paths)) {
+    case folivane::OutputCheck::NamesInput:
       return {0, kOutputNotReplaceable, out,
               "the output is one of the files to join, which are never overwritten"};
+    case folivane::OutputCheck::CannotBeWritten:
+      return {0, kOutputNotWritten, out, {}};
+    case folivane::OutputCheck::Fine:
+      break;
+  }
   TMessages messages;
   if (folivane::RunJoinJob(Library, rows, GivenName([&](const std::string&) { return out; }), {},
                            messages.Hooks()) != folivane::JobOutcome::Done) {
@@ -206,6 +213,8 @@ TOutcome SplitPages(TPDFLibrary& Library, TArguments Arguments) {
     std::string output = pattern;
     return output.replace(slot, 2, Range.substr(0, Range.find('-')));
   };
+  if (folivane::CheckOutput(name("1-1"), {in}) == folivane::OutputCheck::CannotBeWritten)
+    return {0, kOutputNotWritten, name("1-1"), {}};
   TMessages messages;
   std::vector<std::string> outputs;
   if (folivane::RunSplitJob(Library, request, GivenName(name), {}, messages.Hooks(), &outputs) !=
@@ -218,8 +227,14 @@ TOutcome DeletePages(TPDFLibrary& Library, TArguments Arguments) {
   const std::string& in = Arguments[0];
   const std::string& out = Arguments[2];
   const std::string& password = Arguments[1];
-  if (folivane::SameFile(out, in))
-    return {0, kOutputNotReplaceable, out, "the output names the input, which is never overwritten"};
+  switch (folivane::CheckOutput(out, {in})) {
+    case folivane::OutputCheck::NamesInput:
+      return {0, kOutputNotReplaceable, out, "the output names the input, which is never overwritten"};
+    case folivane::OutputCheck::CannotBeWritten:
+      return {0, kOutputNotWritten, out, {}};
+    case folivane::OutputCheck::Fine:
+      break;
+  }
   if (TOutcome refused = UnreadableInput(in); refused.Code != 0) return refused;
   // A protected IN opens with its password and OUT keeps its protection, as the split window's
   // delete mode keeps it.

@@ -1,8 +1,5 @@
 #include "app/core/JoinJob.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -13,6 +10,7 @@
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/RandomTag.h"
 #include "engine/base/WideText.h"
+#include "engine/io/OutputPathChecks.h"
 
 namespace folivane {
 namespace {
@@ -31,23 +29,23 @@ void RemoveQuietly(const std::string& File) {
 }  // namespace
 
 std::string StagedOutputName(const std::string& Target) {
-  const fs::path target(Target);
-  return (target.parent_path() / (".Folivane" + zenta::NewRandomTag() + ".pdf")).string();
+  // Beside the file the output replaces (where a link leads), which is where it may be written.
+  const std::string landing = zenta::Utf8FromWide(zenta::OutputTargetName(WideFromUtf8(Target)));
+  const fs::path folder = fs::path(landing.empty() ? Target : landing).parent_path();
+  return (folder / (".Folivane" + zenta::NewRandomTag() + ".pdf")).string();
 }
 
-bool SameFile(const std::string& Output, const std::string& Input) {
-  // Two existing files are one file exactly when they are one inode, and an output that does not
-  // exist yet is not an existing input; the names are compared only when a file cannot be looked
-  // at (one look at each, as a split asks this for every piece, most of them new).
-  struct stat output {};
-  struct stat input {};
-  const bool outputThere = ::stat(Output.c_str(), &output) == 0;
-  const bool outputMissing = !outputThere && errno == ENOENT;
-  const bool inputThere = ::stat(Input.c_str(), &input) == 0;
-  if (outputThere && inputThere) return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
-  if (outputMissing && inputThere) return false;
-  std::error_code error;
-  return fs::weakly_canonical(Output, error) == fs::weakly_canonical(Input, error);
+OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs, bool Writable) {
+  std::vector<zenta::WideString> inputs;
+  for (const std::string& input : Inputs) inputs.push_back(WideFromUtf8(input));
+  const zenta::WideString output = WideFromUtf8(Output);
+  if (zenta::OutputNamesInput(output, inputs)) return OutputCheck::NamesInput;
+  if (Writable && !zenta::OutputCanBeWritten(output)) return OutputCheck::CannotBeWritten;
+  return OutputCheck::Fine;
+}
+
+std::string CannotBeWrittenText(const std::string& Output) {
+  return "The output \"" + Output + "\" cannot be written.";
 }
 
 JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, const NamingContext& Naming,
@@ -55,14 +53,23 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
   const auto cancelled = [&] { return Hooks.cancelled && Hooks.cancelled(); };
   const std::string out = JoinOutputFileName(Naming);
   if (out.empty() || Rows.empty()) return JobOutcome::Stopped;
-  for (const JoinRow& row : Rows)
-    if (SameFile(out, row.path)) {
+  std::vector<std::string> paths;
+  for (const JoinRow& row : Rows) paths.push_back(row.path);
+  switch (CheckOutput(out, paths)) {
+    case OutputCheck::NamesInput:
       Hooks.message(kMerging, "The output \"" + out + "\" is one of the files to join; nothing was written.");
       return JobOutcome::Stopped;
-    }
+    case OutputCheck::CannotBeWritten:
+      Hooks.message(kMerging, CannotBeWrittenText(out));
+      return JobOutcome::Stopped;
+    case OutputCheck::Fine:
+      break;
+  }
 
   std::unique_ptr<TRunFolder> decrypted;  // made for the first protected input
-  Library.ClearFilelist(WideFromUtf8(kListName));
+  std::vector<std::string> inputs;
+  const zenta::WideString list = WideFromUtf8(kListName);
+  Library.ClearFilelist(list);
   for (const JoinRow& row : Rows) {
     if (cancelled()) return JobOutcome::Cancelled;
     std::error_code error;
@@ -79,35 +86,48 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
       Hooks.message(kMerging, DecryptProblemText(copy.outcome, row.path));
       return JobOutcome::Stopped;
     }
-    Library.AddToFilelist(WideFromUtf8(kListName), WideFromUtf8(input));
+    inputs.push_back(input);
+    Library.AddToFilelist(list, WideFromUtf8(input));
   }
+  if (cancelled()) return JobOutcome::Cancelled;
 
-  const std::string staged = StagedOutputName(out);
-  if (Hooks.progress) Library.SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
-  const int32_t merged = Library.MergeFileList(WideFromUtf8(kListName), WideFromUtf8(staged));
-  Library.SetOnProgress({});
-  Library.ClearFilelist(WideFromUtf8(kListName));
-  if (merged != static_cast<int32_t>(Rows.size())) {
-    RemoveQuietly(staged);
+  // Every road ends in one write of out, aside and then renamed over it (through a link to where
+  // it leads, with the mode of the file it replaces), so a failure leaves out as it was.
+  const auto merge = [&](const std::string& Into, bool AsSaved) {
+    if (Hooks.progress) Library.SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
+    const zenta::WideString into = WideFromUtf8(Into);
+    const int32_t merged =
+        AsSaved ? Library.MergeFileListAsSaved(list, into) : Library.MergeFileList(list, into);
+    Library.SetOnProgress({});
+    Library.ClearFilelist(list);
+    if (merged == static_cast<int32_t>(Rows.size())) return true;
     Hooks.message(kMerging, "Merging files failed!");
-    return JobOutcome::Stopped;
+    return false;
+  };
+  // With nothing asked of the finishing, the join writes what the finishing's save would.
+  if (AsksNothing(Finish)) {
+    if (!merge(out, true)) return JobOutcome::Stopped;
+    if (Output) *Output = out;
+    return JobOutcome::Done;
   }
-  if (cancelled()) {
-    RemoveQuietly(staged);
-    return JobOutcome::Cancelled;
+  // Otherwise the finishing saves the joined file into out; one file needs no join and is
+  // finished from where it is.
+  std::string joined = inputs.front(), staged;
+  if (inputs.size() > 1) {
+    joined = staged = StagedOutputName(out);
+    if (!merge(staged, false)) {
+      RemoveQuietly(staged);
+      return JobOutcome::Stopped;
+    }
+  } else {
+    Library.ClearFilelist(list);
   }
-  const std::string problem = FinishOutputFile(Library, staged, Finish, Hooks.cancelled);
+  const std::string problem =
+      cancelled() ? kCancelledText : FinishOutputInto(Library, joined, out, Finish, Hooks.cancelled);
+  if (!staged.empty()) RemoveQuietly(staged);
+  if (problem == kCancelledText) return JobOutcome::Cancelled;
   if (!problem.empty()) {
-    RemoveQuietly(staged);
-    if (problem == kCancelledText) return JobOutcome::Cancelled;
     Hooks.message(kMerging, problem);
-    return JobOutcome::Stopped;
-  }
-  std::error_code error;
-  fs::rename(staged, out, error);
-  if (error) {
-    RemoveQuietly(staged);
-    Hooks.message(kMerging, "The output \"" + out + "\" cannot be written.");
     return JobOutcome::Stopped;
   }
   if (Output) *Output = out;

@@ -32,15 +32,24 @@ struct JoinRow {
   std::string password;  // the one the file was opened with when it was listed
 };
 
-// Joins Rows into the file Naming names. The output is written beside its target and put in
-// place only once finished, so a failed run leaves the target as it was. Protected inputs are
-// joined through plain copies in a private folder that is gone afterwards.
+// Joins Rows into the file Naming names. The output is written once, aside and then renamed over
+// its target, so a failed run leaves the target as it was; a symbolic link is written through and
+// a replaced file's mode is kept. Protected inputs are joined through plain copies in a private
+// folder that is gone afterwards.
 JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, const NamingContext& Naming,
                       const FinishSettings& Finish, const JobHooks& Hooks, std::string* Output = nullptr);
 
-// A name beside Target for the output until it is complete.
+// A name beside the file an output under Target lands in (where a link leads), for a file made
+// on the way to it.
 std::string StagedOutputName(const std::string& Target);
-// True when Output and Input name the same file (or Output would replace Input).
-bool SameFile(const std::string& Output, const std::string& Input);
+
+// What a run checks of its output before it writes anything: that it names none of Inputs (under
+// any name: a link, a hard link, another spelling) and that it can be written now (its folder is
+// there and takes files, what is there is no folder and may be replaced).
+// Writable false leaves the second check out (a run's further outputs in the same folder).
+enum class OutputCheck { Fine, NamesInput, CannotBeWritten };
+OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs,
+                        bool Writable = true);
+std::string CannotBeWrittenText(const std::string& Output);
 
 }  // namespace folivane

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/core/DecryptedCopy.h"
@@ -99,11 +100,20 @@ class SplitRun {
       FHooks.message("Save file", "file path is invalid");
       return false;
     }
-    if (SameFile(Out, FRequest.source)) {
-      FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
-      return false;
+    // Where the first output lands is checked before anything is written; the engine checks
+    // each output again before it writes it.
+    const bool first = !std::exchange(FTargetChecked, true);
+    switch (CheckOutput(Out, {FRequest.source}, first)) {
+      case OutputCheck::NamesInput:
+        FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
+        return false;
+      case OutputCheck::CannotBeWritten:
+        FHooks.message("Save file", CannotBeWrittenText(Out));
+        return false;
+      case OutputCheck::Fine:
+        return true;
     }
-    return true;
+    return false;
   }
 
   // Finishes Staged into Out; the save puts it in place as every save of the engine does: written
@@ -235,8 +245,9 @@ class SplitRun {
   std::vector<std::string>* FOutputs;
   std::unique_ptr<TRunFolder> FFolder;
   zenta::TStagedOutputBatch FPlacement;
-  std::string FPlain;     // the file the pieces come from: the source, or its plain copy
-  std::string FPassword;  // what FPlain opens with
+  bool FTargetChecked = false;  // the first output's place was checked
+  std::string FPlain;           // the file the pieces come from: the source, or its plain copy
+  std::string FPassword;        // what FPlain opens with
 };
 
 }  // namespace

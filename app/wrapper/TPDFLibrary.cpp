@@ -169,6 +169,10 @@ int32_t TPDFLibrary::MergeFileList(const WideString& ListName, const WideString&
   return FPDFLib->MergeFileList(ListName, OutFileName);
 }
 
+int32_t TPDFLibrary::MergeFileListAsSaved(const WideString& ListName, const WideString& OutFileName) {
+  return FPDFLib->MergeFileListAsSaved(ListName, OutFileName);
+}
+
 int32_t TPDFLibrary::DecryptFile(const WideString& SourceFile, const WideString& DestFile,
                                  const WideString& Password) {
   return FPDFLib->DecryptFile(SourceFile, DestFile, Password);

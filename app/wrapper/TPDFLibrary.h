@@ -114,6 +114,9 @@ class TPDFLibrary {
   int32_t AddToFilelist(const WideString& ListName, const WideString& FilePath);
   // The number of files joined.
   int32_t MergeFileList(const WideString& ListName, const WideString& OutFileName);
+  // MergeFileList with what a load and save of OutFileName would add (the date of the change and
+  // the XMP packet), for an output nothing else is done to.
+  int32_t MergeFileListAsSaved(const WideString& ListName, const WideString& OutFileName);
   // A plain copy of a protected file: 1 once the password opened it.
   int32_t DecryptFile(const WideString& SourceFile, const WideString& DestFile, const WideString& Password);
   // Whether a file is protected, asked of its cross-reference index and trailer alone (no

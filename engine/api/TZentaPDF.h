@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/OutputSaveStamp.h"
 #include "engine/api/TEngineHandleTable.h"
 #include "engine/api/TZentaPDFNamedFileLists.h"
 #include "engine/api/ZentaPDFErrorCodes.h"
@@ -45,14 +46,6 @@ enum TKernSupport { ksLoadNoUse, ksLoadAndUse, ksNoLoad };
 
 // The product banner: Producer and Creator of every new document.
 inline constexpr char16_t kZentaPDFBanner[] = u"Orlith Zenta PDF Library 9.12";
-
-// An XMP packet an output written as saved carries, with the source packet and the date it was
-// made from.
-struct TStampedPacket {
-  std::string Source;
-  WideString Date;
-  std::string Packet;
-};
 
 class TZentaPDF {
  public:
@@ -198,8 +191,8 @@ class TZentaPDF {
   // replaced, 403 output cannot be made, 409 input damaged, 404 a protected input whose password
   // passes neither check, 405 one protected by a handler the engine does not read; no output
   // then). After acceptance the code tells the outcome with the result 1: 0 done, 412 the list
-  // names no page (the output is a file without pages), 409 a listed page cannot be found in the
-  // page tree and 403 writing failed (no output then: the target keeps what it held). The output
+  // names no page, 409 a listed page cannot be found in the page tree and 403 writing failed (no
+  // output after any of these: the target keeps what it held). The output
   // of a protected input is protected alike: its /Encrypt dictionary, its first /ID string (no
   // /ID when it has none), and so its passwords and permissions.
   int32_t ExtractFilePages(const WideString& InputFileName, const WideString& Password,
@@ -207,7 +200,6 @@ class TZentaPDF {
   // ExtractFilePages, with what loading the output and saving it (SaveToFile) would add, so that
   // the output needs no second write: /ModDate now in the information (made when the input has
   // none) and the catalog's XMP packet mirroring it (the input's packet updated, else a new one).
-  // A list that names no page (412) leaves no output.
   int32_t ExtractFilePagesAsSaved(const WideString& InputFileName, const WideString& Password,
                                   const WideString& OutputFileName, const WideString& RangeList);
   // The pages ExtractFilePages finds in InputFileName, by the same walk, which later calls on the
@@ -244,6 +236,12 @@ class TZentaPDF {
   // joined before it (0 when it is the first or second) and no output is written; nor is one
   // when writing fails (0 with 403).
   int32_t MergeFileList(const WideString& ListName, const WideString& OutputFileName);
+  // MergeFileList, with what loading the output and saving it (SaveToFile) would add, so that the
+  // output needs no second write: /ModDate now in the first file's information (made when it has
+  // none) and the catalog's XMP packet mirroring it (the first file's packet updated, else a new
+  // one). One file is loaded and saved as a document (one that opens only with a password refused
+  // with 410, one that does not load with 409).
+  int32_t MergeFileListAsSaved(const WideString& ListName, const WideString& OutputFileName);
 
   // Copies Source to Target through a file written aside (TZentaPDFStagedOutput): true when the
   // target now holds the whole source. False, with Target as it was, when the source is missing,
@@ -302,8 +300,13 @@ class TZentaPDF {
   double ToPageY(double Y) const;
   // The file names of the list ListName, in order; false when there is no such list.
   bool FileListNames(const WideString& ListName, std::vector<WideString>& FileNames) const;
-  // The join of two or more files for MergeFileList; exceptions are the caller's.
-  int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName);
+  // MergeFileList; AsSaved adds what MergeFileListAsSaved says.
+  int32_t MergeList(const WideString& ListName, const WideString& OutputFileName, bool AsSaved);
+  // The join of two or more files for MergeList; exceptions are the caller's.
+  int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName, bool AsSaved);
+  // Source loaded as a document and saved as Target, as a load and save of its copy would be:
+  // zecNone when saved, else why not.
+  TZentaPDFErrorCode SavedCopyCode(const WideString& Source, const WideString& Target);
   // CopyFileChecked with the reason of a failure: zecNone when copied, zecInternalError when an
   // invariant of the engine broke, zecOutputNotWritten for every other failure.
   TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
@@ -321,7 +324,7 @@ class TZentaPDF {
   std::shared_ptr<TPDFObjectStreamCache> FSplitInputObjectStreams;
   std::shared_ptr<const TDizazPDFDestinationIndex> FSplitInputDestinations;
   TFileIdentity FSplitInputIdentity;
-  // The packet of the last output written as saved: a split's outputs made within one second
+  // The packet of the last output written as saved: outputs of one source made within one second
   // carry the same packet, built once.
   TStampedPacket FStampedPacket;
   // InputFileName opened to be read (OpenInputFile); nil after a failure, whose code (401 unless

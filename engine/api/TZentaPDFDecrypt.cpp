@@ -4,12 +4,12 @@
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
-#include "engine/api/OutputPathChecks.h"
 #include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
+#include "engine/io/OutputPathChecks.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"

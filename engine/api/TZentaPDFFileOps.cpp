@@ -2,11 +2,11 @@
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
-#include "engine/api/OutputPathChecks.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/RandomSource.h"
 #include "engine/base/RandomTag.h"
+#include "engine/io/OutputPathChecks.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"

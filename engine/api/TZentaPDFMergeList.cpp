@@ -2,18 +2,23 @@
 // from a temporary file, reads and writes the growing result again for every file; this join
 // makes one pass over the list instead (TDizazPDFListJoin) and writes the same objects under the
 // same numbers, with the same results: the number of files joined, and when an input fails, the
-// number joined before it and no output.
+// number joined before it and no output. Written as saved, the first file's information and
+// catalog are stamped before anything is written (OutputSaveStamp), as a load and save of the
+// output would stamp them.
 #include <memory>
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
-#include "engine/api/OutputPathChecks.h"
+#include "engine/api/OutputSaveStamp.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFListJoin.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
+#include "engine/document/SaveStamp.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/io/OutputPathChecks.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
@@ -43,6 +48,14 @@ int32_t JoinedBefore(size_t Index) { return Index >= 3 ? static_cast<int32_t>(In
 }  // namespace
 
 int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& OutputFileName) {
+  return MergeList(ListName, OutputFileName, false);
+}
+
+int32_t TZentaPDF::MergeFileListAsSaved(const WideString& ListName, const WideString& OutputFileName) {
+  return MergeList(ListName, OutputFileName, true);
+}
+
+int32_t TZentaPDF::MergeList(const WideString& ListName, const WideString& OutputFileName, bool AsSaved) {
   FLastErrorCode = zecNone;
   if (TestTempPath() != 1) return 0;
   std::vector<WideString> files;
@@ -53,7 +66,9 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
   }
   if (files.size() == 1) {
     if (OpenInput(files[0]) == nullptr) return 0;
-    if (const TZentaPDFErrorCode copied = CopyFileCode(files[0], OutputFileName); copied != zecNone) {
+    const TZentaPDFErrorCode copied =
+        AsSaved ? SavedCopyCode(files[0], OutputFileName) : CopyFileCode(files[0], OutputFileName);
+    if (copied != zecNone) {
       FLastErrorCode = copied;
       return 0;
     }
@@ -64,7 +79,7 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
 
   int32_t result = 0;
   try {
-    result = JoinFileList(files, OutputFileName);
+    result = JoinFileList(files, OutputFileName, AsSaved);
   } catch (...) {
     // The output could not be made, finished or put in place: nothing is written, and no file
     // counts as joined.
@@ -76,7 +91,26 @@ int32_t TZentaPDF::MergeFileList(const WideString& ListName, const WideString& O
   return result;
 }
 
-int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName) {
+TZentaPDFErrorCode TZentaPDF::SavedCopyCode(const WideString& Source, const WideString& Target) {
+  try {
+    TPDFDocument document;
+    switch (document.LoadFromFile(Source, WideString())) {
+      case TVRXLoadResult::lrOkay:
+        break;
+      case TVRXLoadResult::lrWrongPassword:
+        return zecInputEncrypted;
+      default:
+        return zecInputDamaged;
+    }
+    document.SetInfo(kModDateInfoKey, SaveModDate());
+    return document.SaveToFile(Target) ? zecNone : zecOutputNotWritten;
+  } catch (...) {
+    return CodeOfCurrentFailure(zecInputDamaged);
+  }
+}
+
+int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName,
+                                bool AsSaved) {
   const auto pieces = static_cast<int32_t>(Files.size() - 1);
   SetProgressPiece(1, pieces);
   std::unique_ptr<TJoinInput> first;
@@ -113,6 +147,11 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
     try {
       if (firstStep) first->Reader.FixTrailer();
       next->Reader.FixTrailer();
+      // Before the join counts the first file's numbers: what the stamp makes takes the next ones.
+      if (firstStep && AsSaved) {
+        first->Info.GetBasic();
+        StampAsSaved(first->View, first->Info.GetMetadata(), FStampedPacket);
+      }
       if ((firstStep && !join.Start()) || !join.Append(next->View)) {
         FLastErrorCode = zecInputDamaged;
         return JoinedBefore(index);

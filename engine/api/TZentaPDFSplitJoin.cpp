@@ -7,7 +7,7 @@
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
-#include "engine/api/OutputPathChecks.h"
+#include "engine/api/OutputSaveStamp.h"
 #include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
 #include "engine/base/AnsiCodePage.h"
@@ -19,8 +19,7 @@
 #include "engine/direct/TDizazPDFPageIndex.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
-#include "engine/document/SaveStamp.h"
-#include "engine/document/TOrlithPDFLibraryXMP.h"
+#include "engine/io/OutputPathChecks.h"
 #include "engine/io/TFileIdentity.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
@@ -55,42 +54,6 @@ void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPD
   std::optional<TPlainAgain> plainAgain;
   if (Kept != nullptr) plainAgain.emplace(*Kept, Object, ObjNum, std::clamp(GenNum, 0, 65535));
   Writer.AddObject(ObjNum, GenNum, Object);
-}
-
-// What a save of the extracted file would stamp on it, the document's own rules: /ModDate now in
-// the information (made when the trailer names none) and the catalog's XMP packet, the source's
-// updated or a new one, mirroring it. The number of an information dictionary made, else 0.
-int32_t StampAsSaved(TDizazPDFDocument& View, TDizazPDFInfo& Info, TStampedPacket& Made) {
-  TPDFDictionary* catalog = View.RootDict();
-  TPDFDictionary* trailer = View.Reader().TrailerDict();
-  if (catalog == nullptr || trailer == nullptr) return 0;  // nothing to extract from either
-  const WideString date = SaveModDate();
-  std::string source = Info.GetMetadata();
-  if (Made.Packet.empty() || date != Made.Date || source != Made.Source) {
-    TOrlithPDFLibraryXMP packet;
-    packet.LoadFromString(source);
-    packet.MirrorInfo(kModDateInfoKey, date);
-    Made = {std::move(source), date, packet.SaveToString()};
-  }
-  TPDFStructure& arena = View.ReaderStructure();
-  int32_t madeInfo = 0;
-  if (!View.SetInformation(kModDateInfoKey, date)) {
-    TPDFDictionary* information = arena.NewDictionary();
-    information->Add(kModDateInfoKey, arena.NewTextString(date));
-    TPDFIndRef* reference = View.AddLocalObject(information);
-    madeInfo = reference->ObjNum;
-    trailer->Add("Info", reference);
-  }
-  auto* stream = PDFCast<TPDFStream>(View.Resolve(catalog->FindValueByKeyName("Metadata", false)));
-  if (stream != nullptr && stream->Dictionary() != nullptr) {
-    View.MarkChanged(stream);
-  } else {
-    stream = arena.NewStreamWithDict(std::string(), nullptr);
-    catalog->Add("Metadata", View.AddLocalObject(stream));
-  }
-  SetMetadataStream(*stream, Made.Packet);
-  View.MarkChanged(catalog);
-  return madeInfo;
 }
 
 }  // namespace
@@ -248,7 +211,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
       view.OnProgress = [this](int32_t Step) { ReportProgress(Step); };
       view.UseDestinationIndex(std::move(known.Destinations));
       // Before the collection, which then carries the stamped catalog and information.
-      const int32_t newInfo = AsSaved ? StampAsSaved(view, info, FStampedPacket) : 0;
+      const int32_t newInfo = AsSaved ? StampAsSaved(view, info.GetMetadata(), FStampedPacket) : 0;
       if (!view.ExtractObjects(pages, true)) {
         FLastErrorCode = zecInputDamaged;
         return result;
@@ -301,8 +264,8 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
     if (TPDFDictionary* trailer = reader.TrailerDict())
       MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
     writer.AddTrailer(reader.TrailerDict(), 0, true);
-    // Written straight into the user's place, a file without pages would replace a good one.
-    if (!AsSaved || FLastErrorCode == zecNone) output->Commit();
+    // A file without pages is no output: it would replace the file there, or stand in for one.
+    if (FLastErrorCode == zecNone) output->Commit();
   } catch (...) {
     FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
   }

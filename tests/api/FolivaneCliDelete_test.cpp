@@ -65,7 +65,7 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
       {{in.string(), "", (dir / "missing" / "out.pdf").string(), "2"},
        1,
        "result 0\nLastErrorCode 403\n",
-       "cannot be saved."},
+       "the output cannot be written"},
       // Every page, at once or piece by piece: a file without pages is never written.
       {{in.string(), "", (dir / "none.pdf").string(), "1-3"},
        1,

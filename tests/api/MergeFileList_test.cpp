@@ -239,6 +239,7 @@ TEST(MergeFileListSmallFilesTest, KeepsWhatEachStepWroteAndReadBack) {
 TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
   REQUIRE_TOOL("python3");
   REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
   testenv::ScratchDir dir;
   const fs::path a = dir / "a.pdf";
   const fs::path b = dir / "b.pdf";
@@ -289,45 +290,58 @@ TEST(MergeFileListResultsTest, ResultsFailuresAndWhatIsLeftBehind) {
       {"the only file is the output", {a}, a, false, 0, zecOutputNotReplaceable, Output::None},
       {"writing fails", {a, b, a}, out, false, 0, zecOutputNotWritten, Output::None, 3000},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(out);
-    testenv::ScratchDir temp;
-    TZentaPDF pdf;
-    pdf.SetTempPath(W(c.missingTempFolder ? temp / "missing" : temp.Path()));
-    std::vector<int32_t> progress;
-    pdf.SetOnProgress([&progress](int32_t Percent) { progress.push_back(Percent); });
-    for (const fs::path& file : c.files) pdf.AddToFileList(W(kList), W(file));
-    {
-      std::unique_ptr<apitest::FileSizeCap> cap;
-      if (c.sizeCap > 0) cap = std::make_unique<apitest::FileSizeCap>(c.sizeCap);
-      EXPECT_EQ(pdf.MergeFileList(W(kList), W(c.output)), c.result);
-    }
-    EXPECT_EQ(pdf.LastErrorCode(), c.code);
+  // Written as saved, every case has the same results; one file is saved as a document instead of
+  // copied, and the output carries the date of the change.
+  for (const bool asSaved : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (asSaved ? ", as saved" : ""));
+      fs::remove(out);
+      testenv::ScratchDir temp;
+      TZentaPDF pdf;
+      pdf.SetTempPath(W(c.missingTempFolder ? temp / "missing" : temp.Path()));
+      std::vector<int32_t> progress;
+      pdf.SetOnProgress([&progress](int32_t Percent) { progress.push_back(Percent); });
+      for (const fs::path& file : c.files) pdf.AddToFileList(W(kList), W(file));
+      {
+        std::unique_ptr<apitest::FileSizeCap> cap;
+        if (c.sizeCap > 0) cap = std::make_unique<apitest::FileSizeCap>(c.sizeCap);
+        EXPECT_EQ(asSaved ? pdf.MergeFileListAsSaved(W(kList), W(c.output))
+                          : pdf.MergeFileList(W(kList), W(c.output)),
+                  c.result);
+      }
+      EXPECT_EQ(pdf.LastErrorCode(), c.code);
 
-    // Inputs intact, nothing left in the temporary folder or beside the output.
-    EXPECT_EQ(testenv::ReadFile(a), aBytes);
-    EXPECT_EQ(testenv::ReadFile(b), bBytes);
-    if (!c.missingTempFolder) {
-      EXPECT_TRUE(FolderNames(temp.Path()).empty());
+      // Inputs intact, nothing left in the temporary folder or beside the output.
+      EXPECT_EQ(testenv::ReadFile(a), aBytes);
+      EXPECT_EQ(testenv::ReadFile(b), bBytes);
+      if (!c.missingTempFolder) {
+        EXPECT_TRUE(FolderNames(temp.Path()).empty());
+      }
+      std::set<std::string> expected = inputs;
+      if (c.written != Output::None) expected.insert("out.pdf");
+      EXPECT_EQ(FolderNames(dir.Path()), expected);
+      if (c.written == Output::CopyOfA && !asSaved) {
+        EXPECT_EQ(testenv::ReadFile(out), aBytes);
+      }
+      if (c.written != Output::None && asSaved) {
+        const std::string info = testenv::RunCommand({"pdfinfo", "-isodates", out.string()}).output;
+        EXPECT_NE(info.find("ModDate:"), std::string::npos) << info;
+      }
+      if (c.written == Output::CopyOfA && asSaved) {
+        EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
+        EXPECT_EQ(pdforacle::PageTexts(out), pdforacle::PageTexts(a));
+      }
+      if (c.written == Output::Joined) {
+        const auto check = pdforacle::QpdfCheck(out);
+        EXPECT_TRUE(check.ok) << check.output;
+        EXPECT_EQ(pdforacle::PageCount(out), 8);
+        // Progress runs through every step of the join and never back.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_LT(progress.front(), 50);
+        EXPECT_EQ(progress.back(), 100);
+      }
     }
-    std::set<std::string> expected = inputs;
-    if (c.written != Output::None) expected.insert("out.pdf");
-    EXPECT_EQ(FolderNames(dir.Path()), expected);
-    if (c.written == Output::CopyOfA) {
-      EXPECT_EQ(testenv::ReadFile(out), aBytes);
-    }
-    if (c.written == Output::Joined) {
-      const auto check = pdforacle::QpdfCheck(out);
-      EXPECT_TRUE(check.ok) << check.output;
-      EXPECT_EQ(pdforacle::PageCount(out), 8);
-      // Progress runs through every step of the join and never back.
-      ASSERT_FALSE(progress.empty());
-      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-      EXPECT_LT(progress.front(), 50);
-      EXPECT_EQ(progress.back(), 100);
-    }
-  }
 }
 
 // ---- The command line ----

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/api/OutputPathChecks.h"
 #include "engine/base/EngineExceptions.h"
+#include "engine/io/OutputPathChecks.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
@@ -86,6 +86,15 @@ TEST(OutputPathChecksTest, OutputCanBeReplacedUnlessFolderOrOpen) {
   testenv::WriteFile(dir / "read-only.pdf", "x");
   fs::permissions(dir / "read-only.pdf", fs::perms::owner_read);
   EXPECT_EQ(OutputCanBeReplaced(W(dir / "read-only.pdf")), ::geteuid() == 0);
+  // Written now: a new name needs a folder that is there.
+  EXPECT_TRUE(OutputCanBeWritten(W(dir / "missing.pdf")));
+  EXPECT_TRUE(OutputCanBeWritten(W(dir / "closed.pdf")));
+  EXPECT_TRUE(OutputCanBeWritten(W(dir / "folder" / "new.pdf")));
+  EXPECT_FALSE(OutputCanBeWritten(W(dir / "no-folder" / "new.pdf")));
+  EXPECT_FALSE(OutputCanBeWritten(W(dir / "closed.pdf" / "new.pdf")));
+  EXPECT_FALSE(OutputCanBeWritten(W(dir / "folder")));
+  EXPECT_FALSE(OutputCanBeWritten(W(dir / "open.pdf")));
+  EXPECT_FALSE(OutputCanBeWritten(u""));
 }
 
 TEST(StagedOutputTest, CommitReplacesTheTargetOnlyWhenComplete) {

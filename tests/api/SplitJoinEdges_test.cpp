@@ -81,9 +81,9 @@ TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
     bool outputWritten;
   };
   const Case cases[] = {
-      {"page 0", dir / "five.pdf", u"0", {1, zecNoPagesListed}, true},
-      {"beyond the last page", dir / "five.pdf", u"7-9", {1, zecNoPagesListed}, true},
-      {"nothing readable", dir / "five.pdf", u"a-b", {1, zecNoPagesListed}, true},
+      {"page 0", dir / "five.pdf", u"0", {1, zecNoPagesListed}, false},
+      {"beyond the last page", dir / "five.pdf", u"7-9", {1, zecNoPagesListed}, false},
+      {"nothing readable", dir / "five.pdf", u"a-b", {1, zecNoPagesListed}, false},
       {"pages out of order", dir / "five.pdf", u"3-1", {1, zecNone}, true},
       {"no header line", dir / "headerless.pdf", u"2-3", {1, zecNone}, true},
       {"missing input", dir / "missing.pdf", u"1", {0, zecInputNotLoaded}, false},
@@ -106,12 +106,13 @@ TEST(SplitJoinEdgesTest, ResultsAndCodesOfTheSplit) {
     EXPECT_EQ(pdforacle::PageCount(dir / "out.pdf"), 2);
     EXPECT_NE(pdforacle::PageText(dir / "out.pdf", 1).find("page 2"), std::string::npos);
   }
-  // An empty page list still gives a complete file: header, table and trailer.
+  // A list that names no page leaves a file that was there as it was.
+  const std::string before = testenv::ReadFile(dir / "out.pdf");
   TZentaPDF pdf;
-  pdf.ExtractFilePages(W(dir / "five.pdf"), u"", W(dir / "out.pdf"), u"0");
-  const std::string empty = testenv::ReadFile(dir / "out.pdf");
-  EXPECT_EQ(empty.rfind("%PDF-1.4\n", 0), 0u);
-  EXPECT_NE(empty.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(pdf.ExtractFilePages(W(dir / "five.pdf"), u"", W(dir / "out.pdf"), u"9-12"), 1);
+  EXPECT_EQ(pdf.LastErrorCode(), zecNoPagesListed);
+  EXPECT_EQ(testenv::ReadFile(dir / "out.pdf"), before);
+  EXPECT_EQ(FolderNames(dir.Path()).size(), 4u);
 }
 
 TEST(SplitJoinEdgesTest, NoOutputEverReplacesAnInput) {

@@ -12,6 +12,7 @@
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "tests/app/ScopedEnvironment.h"
+#include "tests/app/core/SavedOutputs.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -288,6 +289,103 @@ TEST_F(JoinJobTest, TextOutsideTheCodePageComesFromAFaceThatHasIt) {
   EXPECT_NE(text.find("\u6C34\u5370"), std::string::npos) << text;
 }
 
+// With nothing asked of the finishing, the join is written once, straight into place, and is what
+// joining the files and then loading and saving the result (the finishing's road) makes: the same
+// pages, and the first file's information with /ModDate now and its XMP packet mirroring it (new
+// ones where it has none). One file is loaded and saved alike.
+TEST_F(JoinJobTest, NothingAskedWritesOnceWhatTheFinishingWouldHaveSaved) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 3, .outlines = 2}, FDir / "plain.pdf");
+  pdffixture::WritePdf({.name = "Bravo", .pages = 2, .outlines = 1}, FDir / "b.pdf");
+  pdffixture::MakeVariant(FDir / "plain.pdf", pdffixture::Variant::Ghostscript, FDir / "xmp.pdf");
+  pdffixture::MakeVariant(FDir / "plain.pdf", pdffixture::Variant::ObjectStreams, FDir / "objstm.pdf");
+  std::string bytes = testenv::ReadFile(FDir / "plain.pdf");
+  bytes.replace(bytes.rfind("/Info "), 6, "/Inxo ");  // the trailer names no information
+  testenv::WriteFile(FDir / "noinfo.pdf", bytes);
+  const std::vector<std::vector<std::string>> cases = {
+      {"plain.pdf", "b.pdf"}, {"noinfo.pdf", "b.pdf"},
+      {"xmp.pdf", "b.pdf"},   {"objstm.pdf", "xmp.pdf", "noinfo.pdf"},
+      {"b.pdf", "xmp.pdf"},   {"xmp.pdf"},
+      {"noinfo.pdf"},
+  };
+  for (const std::vector<std::string>& files : cases) {
+    std::vector<JoinRow> rows;
+    std::string shown;
+    for (const std::string& file : files) {
+      rows.push_back({(FDir / file).string(), ""});
+      shown += file + " ";
+    }
+    SCOPED_TRACE(shown);
+    // The finishing's road: joined, then loaded and saved.
+    const std::string joined = (FDir / "joined.pdf").string(), saved = (FDir / "saved.pdf").string();
+    FLibrary.ClearFilelist(u"old road");
+    for (const JoinRow& row : rows) FLibrary.AddToFilelist(u"old road", zenta::WideFromUtf8(row.path));
+    ASSERT_EQ(FLibrary.MergeFileList(u"old road", zenta::WideFromUtf8(joined)),
+              static_cast<int32_t>(rows.size()));
+    ASSERT_EQ(FinishOutputInto(FLibrary, joined, saved, FinishSettings(), {}), "");
+
+    const std::string before = savedoutputs::PDFDateNow();
+    Messages messages;
+    std::string once;
+    ASSERT_EQ(RunJoinJob(FLibrary, rows, Naming((FDir / "out").string()), FinishSettings(), messages.Hooks(),
+                         &once),
+              JobOutcome::Done)
+        << (messages.texts.empty() ? "" : messages.texts.front());
+    const auto check = pdforacle::QpdfCheck(once);
+    EXPECT_TRUE(check.ok) << check.output;
+    EXPECT_EQ(pdforacle::PageTexts(once), pdforacle::PageTexts(saved));
+    savedoutputs::ExpectWrittenAsSaved(once, saved, "", before);
+    ExpectNothingLeft();
+    fs::remove(once);
+  }
+}
+
+// Every road of the join ends where the split's and the delete's do: a file it replaces keeps its
+// mode (a private file stays private) and a symbolic link stays, its target holding the join.
+TEST_F(JoinJobTest, LandsThroughALinkAndKeepsTheModeOfTheFileItReplaces) {
+  REQUIRE_FIXTURE_TOOLS();
+  MakeInputs();
+  fs::create_directories(FDir / "elsewhere");
+  FinishSettings info;
+  info.values.addInfo = true;
+  info.values.title = "Landed";
+  const struct {
+    const char* name;
+    FinishSettings finish;
+  } roads[] = {{"written once", FinishSettings()}, {"finished", info}};
+  const std::vector<std::vector<JoinRow>> lists = {Rows(), {Rows()[2]}};
+  for (const auto& road : roads) {
+    for (const std::vector<JoinRow>& rows : lists) {
+      for (const bool link : {false, true}) {
+        SCOPED_TRACE(std::string(road.name) + (link ? ", over a link, " : ", over a file, ") +
+                     std::to_string(rows.size()) + " file(s)");
+        const fs::path named = FDir / "out" / "joined.pdf";
+        const fs::path real = link ? FDir / "elsewhere" / "real.pdf" : named;
+        fs::remove(named);
+        fs::remove(FDir / "elsewhere" / "real.pdf");
+        testenv::WriteFile(real, "the old file");
+        fs::permissions(real, link ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                   : fs::perms::owner_read | fs::perms::owner_write);
+        if (link) fs::create_symlink(real, named);
+        const auto modeBefore = fs::status(real).permissions();
+        Messages messages;
+        ASSERT_EQ(RunJoinJob(FLibrary, rows, Naming(named.string()), road.finish, messages.Hooks()),
+                  JobOutcome::Done)
+            << (messages.texts.empty() ? "" : messages.texts.front());
+        EXPECT_EQ(fs::is_symlink(named), link);
+        if (link) EXPECT_EQ(fs::read_symlink(named), real);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+        EXPECT_EQ(fs::status(real).permissions(), modeBefore);
+        EXPECT_EQ(pdforacle::PageCount(real), rows.size() == 1 ? 3 : 6);
+        for (const auto& folder : {FDir / "out", FDir / "elsewhere"})
+          for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(entry.path() == named || entry.path() == real) << entry.path();
+        ExpectNothingLeft();
+      }
+    }
+  }
+}
+
 TEST(FinishSettings, ProblemsFoundBeforeARun) {
   FinishSettings finish = TextWatermarkAndAes();
   EXPECT_EQ(FinishSettingsProblem(finish), "");
@@ -316,34 +414,6 @@ TEST(FinishSettings, AnglesAndTransparency) {
   EXPECT_EQ(TransparencyOfOpacity(100), 0);
   EXPECT_EQ(TransparencyOfOpacity(30), 70);
   EXPECT_EQ(TransparencyOfOpacity(0), 100);
-}
-
-TEST(SameFileTest, OneFileUnderAnyNameAndNoOther) {
-  testenv::ScratchDir dir;
-  fs::create_directory(dir / "sub");
-  testenv::WriteFile(dir / "a.pdf", "a");
-  testenv::WriteFile(dir / "b.pdf", "a");  // same bytes, another file
-  fs::create_hard_link(dir / "a.pdf", dir / "hard.pdf");
-  fs::create_symlink(dir / "a.pdf", dir / "link.pdf");
-  const std::string a = (dir / "a.pdf").string();
-  const struct {
-    std::string output;
-    bool same;
-  } cases[] = {
-      {a, true},
-      {(dir / "sub" / ".." / "a.pdf").string(), true},
-      {(dir / "hard.pdf").string(), true},
-      {(dir / "link.pdf").string(), true},
-      {(dir / "b.pdf").string(), false},
-      {(dir / "new.pdf").string(), false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
-    EXPECT_EQ(SameFile(c.output, a), c.same);
-  }
-  // Neither exists yet: the names decide.
-  EXPECT_TRUE(SameFile((dir / "sub" / ".." / "gone.pdf").string(), (dir / "gone.pdf").string()));
-  EXPECT_FALSE(SameFile((dir / "gone.pdf").string(), (dir / "other.pdf").string()));
 }
 
 }  // namespace

@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
 #include "tests/app/ScopedEnvironment.h"
+#include "tests/app/core/SavedOutputs.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/ProtectedFiles.h"
@@ -26,6 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using pdforacle::RunExpecting;
 using pdforacle::RunTool;
+using savedoutputs::EncryptionOf;
+using savedoutputs::PacketOf;
+using savedoutputs::PDFDateNow;
 
 struct Recorder {
   std::vector<std::string> messages;
@@ -141,21 +141,6 @@ TEST_F(SplitJobTest, EveryTwoPagesExtractAndRemove) {
   ExpectNothingAside();
 }
 
-// The encryption lines qpdf shows for File, without those that name keys of this one file.
-std::string EncryptionOf(const std::string& File, const std::string& Password) {
-  const std::string shown =
-      RunExpecting({"qpdf", "--show-encryption", "--password=" + Password, File}, {0}).out;
-  std::string kept;
-  size_t at = 0;
-  while (at < shown.size()) {
-    const size_t end = std::min(shown.find('\n', at), shown.size());
-    const std::string line = shown.substr(at, end - at);
-    if (line.rfind("User password", 0) != 0 && line.rfind("Supplied password", 0) != 0) kept += line + "\n";
-    at = end + 1;
-  }
-  return kept;
-}
-
 // No piece of a protected source is ever written plain: every output keeps the source's
 // protection (strength, both passwords, permissions) and is finished all the same, unless the
 // settings protect it anew, whose protection then replaces the source's.
@@ -223,73 +208,6 @@ TEST_F(SplitJobTest, AProtectedSourceKeepsItsProtectionInEveryOutput) {
   }
 }
 
-// The source's /Info dictionary as qpdf shows it (strings decrypted), with /ModDate cut out and
-// its value in ModDate; "none" without one.
-std::string InfoOf(const std::string& File, const std::string& Password, std::string& ModDate) {
-  const std::string trailer =
-      RunExpecting({"qpdf", "--password=" + Password, "--show-object=trailer", File}, {0}).out;
-  std::smatch found;
-  if (!std::regex_search(trailer, found, std::regex("/Info ([0-9]+) 0 R"))) return "none";
-  std::string info =
-      RunExpecting({"qpdf", "--password=" + Password, "--show-object=" + found[1].str(), File}, {0}).out;
-  const std::regex date(R"(/ModDate \((D:[0-9]{14}[^)]*)\))");
-  if (std::regex_search(info, found, date)) ModDate = found[1].str();
-  return std::regex_replace(info, date, "");
-}
-
-// The object of File that Holder's entry Key names, as qpdf reads it with Password; 0 when none.
-std::string NamedObject(const std::string& File, const std::string& Password, const std::string& Holder,
-                        const std::string& Key) {
-  const std::string shown =
-      RunExpecting({"qpdf", "--password=" + Password, "--show-object=" + Holder, File}, {0}).out;
-  std::smatch found;
-  return std::regex_search(shown, found, std::regex("/" + Key + " ([0-9]+) 0 R")) ? found[1].str() : "0";
-}
-
-// The XMP packet of File (the catalog's metadata stream) as qpdf decodes it. (Poppler decrypts a
-// packet that /EncryptMetadata false leaves plain.)
-std::string PacketOf(const std::string& File, const std::string& Password) {
-  const std::string metadata =
-      NamedObject(File, Password, NamedObject(File, Password, "trailer", "Root"), "Metadata");
-  return RunExpecting(
-             {"qpdf", "--password=" + Password, "--show-object=" + metadata, "--filtered-stream-data", File},
-             {0})
-      .out;
-}
-
-std::string WithoutXMPDates(const std::string& Packet) {
-  return std::regex_replace(Packet, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)?)"),
-                            "DATE");
-}
-
-// The text of the packet's xmp:ModifyDate, whatever prefix the packet binds to its namespace.
-std::string XMPModifyDate(const std::string& Packet) {
-  pugi::xml_document xml;
-  EXPECT_TRUE(xml.load_string(Packet.c_str(), pugi::parse_default | pugi::parse_pi)) << Packet;
-  std::string date;
-  bool found = false;
-  for (const pugi::xpath_node& node : xml.select_nodes("//*[local-name()='ModifyDate']")) {
-    const std::string name = node.node().name();
-    const std::string prefix = name.substr(0, name.find(':'));
-    for (pugi::xml_node up = node.node(); up && !found; up = up.parent())
-      if (std::string(up.attribute(("xmlns:" + prefix).c_str()).value()) == "http://ns.adobe.com/xap/1.0/") {
-        date = node.node().text().get();
-        found = true;
-      }
-  }
-  return date;
-}
-
-// Now as the information writes it, to the second.
-std::string PDFDateNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &utc);
-  return text;
-}
-
 // With nothing asked of the finishing, a split output is written once, straight into place, and
 // is what extracting it and saving it again (the finishing's load and save) would make of it:
 // the same pages, information (with /ModDate now), XMP packet and protection.
@@ -343,16 +261,7 @@ TEST_F(SplitJobTest, NothingAskedWritesOnceWhatTheFinishingWouldHaveSaved) {
                          : protectedfiles::Decrypted(once, password, FDir / "plain-once.pdf").string());
     ASSERT_EQ(texts.size(), 2u);
     for (int p = 0; p < 2; ++p) EXPECT_NE(texts[p].find("Once p" + std::to_string(p + 2)), std::string::npos);
-    std::string onceDate, oldDate;
-    EXPECT_EQ(InfoOf(once, password, onceDate), InfoOf(old, password, oldDate));
-    ASSERT_FALSE(onceDate.empty());
-    EXPECT_GE(onceDate.substr(0, 16), before);
-    const std::string packet = PacketOf(once, password);
-    EXPECT_EQ(WithoutXMPDates(packet), WithoutXMPDates(PacketOf(old, password)));
-    EXPECT_EQ(XMPModifyDate(packet),
-              std::regex_replace(onceDate, std::regex(R"(D:(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)Z)"),
-                                 "$1-$2-$3T$4:$5:$6Z"));
-    EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(old, "own"));
+    savedoutputs::ExpectWrittenAsSaved(once, old, password, before);
     if (!password.empty()) EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(source, "own"));
     ExpectNothingAside();
     fs::remove(once);
@@ -511,6 +420,95 @@ TEST_F(SplitJobTest, ASourceThatCannotBeReadStopsEveryModeWithItsCause) {
       EXPECT_TRUE(fs::is_empty(FDir / "out"));
       ExpectNothingAside();
     }
+  }
+}
+
+// A split that fails leaves the files it was to replace as they were, in every mode: what can be
+// checked is checked before anything is written, and what fails later never reaches them.
+TEST_F(SplitJobTest, AFailedRunLeavesTheFilesItWasToReplace) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 5}, FDir / "a.pdf");
+  pdffixture::WritePdf({.name = "Old", .pages = 1}, FDir / "old.pdf");
+  RunExpecting({"qpdf", "--encrypt", "open", "own", "256", "--", (FDir / "a.pdf").string(),
+                (FDir / "locked.pdf").string()},
+               {0});
+  const std::string old = testenv::ReadFile(FDir / "old.pdf");
+  FinishSettings badPicture;
+  badPicture.values.addWatermark = badPicture.values.imageWatermark = true;
+  badPicture.picture = "\xFF\xD8 not a JPEG";
+  const struct {
+    const char* what;
+    SplitRequest request;
+    FinishSettings finish;
+    const char* output;  // the name every output takes
+  } cases[] = {
+      {"a missing source",
+       {.source = Out("../gone.pdf"), .mode = SplitMode::Extract, .ranges = {{1, 1}}},
+       {},
+       "out.pdf"},
+      {"a wrong password",
+       {.source = (FDir / "locked.pdf").string(),
+        .password = "wrong",
+        .mode = SplitMode::Extract,
+        .ranges = {{1, 1}}},
+       {},
+       "out.pdf"},
+      {"a wrong password, every page",
+       {.source = (FDir / "locked.pdf").string(), .password = "wrong", .mode = SplitMode::Every},
+       {},
+       "piece.pdf"},
+      {"a wrong password, removed",
+       {.source = (FDir / "locked.pdf").string(),
+        .password = "wrong",
+        .mode = SplitMode::Remove,
+        .ranges = {{1, 1}}},
+       {},
+       "out.pdf"},
+      {"ranges beyond the pages",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Extract, .ranges = {{9, 12}}},
+       {},
+       "out.pdf"},
+      {"every page removed",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Remove, .ranges = {{1, 5}}},
+       {},
+       "out.pdf"},
+      {"an output that is a folder",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Extract, .ranges = {{1, 1}}},
+       {},
+       "folder"},
+      {"an output that is a folder, removed",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Remove, .ranges = {{1, 1}}},
+       {},
+       "folder"},
+      {"a finishing that fails",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Extract, .ranges = {{1, 1}}},
+       badPicture,
+       "out.pdf"},
+      {"a finishing that fails, every page",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Every},
+       badPicture,
+       "piece.pdf"},
+      {"a finishing that fails, removed",
+       {.source = (FDir / "a.pdf").string(), .mode = SplitMode::Remove, .ranges = {{1, 1}}},
+       badPicture,
+       "out.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(FDir / "out");
+    fs::create_directories(FDir / "out" / "folder");
+    testenv::WriteFile(Out("folder/kept.txt"), "kept");
+    testenv::WriteFile(Out("out.pdf"), old);
+    testenv::WriteFile(Out("piece.pdf"), old);
+    NamingContext naming;
+    naming.givenName = [&](const std::string&) { return Out(c.output); };
+    Recorder recorder;
+    EXPECT_EQ(RunSplitJob(FLibrary, c.request, naming, c.finish, recorder.Hooks()), JobOutcome::Stopped);
+    EXPECT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(testenv::ReadFile(Out("out.pdf")), old);
+    EXPECT_EQ(testenv::ReadFile(Out("piece.pdf")), old);
+    EXPECT_EQ(testenv::ReadFile(Out("folder/kept.txt")), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator()), 3);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/api/OutputPathChecks.h"
+#include "engine/io/OutputPathChecks.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +67,15 @@ bool OutputCanBeReplaced(const WideString& OutputFileName) {
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
   // Replacing a name needs write and search rights on its folder.
   return ::access(target.parent_path().c_str(), W_OK | X_OK) == 0;
+}
+
+bool OutputCanBeWritten(const WideString& OutputFileName) {
+  if (!ValidName(OutputFileName) || !OutputCanBeReplaced(OutputFileName)) return false;
+  struct stat info {};
+  if (::lstat(PathFromWide(OutputFileName).c_str(), &info) == 0) return true;
+  const fs::path folder = PathFromWide(OutputTargetName(OutputFileName)).parent_path();
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames) {

@@ -18,6 +18,10 @@ bool OutputNamesInput(const WideString& OutputFileName, const std::vector<WideSt
 // is not open in this process, and its folder lets its entry be replaced.
 bool OutputCanBeReplaced(const WideString& OutputFileName);
 
+// OutputCanBeReplaced, and for a name nothing is at yet, a folder that is there and takes new
+// files: the output can be written now.
+bool OutputCanBeWritten(const WideString& OutputFileName);
+
 // The check an operation makes before it writes: OutputFileName names none of InputFileNames and
 // may be written (both checks above).
 bool OutputMayBeWritten(const WideString& OutputFileName, const std::vector<WideString>& InputFileNames);
