@@ -95,8 +95,7 @@ TEST(PageTreeInherited, APageDeepDownShowsWhatTheRootHolds) {
     const int32_t node = level == 0 ? 2 : 100 + level;
     const std::string below = std::to_string(level + 1 < kDepth ? 101 + level : 99) + " 0 R";
     objects.Add(node, Node(below, 1,
-                           "/Parent " + below +
-                               (level == 0 ? " /Resources 5 0 R /Rotate 90" : "") +
+                           "/Parent " + below + (level == 0 ? " /Resources 5 0 R /Rotate 90" : "") +
                                (level == kDepth / 2 ? " /MediaBox [0 0 3 4]" : "")));
   }
   objects.Add(99, "<< /Type /Page >>");
