@@ -20,9 +20,6 @@
 namespace zenta {
 namespace {
 
-// The attributes a page takes from the nodes above it.
-constexpr std::string_view kInheritedKeys[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
-
 int32_t ClampToInt32(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, std::numeric_limits<int32_t>::max()));
 }
@@ -40,7 +37,7 @@ std::vector<TDizazPDFPageIndex::TKid> KidsOf(const TPDFArray* Kids) {
 }
 
 bool HoldsInheritedAttribute(const TPDFDictionary& Node) {
-  return std::any_of(std::begin(kInheritedKeys), std::end(kInheritedKeys),
+  return std::any_of(kInheritedPageKeys.begin(), kInheritedPageKeys.end(),
                      [&](std::string_view Key) { return Node.FindIndexByKeyName(Key) >= 0; });
 }
 
@@ -188,20 +185,6 @@ TPDFArray* TDizazPDFDocument::PageKids() {
   if (kids == nullptr) return nullptr;
   MarkChanged(PDFCast<TPDFIndRef>(value) != nullptr ? static_cast<TPDFObject*>(kids) : FPagesDict);
   return kids;
-}
-
-TPDFObject* TDizazPDFDocument::GetInheritedValue(TPDFDictionary* Dict, std::string_view Key) {
-  // Ancestors are told apart by object number: one the cache let go comes back as a new object.
-  std::unordered_set<int32_t> visited;
-  if (Dict != nullptr && Dict->IsIndirect()) visited.insert(Dict->IndObjNum());
-  while (Dict != nullptr) {
-    if (Dict->FindIndexByKeyName(Key) >= 0) return Dict->FindValueByKeyName(Key, false);
-    auto* parent = PDFCast<TPDFIndRef>(Dict->FindValueByKeyName("Parent", false));
-    if (parent == nullptr || !visited.insert(parent->ObjNum).second) return nullptr;
-    Dict = PDFCast<TPDFDictionary>(FindObject(parent));
-    MarkChanged(Dict);
-  }
-  return nullptr;
 }
 
 bool TDizazPDFDocument::IsPage(TPDFIndRef* Ref) {
@@ -535,32 +518,33 @@ std::shared_ptr<TDizazPDFPageIndex> TDizazPDFDocument::IndexOf(const TPageTreeSh
 
 // ---- Extraction ----
 
+std::vector<TPDFDictionary*> TDizazPDFDocument::NodesAbove(const TPageLocation& Location) {
+  std::vector<TPDFDictionary*> nodes;
+  nodes.reserve(Location.Path.size());
+  for (size_t i = 0; i < Location.Path.size(); ++i) {
+    // Only nodes the index saw holding an inherited attribute are read.
+    auto entry = FPageIndex->Nodes.find(Location.Path[i]);
+    const bool inherits = entry != FPageIndex->Nodes.end() && entry->second.Inherits;
+    nodes.push_back(i == 0 ? FPagesDict : inherits ? IndexNode(Location.Path[i]) : nullptr);
+  }
+  return nodes;
+}
+
 // The attributes a page takes from a node between it and the root are written into the page, so
 // that it looks the same once the tree is flat. What it takes from the root it still takes there.
 void TDizazPDFDocument::KeepInheritedAttributes(const TPageLocation& Location) {
   TPDFDictionary& page = *Location.Page;
   TPDFStructure& arena = ReaderStructure();
-  // Only nodes the index saw holding an inherited attribute are read.
-  auto nodeAt = [&](size_t I) -> TPDFDictionary* {
-    if (I == 0) return FPagesDict;
-    auto entry = FPageIndex->Nodes.find(Location.Path[I]);
-    if (entry == FPageIndex->Nodes.end() || !entry->second.Inherits) return nullptr;
-    return IndexNode(Location.Path[I]);
-  };
+  const std::vector<TPDFDictionary*> nodes = NodesAbove(Location);
   bool changed = false;
-  for (std::string_view key : kInheritedKeys) {
-    if (page.FindIndexByKeyName(key) >= 0) continue;
-    for (size_t i = Location.Path.size(); i-- > 0;) {
-      TPDFDictionary* node = nodeAt(i);
-      if (node == nullptr || node->FindIndexByKeyName(key) < 0) continue;
-      if (i == 0) break;
-      TPDFObject* value = node->FindValueByKeyName(key, false);
-      if (auto* reference = PDFCast<TPDFIndRef>(value))
-        value = arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
-      page.Add(key, value);
-      changed = true;
-      break;
-    }
+  for (std::string_view key : kInheritedPageKeys) {
+    const TInheritedValue found = FindInherited(page, nodes, key);
+    if (found.Holder == nullptr || found.Holder == &page || found.Holder == FPagesDict) continue;
+    TPDFObject* value = found.Value;
+    if (auto* reference = PDFCast<TPDFIndRef>(value))
+      value = arena.NewIndirectRef(reference->ObjNum, reference->GenNum);
+    page.Add(key, value);
+    changed = true;
   }
   if (changed) MarkChanged(&page);
 }

@@ -127,9 +127,6 @@ class TDizazPDFDocument {
   void UsePageIndex(std::shared_ptr<const TDizazPDFPageIndex> Index);
   // /Kids of the root node (resolved), nil when not an array; its holder is recorded as changed.
   TPDFArray* PageKids();
-  // Key of Dict or of its nearest ancestor along /Parent (each ancestor fetched is recorded as
-  // changed); nil when no ancestor has it or the chain loops.
-  TPDFObject* GetInheritedValue(TPDFDictionary* Dict, std::string_view Key);
   // Ref names a page dictionary.
   bool IsPage(TPDFIndRef* Ref);
   // The page Page (1-based) found by its place in the tree; a new reference, nil when not found.
@@ -146,9 +143,9 @@ class TDizazPDFDocument {
   const TPageTreeMendings& PageTreeMendings() const { return FMendings; }
 
   // ---- Queries (TDizazPDFDocumentQueries.cpp) ----
-  // Width and height of the page's /MediaBox, found on the page or the nearest ancestor along
-  // /Parent (references resolved); 0 when it is not an array of four numbers or the page is
-  // not there.
+  // Width and height of the page's /MediaBox, its own or the nearest node's above it where the
+  // page walk met it (references resolved); 0 when it is not an array of four numbers or the page
+  // is not there.
   double GetPageWidth(TPDFIndRef* PageRef);
   double GetPageHeight(TPDFIndRef* PageRef);
   // The catalog exists and has the key.
@@ -294,7 +291,7 @@ class TDizazPDFDocument {
   bool EnsurePageIndex();
   // The tree changed: the index no longer holds, and none is handed out any more.
   void TreeChanged();
-  // The /MediaBox of the page, inherited along /Parent; nil when none is an array.
+  // The /MediaBox the page shows; nil when it is no array.
   TPDFArray* InheritedMediaBox(TPDFIndRef* PageRef);
   double MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical);
   bool LocatePage(int32_t Page, TPageLocation& Location);
@@ -318,6 +315,9 @@ class TDizazPDFDocument {
   };
   // The index of a walk's Shape, with what it kept of each node (Left, by the shape's node order).
   std::shared_ptr<TDizazPDFPageIndex> IndexOf(const TPageTreeShape& Shape, std::vector<TLeftNode>& Left);
+  // The nodes above the located page, the root first (engine/xref/PageTreeWalk.h,
+  // FindInherited): nil for a node the index saw holding no inherited attribute, which is not read.
+  std::vector<TPDFDictionary*> NodesAbove(const TPageLocation& Location);
   void KeepInheritedAttributes(const TPageLocation& Location);
   // The number of the page a destination leads to (by the reference its array starts with); 0
   // when it leads to none.

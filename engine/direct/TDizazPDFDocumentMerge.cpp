@@ -11,6 +11,7 @@
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/interactive/TPDFForm.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -50,11 +51,7 @@ void TDizazPDFDocument::AddAcroForm() {
 bool TDizazPDFDocument::FixPages() {
   TPDFStructure& arena = ReaderStructure();
   TPDFArray* defaultBox = nullptr;
-  auto inherited = [](const std::vector<TPDFDictionary*>& Ancestors, std::string_view Key) -> TPDFObject* {
-    for (size_t i = Ancestors.size(); i-- > 0;)
-      if (Ancestors[i]->FindIndexByKeyName(Key) >= 0) return Ancestors[i]->FindValueByKeyName(Key, false);
-    return nullptr;
-  };
+  const auto resolve = [this](TPDFObject* Value) { return Resolve(Value); };
   // A value to write into a page: a reference is written as a new reference to the same object.
   auto asPageValue = [&arena](TPDFObject* Value) -> TPDFObject* {
     if (auto* reference = PDFCast<TPDFIndRef>(Value))
@@ -63,36 +60,30 @@ bool TDizazPDFDocument::FixPages() {
   };
   auto pin = [&](TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors) {
     bool changed = false;
+    // What the page shows of Key where it stands now.
+    const auto shown = [&](std::string_view Key) { return FindInherited(Page, Ancestors, Key, resolve); };
+    const TInheritedValue media = shown("MediaBox");
     TPDFObject* box = nullptr;  // the page's box as written in the page
-    if (Page.FindIndexByKeyName("MediaBox") >= 0) {
-      TPDFObject* own = Page.FindValueByKeyName("MediaBox", false);
-      box = PDFCast<TPDFArray>(Resolve(own)) != nullptr ? own : nullptr;
+    if (PDFCast<TPDFArray>(Resolve(media.Value)) != nullptr) {
+      box = media.Holder == &Page ? media.Value : asPageValue(media.Value);
     } else {
-      TPDFObject* value = inherited(Ancestors, "MediaBox");
-      if (PDFCast<TPDFArray>(Resolve(value)) != nullptr) {
-        box = asPageValue(value);
-        Page.Add("MediaBox", box);
-        changed = true;
-      }
-    }
-    if (box == nullptr) {
       if (defaultBox == nullptr) defaultBox = PDFCast<TPDFArray>(arena.Decode("[ 0 0 612 792 ]"));
       box = defaultBox;
-      if (Page.FindIndexByKeyName("MediaBox") < 0) {
-        Page.Add("MediaBox", box);
-        changed = true;
-      }
     }
-    if (Page.FindIndexByKeyName("CropBox") < 0) {
-      TPDFObject* value = inherited(Ancestors, "CropBox");
-      Page.Add("CropBox", PDFCast<TPDFArray>(Resolve(value)) != nullptr ? asPageValue(value)
-                          : PDFCast<TPDFIndRef>(box) != nullptr         ? asPageValue(box)
-                                                                        : box);
+    // A box of its own that is no array stays: the default stands in for it below.
+    if (media.Holder != &Page) {
+      Page.Add("MediaBox", box);
       changed = true;
     }
-    if (Page.FindIndexByKeyName("Rotate") < 0) {
-      auto* rotate = PDFCast<TPDFNumeric>(Resolve(inherited(Ancestors, "Rotate")));
-      Page.Add("Rotate", arena.NewNumeric(rotate == nullptr ? 0.0 : rotate->AsDouble()));
+    if (const TInheritedValue crop = shown("CropBox"); crop.Holder != &Page) {
+      Page.Add("CropBox", PDFCast<TPDFArray>(Resolve(crop.Value)) != nullptr ? asPageValue(crop.Value)
+                          : PDFCast<TPDFIndRef>(box) != nullptr              ? asPageValue(box)
+                                                                             : box);
+      changed = true;
+    }
+    if (const TInheritedValue rotate = shown("Rotate"); rotate.Holder != &Page) {
+      const auto* number = PDFCast<TPDFNumeric>(Resolve(rotate.Value));
+      Page.Add("Rotate", arena.NewNumeric(number == nullptr ? 0.0 : number->AsDouble()));
       changed = true;
     }
     if (changed) MarkChanged(&Page);

@@ -2,28 +2,39 @@
 // view's arena, the renderer's scratch objects, fonts and image lists.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
-#include <unordered_set>
 
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 
 TPDFArray* TDizazPDFDocument::InheritedMediaBox(TPDFIndRef* PageRef) {
   if (PageRef == nullptr) return nullptr;
-  auto* node = PDFCast<TPDFDictionary>(TreeObject(PageRef->ObjNum));
-  // Nodes are told apart by number; a /Parent chain that comes back ends the search.
-  std::unordered_set<int32_t> visited{PageRef->ObjNum};
-  while (node != nullptr) {
-    if (node->FindIndexByKeyName("MediaBox") >= 0)
-      return PDFCast<TPDFArray>(ResolveTreeValue(node->FindValueByKeyName("MediaBox", false)));
-    auto* parent = PDFCast<TPDFIndRef>(node->FindValueByKeyName("Parent", false));
-    if (parent == nullptr || !visited.insert(parent->ObjNum).second) return nullptr;
-    node = PDFCast<TPDFDictionary>(TreeObject(parent->ObjNum));
+  auto* page = PDFCast<TPDFDictionary>(TreeObject(PageRef->ObjNum));
+  if (page == nullptr) return nullptr;
+  TPageLocation location;
+  location.Page = page;
+  location.ObjNum = PageRef->ObjNum;
+  // The nodes above the page where the walk met it (the node of lowest key, when several list it);
+  // a page the tree does not show inherits nothing.
+  if (EnsurePageIndex() && FPageIndex->Pages.contains(PageRef->ObjNum)) {
+    const int32_t none = std::numeric_limits<int32_t>::max();
+    int32_t holder = none;
+    for (const auto& [key, node] : FPageIndex->Nodes)
+      if (key < holder &&
+          std::any_of(node.Kids.begin(), node.Kids.end(), [&](const TDizazPDFPageIndex::TKid& Kid) {
+            return Kid.ObjNum == PageRef->ObjNum && Kid.Made == TDizazPDFPageIndex::TMade::kNone;
+          }))
+        holder = key;
+    if (holder != none) location.Path = FPageIndex->PathTo(holder);
   }
-  return nullptr;
+  const TInheritedValue box = FindInherited(*page, NodesAbove(location), "MediaBox",
+                                            [this](TPDFObject* Value) { return ResolveTreeValue(Value); });
+  return PDFCast<TPDFArray>(ResolveTreeValue(box.Value));
 }
 
 double TDizazPDFDocument::MediaBoxExtent(TPDFIndRef* PageRef, bool Vertical) {

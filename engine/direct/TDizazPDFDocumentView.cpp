@@ -12,6 +12,7 @@
 #include "engine/io/WideFileRoutines.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/TPDFScratchArena.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -49,13 +50,10 @@ std::vector<TDizazPDFDocument::TPDFPageInfo> TDizazPDFDocument::GetPageInfo() {
       false,
       [&](TPDFDictionary& Page, const std::vector<TPDFDictionary*>& Ancestors) {
         if (index >= list.size()) return;
-        // The page's own value, else the nearest node's.
         const auto inherited = [&](std::string_view Key) -> TPDFObject* {
-          if (TPDFObject* own = Page.FindValueByKeyName(Key, false)) return ResolveTreeValue(own);
-          for (auto node = Ancestors.rbegin(); node != Ancestors.rend(); ++node) {
-            if (TPDFObject* value = (*node)->FindValueByKeyName(Key, false)) return ResolveTreeValue(value);
-          }
-          return nullptr;
+          return ResolveTreeValue(FindInherited(Page, Ancestors, Key, [this](TPDFObject* Value) {
+                                    return ResolveTreeValue(Value);
+                                  }).Value);
         };
         TPDFPageInfo& info = list[index++];
         if (auto* box = PDFCast<TPDFArray>(inherited("MediaBox")); box != nullptr && box->Count() == 4) {

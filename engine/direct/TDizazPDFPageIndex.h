@@ -40,6 +40,19 @@ struct TDizazPDFPageIndex {
   int32_t RootNum = 0;
   std::string RootText;
 
+  // The nodes from the root down to node Key, each where the walk entered it (a parent before
+  // its kids: the climb ends at the root); empty when Key names none of them.
+  std::vector<int32_t> PathTo(int32_t Key) const {
+    std::vector<int32_t> path;
+    for (int32_t at = Key;;) {
+      auto node = Nodes.find(at);
+      if (node == Nodes.end()) return {};
+      path.push_back(at);
+      if (at == RootNum) break;
+      at = node->second.Parent;
+    }
+    return {path.rbegin(), path.rend()};
+  }
   // The kid shows a page: a page object, or one the view makes.
   bool ShowsPage(const TKid& Kid) const { return Kid.Made != TMade::kNone || Pages.contains(Kid.ObjNum); }
   // Pages shown by Kid at Index of node NodeNum: a node shows its pages where the walk entered

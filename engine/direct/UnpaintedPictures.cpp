@@ -12,6 +12,7 @@
 #include "engine/syntax/ContentPaintedNames.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/TPDFScratchArena.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 
@@ -20,13 +21,16 @@ void TDizazPDFDocument::LeaveOutUnpaintedPictures(const std::vector<int32_t>& Ke
   if (!FReader.ReadsPlain() || FPagesDict == nullptr) return;
   constexpr int32_t kRoot = 0;  // the group of pages that take /Resources from the root
   std::map<int32_t, std::vector<TPDFDictionary*>> groups;
+  // The tree is flat by now: the root is the one node above every kept page.
+  TPDFDictionary* const nodes[] = {FPagesDict};
+  const auto resolve = [this](TPDFObject* Value) { return Resolve(Value); };
   for (int32_t number : KeptPages) {
     auto* page = PDFCast<TPDFDictionary>(GetObject(number, nullptr));
     if (page == nullptr) continue;
-    TPDFObject* resources = page->FindValueByKeyName("Resources", false);
-    if (resources == nullptr && FPagesDict->FindIndexByKeyName("Resources") >= 0)
+    const TInheritedValue resources = FindInherited(*page, nodes, "Resources", resolve);
+    if (resources.Holder == FPagesDict)
       groups[kRoot].push_back(page);
-    else if (const int32_t shared = ReferenceNumber(resources); shared > 0)
+    else if (const int32_t shared = ReferenceNumber(resources.Value); shared > 0)
       groups[shared].push_back(page);
   }
   TPDFStructure& arena = ReaderStructure();

@@ -173,14 +173,14 @@ bool TPDFDocument::Compress() {
 bool TPDFDocument::HasFontResources() {
   TPDFPageTree& tree = PageTree();
   for (int page = 1; page <= tree.PageCount(); ++page)
-    if (FontsOf(TPDFPageTree::InheritedValue(tree.GetPage(page), "Resources")) != nullptr) return true;
+    if (FontsOf(tree.InheritedValue(page, "Resources")) != nullptr) return true;
   return false;
 }
 
 void TPDFDocument::ReplaceFonts() {
   TPDFPageTree& tree = PageTree();
   for (int page = 1; page <= tree.PageCount(); ++page)
-    ReplaceTrueTypeFonts(FontsOf(TPDFPageTree::InheritedValue(tree.GetPage(page), "Resources")));
+    ReplaceTrueTypeFonts(FontsOf(tree.InheritedValue(page, "Resources")));
   if (HasFormData()) ReplaceTrueTypeFonts(FontsOf(FAcroForm->DRDict()));
 }
 

@@ -17,28 +17,14 @@
 namespace zenta {
 namespace {
 
-// How far up /Parent a page's resources are looked for.
-constexpr int kMaxNodeDepth = 256;
-
-// The page or node whose /Resources the page uses; nil when none holds one.
-TPDFDictionary* ResourceHolder(TPDFDictionary* Page) {
-  std::unordered_set<const TPDFDictionary*> met;
-  TPDFDictionary* node = Page;
-  for (int depth = 0; node != nullptr && depth < kMaxNodeDepth && met.insert(node).second; ++depth) {
-    if (node->FindIndexByKeyName("Resources") >= 0) return node;
-    node = PDFCast<TPDFDictionary>(node->FindValueByKeyName("Parent", true));
-  }
-  return nullptr;
-}
-
-// The resources Page uses, as a key: their object number, or minus the number of the node that
-// holds them; 0 for a page's own direct dictionary or none. Holder gets the page or node.
-int64_t ResourceKey(TPDFDictionary* Page, TPDFDictionary*& Holder) {
-  Holder = Page != nullptr ? ResourceHolder(Page) : nullptr;
+// The resources page PageNum uses, as a key: their object number, or minus the number of the
+// node that holds them; 0 for a page's own direct dictionary or none. Holder gets the page or node.
+int64_t ResourceKey(const TPDFPageTree& Tree, int PageNum, TPDFDictionary*& Holder) {
+  const TInheritedValue resources = Tree.Inherited(PageNum, "Resources");
+  Holder = resources.Holder;
   if (Holder == nullptr) return 0;
-  if (const int32_t number = ReferenceNumber(Holder->FindValueByKeyName("Resources", false)); number > 0)
-    return number;
-  return Holder == Page || !Holder->IsIndirect() ? 0 : -int64_t{Holder->IndObjNum()};
+  if (const int32_t number = ReferenceNumber(resources.Value); number > 0) return number;
+  return Holder == Tree.GetPage(PageNum) || !Holder->IsIndirect() ? 0 : -int64_t{Holder->IndObjNum()};
 }
 
 }  // namespace
@@ -48,7 +34,7 @@ std::unordered_set<int64_t> TPDFDocument::SharedResourceKeys(const std::vector<i
   TPDFPageTree& tree = PageTree();
   TPDFDictionary* holder = nullptr;
   for (int p : Pages)
-    if (const int64_t key = ResourceKey(tree.GetPage(p), holder); key != 0) keys.insert(key);
+    if (const int64_t key = ResourceKey(tree, p, holder); key != 0) keys.insert(key);
   return keys;
 }
 
@@ -62,7 +48,7 @@ void TPDFDocument::LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& 
   for (int p = 1; p <= tree.PageCount(); ++p) {
     TPDFDictionary* page = tree.GetPage(p);
     TPDFDictionary* holder = nullptr;
-    const int64_t key = ResourceKey(page, holder);
+    const int64_t key = ResourceKey(tree, p, holder);
     if (key == 0 || !SharedWithRemoved.contains(key)) continue;
     TGroup& group = groups[key];
     group.Pages.push_back(page);

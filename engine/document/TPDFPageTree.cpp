@@ -2,7 +2,6 @@
 #include "engine/document/TPDFPageTree.h"
 
 #include <cmath>
-#include <unordered_set>
 
 #include "engine/content/fonts/TPDFFont.h"
 #include "engine/content/images/TPDFImage.h"
@@ -12,12 +11,6 @@
 
 namespace zenta {
 namespace {
-
-// Key's value with one reference followed; nil for a null object.
-TPDFObject* Followed(const TPDFDictionary& Dict, std::string_view Key) {
-  TPDFObject* value = Dict.FindValueByKeyName(Key, true);
-  return value != nullptr && value->SpyType() == '0' ? nullptr : value;
-}
 
 double NumberAt(const TPDFArray& Array, int Index) {
   TPDFObject* item = Array.GetItem(Index);
@@ -59,6 +52,7 @@ void TPDFPageTree::ForgetPages() {
 
 void TPDFPageTree::Reindex() {
   FSlots.clear();
+  FNodes.clear();
   FPageOfObject.clear();
   FMendings = TPageTreeMendings();
   if (FPagesDict == nullptr) return;
@@ -80,8 +74,9 @@ void TPDFPageTree::Reindex() {
     // A blank or direct page that could not be made an object of its own is not shown.
     if (slot.Kid == nullptr || slot.Page == nullptr) continue;
     const TPageTreeShape::TNode& node = shape.Nodes[static_cast<size_t>(slot.Node)];
-    FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict});
+    FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict, slot.Node});
   }
+  FNodes = std::move(shape.Nodes);
   for (size_t i = 0; i < FSlots.size(); ++i)
     FPageOfObject.try_emplace(FSlots[i].Kid->ObjNum, static_cast<int>(i) + 1);
 }
@@ -114,18 +109,22 @@ TPDFArray* TPDFPageTree::KidsArray() const {
   return FPagesDict != nullptr ? PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
 }
 
-TPDFObject* TPDFPageTree::InheritedValue(TPDFDictionary* Page, std::string_view Key) {
-  std::unordered_set<const TPDFDictionary*> seen;
-  for (TPDFDictionary* node = Page; node != nullptr && seen.insert(node).second;
-       node = PDFCast<TPDFDictionary>(node->FindValueByKeyName("Parent", true))) {
-    if (TPDFObject* value = Followed(*node, Key)) return value;
-  }
-  return nullptr;
+TInheritedValue TPDFPageTree::Inherited(int PageNum, std::string_view Key) const {
+  const TPageSlot* slot = Slot(PageNum);
+  if (slot == nullptr) return {};
+  return FindInherited(*slot->Page, NodesDownTo(FNodes, slot->Node), Key,
+                       [](TPDFObject* Value) { return PDFCast<TPDFIndRef>(Value)->Obj(); });
+}
+
+TPDFObject* TPDFPageTree::InheritedValue(int PageNum, std::string_view Key) const {
+  TPDFObject* value = Inherited(PageNum, Key).Value;
+  if (auto* ref = PDFCast<TPDFIndRef>(value)) value = ref->Obj();
+  return value != nullptr && value->SpyType() == '0' ? nullptr : value;
 }
 
 bool TPDFPageTree::PageBox(int PageNum, std::string_view Key, double Box[4]) const {
   TPDFDictionary* page = GetPage(PageNum);
-  auto* box = page != nullptr ? PDFCast<TPDFArray>(InheritedValue(page, Key)) : nullptr;
+  auto* box = page != nullptr ? PDFCast<TPDFArray>(InheritedValue(PageNum, Key)) : nullptr;
   if (box == nullptr) return false;
   for (int i = 0; i < 4; ++i) Box[i] = NumberAt(*box, i);
   return true;
@@ -133,7 +132,7 @@ bool TPDFPageTree::PageBox(int PageNum, std::string_view Key, double Box[4]) con
 
 int TPDFPageTree::PageRotation(int PageNum) const {
   TPDFDictionary* page = GetPage(PageNum);
-  const auto* rotate = page != nullptr ? PDFCast<TPDFNumeric>(InheritedValue(page, "Rotate")) : nullptr;
+  const auto* rotate = page != nullptr ? PDFCast<TPDFNumeric>(InheritedValue(PageNum, "Rotate")) : nullptr;
   return rotate != nullptr ? rotate->AsInteger() : 0;
 }
 
@@ -305,7 +304,7 @@ TPDFArray* TPDFPageTree::NewBox(double Width, double Height) {
 
 void TPDFPageTree::ReadPageSize() {
   if (FGotPageSize || FPageDict == nullptr) return;
-  if (const auto* box = PDFCast<TPDFArray>(InheritedValue(FPageDict, "MediaBox"))) {
+  if (const auto* box = PDFCast<TPDFArray>(InheritedValue(FPage, "MediaBox"))) {
     FPageWidth = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
     FPageHeight = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
   } else {
@@ -346,7 +345,7 @@ TPDFDictionary* TPDFPageTree::GetResources() {
   if (TPDFObject* own = FPageDict->FindValueByKeyName("Resources", false)) {
     auto* ref = PDFCast<TPDFIndRef>(own);
     if (auto* dict = PDFCast<TPDFDictionary>(ref != nullptr ? ref->Obj() : own)) return dict;
-  } else if (auto* inherited = PDFCast<TPDFDictionary>(InheritedValue(FPageDict, "Resources"))) {
+  } else if (auto* inherited = PDFCast<TPDFDictionary>(InheritedValue(FPage, "Resources"))) {
     return inherited;
   }
   TPDFDictionary* fresh = FStructure.NewDictionary();

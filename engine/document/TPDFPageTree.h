@@ -41,6 +41,7 @@ class TPDFPageTree {
     TPDFIndRef* Kid = nullptr;
     TPDFArray* Kids = nullptr;
     TPDFDictionary* Parent = nullptr;
+    int Node = 0;  // the node holding it, in the walk's nodes
   };
 
   // New objects are numbered through the arena's OnNewIndObj event. Pages nil: a tree without
@@ -68,9 +69,11 @@ class TPDFPageTree {
   TPDFArray* KidsArray() const;
 
   // ---- Inherited attributes -------------------------------------------------------------------
-  // Key on Page or on the first node of its /Parent chain that has it (references followed, the
-  // walk stopping at a node met again); nil when none has it.
-  static TPDFObject* InheritedValue(TPDFDictionary* Page, std::string_view Key);
+  // Key as page PageNum shows it: its own, else that of the nearest node above it where the walk
+  // met it (engine/xref/PageTreeWalk.h), a reference followed; nil when none has it.
+  TPDFObject* InheritedValue(int PageNum, std::string_view Key) const;
+  // The same as written, with the page or node holding it.
+  TInheritedValue Inherited(int PageNum, std::string_view Key) const;
   // A box of page PageNum as four numbers (x1 y1 x2 y2, as written); false when none is inherited.
   bool PageBox(int PageNum, std::string_view Key, double Box[4]) const;
   // /Rotate, inherited; 0 when absent.
@@ -186,6 +189,7 @@ class TPDFPageTree {
   TPDFStructure& FStructure;
   TPDFDictionary* FPagesDict = nullptr;
   std::vector<TPageSlot> FSlots;
+  std::vector<TPageTreeShape::TNode> FNodes;       // as the last walk met them, mended
   std::unordered_map<int32_t, int> FPageOfObject;  // object number -> first page number
   TPageTreeMendings FMendings;
 

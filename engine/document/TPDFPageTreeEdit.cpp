@@ -9,7 +9,8 @@
 namespace zenta {
 namespace {
 
-constexpr const char* kBoxKeys[] = {"BleedBox", "TrimBox", "ArtBox"};
+// Boxes a copy of the inherited attributes gives a page too, when asked (no page inherits them).
+constexpr std::string_view kBoxKeys[] = {"BleedBox", "TrimBox", "ArtBox"};
 
 }  // namespace
 
@@ -73,10 +74,9 @@ void TPDFPageTree::ClonePages(int StartPage, int EndPage, int RepeatCount) {
       // A copy whose references name the same objects: contents, resources and the rest shared.
       auto* copy = PDFCast<TPDFDictionary>(FStructure.Decode(source->Output()));
       if (copy == nullptr) continue;
-      for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"}) {
+      for (std::string_view key : kInheritedPageKeys) {
         if (copy->FindIndexByKeyName(key) >= 0) continue;
-        if (TPDFObject* value = InheritedValue(source, key))
-          copy->Add(key, FStructure.Decode(value->Output()));
+        if (TPDFObject* value = InheritedValue(p, key)) copy->Add(key, FStructure.Decode(value->Output()));
       }
       copy->DeleteEntryByKeyName("Annots");
       copy->DeleteEntryByKeyName("StructParents");
@@ -126,9 +126,9 @@ void TPDFPageTree::SetPageCount(int NewPageCount) {
 
 void TPDFPageTree::CloneResources(bool AllBoxes) {
   if (FPageDict == nullptr) return;
-  const auto copyInherited = [this](const char* Key) {
+  const auto copyInherited = [this](std::string_view Key) {
     if (FPageDict->FindIndexByKeyName(Key) >= 0) return true;
-    TPDFObject* value = InheritedValue(FPageDict, Key);
+    TPDFObject* value = InheritedValue(FPage, Key);
     if (value == nullptr) return false;
     FPageDict->Add(Key, FStructure.Decode(value->Output()));
     return true;
@@ -139,7 +139,7 @@ void TPDFPageTree::CloneResources(bool AllBoxes) {
   if (!copyInherited("CropBox")) FPageDict->Add("CropBox", mediaBox);
   if (!copyInherited("Rotate")) FPageDict->Add("Rotate", FStructure.NewNumeric(0));
   if (!AllBoxes) return;
-  for (const char* key : kBoxKeys)
+  for (std::string_view key : kBoxKeys)
     if (!copyInherited(key)) FPageDict->Add(key, mediaBox);
   FGotPageSize = false;
 }

@@ -158,6 +158,34 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
   return shape;
 }
 
+std::vector<TPDFDictionary*> NodesDownTo(std::span<const TPageTreeShape::TNode> Nodes, int Node) {
+  std::vector<TPDFDictionary*> chain;
+  // A parent comes before its kid in Nodes: the climb ends at the root.
+  for (int at = Node; at >= 0 && static_cast<size_t>(at) < Nodes.size();) {
+    chain.push_back(Nodes[static_cast<size_t>(at)].Dict);
+    const int parent = Nodes[static_cast<size_t>(at)].Parent;
+    at = parent < at ? parent : -1;
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+TInheritedValue FindInherited(TPDFDictionary& Page, std::span<TPDFDictionary* const> Nodes,
+                              std::string_view Key,
+                              const std::function<TPDFObject*(TPDFObject* Value)>& Resolve) {
+  const auto held = [&](const TPDFDictionary& Dict) -> TPDFObject* {
+    TPDFObject* value = Dict.FindValueByKeyName(Key, false);
+    if (value == nullptr) return nullptr;
+    const TPDFObject* resolved = Resolve && PDFCast<TPDFIndRef>(value) != nullptr ? Resolve(value) : value;
+    return resolved != nullptr && PDFCast<TPDFNull>(resolved) == nullptr ? value : nullptr;
+  };
+  if (TPDFObject* own = held(Page)) return {own, &Page};
+  for (auto node = Nodes.rbegin(); node != Nodes.rend(); ++node)
+    if (*node != nullptr)
+      if (TPDFObject* value = held(**node)) return {value, *node};
+  return {};
+}
+
 TPDFDictionary* NewBlankPage(TPDFStructure& Arena, int32_t ParentNum, int32_t ParentGen) {
   TPDFDictionary* page = Arena.NewDictionary();
   page->Add("Type", Arena.NewName("Page"));

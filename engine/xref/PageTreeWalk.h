@@ -13,9 +13,11 @@
 //   where its parent's /Count counts it (the first such kids of the node, as many as /Count
 //   exceeds the pages found below it), and is passed over where /Count leaves it out;
 // - otherwise /Count is not trusted: a node shows the pages found below it.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +96,27 @@ struct TPageTreeSource {
   // stays nil), for a walk that only counts and places pages; false: the kid is fetched.
   std::function<bool(TPDFIndRef& Kid)> IsPage;
 };
+
+// The attributes a page takes from the nodes above it, in the order they are copied into a page.
+inline constexpr std::array<std::string_view, 4> kInheritedPageKeys = {"Resources", "MediaBox", "CropBox",
+                                                                       "Rotate"};
+
+// The nodes from the root down to Nodes[Node], climbed by the walk's own parents (each node was
+// entered before its kids): no depth is too deep, and no /Parent a file states, looping or naming
+// a node elsewhere, leads anywhere else. An entry is nil for a node the walk has let go.
+std::vector<TPDFDictionary*> NodesDownTo(std::span<const TPageTreeShape::TNode> Nodes, int Node);
+
+struct TInheritedValue {
+  TPDFObject* Value = nullptr;       // as written (a reference not followed); nil: none
+  TPDFDictionary* Holder = nullptr;  // the page, or the node holding it
+};
+// Key as a page shows it: its own, else the nearest node's of Nodes (the nodes above it, the root
+// first and its parent last, as NodesDownTo gives them; a nil entry holds nothing). A null value
+// counts as none, as in the file format, and so does a reference Resolve (when given) finds
+// naming nothing or null.
+TInheritedValue FindInherited(TPDFDictionary& Page, std::span<TPDFDictionary* const> Nodes,
+                              std::string_view Key,
+                              const std::function<TPDFObject*(TPDFObject* Value)>& Resolve = {});
 
 // Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number).
 TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen,

@@ -1,5 +1,6 @@
 // Damaged page trees through every road of the program: the page count, the extract, the removal
-// of a page, the split into pieces and the join of the pieces. Each road shows the pages the one
+// of a page (by the engine and by the split window), the split into pieces and the join of the
+// pieces. Each road shows the pages the one
 // page walk shows, and those are the pages qpdf, poppler and mupdf show wherever the three agree.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "engine/document/TPDFPageTree.h"
 #include "engine/xref/PageTreeWalk.h"
 #include "tests/api/ApiTestSupport.h"
+#include "tests/api/CliRun.h"
 #include "tests/api/JoinComparison.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -28,32 +30,45 @@ namespace fs = std::filesystem;
 using apitest::W;
 using Texts = std::vector<std::string>;
 
-// Catalog 1, root node 2, font 3; pages labelled with their text, numbered from 10 on.
+// Catalog 1, root node 2, font 3, pictures 4 and 5 (/Im1, /Im2); pages labelled with their text,
+// numbered from 10 on.
 class TreeFile {
  public:
-  TreeFile() {
+  // The resources every page holds, or (Inherited) the root holds for all of them.
+  static constexpr const char* kResources =
+      "<< /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R /Im2 5 0 R >> >>";
+
+  explicit TreeFile(bool Inherited = false) : inherited_(Inherited) {
     objects_[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects_[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (const int32_t picture : {4, 5})
+      objects_[picture] =
+          "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+          "/Length 1 >>\nstream\n" +
+          std::string(1, picture == 4 ? '\x40' : '\xc0') + "\nendstream";
   }
-  // A page dictionary labelled Label under Parent; its content is an object of its own.
-  std::string PageDict(const std::string& Label, int32_t Parent) {
-    const std::string text = "BT /F1 24 Tf 20 140 Td (" + Label + ") Tj ET";
+  // A page dictionary labelled Label under Parent, painting Picture ("Im1", "Im2") when given;
+  // its content is an object of its own.
+  std::string PageDict(const std::string& Label, int32_t Parent, const std::string& Picture = "") {
+    std::string text = "BT /F1 24 Tf 20 140 Td (" + Label + ") Tj ET";
+    if (!Picture.empty()) text += " q 100 0 0 100 100 20 cm /" + Picture + " Do Q";
     const int32_t content = next_++;
     objects_[content] = "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream";
-    return "<< /Type /Page /Parent " + std::to_string(Parent) +
-           " 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+    return "<< /Type /Page /Parent " + std::to_string(Parent) + " 0 R /MediaBox [0 0 300 300]" +
+           (inherited_ ? std::string() : std::string(" /Resources ") + kResources) + " /Contents " +
            std::to_string(content) + " 0 R >>";
   }
   // The same as an object of its own: its reference.
-  std::string Page(const std::string& Label, int32_t Parent) {
+  std::string Page(const std::string& Label, int32_t Parent, const std::string& Picture = "") {
     const int32_t number = next_++;
-    objects_[number] = PageDict(Label, Parent);
+    objects_[number] = PageDict(Label, Parent, Picture);
     return std::to_string(number) + " 0 R";
   }
   void Node(int32_t Number, const std::string& Kids, int Count, int32_t Parent = 0) {
-    objects_[Number] = "<< /Type /Pages " +
-                       (Parent > 0 ? "/Parent " + std::to_string(Parent) + " 0 R " : std::string()) +
-                       "/Kids [" + Kids + "] /Count " + std::to_string(Count) + " >>";
+    objects_[Number] =
+        "<< /Type /Pages " + (Parent > 0 ? "/Parent " + std::to_string(Parent) + " 0 R " : std::string()) +
+        "/Kids [" + Kids + "] /Count " + std::to_string(Count) +
+        (Number == 2 && inherited_ ? std::string(" /Resources ") + kResources : std::string()) + " >>";
   }
   void Object(int32_t Number, const std::string& Body) { objects_[Number] = Body; }
   std::string Bytes() const {
@@ -65,6 +80,7 @@ class TreeFile {
   }
 
  private:
+  bool inherited_;
   std::map<int32_t, std::string> objects_;
   int32_t next_ = 10;
 };
@@ -77,6 +93,7 @@ struct DamagedTree {
   // The readers show more pages on purpose: they walk an array of kids again for every node that
   // holds it, which lets a few objects claim billions of pages.
   bool fewerThanReaders = false;
+  std::vector<int> pictures = {};  // the pictures each page draws; empty: none anywhere
 };
 
 std::vector<DamagedTree> DamagedTrees() {
@@ -99,6 +116,21 @@ std::vector<DamagedTree> DamagedTrees() {
                      tree.Bytes(),
                      {"Page 1", "Page 2", "Page 3"},
                      &TPageTreeMendings::DirectPages});
+  }
+  for (const int count : {5, 4}) {
+    // Two kids that name nothing among four pages: taking the first out of /Kids before the
+    // second would move the page after it into the second's place.
+    TreeFile tree;
+    tree.Node(2,
+              tree.Page("Page 1", 2) + " 9998 0 R " + tree.Page("Page 2", 2) + " 9999 0 R " +
+                  tree.Page("Page 3", 2) + " " + tree.Page("Page 4", 2),
+              count);
+    cases.push_back({count == 5 ? "two missing kids, /Count counting the first"
+                                : "two missing kids that /Count leaves out",
+                     tree.Bytes(),
+                     count == 5 ? Texts{"Page 1", "", "Page 2", "Page 3", "Page 4"}
+                                : Texts{"Page 1", "Page 2", "Page 3", "Page 4"},
+                     &TPageTreeMendings::PassedOver});
   }
   for (const int count : {3, 2}) {
     TreeFile tree;
@@ -136,6 +168,28 @@ std::vector<DamagedTree> DamagedTrees() {
     }
     // Sound but deep: nothing to mend.
     cases.push_back({"a chain of 2000 nodes, a page beside every 500th", tree.Bytes(), pages, nullptr});
+  }
+  {
+    // Sound, but its last page sits 300 nodes down and paints a picture the root's resources hold,
+    // which every other page shares.
+    constexpr int kDepth = 300;
+    TreeFile tree(true);
+    const auto nodeNumber = [](int Level) { return 100000 + Level; };
+    const std::string deepPage = tree.Page("Page 3", nodeNumber(kDepth - 1), "Im2");
+    for (int level = 0; level < kDepth; ++level)
+      tree.Node(nodeNumber(level),
+                level + 1 < kDepth ? std::to_string(nodeNumber(level + 1)) + " 0 R" : deepPage, 1,
+                level > 0 ? nodeNumber(level - 1) : 2);
+    tree.Node(2,
+              tree.Page("Page 1", 2, "Im1") + " " + tree.Page("Page 2", 2) + " " +
+                  std::to_string(nodeNumber(0)) + " 0 R",
+              3);
+    cases.push_back({"a page 300 nodes down painting a picture of the root's resources",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     nullptr,
+                     false,
+                     {1, 0, 1}});
   }
   {
     TreeFile tree;
@@ -218,16 +272,32 @@ ReaderViews ViewsOf(const fs::path& File, const fs::path& Scratch) {
   return views;
 }
 
-Texts Without(Texts Pages, size_t Index) {
+template <typename T>
+std::vector<T> Without(std::vector<T> Pages, size_t Index) {
   Pages.erase(Pages.begin() + static_cast<std::ptrdiff_t>(Index));
   return Pages;
+}
+
+// An output shows Pages (by their text) and, where the case paints any, Pictures on them.
+void ExpectPages(const fs::path& Output, const Texts& Pages, const std::vector<int>& Pictures) {
+  SCOPED_TRACE(Output.filename().string());
+  EXPECT_EQ(pdforacle::PageTexts(Output), Pages);
+  if (!Pictures.empty()) EXPECT_EQ(pdforacle::PicturesPerPage(Output), Pictures);
+}
+
+// The pictures of pages First..Last (counted from 1) of a case.
+std::vector<int> PicturesOf(const DamagedTree& Case, int First, int Last) {
+  if (Case.pictures.empty()) return {};
+  return {Case.pictures.begin() + First - 1, Case.pictures.begin() + Last};
 }
 
 TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
   REQUIRE_TOOL("qpdf");
   REQUIRE_TOOL("pdfinfo");
   REQUIRE_TOOL("pdftotext");
+  REQUIRE_TOOL("pdfimages");
   REQUIRE_TOOL("mutool");
+  REQUIRE_CLI();
   for (const DamagedTree& c : DamagedTrees()) {
     SCOPED_TRACE(c.name);
     testenv::ScratchDir dir;
@@ -248,6 +318,7 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
         views.popplerTexts == views.mupdfTexts) {
       EXPECT_EQ(c.pages, views.mupdfTexts);
     }
+    if (!c.pictures.empty()) EXPECT_EQ(pdforacle::PicturesPerPage(input), c.pictures);
 
     // The walk reports what it mended.
     TPDFDocument document;
@@ -270,7 +341,7 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
     const fs::path all = dir / "all.pdf";
     EXPECT_EQ(pdf.ExtractFilePages(W(input), u"", W(all), u"1-" + WideFromUtf8(std::to_string(pages))), 1);
     EXPECT_EQ(pdf.LastErrorCode(), 0);
-    EXPECT_EQ(pdforacle::PageTexts(all), c.pages);
+    ExpectPages(all, c.pages, c.pictures);
     pdf.ExtractFilePages(W(input), u"", W(dir / "past.pdf"), WideFromUtf8(std::to_string(pages + 1)));
     EXPECT_NE(pdf.LastErrorCode(), 0);
 
@@ -286,14 +357,14 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
         ASSERT_EQ(pdf.LastErrorCode(), 0) << first;
         const pdforacle::CheckResult check = pdforacle::QpdfCheck(pieces.back());
         EXPECT_TRUE(check.ok) << check.output;
-        EXPECT_EQ(pdforacle::PageTexts(pieces.back()),
-                  Texts(c.pages.begin() + first - 1, c.pages.begin() + last));
+        ExpectPages(pieces.back(), Texts(c.pages.begin() + first - 1, c.pages.begin() + last),
+                    PicturesOf(c, first, last));
       }
       // The join of the pieces gives the pages back, none lost.
       if (every == 1) {
         const fs::path joined = dir / "joined.pdf";
         EXPECT_EQ(jointest::JoinList(pdf, pieces, joined), static_cast<int32_t>(pieces.size()));
-        EXPECT_EQ(pdforacle::PageTexts(joined), c.pages);
+        ExpectPages(joined, c.pages, c.pictures);
       }
     }
 
@@ -302,7 +373,9 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
     ASSERT_EQ(pdf.MergeFiles(W(input), W(input), W(twice)), 1);
     Texts both = c.pages;
     both.insert(both.end(), c.pages.begin(), c.pages.end());
-    EXPECT_EQ(pdforacle::PageTexts(twice), both);
+    std::vector<int> bothPictures = c.pictures;
+    bothPictures.insert(bothPictures.end(), c.pictures.begin(), c.pictures.end());
+    ExpectPages(twice, both, bothPictures);
     const pdforacle::CheckResult joinCheck = pdforacle::QpdfCheck(twice);
     EXPECT_TRUE(joinCheck.ok) << joinCheck.output;
 
@@ -313,7 +386,16 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
     ASSERT_EQ(pdf.SaveToFile(W(removed)), 1);
     const pdforacle::CheckResult check = pdforacle::QpdfCheck(removed);
     EXPECT_TRUE(check.ok) << check.output;
-    EXPECT_EQ(pdforacle::PageTexts(removed), Without(c.pages, 1));
+    ExpectPages(removed, Without(c.pages, 1), c.pictures.empty() ? c.pictures : Without(c.pictures, 1));
+
+    // The same through the split window's removal.
+    const fs::path removedByWindow = dir / "removed-by-window.pdf";
+    const clirun::CliRun run = clirun::Run({"delete", input.string(), "", removedByWindow.string(), "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.said;
+    const pdforacle::CheckResult windowCheck = pdforacle::QpdfCheck(removedByWindow);
+    EXPECT_TRUE(windowCheck.ok) << windowCheck.output;
+    ExpectPages(removedByWindow, Without(c.pages, 1),
+                c.pictures.empty() ? c.pictures : Without(c.pictures, 1));
   }
 }
 

@@ -28,7 +28,8 @@ std::string Picture(int n) {
 }
 
 // Three pages sharing one resource dictionary with pictures Im1..Im3 and a form Fm; page N paints
-// ImN. Shared: "root" (inherited from the root node) or "object" (one object every page names).
+// ImN. Shared: "root" (inherited from the root node), "null" (the same, page 2 stating /Resources
+// null, which is none) or "object" (one object every page names).
 // Page 1 also paints Fm, which has no resources of its own and paints Im3 through the page's.
 // With type3, the dictionary also holds a Type 3 font without resources of its own, whose glyph
 // "a" paints Im2 with the page's.
@@ -49,14 +50,17 @@ std::string ThreePages(const std::string& shared, const std::string& firstConten
     const int32_t page = 2 + 2 * p + 2;  // 6, 8, 10
     kids += std::to_string(page) + " 0 R ";
     objects[page] = "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R" +
-                    (shared == "object" ? " /Resources 3 0 R" : "") + " >>";
+                    (shared == "object"           ? " /Resources 3 0 R"
+                     : shared == "null" && p == 2 ? " /Resources null"
+                                                  : "") +
+                    " >>";
     const std::string content = "q 10 0 0 10 0 0 cm /Im" + std::to_string(p) + " Do Q";
     objects[page + 1] = Stream("", p == 1 ? firstContent : content);
   }
   for (int n = 1; n <= 3; ++n) objects[10 + n] = Picture(n);
   objects[14] = Stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "/Im3 Do");
   objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count 3 /MediaBox [0 0 100 100]" +
-               (shared == "root" ? " /Resources 3 0 R" : "") + " >>";
+               (shared != "object" ? " /Resources 3 0 R" : "") + " >>";
   testfiles::TestPdf pdf;
   for (const auto& [number, body] : objects) pdf.Object(number, body);
   pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
@@ -77,6 +81,7 @@ TEST(UnpaintedPictures, ExtractAndDeleteKeepOnlyWhatTheirPagesPaint) {
       {"root", "/Im1 Do", 1, "1"},
       {"object", "/Im1 Do", 1, "1"},
       {"object", "/Im1 Do", 2, "12"},
+      {"null", "/Im1 Do", 2, "12"},
       {"root", "/Im1 Do /Fm Do", 1, "13"},        // the form paints Im3 with the page's resources
       {"object", "/Im1 Do (unclosed", 1, "123"},  // content not read whole: everything stays
       // glyphs that may paint with the page's resources: everything stays

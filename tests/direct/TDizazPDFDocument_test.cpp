@@ -218,6 +218,8 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
     std::map<int32_t, std::string> objects;
     int32_t listedPage;  // a page the tree does not hold
     int32_t pages;
+    int32_t leaf = 10;     // a page of the file
+    double leafWidth = 0;  // its width, inherited where the walk met it
   };
   const std::string page = "<< /Type /Page /Parent 2 0 R >>";
   std::vector<Case> cases = {
@@ -249,22 +251,22 @@ TEST(TDizazPDFDocumentTest, TreesThatLoopOrLieEndInBoundedTime) {
        2,
        1},
   };
-  // A chain of nodes deeper than any tree a writer makes, its one page at the bottom: still shown.
+  // A chain of nodes deeper than any tree a writer makes, its one page at the bottom: still shown,
+  // and still sized by the root's box.
   constexpr int32_t kChain = 1026;
   std::map<int32_t, std::string> deep = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2 + kChain, page}};
   for (int32_t node = 2; node < 2 + kChain; ++node)
-    deep[node] = "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 >>";
-  cases.push_back({"a chain of 1026 nodes", deep, 2, 1});
+    deep[node] = "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1" +
+                 (node == 2 ? " /MediaBox [0 0 200 100]" : "") + " >>";
+  cases.push_back({"a chain of 1026 nodes", deep, 2, 1, 2 + kChain, 200});
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
     Opened file(FileOf(c.objects));
     EXPECT_EQ(file.view.PageCount(), c.pages) << c.name;
     EXPECT_EQ(file.view.FindPageRef(c.listedPage), nullptr) << c.name;
     EXPECT_FALSE(file.view.ExtractObjects({1, c.listedPage}, true)) << c.name;
-    auto* leaf = PDFCast<TPDFDictionary>(file.reader.GetCachedObject(10));
-    if (leaf != nullptr) {
-      EXPECT_EQ(file.view.GetInheritedValue(leaf, "MediaBox"), nullptr) << c.name;
-    }
+    EXPECT_EQ(file.view.GetPageWidth(file.reader.ReaderStructure().NewIndirectRef(c.leaf, 0)), c.leafWidth)
+        << c.name;
     int32_t pages = 0;
     EXPECT_TRUE(file.view.WalkPageTree(nullptr, pages)) << c.name;
     EXPECT_EQ(pages, c.pages) << c.name;
@@ -378,7 +380,7 @@ TEST(TDizazPDFDocumentTest, PageSizesComeFromTheNearestMediaBox) {
       {7, "<< /Type /Page /Parent 2 0 R /MediaBox (A4) >>"},
       {8, "[0 0 100 9 0 R]"},
       {9, "50"},
-      {10, "<< /Type /Pages /Parent 12 0 R /Kids [11 0 R] /Count 1 >>"},
+      {10, "<< /Type /Pages /Parent 12 0 R /Kids [11 0 R] /Count 1 /MediaBox [0 0 1 1] >>"},
       {11, "<< /Type /Page /Parent 10 0 R >>"},
       {12, "<< /Type /Pages /Parent 10 0 R /Kids [10 0 R] /Count 1 >>"},
       {13, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5] >>"},
@@ -387,14 +389,14 @@ TEST(TDizazPDFDocumentTest, PageSizesComeFromTheNearestMediaBox) {
     int32_t page;
     double width, height;
   } cases[] = {
-      {3, 300, 400},  // its own box, not at the origin
-      {4, 612, 792},  // inherited from the root
-      {5, 100, 50},   // a box and a corner given by reference
-      {6, 100, 200},  // corners given the other way round
-      {7, 0, 0},      // a box that is no array
-      {11, 0, 0},     // a /Parent loop without a box ends the search
-      {13, 0, 0},     // three numbers are no box
-      {99, 0, 0},     // no such object
+      {3, 300, 400},   // its own box, not at the origin
+      {4, 612, 792},   // inherited from the root
+      {5, 100, 50},    // a box and a corner given by reference
+      {6, 100, 200},   // corners given the other way round
+      {7, 0, 0},       // a box that is no array
+      {11, 612, 792},  // the root lists it: its /Parent, looping outside the tree, is no matter
+      {13, 0, 0},      // three numbers are no box
+      {99, 0, 0},      // no such object
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);

@@ -104,12 +104,39 @@ TEST(PageTreeWalk, DeepChainIsWalkedWithoutRecursion) {
     entries.push_back(
         Plain(node, Obj(node, "<< /Type /Pages /Kids [" + std::to_string(node + 1) +
                                   " 0 R] /Count 1 /Parent " + std::to_string(node - 1) + " 0 R >>")));
-  entries.push_back(Plain(2 + depth, Obj(2 + depth, PageBody(1 + depth, "deep", "/MediaBox [0 0 10 20]"))));
-  entries[1].text = Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>");
+  entries.push_back(Plain(2 + depth, Obj(2 + depth, PageBody(1 + depth, "deep"))));
+  entries[1].text = Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] /Rotate 90 >>");
   TPDFDocument doc;
   Load(doc, entries);
-  ASSERT_EQ(doc.PageTree().PageCount(), 1);
-  EXPECT_EQ(doc.PageTree().GetPage(1)->StringValue("Tag"), "deep");
+  TPDFPageTree& tree = doc.PageTree();
+  ASSERT_EQ(tree.PageCount(), 1);
+  EXPECT_EQ(tree.GetPage(1)->StringValue("Tag"), "deep");
+  // What the root holds, the page shows.
+  double box[4] = {};
+  ASSERT_TRUE(tree.PageBox(1, "MediaBox", box));
+  EXPECT_EQ(box[2], 300);
+  EXPECT_EQ(box[3], 400);
+  EXPECT_EQ(tree.PageRotation(1), 90);
+}
+
+// A page listed under two nodes shows, in each place, what the nodes above that place hold, as
+// readers walking the tree show it; the /Parent it names decides nothing.
+TEST(PageTreeWalk, APageListedTwiceInheritsInEachPlaceFromItsOwnNodes) {
+  TPDFDocument doc;
+  Load(doc, {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+             Plain(2, Obj(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Rotate 180 >>")),
+             Plain(4, Obj(4,
+                          "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /Rotate 90 "
+                          "/MediaBox [0 0 100 50] >>")),
+             Plain(5, Obj(5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>")),
+             Plain(3, Obj(3, PageBody(4, "a")))});
+  TPDFPageTree& tree = doc.PageTree();
+  ASSERT_EQ(Tags(tree), (std::vector<std::string>{"a", "a"}));
+  EXPECT_EQ(tree.PageRotation(1), 90);
+  EXPECT_EQ(tree.PageRotation(2), 180);
+  double box[4] = {};
+  EXPECT_TRUE(tree.PageBox(1, "MediaBox", box));
+  EXPECT_FALSE(tree.PageBox(2, "MediaBox", box));
 }
 
 class SelectedPage : public ::testing::Test {

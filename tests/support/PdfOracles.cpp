@@ -250,6 +250,22 @@ std::vector<std::string> PageTexts(const fs::path& file) {
   return pages;
 }
 
+std::vector<int> PicturesPerPage(const fs::path& file) {
+  std::vector<int> pictures(static_cast<size_t>(std::max(0, PopplerPageCount(file))), 0);
+  const ToolRun run = RunExpecting({"pdfimages", "-list", file.string()}, {0});
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto words = Words(line);
+    int page = 0;
+    // Past the two heading lines, each line is a picture; its first word is the page.
+    if (words.empty() || !ParseNumber(words[0], page)) continue;
+    if (page < 1 || page > static_cast<int>(pictures.size()))
+      throw OracleError("pdfimages listed page " + std::string(words[0]) + " of " + file.string());
+    ++pictures[static_cast<size_t>(page) - 1];
+  }
+  return pictures;
+}
+
 std::vector<Raster> RenderPages(const fs::path& file, int first, int last, int dpi) {
   testenv::ScratchDir scratch;
   RunExpecting({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", std::to_string(first), "-l",

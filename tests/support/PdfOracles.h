@@ -78,6 +78,9 @@ std::vector<int> Rotations(const std::filesystem::path& file);
 std::string PageText(const std::filesystem::path& file, int page);
 // The same for every page in one run (faster on big files); element i is page i + 1.
 std::vector<std::string> PageTexts(const std::filesystem::path& file);
+// The pictures poppler finds painted on each page (pdfimages -list; a name a page paints that
+// its resources do not hold is none); element i is page i + 1.
+std::vector<int> PicturesPerPage(const std::filesystem::path& file);
 
 // A grey render: width * height bytes, rows top to bottom.
 struct Raster {

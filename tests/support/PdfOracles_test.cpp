@@ -10,6 +10,7 @@
 
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPdfBuilder.h"
 
 namespace {
 
@@ -131,6 +132,33 @@ TEST(PdfOracles, PageTextsSplitAtPageBoundaries) {
     EXPECT_EQ(texts[k - 1], "Text p" + std::to_string(k));
     EXPECT_EQ(PageText(dir / "t.pdf", k), texts[k - 1]);
   }
+}
+
+TEST(PdfOracles, PicturesPerPageCountsWhatEachPagePaints) {
+  REQUIRE_TOOL("pdfimages");
+  REQUIRE_TOOL("pdfinfo");
+  testenv::ScratchDir dir;
+  // Page 1 paints its picture twice, page 2 nothing, page 3 a name its resources lack, page 4 the
+  // picture once: a page counts what poppler draws.
+  testpdf::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2,
+             "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R 13 0 R] /Count 4 /MediaBox [0 0 50 50] "
+             "/Resources << /XObject << /Im1 3 0 R >> >> >>");
+  pdf.Object(
+      3,
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+      "/Length 1 >>\nstream\nA\nendstream");
+  const char* contents[] = {"/Im1 Do /Im1 Do", "", "/Im2 Do", "/Im1 Do"};
+  for (int page = 0; page < 4; ++page) {
+    const std::string data = contents[page];
+    pdf.Object(10 + page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(20 + page) + " 0 R >>");
+    pdf.Object(20 + page,
+               "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  }
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 24 /Root 1 0 R"));
+  testenv::WriteFile(dir / "pictures.pdf", pdf.bytes);
+  EXPECT_EQ(PicturesPerPage(dir / "pictures.pdf"), (std::vector<int>{2, 0, 0, 1}));
 }
 
 TEST(PdfOracles, FormFieldsGiveFullNamesValuesAndPages) {
