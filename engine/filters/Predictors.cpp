@@ -1,5 +1,6 @@
 #include "engine/filters/Predictors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -69,20 +70,6 @@ void DecodePNGRow(int type, const Byte* in, const Byte* above, Byte* out, const 
   }
 }
 
-std::string DecodePNGRows(std::string_view Data, const RowLayout& Layout) {
-  const int64_t stride = Layout.rowBytes + 1;
-  const int64_t rows = static_cast<int64_t>(Data.size()) / stride;
-  std::string result(static_cast<size_t>(rows * Layout.rowBytes), '\0');
-  const Byte* in = reinterpret_cast<const Byte*>(Data.data());
-  Byte* out = reinterpret_cast<Byte*>(result.data());
-  for (int64_t row = 0; row < rows; ++row) {
-    const Byte* src = in + row * stride;
-    Byte* dst = out + row * Layout.rowBytes;
-    DecodePNGRow(src[0], src + 1, row > 0 ? dst - Layout.rowBytes : nullptr, dst, Layout);
-  }
-  return result;
-}
-
 // Components are packed from the most significant bit of each byte; a row starts on a byte.
 unsigned ReadBits(const Byte* row, int64_t bitPos, int width) {
   unsigned value = 0;
@@ -129,22 +116,99 @@ void DecodeTIFFRow(const Byte* in, Byte* out, const TPDFFlateParms& Parms, const
   }
 }
 
+class TPredictorStage final : public TFilterStage {
+ public:
+  TPredictorStage(TDecodeOutput Output, const TPDFFlateParms& Parms)
+      : TFilterStage(std::move(Output)), FParms(Parms) {
+    FOut.RemoveCeiling();  // rows never outgrow the data they come from
+    const bool rows = Parms.Predictor >= 2 && ComputeLayout(Parms, FLayout);
+    if (!rows || (Parms.Predictor == 2 && Parms.BitsPerComponent > 16)) {
+      FKind = TKind::Pass;
+      if (Parms.Predictor >= 2) MarkCut();  // a predictor that describes no row is not undone
+    } else {
+      FKind = Parms.Predictor >= 10 ? TKind::PNG : (Parms.Predictor == 2 ? TKind::TIFF : TKind::Rows);
+      FStride = static_cast<std::size_t>(FLayout.rowBytes) + (FKind == TKind::PNG ? 1 : 0);
+    }
+  }
+
+ protected:
+  void Decode(std::string_view Input) override;
+  void Close() override {
+    if (!FRow.empty()) MarkCut();  // a partial row is dropped
+  }
+
+ private:
+  enum class TKind { Pass, PNG, TIFF, Rows };
+  void DecodeRow(const Byte* Row);
+
+  TPDFFlateParms FParms;
+  RowLayout FLayout;
+  TKind FKind = TKind::Pass;
+  std::size_t FStride = 0;  // input bytes of one row
+  std::string FRow;         // the part of a row that earlier pieces gave
+  std::string FDecoded;     // the row just decoded
+  std::string FAbove;       // the PNG row above it, once there is one
+  bool FHasAbove = false;
+};
+
+void TPredictorStage::Decode(std::string_view Input) {
+  if (FKind == TKind::Pass) {
+    FOut.Put(Input);
+    return;
+  }
+  while (!Input.empty()) {
+    if (FRow.empty() && Input.size() >= FStride) {
+      // A whole row in the piece is decoded where it stands.
+      DecodeRow(reinterpret_cast<const Byte*>(Input.data()));
+      Input.remove_prefix(FStride);
+    } else {
+      const std::size_t take = std::min(FStride - FRow.size(), Input.size());
+      FRow.append(Input.substr(0, take));
+      Input.remove_prefix(take);
+      if (FRow.size() < FStride) return;
+      DecodeRow(reinterpret_cast<const Byte*>(FRow.data()));
+      FRow.clear();
+    }
+    if (StopIfBlocked()) return;
+  }
+}
+
+void TPredictorStage::DecodeRow(const Byte* Row) {
+  const std::size_t size = FStride - (FKind == TKind::PNG ? 1 : 0);
+  if (FKind == TKind::Rows) {
+    FOut.Put(std::string_view(reinterpret_cast<const char*>(Row), size));
+    return;
+  }
+  Byte* out = nullptr;
+  if (FKind == TKind::TIFF) {
+    // Bits past the row's last component stay as they came.
+    FDecoded.assign(reinterpret_cast<const char*>(Row), size);
+    out = reinterpret_cast<Byte*>(FDecoded.data());
+    DecodeTIFFRow(Row, out, FParms, FLayout);
+  } else {
+    FDecoded.resize(size);
+    out = reinterpret_cast<Byte*>(FDecoded.data());
+    DecodePNGRow(Row[0], Row + 1, FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data()) : nullptr, out,
+                 FLayout);
+  }
+  FOut.Put(FDecoded);
+  if (FKind == TKind::PNG) {
+    FDecoded.swap(FAbove);
+    FHasAbove = true;
+  }
+}
+
 }  // namespace
 
 std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms) {
-  RowLayout layout;
-  if (Parms.Predictor < 2 || !ComputeLayout(Parms, layout)) return std::string(Data);
-  if (Parms.Predictor >= 10) return DecodePNGRows(Data, layout);
-  if (Parms.Predictor == 2 && Parms.BitsPerComponent > 16) return std::string(Data);
+  TPredictorStage stage(TDecodeOutput(), Parms);
+  stage.Write(Data);
+  stage.Finish();
+  return stage.TakeOutput();
+}
 
-  const int64_t rows = static_cast<int64_t>(Data.size()) / layout.rowBytes;
-  std::string result(Data.substr(0, static_cast<size_t>(rows * layout.rowBytes)));
-  if (Parms.Predictor != 2) return result;  // rows only, nothing to undo
-  const Byte* in = reinterpret_cast<const Byte*>(Data.data());
-  Byte* out = reinterpret_cast<Byte*>(result.data());
-  for (int64_t row = 0; row < rows; ++row)
-    DecodeTIFFRow(in + row * layout.rowBytes, out + row * layout.rowBytes, Parms, layout);
-  return result;
+std::unique_ptr<TFilterStage> NewPredictorStage(TDecodeOutput Output, const TPDFFlateParms& Parms) {
+  return std::make_unique<TPredictorStage>(std::move(Output), Parms);
 }
 
 }  // namespace zenta

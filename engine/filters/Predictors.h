@@ -1,8 +1,11 @@
 #pragma once
 // Undoing the PNG and TIFF predictors that Flate and LZW streams may apply to row data before
 // compressing it (the /Predictor, /Colors, /BitsPerComponent and /Columns of /DecodeParms).
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/filters/DecodeStage.h"
 
 namespace zenta {
 
@@ -26,5 +29,10 @@ using TPDFLZWParms = TPDFFlateParms;
 // longer than Data. Predictor < 2, or parameters that describe no sensible row (a non-positive
 // or overflowing row size, TIFF components wider than 16 bits), return Data unchanged.
 std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms);
+
+// The same undoing fed in pieces: a row is held until it is whole (and the row above it, for PNG
+// rows). Cut when a partial row is dropped at the end, or when the parameters describe no row and
+// the data passes unchanged.
+std::unique_ptr<TFilterStage> NewPredictorStage(TDecodeOutput Output, const TPDFFlateParms& Parms);
 
 }  // namespace zenta
