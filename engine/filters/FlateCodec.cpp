@@ -97,7 +97,8 @@ void TInflateStage::Decode(std::string_view Input) {
       continue;
     }
     // Damage, a preset dictionary asked for, or a call that makes no progress, which would loop.
-    if (ret != Z_OK || (FStream.avail_out == roomBefore && FStream.avail_in == inputBefore)) return Stop(true);
+    if (ret != Z_OK || (FStream.avail_out == roomBefore && FStream.avail_in == inputBefore))
+      return Stop(true);
     outputFilled = FStream.avail_out == 0;
   }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/filters/DecodeLimits.h"
+
 namespace zenta {
 
 namespace {
@@ -127,7 +129,10 @@ class TPredictorStage final : public TFilterStage {
       if (Parms.Predictor >= 2) MarkCut();  // a predictor that describes no row is not undone
     } else {
       FKind = Parms.Predictor >= 10 ? TKind::PNG : (Parms.Predictor == 2 ? TKind::TIFF : TKind::Rows);
-      FStride = static_cast<std::size_t>(FLayout.rowBytes) + (FKind == TKind::PNG ? 1 : 0);
+      FRowSize = static_cast<std::size_t>(FLayout.rowBytes);
+      FStride = FRowSize + (FKind == TKind::PNG ? 1 : 0);
+      // A row that no decoder's output can fill is never whole: nothing is decoded, or held.
+      if (FStride > GetMaxDecodedSize()) Stop(true);
     }
   }
 
@@ -139,17 +144,45 @@ class TPredictorStage final : public TFilterStage {
 
  private:
   enum class TKind { Pass, PNG, TIFF, Rows };
-  void DecodeRow(const Byte* Row);
+  // Decodes Rows rows from In (FStride bytes each) into Out (FRowSize bytes each); Above is the
+  // decoded row above the first one, null for the first row of all.
+  void DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, const Byte* Above) const;
+  const Byte* Above() const { return FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data()) : nullptr; }
+  void KeepAbove(const char* Row) {
+    if (FKind != TKind::PNG) return;
+    FAbove.assign(Row, FRowSize);
+    FHasAbove = true;
+  }
 
   TPDFFlateParms FParms;
   RowLayout FLayout;
   TKind FKind = TKind::Pass;
-  std::size_t FStride = 0;  // input bytes of one row
-  std::string FRow;         // the part of a row that earlier pieces gave
-  std::string FDecoded;     // the row just decoded
-  std::string FAbove;       // the PNG row above it, once there is one
+  std::size_t FRowSize = 0;  // decoded bytes of one row
+  std::size_t FStride = 0;   // input bytes of one row
+  std::string FRow;          // the part of a row that earlier pieces gave
+  std::string FDecoded;      // a row decoded on its own
+  std::string FAbove;        // the last PNG row decoded, once there is one
   bool FHasAbove = false;
 };
+
+void TPredictorStage::DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, const Byte* Above) const {
+  switch (FKind) {
+    case TKind::PNG:
+      for (std::size_t k = 0; k < Rows; ++k, In += FStride, Out += FRowSize) {
+        DecodePNGRow(In[0], In + 1, Above, Out, FLayout);
+        Above = Out;
+      }
+      break;
+    case TKind::TIFF:
+      std::copy_n(In, Rows * FRowSize, Out);  // bits past a row's last component stay as they came
+      for (std::size_t k = 0; k < Rows; ++k, In += FStride, Out += FRowSize)
+        DecodeTIFFRow(In, Out, FParms, FLayout);
+      break;
+    default:
+      std::copy_n(In, Rows * FRowSize, Out);
+      break;
+  }
+}
 
 void TPredictorStage::Decode(std::string_view Input) {
   if (FKind == TKind::Pass) {
@@ -157,44 +190,33 @@ void TPredictorStage::Decode(std::string_view Input) {
     return;
   }
   while (!Input.empty()) {
-    if (FRow.empty() && Input.size() >= FStride) {
-      // A whole row in the piece is decoded where it stands.
-      DecodeRow(reinterpret_cast<const Byte*>(Input.data()));
-      Input.remove_prefix(FStride);
+    std::size_t room = 0;
+    char* out = FRow.empty() && Input.size() >= FStride ? FOut.Room(room, Input.size()) : nullptr;
+    if (const std::size_t rows = std::min(Input.size() / FStride, room / FRowSize); rows > 0) {
+      // Whole rows of the piece are decoded straight into the output, each under the one before.
+      DecodeRows(reinterpret_cast<const Byte*>(Input.data()), reinterpret_cast<Byte*>(out), rows, Above());
+      KeepAbove(out + (rows - 1) * FRowSize);
+      FOut.Commit(rows * FRowSize);
+      Input.remove_prefix(rows * FStride);
     } else {
-      const std::size_t take = std::min(FStride - FRow.size(), Input.size());
-      FRow.append(Input.substr(0, take));
-      Input.remove_prefix(take);
-      if (FRow.size() < FStride) return;
-      DecodeRow(reinterpret_cast<const Byte*>(FRow.data()));
+      // A row cut between pieces, or one longer than the room left: decoded on its own.
+      const char* row = Input.data();
+      if (!FRow.empty() || Input.size() < FStride) {
+        const std::size_t take = std::min(FStride - FRow.size(), Input.size());
+        FRow.append(Input.substr(0, take));
+        Input.remove_prefix(take);
+        if (FRow.size() < FStride) return;
+        row = FRow.data();
+      } else {
+        Input.remove_prefix(FStride);
+      }
+      FDecoded.resize(FRowSize);
+      DecodeRows(reinterpret_cast<const Byte*>(row), reinterpret_cast<Byte*>(FDecoded.data()), 1, Above());
       FRow.clear();
+      KeepAbove(FDecoded.data());
+      FOut.Put(FDecoded);
     }
     if (StopIfBlocked()) return;
-  }
-}
-
-void TPredictorStage::DecodeRow(const Byte* Row) {
-  const std::size_t size = FStride - (FKind == TKind::PNG ? 1 : 0);
-  if (FKind == TKind::Rows) {
-    FOut.Put(std::string_view(reinterpret_cast<const char*>(Row), size));
-    return;
-  }
-  Byte* out = nullptr;
-  if (FKind == TKind::TIFF) {
-    // Bits past the row's last component stay as they came.
-    FDecoded.assign(reinterpret_cast<const char*>(Row), size);
-    out = reinterpret_cast<Byte*>(FDecoded.data());
-    DecodeTIFFRow(Row, out, FParms, FLayout);
-  } else {
-    FDecoded.resize(size);
-    out = reinterpret_cast<Byte*>(FDecoded.data());
-    DecodePNGRow(Row[0], Row + 1, FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data()) : nullptr, out,
-                 FLayout);
-  }
-  FOut.Put(FDecoded);
-  if (FKind == TKind::PNG) {
-    FDecoded.swap(FAbove);
-    FHasAbove = true;
   }
 }
 

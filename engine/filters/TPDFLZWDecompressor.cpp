@@ -134,7 +134,8 @@ void TPDFLZWDecompressor::AddEntry(unsigned Prefix, uint8_t LastByte) {
 void TPDFLZWDecompressor::WriteEntry(unsigned Code, TDecodeOutput& Output) {
   const std::size_t length = FLength[Code];
   std::size_t pos = length;
-  for (unsigned c = Code; c != kNoCode && pos > 0; c = FPrefix[c]) FEntry[--pos] = static_cast<char>(FLastByte[c]);
+  for (unsigned c = Code; c != kNoCode && pos > 0; c = FPrefix[c])
+    FEntry[--pos] = static_cast<char>(FLastByte[c]);
   Output.Put(std::string_view(FEntry.data() + pos, length - pos));
 }
 

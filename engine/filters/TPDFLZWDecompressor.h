@@ -57,7 +57,7 @@ class TPDFLZWDecompressor {
   static constexpr unsigned FInitialCodeSize = 9;
   unsigned FCodeSize = 9;
 
-  uint64_t FBits = 0;      // bits read and not yet taken by a code (the low FBitCount)
+  uint64_t FBits = 0;  // bits read and not yet taken by a code (the low FBitCount)
   unsigned FBitCount = 0;
   unsigned FClearCode = 256;
   unsigned FEOICode = 257;

@@ -59,7 +59,8 @@ std::vector<TPDFFilterStep> TPDFStream::FilterSteps() const {
 
 std::string TPDFStream::GetDecodedStream() const { return DecodeFilterChain(FStream, FilterSteps()); }
 
-bool TPDFStream::DecodeInPieces(std::size_t PieceSize, const std::function<void(std::string_view)>& Sink) const {
+bool TPDFStream::DecodeInPieces(std::size_t PieceSize,
+                                const std::function<void(std::string_view)>& Sink) const {
   return DecodeFilterChainInPieces(FStream, FilterSteps(), PieceSize, Sink);
 }
 

@@ -117,8 +117,8 @@ TEST(UnpaintedPictures, ExtractAndDeleteKeepOnlyWhatTheirPagesPaint) {
     ASSERT_EQ(doc.DeletePages(c.keptPages + 1, 3 - c.keptPages), 3 - c.keptPages);
     ASSERT_TRUE(doc.SaveToFile(W(dir / "delete.pdf")));
     for (const char* output : {"extract.pdf", "delete.pdf"}) {
-      SCOPED_TRACE(std::string(output) + ": " + c.shared + " " + (c.firstDict.empty() ? c.firstContent : c.firstDict) +
-                   " " + std::to_string(c.keptPages));
+      SCOPED_TRACE(std::string(output) + ": " + c.shared + " " +
+                   (c.firstDict.empty() ? c.firstContent : c.firstDict) + " " + std::to_string(c.keptPages));
       const auto check = pdforacle::QpdfCheck(dir / output, c.kept == "123");  // qpdf warns of the string
       EXPECT_TRUE(check.ok) << check.output;
       const std::string out = testenv::ReadFile(dir / output);

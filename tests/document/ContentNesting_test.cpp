@@ -75,13 +75,15 @@ TEST(ContentNestingStreams, ContentIsReadInPiecesThroughEveryChainAsDecodedWhole
       {"plain", arena.NewStream(content, false)},
       {"Flate", arena.NewStream(content, true)},
       {"Flate in an array", Filtered(arena, "<< /Filter [/FlateDecode] >>", ZlibCompress(content))},
-      {"Flate twice", Filtered(arena, "<< /Filter [/FlateDecode /FlateDecode] >>", ZlibCompress(ZlibCompress(content)))},
+      {"Flate twice",
+       Filtered(arena, "<< /Filter [/FlateDecode /FlateDecode] >>", ZlibCompress(ZlibCompress(content)))},
       {"ASCII85 then Flate", Filtered(arena, "<< /Filter [/ASCII85Decode /FlateDecode] >>",
                                       codectest::EncodeASCII85(ZlibCompress(content)))},
       {"hex then LZW", Filtered(arena, "<< /Filter [/ASCIIHexDecode /LZWDecode] >>",
                                 codectest::EncodeHex(codectest::EncodeLZWLiterals(content, true)))},
-      {"Flate with PNG rows", Filtered(arena, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 100 >> >>",
-                                       ZlibCompress(pngRows))},
+      {"Flate with PNG rows",
+       Filtered(arena, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 100 >> >>",
+                ZlibCompress(pngRows))},
   };
   for (const Form& f : forms) {
     ASSERT_EQ(f.stream->GetDecodedStream(), content) << f.what;

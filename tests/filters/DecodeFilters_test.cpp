@@ -173,7 +173,11 @@ std::vector<ChainCase> ChainCases() {
       {"no filter", {}, text, text, true},
       {"Flate", {Step("FlateDecode")}, ZlibCompress(text), text, true},
       {"Flate twice", {Step("FlateDecode"), Step("Fl")}, ZlibCompress(ZlibCompress(content)), content, true},
-      {"ASCII85 then Flate", {Step("A85"), Step("FlateDecode")}, EncodeASCII85(ZlibCompress(text)), text, true},
+      {"ASCII85 then Flate",
+       {Step("A85"), Step("FlateDecode")},
+       EncodeASCII85(ZlibCompress(text)),
+       text,
+       true},
       {"Flate then ASCII85", {Step("FlateDecode"), Step("ASCII85Decode")}, ZlibCompress(a85), text, true},
       {"ASCII85 twice", {Step("A85"), Step("A85")}, EncodeASCII85(a85), text, true},
       {"Flate, hex, ASCII85",
@@ -181,7 +185,10 @@ std::vector<ChainCase> ChainCases() {
        ZlibCompress(EncodeHex(EncodeASCII85(text.substr(0, 8000))) + "junk after the end"),
        text.substr(0, 8000),
        true},
-      {"hex then LZW", {Step("ASCIIHexDecode"), Step("LZWDecode")}, EncodeHex(EncodeLZWLiterals(text, true)), text,
+      {"hex then LZW",
+       {Step("ASCIIHexDecode"), Step("LZWDecode")},
+       EncodeHex(EncodeLZWLiterals(text, true)),
+       text,
        true},
       {"Flate then LZW without early change",
        {Step("FlateDecode"), Step("LZWDecode", 1, 1, 1, 0)},
@@ -212,8 +219,11 @@ std::vector<ChainCase> ChainCases() {
        content.substr(0, 1000),
        false,
        true},
-      {"Flate without its last block", {Step("FlateDecode")}, codectest::UnfinishedZlibStream(text) + "\xFF\xFF",
-       text, false},
+      {"Flate without its last block",
+       {Step("FlateDecode")},
+       codectest::UnfinishedZlibStream(text) + "\xFF\xFF",
+       text,
+       false},
       {"not zlib", {Step("FlateDecode"), Step("FlateDecode")}, ZlibCompress("not zlib"), "", false},
       {"ASCII85 without its end",
        {Step("FlateDecode"), Step("A85")},
@@ -227,7 +237,11 @@ std::vector<ChainCase> ChainCases() {
        text.substr(0, 1000),
        false,
        true},
-      {"a filter not decoded", {Step("FlateDecode"), Step("RunLengthDecode")}, ZlibCompress(text), text, false},
+      {"a filter not decoded",
+       {Step("FlateDecode"), Step("RunLengthDecode")},
+       ZlibCompress(text),
+       text,
+       false},
       // Over the ceiling: the first kCeiling bytes.
       {"Flate twice over the ceiling",
        {Step("FlateDecode"), Step("FlateDecode")},
@@ -240,9 +254,20 @@ std::vector<ChainCase> ChainCases() {
        randomBytes.substr(0, 1000),
        false,
        true},
-      {"ASCII85 zeros over the ceiling", {Step("Fl"), Step("A85")}, ZlibCompress(std::string(20000, 'z') + "~>"),
-       std::string(kCeiling, '\0'), false},
-      {"LZW over the ceiling", {Step("LZWDecode")}, EncodeLZWLiterals(noise, true), noise.substr(0, kCeiling),
+      {"ASCII85 zeros over the ceiling",
+       {Step("Fl"), Step("A85")},
+       ZlibCompress(std::string(20000, 'z') + "~>"),
+       std::string(kCeiling, '\0'),
+       false},
+      {"rows longer than the ceiling",
+       {Step("FlateDecode", 12, 1, static_cast<int>(kCeiling))},
+       ZlibCompress(std::string(3 * kCeiling, '\0')),
+       "",
+       false},
+      {"LZW over the ceiling",
+       {Step("LZWDecode")},
+       EncodeLZWLiterals(noise, true),
+       noise.substr(0, kCeiling),
        false},
   };
   return cases;
@@ -256,8 +281,10 @@ TEST(DecodeFilterChainTest, PiecesOfEverySizeJoinToTheWholeDecode) {
   for (const ChainCase& c : ChainCases()) {
     SCOPED_TRACE(c.what);
     const std::string whole = DecodeFilterChain(c.data, c.chain);
-    EXPECT_TRUE(c.prefix ? whole.size() >= c.expected.size() && whole.starts_with(c.expected) : whole == c.expected)
-        << "the whole decode gives " << whole.size() << " bytes, not the " << c.expected.size() << " expected";
+    EXPECT_TRUE(c.prefix ? whole.size() >= c.expected.size() && whole.starts_with(c.expected)
+                         : whole == c.expected)
+        << "the whole decode gives " << whole.size() << " bytes, not the " << c.expected.size()
+        << " expected";
     EXPECT_LE(whole.size(), kCeiling);
     for (const std::size_t size : pieceSizes) {
       std::string joined;

@@ -198,7 +198,8 @@ inline std::string TIFFEncode8(const std::vector<std::string>& rows, int colors)
   std::string out;
   for (const std::string& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i)
-      out.push_back(static_cast<char>(row[i] - (i >= static_cast<std::size_t>(colors) ? row[i - colors] : 0)));
+      out.push_back(
+          static_cast<char>(row[i] - (i >= static_cast<std::size_t>(colors) ? row[i - colors] : 0)));
   return out;
 }
 

@@ -66,7 +66,8 @@ TEST(ContentPaintedNames, ReadsEveryChainInPiecesAndRefusesWhatItCannotReadWhole
     TPDFStream* stream = arena.NewStreamWithDict(
         c.data, PDFCast<TPDFDictionary>(arena.Decode("<< /Filter " + std::string(c.filter) + " >>")));
     std::unordered_set<std::string> names;
-    EXPECT_EQ(CollectPaintedNames(*stream, names), c.whole) << c.filter << " of " << c.data.size() << " bytes";
+    EXPECT_EQ(CollectPaintedNames(*stream, names), c.whole)
+        << c.filter << " of " << c.data.size() << " bytes";
     if (c.whole) EXPECT_EQ(Sorted(names), all) << c.filter;
   }
 }

@@ -82,7 +82,8 @@ TEST(TPDFStreamDataTest, FilterChainsAndParameters) {
     // Read in pieces, the same filters and parameters give the same bytes.
     for (const std::size_t piece : {1, 7}) {
       std::string joined;
-      EXPECT_EQ(stream->DecodeInPieces(piece, [&](std::string_view Piece) { joined += Piece; }), c.whole) << c.dict;
+      EXPECT_EQ(stream->DecodeInPieces(piece, [&](std::string_view Piece) { joined += Piece; }), c.whole)
+          << c.dict;
       EXPECT_EQ(joined, c.expected) << c.dict << " in pieces of " << piece;
     }
   }
