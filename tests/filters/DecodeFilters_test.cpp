@@ -277,7 +277,8 @@ TEST(DecodeFilterChainTest, PiecesOfEverySizeJoinToTheWholeDecode) {
   const codectest::ScopedDecodeLimit limit(kCeiling);
   std::vector<std::size_t> pieceSizes;
   for (std::size_t size = 1; size <= 40; ++size) pieceSizes.push_back(size);
-  for (const std::size_t size : {97, 4096, 65536, 1 << 20}) pieceSizes.push_back(size);
+  // Also multiples of the PNG rows' 100 bytes, so that whole rows meet whole rows at the cuts.
+  for (const std::size_t size : {97, 100, 300, 4096, 65536, 1 << 20}) pieceSizes.push_back(size);
   for (const ChainCase& c : ChainCases()) {
     SCOPED_TRACE(c.what);
     const std::string whole = DecodeFilterChain(c.data, c.chain);
