@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,9 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(zenta::ASCII85Decode(payload).size() <= payload.size() * 4);
       break;
     default: {
-      // A chain, as a stream with two filters.
+      // A chain, as a stream with two filters: read in pieces it gives what it gives whole, in
+      // pieces no larger than asked.
       const std::string once = zenta::ApplyDecodeFilter(name, &parms, payload);
       zenta::ApplyDecodeFilter(kFilterNames[data[5] % std::size(kFilterNames)], nullptr, once);
+      const zenta::TPDFFilterStep chain[] = {
+          {std::string(name), parms},
+          {std::string(kFilterNames[data[5] % std::size(kFilterNames)]), std::nullopt}};
+      const std::size_t piece = 1 + data[4] % 97;
+      std::string joined;
+      zenta::DecodeFilterChainInPieces(payload, chain, piece, [&](std::string_view Piece) {
+        Check(!Piece.empty() && Piece.size() <= piece);
+        joined += Piece;
+      });
+      Check(joined == zenta::DecodeFilterChain(payload, chain));
       break;
     }
   }

@@ -1,6 +1,5 @@
 #include "engine/document/ContentNesting.h"
 
-#include "engine/filters/FlateCodec.h"
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
@@ -39,10 +38,7 @@ int OpenLevelsAfter(std::string_view Content, int StartLevel) {
 
 int OpenLevelsAfter(const TPDFStream& Stream, int StartLevel) {
   TContentNesting nesting(StartLevel);
-  if (ContentFilterOf(Stream) == TContentFilter::PlainFlate)
-    InflateInChunks(Stream.Stream(), kContentPiece, [&](std::string_view Piece) { nesting.Feed(Piece); });
-  else
-    nesting.Feed(Stream.GetDecodedStream());
+  Stream.DecodeInPieces(kContentPiece, [&](std::string_view Piece) { nesting.Feed(Piece); });
   return nesting.Level();
 }
 

@@ -27,8 +27,8 @@ class TContentNesting {
 // The level after Content when it starts at StartLevel; a Q with nothing open is ignored, as
 // readers ignore it.
 int OpenLevelsAfter(std::string_view Content, int StartLevel = 0);
-// The same for a content stream's decoded data, read in pieces of bounded size where its filters
-// allow it (Flate without a predictor), so a stream that inflates to gigabytes is not held.
+// The same for a content stream's decoded data, read in pieces of bounded size through its whole
+// chain of filters, so a stream that decodes to gigabytes is not held.
 int OpenLevelsAfter(const TPDFStream& Stream, int StartLevel = 0);
 
 }  // namespace zenta

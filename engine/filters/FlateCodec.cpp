@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <functional>
 #include <new>
 
 #include "engine/base/EngineExceptions.h"
@@ -38,17 +37,71 @@ class DeflateStream {
   z_stream stream{};
 };
 
-class InflateStream {
+// Inflates what it is fed; its output buffer is the next stage's piece, or the collected string.
+class TInflateStage final : public TFilterStage {
  public:
-  InflateStream() { ok = inflateInit(&stream) == Z_OK; }
-  ~InflateStream() {
-    if (ok) inflateEnd(&stream);
+  explicit TInflateStage(TDecodeOutput Output) : TFilterStage(std::move(Output)) {
+    FStarted = inflateInit(&FStream) == Z_OK;
+    if (!FStarted) Fail();
   }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-  z_stream stream{};
-  bool ok = false;
+  ~TInflateStage() override {
+    if (FStarted) inflateEnd(&FStream);
+  }
+  // zlib failed for a reason other than the data (such as running out of memory).
+  bool Failed() const { return FFailed; }
+
+ protected:
+  void Decode(std::string_view Input) override;
+  void Close() override {
+    if (FHadInput) Stop(true);  // the data ends before the end of its zlib stream
+  }
+
+ private:
+  void Fail() {
+    FFailed = true;
+    Stop(true);
+  }
+
+  z_stream FStream{};
+  bool FStarted = false;
+  bool FFailed = false;
+  bool FHadInput = false;
 };
+
+void TInflateStage::Decode(std::string_view Input) {
+  if (Input.empty()) return;
+  FHadInput = true;
+  std::size_t consumed = 0;
+  bool outputFilled = false;  // zlib may hold more output than the last call had room for
+  for (;;) {
+    if (FStream.avail_in == 0 && consumed < Input.size()) {
+      FStream.avail_in = static_cast<uInt>(std::min(Input.size() - consumed, kMaxZlibChunk));
+      FStream.next_in = ZIn(Input, consumed);
+      consumed += FStream.avail_in;
+    }
+    if (FStream.avail_in == 0 && !outputFilled) return;  // all taken: wait for the next piece
+    if (StopIfBlocked()) return;
+    std::size_t size = 0;
+    char* room = FOut.Room(size, (Input.size() + 255) / 256 * 256);
+    FStream.avail_out = static_cast<uInt>(std::min(size, kMaxZlibChunk));
+    FStream.next_out = reinterpret_cast<Bytef*>(room);
+    const uInt roomBefore = FStream.avail_out;
+    const uInt inputBefore = FStream.avail_in;
+    const int ret = inflate(&FStream, Z_NO_FLUSH);
+    FOut.Commit(roomBefore - FStream.avail_out);
+    if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return Fail();
+    if (ret == Z_STREAM_END) return Stop(false);
+    // Without input zlib can say no more until the next piece comes.
+    if (ret == Z_BUF_ERROR && FStream.avail_in == 0) {
+      outputFilled = false;
+      continue;
+    }
+    // Damage, a preset dictionary asked for, or a call that makes no progress, which would loop.
+    if (ret != Z_OK || (FStream.avail_out == roomBefore && FStream.avail_in == inputBefore))
+      return Stop(true);
+    outputFilled = FStream.avail_out == 0;
+  }
+}
 
 }  // namespace
 
@@ -97,82 +150,30 @@ std::string DeflateString(std::string_view Data, TFlateLevel Level) {
 
 std::string InflateString(std::string_view Data) {
   if (Data.empty()) return {};
-  const std::size_t cap = GetMaxDecodedSize();
   try {
-    InflateStream zs;
-    if (!zs.ok) return {};
-    z_stream& s = zs.stream;
-    std::string out;
-    // Start near the input size and double: the output of real streams is a few times the input.
-    const std::size_t start = std::max<std::size_t>((Data.size() + 255) / 256 * 256, 1024);
-    out.resize(std::min(start, cap));
-    std::size_t consumed = 0;
-    std::size_t produced = 0;
-    for (;;) {
-      if (produced == out.size()) {
-        if (out.size() >= cap) break;  // the cap keeps what was decoded
-        out.resize(out.size() > cap / 2 ? cap : out.size() * 2);
-      }
-      // Once the input is used up zlib may still hold output; the call without input that
-      // follows gives it, or makes no progress when the stream was cut.
-      if (s.avail_in == 0 && consumed < Data.size()) {
-        s.avail_in = static_cast<uInt>(std::min(Data.size() - consumed, kMaxZlibChunk));
-        s.next_in = ZIn(Data, consumed);
-        consumed += s.avail_in;
-      }
-      s.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxZlibChunk));
-      s.next_out = ZOut(out, produced);
-      const uInt roomBefore = s.avail_out;
-      const uInt inputBefore = s.avail_in;
-      const int ret = inflate(&s, Z_NO_FLUSH);
-      produced += roomBefore - s.avail_out;
-      if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return {};
-      // Stream end, data error, a preset dictionary asked for: keep the output so far. So too
-      // when a call makes no progress, which would otherwise loop.
-      if (ret != Z_OK) break;
-      if (s.avail_out == roomBefore && s.avail_in == inputBefore) break;
-    }
-    out.resize(produced);
-    return out;
+    TInflateStage stage{TDecodeOutput()};
+    stage.Write(Data);
+    stage.Finish();
+    return stage.Failed() ? std::string() : stage.TakeOutput();
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 
-bool InflateInChunks(std::string_view Data, std::size_t ChunkSize,
-                     const std::function<void(std::string_view)>& Sink) {
-  if (Data.empty()) return true;
-  ChunkSize = std::clamp<std::size_t>(ChunkSize, 1, kMaxZlibChunk);
-  InflateStream zs;
-  if (!zs.ok) return false;
-  z_stream& s = zs.stream;
-  std::string piece(ChunkSize, '\0');
-  std::size_t consumed = 0;
-  std::size_t room = GetMaxDecodedSize();
-  while (room > 0) {
-    if (s.avail_in == 0 && consumed < Data.size()) {
-      s.avail_in = static_cast<uInt>(std::min(Data.size() - consumed, kMaxZlibChunk));
-      s.next_in = ZIn(Data, consumed);
-      consumed += s.avail_in;
-    }
-    s.avail_out = static_cast<uInt>(std::min(ChunkSize, room));
-    s.next_out = ZOut(piece, 0);
-    const uInt roomBefore = s.avail_out;
-    const uInt inputBefore = s.avail_in;
-    const int ret = inflate(&s, Z_NO_FLUSH);
-    const std::size_t produced = roomBefore - s.avail_out;
-    if (ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) return false;
-    room -= produced;
-    if (produced > 0) Sink(std::string_view(piece.data(), produced));
-    // The same ends as InflateString's: stream end, damage, or a call that makes no progress.
-    if (ret != Z_OK) return ret == Z_STREAM_END;
-    if (produced == 0 && s.avail_in == inputBefore) return false;
-  }
-  return false;  // the ceiling
+std::unique_ptr<TFilterStage> NewInflateStage(TDecodeOutput Output) {
+  return std::make_unique<TInflateStage>(std::move(Output));
 }
 
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms) {
-  return ApplyPredictor(InflateString(Data), Parms);
+  try {
+    const std::unique_ptr<TFilterStage> rows = NewPredictorStage(TDecodeOutput(), Parms);
+    TInflateStage stage{TDecodeOutput(*rows, kWholePiece)};
+    stage.Write(Data);
+    stage.Finish();
+    return stage.Failed() ? std::string() : rows->TakeOutput();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace zenta

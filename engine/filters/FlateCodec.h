@@ -3,10 +3,11 @@
 // by GetMaxDecodedSize().
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/filters/DecodeStage.h"
 #include "engine/filters/Predictors.h"
 
 namespace zenta {
@@ -28,12 +29,10 @@ std::string DeflateString(std::string_view Data, TFlateLevel Level = TFlateLevel
 // Data, or a zlib failure of another kind (such as running out of memory), gives "".
 std::string InflateString(std::string_view Data);
 
-// The bytes InflateString gives, handed to Sink in order in pieces of at most ChunkSize bytes, so
-// that no more than one piece is held at a time. A zlib failure of another kind (such as running
-// out of memory) ends the pieces where it happens. True only when the data decoded to its end
-// within the ceiling, with no damage.
-bool InflateInChunks(std::string_view Data, std::size_t ChunkSize,
-                     const std::function<void(std::string_view)>& Sink);
+// The same decoding fed in pieces: the stage's output is the bytes InflateString gives for the
+// pieces joined, except that a zlib failure of another kind ends it where it happens. It is Cut
+// unless the data decoded to its end within the ceiling, with no damage (no data is not cut).
+std::unique_ptr<TFilterStage> NewInflateStage(TDecodeOutput Output);
 
 // InflateString followed by ApplyPredictor.
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms);

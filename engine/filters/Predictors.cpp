@@ -1,7 +1,10 @@
 #include "engine/filters/Predictors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+#include "engine/filters/DecodeLimits.h"
 
 namespace zenta {
 
@@ -69,20 +72,6 @@ void DecodePNGRow(int type, const Byte* in, const Byte* above, Byte* out, const 
   }
 }
 
-std::string DecodePNGRows(std::string_view Data, const RowLayout& Layout) {
-  const int64_t stride = Layout.rowBytes + 1;
-  const int64_t rows = static_cast<int64_t>(Data.size()) / stride;
-  std::string result(static_cast<size_t>(rows * Layout.rowBytes), '\0');
-  const Byte* in = reinterpret_cast<const Byte*>(Data.data());
-  Byte* out = reinterpret_cast<Byte*>(result.data());
-  for (int64_t row = 0; row < rows; ++row) {
-    const Byte* src = in + row * stride;
-    Byte* dst = out + row * Layout.rowBytes;
-    DecodePNGRow(src[0], src + 1, row > 0 ? dst - Layout.rowBytes : nullptr, dst, Layout);
-  }
-  return result;
-}
-
 // Components are packed from the most significant bit of each byte; a row starts on a byte.
 unsigned ReadBits(const Byte* row, int64_t bitPos, int width) {
   unsigned value = 0;
@@ -129,22 +118,119 @@ void DecodeTIFFRow(const Byte* in, Byte* out, const TPDFFlateParms& Parms, const
   }
 }
 
+class TPredictorStage final : public TFilterStage {
+ public:
+  TPredictorStage(TDecodeOutput Output, const TPDFFlateParms& Parms)
+      : TFilterStage(std::move(Output)), FParms(Parms) {
+    FOut.RemoveCeiling();  // rows never outgrow the data they come from
+    const bool rows = Parms.Predictor >= 2 && ComputeLayout(Parms, FLayout);
+    if (!rows || (Parms.Predictor == 2 && Parms.BitsPerComponent > 16)) {
+      FKind = TKind::Pass;
+      if (Parms.Predictor >= 2) MarkCut();  // a predictor that describes no row is not undone
+    } else {
+      FKind = Parms.Predictor >= 10 ? TKind::PNG : (Parms.Predictor == 2 ? TKind::TIFF : TKind::Rows);
+      FRowSize = static_cast<std::size_t>(FLayout.rowBytes);
+      FStride = FRowSize + (FKind == TKind::PNG ? 1 : 0);
+      // A row that no decoder's output can fill is never whole: nothing is decoded, or held.
+      if (FStride > GetMaxDecodedSize()) Stop(true);
+    }
+  }
+
+ protected:
+  void Decode(std::string_view Input) override;
+  void Close() override {
+    if (!FRow.empty()) MarkCut();  // a partial row is dropped
+  }
+
+ private:
+  enum class TKind { Pass, PNG, TIFF, Rows };
+  // Decodes Rows rows from In (FStride bytes each) into Out (FRowSize bytes each); Above is the
+  // decoded row above the first one, null for the first row of all.
+  void DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, const Byte* Above) const;
+  const Byte* Above() const { return FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data()) : nullptr; }
+  void KeepAbove(const char* Row) {
+    if (FKind != TKind::PNG) return;
+    FAbove.assign(Row, FRowSize);
+    FHasAbove = true;
+  }
+
+  TPDFFlateParms FParms;
+  RowLayout FLayout;
+  TKind FKind = TKind::Pass;
+  std::size_t FRowSize = 0;  // decoded bytes of one row
+  std::size_t FStride = 0;   // input bytes of one row
+  std::string FRow;          // the part of a row that earlier pieces gave
+  std::string FDecoded;      // a row decoded on its own
+  std::string FAbove;        // the last PNG row decoded, once there is one
+  bool FHasAbove = false;
+};
+
+void TPredictorStage::DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, const Byte* Above) const {
+  switch (FKind) {
+    case TKind::PNG:
+      for (std::size_t k = 0; k < Rows; ++k, In += FStride, Out += FRowSize) {
+        DecodePNGRow(In[0], In + 1, Above, Out, FLayout);
+        Above = Out;
+      }
+      break;
+    case TKind::TIFF:
+      std::copy_n(In, Rows * FRowSize, Out);  // bits past a row's last component stay as they came
+      for (std::size_t k = 0; k < Rows; ++k, In += FStride, Out += FRowSize)
+        DecodeTIFFRow(In, Out, FParms, FLayout);
+      break;
+    default:
+      std::copy_n(In, Rows * FRowSize, Out);
+      break;
+  }
+}
+
+void TPredictorStage::Decode(std::string_view Input) {
+  if (FKind == TKind::Pass) {
+    FOut.Put(Input);
+    return;
+  }
+  while (!Input.empty()) {
+    std::size_t room = 0;
+    char* out = FRow.empty() && Input.size() >= FStride ? FOut.Room(room, Input.size()) : nullptr;
+    if (const std::size_t rows = std::min(Input.size() / FStride, room / FRowSize); rows > 0) {
+      // Whole rows of the piece are decoded straight into the output, each under the one before.
+      DecodeRows(reinterpret_cast<const Byte*>(Input.data()), reinterpret_cast<Byte*>(out), rows, Above());
+      KeepAbove(out + (rows - 1) * FRowSize);
+      FOut.Commit(rows * FRowSize);
+      Input.remove_prefix(rows * FStride);
+    } else {
+      // A row cut between pieces, or one longer than the room left: decoded on its own.
+      const char* row = Input.data();
+      if (!FRow.empty() || Input.size() < FStride) {
+        const std::size_t take = std::min(FStride - FRow.size(), Input.size());
+        FRow.append(Input.substr(0, take));
+        Input.remove_prefix(take);
+        if (FRow.size() < FStride) return;
+        row = FRow.data();
+      } else {
+        Input.remove_prefix(FStride);
+      }
+      FDecoded.resize(FRowSize);
+      DecodeRows(reinterpret_cast<const Byte*>(row), reinterpret_cast<Byte*>(FDecoded.data()), 1, Above());
+      FRow.clear();
+      KeepAbove(FDecoded.data());
+      FOut.Put(FDecoded);
+    }
+    if (StopIfBlocked()) return;
+  }
+}
+
 }  // namespace
 
 std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms) {
-  RowLayout layout;
-  if (Parms.Predictor < 2 || !ComputeLayout(Parms, layout)) return std::string(Data);
-  if (Parms.Predictor >= 10) return DecodePNGRows(Data, layout);
-  if (Parms.Predictor == 2 && Parms.BitsPerComponent > 16) return std::string(Data);
+  TPredictorStage stage(TDecodeOutput(), Parms);
+  stage.Write(Data);
+  stage.Finish();
+  return stage.TakeOutput();
+}
 
-  const int64_t rows = static_cast<int64_t>(Data.size()) / layout.rowBytes;
-  std::string result(Data.substr(0, static_cast<size_t>(rows * layout.rowBytes)));
-  if (Parms.Predictor != 2) return result;  // rows only, nothing to undo
-  const Byte* in = reinterpret_cast<const Byte*>(Data.data());
-  Byte* out = reinterpret_cast<Byte*>(result.data());
-  for (int64_t row = 0; row < rows; ++row)
-    DecodeTIFFRow(in + row * layout.rowBytes, out + row * layout.rowBytes, Parms, layout);
-  return result;
+std::unique_ptr<TFilterStage> NewPredictorStage(TDecodeOutput Output, const TPDFFlateParms& Parms) {
+  return std::make_unique<TPredictorStage>(std::move(Output), Parms);
 }
 
 }  // namespace zenta

@@ -2,13 +2,40 @@
 
 #include <new>
 
-#include "engine/filters/DecodeLimits.h"
-
 namespace zenta {
 
 namespace {
 constexpr unsigned kMaxCodeSize = 12;
 constexpr unsigned kNoCode = 0xFFFF;
+
+class TLZWDecodeStage final : public TFilterStage {
+ public:
+  TLZWDecodeStage(TDecodeOutput Output, bool EarlyChange) : TFilterStage(std::move(Output)) {
+    FDecoder.SetFillOrder(TPDFLZWFillOrder::foTop);
+    FDecoder.SetEarlyChange(EarlyChange);
+    FDecoder.Start();
+  }
+
+ protected:
+  void Decode(std::string_view Input) override {
+    if (Input.empty()) return;
+    FHadInput = true;
+    FDecoder.Feed(Input, FOut);
+    if (FDecoder.AtEnd()) {
+      Stop(false);
+    } else {
+      StopIfBlocked();
+    }
+  }
+  void Close() override {
+    if (FHadInput) Stop(true);  // no end-of-data code
+  }
+
+ private:
+  TPDFLZWDecompressor FDecoder;
+  bool FHadInput = false;
+};
+
 }  // namespace
 
 void TPDFLZWDecompressor::ResetTable() {
@@ -23,28 +50,71 @@ void TPDFLZWDecompressor::ResetTable() {
     FFirstByte[c] = static_cast<uint8_t>(c);
     FLength[c] = 1;
   }
+  FPrevious = kNoCode;
 }
 
-// The next code, or the end code when fewer bits than a whole code are left.
-unsigned TPDFLZWDecompressor::ReadCode() {
-  const uint64_t totalBits = uint64_t{FInput.size()} * 8;
-  if (FBitPos + FCodeSize > totalBits) return FEOICode;
-  const std::size_t index = static_cast<std::size_t>(FBitPos >> 3);
-  const unsigned offset = static_cast<unsigned>(FBitPos & 7);
-  auto byteAt = [&](std::size_t i) -> uint32_t {
-    return i < FInput.size() ? static_cast<unsigned char>(FInput[i]) : 0u;
-  };
-  const uint32_t mask = (1u << FCodeSize) - 1;
-  uint32_t code;
-  if (FFillOrder == TPDFLZWFillOrder::foTop) {
-    const uint32_t window = (byteAt(index) << 16) | (byteAt(index + 1) << 8) | byteAt(index + 2);
-    code = (window >> (24 - offset - FCodeSize)) & mask;
-  } else {
-    const uint32_t window = byteAt(index) | (byteAt(index + 1) << 8) | (byteAt(index + 2) << 16);
-    code = (window >> offset) & mask;
+void TPDFLZWDecompressor::Start() {
+  FBits = 0;
+  FBitCount = 0;
+  FAtEnd = false;
+  ResetTable();
+}
+
+void TPDFLZWDecompressor::Feed(std::string_view Bytes, TDecodeOutput& Output) {
+  for (const char byte : Bytes) {
+    const uint64_t value = static_cast<unsigned char>(byte);
+    if (FFillOrder == TPDFLZWFillOrder::foTop) {
+      FBits = (FBits << 8) | value;
+    } else {
+      FBits |= value << FBitCount;
+    }
+    FBitCount += 8;
+    while (FBitCount >= FCodeSize) {
+      if (FAtEnd || Output.Full() || Output.NextEnded()) return;
+      const uint64_t mask = (uint64_t{1} << FCodeSize) - 1;
+      unsigned code;
+      if (FFillOrder == TPDFLZWFillOrder::foTop) {
+        code = static_cast<unsigned>((FBits >> (FBitCount - FCodeSize)) & mask);
+      } else {
+        code = static_cast<unsigned>(FBits & mask);
+        FBits >>= FCodeSize;
+      }
+      FBitCount -= FCodeSize;
+      DecodeCode(code, Output);
+    }
+    if (FAtEnd) return;
   }
-  FBitPos += FCodeSize;
-  return code;
+}
+
+void TPDFLZWDecompressor::DecodeCode(unsigned Code, TDecodeOutput& Output) {
+  if (Code == FEOICode) {
+    FAtEnd = true;
+    return;
+  }
+  if (Code == FClearCode) {
+    ResetTable();
+    return;
+  }
+  if (FPrevious == kNoCode) {
+    // The first code after a clear adds nothing; one naming no entry yet has nothing to say.
+    if (Code < FNextCode) {
+      WriteEntry(Code, Output);
+      FPrevious = Code;
+    }
+    return;
+  }
+  if (Code < FNextCode) {
+    WriteEntry(Code, Output);
+    AddEntry(FPrevious, FFirstByte[Code]);
+    FPrevious = Code;
+  } else {
+    // The code being defined right now (or, in damaged data, a code beyond it): the previous
+    // string followed by its own first byte.
+    const unsigned added = FNextCode;
+    AddEntry(FPrevious, FFirstByte[FPrevious]);
+    WriteEntry(added, Output);
+    FPrevious = added;
+  }
 }
 
 // Adds Prefix's string plus LastByte as the next code; a full table takes no more entries.
@@ -61,62 +131,33 @@ void TPDFLZWDecompressor::AddEntry(unsigned Prefix, uint8_t LastByte) {
   ++FNextCode;
 }
 
-void TPDFLZWDecompressor::WriteEntry(unsigned Code) {
-  const std::size_t start = FOutput.size();
-  FOutput.resize(start + FLength[Code]);  // at most 4096 bytes past the cap, trimmed at the end
-  std::size_t pos = FOutput.size();
-  for (unsigned c = Code; c != kNoCode; c = FPrefix[c]) FOutput[--pos] = static_cast<char>(FLastByte[c]);
+void TPDFLZWDecompressor::WriteEntry(unsigned Code, TDecodeOutput& Output) {
+  const std::size_t length = FLength[Code];
+  std::size_t pos = length;
+  for (unsigned c = Code; c != kNoCode && pos > 0; c = FPrefix[c])
+    FEntry[--pos] = static_cast<char>(FLastByte[c]);
+  Output.Put(std::string_view(FEntry.data() + pos, length - pos));
 }
 
 std::string TPDFLZWDecompressor::Decompress(std::string_view Input) {
-  FInput = Input;
-  FBitPos = 0;
-  FOutput.clear();
-  FMaxOutput = GetMaxDecodedSize();
-  ResetTable();
+  TDecodeOutput output;
+  Start();
   try {
-    unsigned previous = kNoCode;
-    while (FOutput.size() < FMaxOutput) {
-      const unsigned code = ReadCode();
-      if (code == FEOICode) break;
-      if (code == FClearCode) {
-        ResetTable();
-        previous = kNoCode;
-        continue;
-      }
-      if (previous == kNoCode) {
-        // The first code after a clear adds nothing; one naming no entry yet has nothing to say.
-        if (code < FNextCode) {
-          WriteEntry(code);
-          previous = code;
-        }
-        continue;
-      }
-      if (code < FNextCode) {
-        WriteEntry(code);
-        AddEntry(previous, FFirstByte[code]);
-        previous = code;
-      } else {
-        // The code being defined right now (or, in damaged data, a code beyond it): the
-        // previous string followed by its own first byte.
-        const unsigned added = FNextCode;
-        AddEntry(previous, FFirstByte[previous]);
-        WriteEntry(added);
-        previous = added;
-      }
-    }
+    Feed(Input, output);
   } catch (const std::bad_alloc&) {
     // Out of memory: keep what was decoded, as for damaged data.
   }
-  if (FOutput.size() > FMaxOutput) FOutput.resize(FMaxOutput);
-  FInput = {};
-  return std::move(FOutput);
+  return output.Take();
 }
 
 std::string TPDFLZWDecompressor::Decompress(std::string_view Input, const TPDFLZWParms& Parms) {
   std::string output = Decompress(Input);
   if (Parms.Predictor == 2 || Parms.Predictor >= 10) return ApplyPredictor(output, Parms);
   return output;
+}
+
+std::unique_ptr<TFilterStage> NewLZWDecodeStage(TDecodeOutput Output, bool EarlyChange) {
+  return std::make_unique<TLZWDecodeStage>(std::move(Output), EarlyChange);
 }
 
 }  // namespace zenta

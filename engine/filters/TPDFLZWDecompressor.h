@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/filters/DecodeStage.h"
 #include "engine/filters/Predictors.h"
 
 namespace zenta {
@@ -32,13 +34,22 @@ class TPDFLZWDecompressor {
   // The same, then the predictor of Parms undone (TIFF for 2, PNG for 10 and above).
   std::string Decompress(std::string_view Input, const TPDFLZWParms& Parms);
 
+  // The same decoding fed in pieces: Start, then Feed the pieces in order; a code cut between two
+  // pieces is read when its last bits come, and the bits left at the end are no code.
+  void Start();
+  // Writes the strings of the codes that Bytes completes to Output; stops at the end code (see
+  // AtEnd), when Output is full, or when the stage after Output ends.
+  void Feed(std::string_view Bytes, TDecodeOutput& Output);
+  // True once the end-of-data code was read.
+  bool AtEnd() const { return FAtEnd; }
+
  private:
   static constexpr unsigned kTableSize = 4096;  // 12-bit codes
 
   void ResetTable();
-  unsigned ReadCode();
+  void DecodeCode(unsigned Code, TDecodeOutput& Output);
   void AddEntry(unsigned Prefix, uint8_t LastByte);
-  void WriteEntry(unsigned Code);
+  void WriteEntry(unsigned Code, TDecodeOutput& Output);
 
   TPDFLZWFillOrder FFillOrder = TPDFLZWFillOrder::foTop;
   bool FEarlyChange = false;
@@ -46,21 +57,25 @@ class TPDFLZWDecompressor {
   static constexpr unsigned FInitialCodeSize = 9;
   unsigned FCodeSize = 9;
 
-  std::string_view FInput;
-  uint64_t FBitPos = 0;
+  uint64_t FBits = 0;  // bits read and not yet taken by a code (the low FBitCount)
+  unsigned FBitCount = 0;
   unsigned FClearCode = 256;
   unsigned FEOICode = 257;
   unsigned FNextCode = 258;
   unsigned FChangeCode = 510;
-
-  std::string FOutput;
-  std::size_t FMaxOutput = 0;
+  unsigned FPrevious = 0;  // the code before, or kNoCode right after a clear
+  bool FAtEnd = false;
 
   // The string table as prefix links: entry c is entry FPrefix[c] followed by FLastByte[c].
   std::array<uint16_t, kTableSize> FPrefix{};
   std::array<uint8_t, kTableSize> FLastByte{};
   std::array<uint8_t, kTableSize> FFirstByte{};
   std::array<uint16_t, kTableSize> FLength{};
+  std::array<char, kTableSize> FEntry{};  // one entry's string, spelt out
 };
+
+// A stage that decodes LZWDecode data fed in pieces, codes packed from the most significant bit.
+// Cut unless the end-of-data code came within the ceiling (no data is not cut).
+std::unique_ptr<TFilterStage> NewLZWDecodeStage(TDecodeOutput Output, bool EarlyChange);
 
 }  // namespace zenta

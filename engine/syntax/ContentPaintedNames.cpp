@@ -1,6 +1,5 @@
 #include "engine/syntax/ContentPaintedNames.h"
 
-#include "engine/filters/FlateCodec.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/TPDFStructure.h"
 
@@ -52,18 +51,7 @@ void TContentPaintedNames::Feed(std::string_view Piece) {
 
 bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::string>& Names) {
   TContentPaintedNames scan;
-  bool whole = true;
-  switch (ContentFilterOf(Content)) {
-    case TContentFilter::None:
-      scan.Feed(Content.Stream());
-      break;
-    case TContentFilter::PlainFlate:
-      whole =
-          InflateInChunks(Content.Stream(), kContentPiece, [&](std::string_view Piece) { scan.Feed(Piece); });
-      break;
-    case TContentFilter::Other:
-      return false;
-  }
+  const bool whole = Content.DecodeInPieces(kContentPiece, [&](std::string_view Piece) { scan.Feed(Piece); });
   scan.Feed("\n");  // ends a token at the very end of the text
   Names.insert(scan.Names().begin(), scan.Names().end());
   return whole && scan.Complete();

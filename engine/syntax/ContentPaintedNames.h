@@ -36,9 +36,10 @@ class TContentPaintedNames {
   bool FHasLastName = false;
 };
 
-// Adds to Names what Content paints. False when its text cannot be read completely: a filter
-// other than Flate without a predictor, Flate data that is damaged, cut short or over the decode
-// ceiling, or text that ends inside a string or inline image data. Names may be partly filled then.
+// Adds to Names what Content paints, its data read in pieces through its filters. False when its
+// text cannot be read completely: a filter the engine does not decode, data that is damaged, cut
+// short or over the decoded-size ceiling, or text that ends inside a string or inline image data.
+// Names may be partly filled then.
 bool CollectPaintedNames(const TPDFStream& Content, std::unordered_set<std::string>& Names);
 
 // The object number Value refers to; 0 when it is not a reference.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFSyntaxTools.h"
 
 namespace zenta {
@@ -140,27 +139,6 @@ std::optional<TContentTokenizer::TToken> TContentTokenizer::Pending() const {
   if (FState == TState::Name) return TToken{TKind::Name, FToken};
   if (FState == TState::Word) return TToken{TKind::Word, FToken};
   return std::nullopt;
-}
-
-TContentFilter ContentFilterOf(const TPDFStream& Stream) {
-  const TPDFDictionary* dict = Stream.Dictionary();
-  if (dict == nullptr) return TContentFilter::None;
-  TPDFObject* filter = dict->FindValueByKeyName("Filter", true);
-  if (filter == nullptr) return TContentFilter::None;
-  if (auto* list = PDFCast<TPDFArray>(filter)) {
-    if (list->Count() == 0) return TContentFilter::None;
-    if (list->Count() > 1) return TContentFilter::Other;
-    filter = list->GetItem(0);
-  }
-  const auto* name = PDFCast<TPDFName>(filter);
-  if (name == nullptr || (name->Name() != "FlateDecode" && name->Name() != "Fl"))
-    return TContentFilter::Other;
-  TPDFObject* parms = dict->FindValueByKeyName("DecodeParms", true);
-  if (parms == nullptr) parms = dict->FindValueByKeyName("DP", true);
-  if (auto* list = PDFCast<TPDFArray>(parms); list != nullptr && list->Count() > 0) parms = list->GetItem(0);
-  const auto* parmsDict = PDFCast<TPDFDictionary>(parms);
-  return parmsDict == nullptr || parmsDict->IntValue("Predictor", 1) < 2 ? TContentFilter::PlainFlate
-                                                                         : TContentFilter::Other;
 }
 
 }  // namespace zenta

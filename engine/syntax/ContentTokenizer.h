@@ -11,8 +11,6 @@
 
 namespace zenta {
 
-class TPDFStream;
-
 class TContentTokenizer {
  public:
   // Longer names and words are cut to their first this many bytes: no operator is that long.
@@ -48,12 +46,7 @@ class TContentTokenizer {
   int FImageMatch = 0;   // how much of "white space, E, I" the inline image data has just shown
 };
 
-// How a content stream's data can be read: as it stands, in pieces (Flate without a predictor, the
-// one filter whose damage is seen as it is read), or only through its other filters.
-enum class TContentFilter : uint8_t { None, PlainFlate, Other };
-TContentFilter ContentFilterOf(const TPDFStream& Stream);
-
-// The size of the pieces compressed content is inflated in.
+// The size of the pieces content is decoded in.
 inline constexpr std::size_t kContentPiece = std::size_t{1} << 16;
 
 }  // namespace zenta

@@ -1,8 +1,11 @@
 #pragma once
 // A PDF stream: its dictionary and its encoded bytes. The stream holds its dictionary, so the
 // dictionary stays in the arena as long as the stream does.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/WideText.h"
 #include "engine/syntax/TPDFObject.h"
@@ -11,6 +14,7 @@ namespace zenta {
 
 class TPDFDictionary;
 class TStream;
+struct TPDFFilterStep;
 
 class TPDFStream : public TPDFObject {
  public:
@@ -35,6 +39,10 @@ class TPDFStream : public TPDFObject {
   // data through. Never raises.
   std::string GetDecodedStream() const;
   WideString GetDecodedTextStream() const;
+  // The same bytes handed to Sink in pieces of at most PieceSize bytes, for readers that only scan
+  // them: what decodes to gigabytes is never held. True only when the pieces are the whole decoded
+  // data (every filter known, nothing damaged, cut short or over the decoded-size ceiling).
+  bool DecodeInPieces(std::size_t PieceSize, const std::function<void(std::string_view)>& Sink) const;
   // New data: compressed with Flate (/Filter /FlateDecode) or stored as it is (no /Filter). The
   // old decode parameters go too, since they described the old encoding. Compression failure
   // raises EZlibError.
@@ -57,6 +65,9 @@ class TPDFStream : public TPDFObject {
 
  private:
   friend class TPDFStructure;
+  // /Filter with /DecodeParms (or /DP), following references.
+  std::vector<TPDFFilterStep> FilterSteps() const;
+
   TPDFDictionary* FDictionary = nullptr;
   std::string FStream;
 };

@@ -33,38 +33,35 @@ void DropEncoding(TPDFDictionary& Dict) {
 
 }  // namespace
 
-std::string TPDFStream::GetDecodedStream() const {
-  if (FDictionary == nullptr) return FStream;
-  std::vector<std::string> filters;
+std::vector<TPDFFilterStep> TPDFStream::FilterSteps() const {
+  std::vector<TPDFFilterStep> steps;
+  if (FDictionary == nullptr) return steps;
   TPDFObject* filter = FDictionary->FindValueByKeyName("Filter", true);
   if (auto* name = PDFCast<TPDFName>(filter)) {
-    filters.push_back(name->Name());
+    steps.push_back({name->Name(), std::nullopt});
   } else if (auto* list = PDFCast<TPDFArray>(filter)) {
     for (int i = 0; i < list->Count(); ++i)
-      if (auto* item = PDFCast<TPDFName>(list->GetItem(i))) filters.push_back(item->Name());
+      if (auto* item = PDFCast<TPDFName>(list->GetItem(i))) steps.push_back({item->Name(), std::nullopt});
   }
-  if (filters.empty()) return FStream;
+  if (steps.empty()) return steps;
 
-  std::vector<const TPDFDictionary*> parms(filters.size(), nullptr);
   TPDFObject* parmsValue = FDictionary->FindValueByKeyName("DecodeParms", true);
   if (parmsValue == nullptr) parmsValue = FDictionary->FindValueByKeyName("DP", true);
   if (auto* single = PDFCast<TPDFDictionary>(parmsValue)) {
-    parms[0] = single;
+    steps[0].Parms = ReadParams(*single);
   } else if (auto* list = PDFCast<TPDFArray>(parmsValue)) {
-    for (size_t i = 0; i < parms.size() && static_cast<int>(i) < list->Count(); ++i)
-      parms[i] = PDFCast<TPDFDictionary>(list->GetItem(static_cast<int>(i)));
+    for (size_t i = 0; i < steps.size() && static_cast<int>(i) < list->Count(); ++i)
+      if (auto* parms = PDFCast<TPDFDictionary>(list->GetItem(static_cast<int>(i))))
+        steps[i].Parms = ReadParams(*parms);
   }
+  return steps;
+}
 
-  std::string data = FStream;
-  for (size_t i = 0; i < filters.size(); ++i) {
-    if (parms[i] != nullptr) {
-      const TPDFFilterParams params = ReadParams(*parms[i]);
-      data = ApplyDecodeFilter(filters[i], &params, std::move(data));
-    } else {
-      data = ApplyDecodeFilter(filters[i], nullptr, std::move(data));
-    }
-  }
-  return data;
+std::string TPDFStream::GetDecodedStream() const { return DecodeFilterChain(FStream, FilterSteps()); }
+
+bool TPDFStream::DecodeInPieces(std::size_t PieceSize,
+                                const std::function<void(std::string_view)>& Sink) const {
+  return DecodeFilterChainInPieces(FStream, FilterSteps(), PieceSize, Sink);
 }
 
 WideString TPDFStream::GetDecodedTextStream() const { return DecodeTextString(GetDecodedStream()); }

@@ -12,16 +12,8 @@ namespace {
 using codectest::SampleBytes;
 using codectest::ScopedDecodeLimit;
 
-// zlib's one-shot routines serve as the independent other side of each round trip.
-std::string ZlibCompress(const std::string& data) {
-  uLongf size = compressBound(data.size());
-  std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(data.data()), data.size(), Z_BEST_COMPRESSION),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
+using codectest::UnfinishedZlibStream;
+using codectest::ZlibCompress;
 
 std::string ZlibUncompress(const std::string& data, std::size_t expectedSize) {
   uLongf size = expectedSize + 1;
@@ -30,22 +22,6 @@ std::string ZlibUncompress(const std::string& data, std::size_t expectedSize) {
                        reinterpret_cast<const Bytef*>(data.data()), data.size()),
             Z_OK);
   out.resize(size);
-  return out;
-}
-
-// A zlib stream holding `data` whose blocks are flushed, but without its final block: a
-// truncated stream that decodes exactly to `data`.
-std::string UnfinishedZlibStream(const std::string& data) {
-  z_stream s{};
-  EXPECT_EQ(deflateInit(&s, Z_DEFAULT_COMPRESSION), Z_OK);
-  std::string out(deflateBound(&s, data.size()) + 64, '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&s, Z_FULL_FLUSH), Z_OK);
-  out.resize(out.size() - s.avail_out);
-  deflateEnd(&s);
   return out;
 }
 
@@ -164,31 +140,6 @@ TEST(FlateCodecTest, DecompressionBombStopsAtTheLimit) {
   EXPECT_EQ(out, std::string(limit, 'A'));
   // Output that ends below the limit is whole.
   EXPECT_EQ(InflateString(ZlibCompress(std::string(limit - 1, 'B'))), std::string(limit - 1, 'B'));
-}
-
-TEST(FlateCodecTest, PiecesJoinToTheWholeDecodeAndNoneIsLarger) {
-  const std::string head = SampleBytes(50000, 5);
-  const std::string whole = ZlibCompress(head);
-  const ScopedDecodeLimit guard(40000);
-  const std::string cases[] = {
-      whole,
-      whole.substr(0, whole.size() / 2),
-      UnfinishedZlibStream(head) + "\xFF\xFF\xFF\xFF",
-      ZlibCompress(std::string(1u << 20, 'A')),
-      "not zlib",
-      "",
-  };
-  for (const std::string& input : cases) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{777}, std::size_t{1} << 16}) {
-      std::string joined;
-      InflateInChunks(input, piece, [&](std::string_view Piece) {
-        EXPECT_LE(Piece.size(), piece);
-        EXPECT_FALSE(Piece.empty());
-        joined += Piece;
-      });
-      EXPECT_EQ(joined, InflateString(input)) << "input of " << input.size() << " bytes, pieces of " << piece;
-    }
-  }
 }
 
 TEST(FlateCodecTest, PredictorIsUndoneAfterInflating) {

@@ -11,45 +11,7 @@
 namespace zenta {
 namespace {
 
-// PNG filtering as an encoder does it, from the unfiltered rows; the row above the first one
-// and the bytes left of each row are zero.
-std::string PNGEncode(const std::vector<std::string>& rows, const std::vector<int>& types, int bpp) {
-  std::string out;
-  std::string above(rows[0].size(), '\0');
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::string& row = rows[r];
-    out.push_back(static_cast<char>(types[r]));
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const int raw = static_cast<unsigned char>(row[x]);
-      const int a = x >= static_cast<std::size_t>(bpp) ? static_cast<unsigned char>(row[x - bpp]) : 0;
-      const int b = static_cast<unsigned char>(above[x]);
-      const int c = x >= static_cast<std::size_t>(bpp) ? static_cast<unsigned char>(above[x - bpp]) : 0;
-      int predicted = 0;
-      switch (types[r]) {
-        case 1:
-          predicted = a;
-          break;
-        case 2:
-          predicted = b;
-          break;
-        case 3:
-          predicted = (a + b) / 2;
-          break;
-        case 4: {
-          const int p = a + b - c;
-          const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-          predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-          break;
-        }
-        default:
-          break;
-      }
-      out.push_back(static_cast<char>((raw - predicted) & 0xFF));
-    }
-    above = row;
-  }
-  return out;
-}
+using codectest::PNGEncode;
 
 std::vector<std::string> SampleRows(std::size_t count, std::size_t length, uint32_t seed) {
   std::vector<std::string> rows;

@@ -25,7 +25,8 @@ TEST(ASCII85DecodeTest, Cases) {
       {"uuuu~>", std::string(3, '\0')},    // a final group above 2^32 - 1
       {"87cUR!~>", "Hell"},                // a single leftover character
       {"~>", ""},
-      {"87cURDZ\x80\xFF{|~>", "Hello"},  // characters outside the alphabet
+      {"87cURDZ\x80\xFF{|~>", "Hello"},            // characters outside the alphabet
+      {"!!!!~ ~>", std::string("\0\0\0\x5D", 4)},  // a "~" that does not end the data is the digit 93
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -1,7 +1,11 @@
 #pragma once
 // Small forward encoders that the codec tests use to build their inputs, written from the
 // format definitions and independent of the decoders under test.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,107 @@ inline std::string PackLZWCodes(const std::vector<unsigned>& codes, bool earlyCh
     if (next + (earlyChange ? 1 : 0) >= (1u << width) && width < 12) ++width;
   }
   if (count > 0) out.push_back(static_cast<char>(msbFirst ? (bits << (8 - count)) & 0xFF : bits & 0xFF));
+  return out;
+}
+
+// zlib's one-shot compression, the independent other side of every Flate round trip.
+inline std::string ZlibCompress(const std::string& data, int level = Z_BEST_COMPRESSION) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                data.size(), level) != Z_OK)
+    std::abort();
+  out.resize(size);
+  return out;
+}
+
+// A zlib stream holding `data` whose blocks are flushed, but without its final block: a
+// truncated stream that decodes exactly to `data`.
+inline std::string UnfinishedZlibStream(const std::string& data) {
+  z_stream s{};
+  if (deflateInit(&s, Z_DEFAULT_COMPRESSION) != Z_OK) std::abort();
+  std::string out(deflateBound(&s, data.size()) + 64, '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  s.avail_in = static_cast<uInt>(data.size());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&s, Z_FULL_FLUSH) != Z_OK) std::abort();
+  out.resize(out.size() - s.avail_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// Upper-case hexadecimal digits of data, ended by ">".
+inline std::string EncodeHex(const std::string& data) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : data) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out + ">";
+}
+
+// LZW data that spells data out one literal code at a time, with a clear code before every 3000
+// literals, ended by the end code.
+inline std::string EncodeLZWLiterals(const std::string& data, bool earlyChange) {
+  std::vector<unsigned> codes;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i % 3000 == 0) codes.push_back(256);
+    codes.push_back(static_cast<unsigned char>(data[i]));
+  }
+  codes.push_back(257);
+  return PackLZWCodes(codes, earlyChange);
+}
+
+// PNG filtering as an encoder does it, from the unfiltered rows; the row above the first one
+// and the bytes left of each row are zero.
+inline std::string PNGEncode(const std::vector<std::string>& rows, const std::vector<int>& types, int bpp) {
+  std::string out;
+  std::string above(rows[0].size(), '\0');
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string& row = rows[r];
+    out.push_back(static_cast<char>(types[r]));
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const int raw = static_cast<unsigned char>(row[x]);
+      const int a = x >= static_cast<std::size_t>(bpp) ? static_cast<unsigned char>(row[x - bpp]) : 0;
+      const int b = static_cast<unsigned char>(above[x]);
+      const int c = x >= static_cast<std::size_t>(bpp) ? static_cast<unsigned char>(above[x - bpp]) : 0;
+      int predicted = 0;
+      switch (types[r]) {
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4: {
+          const int p = a + b - c;
+          const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+          break;
+        }
+        default:
+          break;
+      }
+      out.push_back(static_cast<char>((raw - predicted) & 0xFF));
+    }
+    above = row;
+  }
+  return out;
+}
+
+// TIFF predictor 2 as an encoder applies it to rows of 8-bit components: each component becomes
+// its difference to the same colour's component of the pixel on its left.
+inline std::string TIFFEncode8(const std::vector<std::string>& rows, int colors) {
+  std::string out;
+  for (const std::string& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i)
+      out.push_back(
+          static_cast<char>(row[i] - (i >= static_cast<std::size_t>(colors) ? row[i - colors] : 0)));
   return out;
 }
 

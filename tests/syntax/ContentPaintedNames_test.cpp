@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "engine/filters/FlateCodec.h"
 #include "engine/syntax/PDFObjects.h"
+#include "tests/support/CodecTestSupport.h"
 
 namespace zenta {
 namespace {
@@ -38,21 +38,38 @@ TEST(ContentPaintedNames, FindsNamesBeforeDoOnlyOutsideStringsCommentsAndInlineI
   }
 }
 
-TEST(ContentPaintedNames, ReadsFlateInPiecesAndRefusesWhatItCannotReadWhole) {
+TEST(ContentPaintedNames, ReadsEveryChainInPiecesAndRefusesWhatItCannotReadWhole) {
+  using codectest::ZlibCompress;
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "/Im" + std::to_string(i % 3) + " Do q Q ";
-  TPDFStructure arena;
-  TPDFStream* stream = arena.NewStream(text, true);
-  std::unordered_set<std::string> names;
-  EXPECT_TRUE(CollectPaintedNames(*stream, names));
-  EXPECT_EQ(Sorted(names), (std::set<std::string>{"Im0", "Im1", "Im2"}));
-
-  const std::string deflated = stream->Stream();
-  stream->SetStream(deflated.substr(0, deflated.size() / 2));  // cut short
-  EXPECT_FALSE(CollectPaintedNames(*stream, names));
-  stream->SetStream(deflated);
-  stream->Dictionary()->Add("Filter", arena.NewName("ASCII85Decode"));  // not read
-  EXPECT_FALSE(CollectPaintedNames(*stream, names));
+  text += "/Last Do";  // a name at the very end of the data, after the last piece
+  const std::string once = ZlibCompress(text);
+  const std::set<std::string> all = {"Im0", "Im1", "Im2", "Last"};
+  struct {
+    const char* filter;
+    std::string data;
+    bool whole;
+  } cases[] = {
+      {"/FlateDecode", once, true},
+      {"[/FlateDecode /FlateDecode]", ZlibCompress(once), true},
+      {"[/ASCII85Decode /FlateDecode]", codectest::EncodeASCII85(once), true},
+      {"[/ASCIIHexDecode /LZWDecode]", codectest::EncodeHex(codectest::EncodeLZWLiterals(text, true)), true},
+      // Cut short, damaged or not decoded: nothing can be said of what the rest paints.
+      {"/FlateDecode", once.substr(0, once.size() / 2), false},
+      {"[/FlateDecode /FlateDecode]", ZlibCompress(once.substr(0, once.size() / 2)), false},
+      {"[/FlateDecode /ASCII85Decode]", ZlibCompress(once), false},
+      {"[/FlateDecode /RunLengthDecode]", ZlibCompress(text), false},
+      {"/DCTDecode", text, false},
+  };
+  for (const auto& c : cases) {
+    TPDFStructure arena;
+    TPDFStream* stream = arena.NewStreamWithDict(
+        c.data, PDFCast<TPDFDictionary>(arena.Decode("<< /Filter " + std::string(c.filter) + " >>")));
+    std::unordered_set<std::string> names;
+    EXPECT_EQ(CollectPaintedNames(*stream, names), c.whole)
+        << c.filter << " of " << c.data.size() << " bytes";
+    if (c.whole) EXPECT_EQ(Sorted(names), all) << c.filter;
+  }
 }
 
 }  // namespace

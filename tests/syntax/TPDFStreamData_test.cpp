@@ -53,11 +53,12 @@ TEST(TPDFStreamDataTest, FilterChainsAndParameters) {
     const char* dict;
     std::string data;
     std::string expected;
+    bool whole = true;  // every filter decoded, as reading in pieces reports
   };
   const Case cases[] = {
       {"<< /Filter [/ASCII85Decode /FlateDecode] >>", ASCII85Encode(ZlibCompress(plain)), plain},
-      {"<< /Filter /DCTDecode >>", "\xFF\xD8 raw", "\xFF\xD8 raw"},
-      {"<< /Filter [/DCTDecode /FlateDecode] >>", ZlibCompress(plain), plain},
+      {"<< /Filter /DCTDecode >>", "\xFF\xD8 raw", "\xFF\xD8 raw", false},
+      {"<< /Filter [/DCTDecode /FlateDecode] >>", ZlibCompress(plain), plain, false},
       {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 5 >> >>", ZlibCompress(rows),
        unpredicted},
       {"<< /Filter /FlateDecode /DP << /Predictor 12 /Columns 5 >> >>", ZlibCompress(rows), unpredicted},
@@ -78,6 +79,13 @@ TEST(TPDFStreamDataTest, FilterChainsAndParameters) {
     TPDFStructure arena;
     TPDFStream* stream = ParseStream(arena, c.dict, c.data);
     EXPECT_EQ(stream->GetDecodedStream(), c.expected) << c.dict;
+    // Read in pieces, the same filters and parameters give the same bytes.
+    for (const std::size_t piece : {1, 7}) {
+      std::string joined;
+      EXPECT_EQ(stream->DecodeInPieces(piece, [&](std::string_view Piece) { joined += Piece; }), c.whole)
+          << c.dict;
+      EXPECT_EQ(joined, c.expected) << c.dict << " in pieces of " << piece;
+    }
   }
 }
 
