@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
@@ -53,7 +54,8 @@ struct TKeptObjectStreamsTrim {
 void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPDFObject& Object,
                     const TPDFSecurityHandler* Kept) {
   std::optional<TPlainAgain> plainAgain;
-  if (Kept != nullptr) plainAgain.emplace(*Kept, Object, ObjNum, std::clamp(GenNum, 0, 65535));
+  if (Kept != nullptr)
+    plainAgain.emplace(*Kept, Object, Writer.FileNumber(ObjNum), std::clamp(GenNum, 0, 65535));
   Writer.AddObject(ObjNum, GenNum, Object);
 }
 
@@ -261,10 +263,19 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
       // from the input to the output by ranges. (A protected file's objects are read whole, to be
       // decrypted and encrypted again.)
       const bool byRanges = !reader.IsEncrypted();
+      // The objects are numbered 1..N in the order written, each encrypted for its new number (so
+      // the encryption dictionary, which stays plain, is written as text).
+      const int32_t encryptNum = protectedInput ? info.Crypt().Handler().Encryption().DictionaryObjNum : 0;
       if (protectedInput)
         writer.SetObjectEncryption([&info](TPDFObject& Object, int32_t ObjNum, int32_t GenNum) {
           info.Crypt().EncryptObject(Object, ObjNum, GenNum);
         });
+      std::vector<int32_t> plan;
+      plan.reserve(static_cast<size_t>(count) + 1);
+      for (int i = 1; i <= count; ++i) plan.push_back(view.GetExtractObjectNumber(i));
+      if (newInfo > 0) plan.push_back(newInfo);
+      writer.Plan(plan);
+      plan = {};
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
         const int32_t number = view.GetExtractObjectNumber(i);
@@ -282,7 +293,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
         object = MoveReferences(object, 0, view.ObjectCount(), nullptr);
         if (auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr)
           writer.AddStoredStream(number, view.GetGenNum(number), *stored, reader.InputStream(), *data);
-        else if (protectedInput)
+        else if (protectedInput && number != encryptNum)
           WriteEncrypted(writer, number, view.GetGenNum(number), *object,
                          object == view.ChangedObject(number) ? &info.Crypt().OutputHandler() : nullptr);
         else
@@ -300,7 +311,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
     }
     if (TPDFDictionary* trailer = reader.TrailerDict())
       MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
-    writer.AddTrailer(reader.TrailerDict(), 0, true);
+    writer.AddTrailer(reader.TrailerDict(), 0);
     // Written straight into the user's place, a file without pages would replace a good one.
     if (!AsSaved || FLastErrorCode == zecNone) output->Commit();
   } catch (...) {

@@ -1,5 +1,8 @@
 #include "engine/syntax/PDFSyntaxTools.h"
 
+#include <array>
+#include <charconv>
+
 namespace zenta {
 
 size_t SkipLiteralString(std::string_view Text, size_t Pos) {
@@ -195,18 +198,63 @@ std::string TidyObjectText(std::string_view Text) {
   return first == std::string::npos ? std::string() : out.substr(first);
 }
 
-size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
+namespace {
+
+// A reference's number as the parser reads it: an optional sign and digits; its value, clamped.
+bool NumberWord(std::string_view Word, int64_t& Value) {
+  size_t i = Word[0] == '+' || Word[0] == '-' ? 1 : 0;
+  if (i == Word.size()) return false;
+  int64_t value = 0;
+  for (; i < Word.size(); ++i) {
+    if (!IsDigit(Word[i])) return false;
+    if (value < (int64_t{1} << 40)) value = value * 10 + (Word[i] - '0');
+  }
+  Value = Word[0] == '-' ? -value : value;
+  return true;
+}
+
+// A reference's generation as the parser reads it: a digit, then digits and at most one dot.
+bool GenerationWord(std::string_view Word) {
+  if (!IsDigit(Word[0])) return false;
+  bool dot = false;
+  for (char c : Word.substr(1)) {
+    if (c == '.' && !dot)
+      dot = true;
+    else if (!IsDigit(c))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
+                               const TReferenceRenumbering* Renumber) {
   int dictionaryDepth = 0;
   // A blank is kept only between a token that ends in a regular character (a number, a keyword,
   // a name) and one that starts with one (a number, a keyword): joined, they would read as one.
   bool lastEndsRegular = false;
   bool blankSeen = false;
+  // The numbers just before the current token (at most two), where they stand in Out: a
+  // reference's number and generation when the keyword R follows (the parser takes a word that
+  // starts with R, the rest of it then read as another token).
+  struct TNumber {
+    size_t At;
+    size_t Length;
+    int64_t Value;
+    bool Number;
+    bool Generation;
+  };
+  TNumber numbers[2] = {};
+  int numberCount = 0;
   size_t i = 0;
   auto token = [&](std::string_view Bytes, bool StartsRegular, bool EndsRegular) {
     if (blankSeen && lastEndsRegular && StartsRegular) Out += ' ';
+    const size_t at = Out.size();
     Out.append(Bytes);
     lastEndsRegular = EndsRegular;
     blankSeen = false;
+    return at;
   };
   while (i < Text.size()) {
     const char c = Text[i];
@@ -221,37 +269,33 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
       token(Text.substr(i, end - i), false, false);
       Out += '\n';
       i = end;
-      continue;
+      continue;  // a comment is a blank between a reference's parts
     }
+    const size_t before = i;
     if ((c == '<' || c == '>') && i + 1 < Text.size() && Text[i + 1] == c) {
       dictionaryDepth += c == '<' ? 1 : dictionaryDepth > 0 ? -1 : 0;
       token(Text.substr(i, 2), false, false);
       i += 2;
-      continue;
-    }
-    if (c == '(') {
+    } else if (c == '(') {
       const size_t length = LiteralLength(Text, i);
       token(Text.substr(i, length), false, false);
       i += length;
-      continue;
-    }
-    if (c == '<') {
+    } else if (c == '<') {
       const size_t close = Text.find('>', i);
       const size_t end = close == std::string_view::npos ? Text.size() : close + 1;
       token(Text.substr(i, end - i), false, false);
       i = end;
-      continue;
-    }
-    if (c == '/') {
+    } else if (c == '/') {
       size_t end = i + 1;
       while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
       token(Text.substr(i, end - i), false, true);
       i = end;
-      continue;
-    }
-    if (IsPDFDelimiter(c)) {
+    } else if (IsPDFDelimiter(c)) {
       token(Text.substr(i, 1), false, false);
       ++i;
+    }
+    if (i != before) {
+      numberCount = 0;
       continue;
     }
     size_t end = i;
@@ -261,8 +305,43 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
       Out += '\n';
       return i;
     }
-    token(word, true, true);
     i = end;
+    if (Renumber != nullptr && numberCount == 2 && numbers[0].Number && numbers[1].Generation &&
+        word[0] == 'R') {
+      // The generation's text stays; the number is the one the reference is written with.
+      const std::string generation = Out.substr(numbers[1].At, numbers[1].Length);
+      Out.resize(numbers[0].At);
+      const int32_t number = (*Renumber)(numbers[0].Value);
+      if (number > 0) {
+        std::array<char, 16> digits{};
+        const auto [last, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+        Out.append(digits.data(), last);
+        Out += ' ';
+        Out += generation;
+        Out += ' ';
+        Out += word;
+      } else {
+        Out += "null";
+        if (word.size() > 1) {
+          Out += ' ';
+          Out += word.substr(1);
+        }
+      }
+      lastEndsRegular = true;
+      blankSeen = false;
+      numberCount = 0;
+      continue;
+    }
+    const size_t at = token(word, true, true);
+    int64_t value = 0;
+    const bool number = Renumber != nullptr && NumberWord(word, value);
+    const bool generation = Renumber != nullptr && GenerationWord(word);
+    if (number || generation) {
+      if (numberCount == 2) numbers[0] = numbers[1];
+      numbers[numberCount == 2 ? 1 : numberCount++] = {at, word.size(), value, number, generation};
+    } else {
+      numberCount = 0;
+    }
   }
   return Text.size();
 }
