@@ -95,6 +95,7 @@ int32_t TZentaPDF::DecryptStreams(TStream& InputStream, TStream& OutputStream, c
     if (auto* stream = PDFCast<TPDFStream>(object)) DropOwnCryptFilter(*stream);
     object = MoveReferences(object, 0, reader.ObjectCount(), nullptr);
     writer.AddObject(number, generation, object->Output());
+    scratch.LetGoAfter(object);
   }
   ReportProgressDone();
   MoveReferences(trailer, 0, reader.ObjectCount(), nullptr);

@@ -298,6 +298,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
                          object == view.ChangedObject(number) ? &info.Crypt().OutputHandler() : nullptr);
         else
           writer.AddObject(number, view.GetGenNum(number), object->Output());
+        scratch.LetGoAfter(object);
       }
       // An information dictionary made for the stamp is reached from the trailer alone.
       if (newInfo > 0) {
