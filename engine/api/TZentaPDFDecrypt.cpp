@@ -74,8 +74,8 @@ int32_t TZentaPDF::DecryptStreams(TStream& InputStream, TStream& OutputStream, c
   writer.New(kOutputVersion);
   ResetProgress();
   TPDFScratchArena scratch;
-  // The encryption dictionary goes with the protection; the other objects are numbered 1..N in
-  // the order written.
+  // The encryption dictionary goes with the protection; the other objects are written and
+  // numbered 1..N in the order of their numbers.
   std::vector<int32_t> numbers = reader.UsedObjectNumbers();
   std::erase(numbers, encryptNum);
   writer.Plan(numbers);

@@ -263,22 +263,23 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
       // from the input to the output by ranges. (A protected file's objects are read whole, to be
       // decrypted and encrypted again.)
       const bool byRanges = !reader.IsEncrypted();
-      // The objects are numbered 1..N in the order written, each encrypted for its new number (so
-      // the encryption dictionary, which stays plain, is written as text).
+      // Each object is encrypted for the number the file gives it (so the encryption dictionary,
+      // which stays plain, is written as text).
       const int32_t encryptNum = protectedInput ? info.Crypt().Handler().Encryption().DictionaryObjNum : 0;
       if (protectedInput)
         writer.SetObjectEncryption([&info](TPDFObject& Object, int32_t ObjNum, int32_t GenNum) {
           info.Crypt().EncryptObject(Object, ObjNum, GenNum);
         });
-      std::vector<int32_t> plan;
-      plan.reserve(static_cast<size_t>(count) + 1);
-      for (int i = 1; i <= count; ++i) plan.push_back(view.GetExtractObjectNumber(i));
-      if (newInfo > 0) plan.push_back(newInfo);
-      writer.Plan(plan);
-      plan = {};
+      // Written in the order of their numbers, which the file numbers 1..N.
+      std::vector<int32_t> numbers;
+      numbers.reserve(static_cast<size_t>(count) + 1);
+      for (int i = 1; i <= count; ++i) numbers.push_back(view.GetExtractObjectNumber(i));
+      std::sort(numbers.begin(), numbers.end());
+      writer.Plan(numbers);
+      if (newInfo > 0) writer.Plan({newInfo});
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
-        const int32_t number = view.GetExtractObjectNumber(i);
+        const int32_t number = numbers[static_cast<size_t>(i - 1)];
         std::optional<TPDFStoredRange> data;
         TPDFStructure& arena = scratch.Next();
         TPDFObject* object = byRanges && view.ChangedObject(number) == nullptr

@@ -2,9 +2,9 @@
 // Joins files at file level: the pages, form fields and outline of each appended view are linked
 // into a first view, and the objects of all of them are written into one output, the first view's
 // under their own numbers and each appended view's moved above everything before it. Those are
-// the numbers the join works with; the writer numbers the output's objects 1..N in the order the
-// views are planned (each view's numbers ascending, the first view and the view appended to it
-// before either is written), so the output holds no gaps where the files had free numbers.
+// the numbers the join works with; the writer numbers the output's objects 1..N in the order of
+// those numbers (the first view and the view appended to it planned before either is written), so
+// the output holds no gaps where the files had free numbers.
 //
 // The join keeps a running output: the object count so far (the next view's offset) and what the
 // output's form already holds (top-level field names, /DR font names). Appending one view is

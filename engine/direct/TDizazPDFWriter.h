@@ -7,6 +7,7 @@
 // the join's calling conventions and a stored table.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/xref/TPDFOutputWriter.h"
@@ -31,9 +32,8 @@ class TDizazPDFWriter {
 
   // "%PDF-" + Version + LF, then "%" and the bytes E2 E3 CF D3 + LF.
   void New(std::string_view Version);
-  // Announces the numbers the caller will write, in the order it will write them: the file
-  // numbers its objects 1..N in that order.
-  void Plan(const std::vector<int32_t>& Numbers) { FOut.Plan(Numbers); }
+  // Announces the numbers the caller will write: the file numbers them 1..N in ascending order.
+  void Plan(std::vector<int32_t> Numbers) { FOut.Plan(std::move(Numbers)); }
   // The file's number for the caller's ObjectNumber (bytes encrypted by hand are made for it).
   int32_t FileNumber(int32_t ObjectNumber) { return FOut.FileNumber(ObjectNumber); }
   // "n g obj" LF, the data without the blanks a reader does not need and with its references

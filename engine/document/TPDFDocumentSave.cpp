@@ -114,13 +114,12 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   CollectReferenceNumbers(FTrailer, roots);
   const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
   const std::unordered_set<int32_t> written(reached.begin(), reached.end());
-  // The file numbers them 1..N in the order written.
+  // The file numbers them 1..N in the order of their numbers.
   std::vector<int32_t> plan;
   plan.reserve(written.size());
   for (const auto& holder : FIndObjList)
     if (written.contains(holder->FObjNum)) plan.push_back(holder->FObjNum);
-  writer.Plan(plan);
-  plan = {};
+  writer.Plan(std::move(plan));
 
   std::string text;
   for (const auto& holder : FIndObjList) {

@@ -1,10 +1,9 @@
 #pragma once
 // The numbers of a file being written: the caller names its objects by its own numbers (a
 // source's, or a join's numbers moved above each other file's), and the file numbers them 1, 2,
-// 3, ... in the order it first meets them. A number is met when the caller plans it (announces
-// the numbers it will write, in the order it will write them) or else when an object with it is
-// written or a reference to it is. The file's numbers therefore have no gaps but for numbers met
-// and never written, and a caller that plans everything it writes gets them in write order.
+// 3, ... in the order it first meets them: when the caller plans them (announces the numbers it
+// will write) or else when an object with that number is written or a reference to it is. The
+// file's numbers therefore have no gaps but for numbers met and never written.
 #include <cstdint>
 #include <unordered_map>
 

@@ -41,7 +41,8 @@ bool IsObjectOrXRefStream(const TPDFObject* Object) {
 TPDFOutputWriter::TPDFOutputWriter(TStream& Output)
     : FOut(Output), FMeet([this](int64_t Number) { return FNumbering.Meet(Number); }) {}
 
-void TPDFOutputWriter::Plan(const std::vector<int32_t>& Numbers) {
+void TPDFOutputWriter::Plan(std::vector<int32_t> Numbers) {
+  std::sort(Numbers.begin(), Numbers.end());
   for (int32_t number : Numbers) FNumbering.Meet(number);
 }
 

@@ -6,9 +6,11 @@
 // document's save and the direct-access writer (split, join, plain copy) both write through it.
 //
 // Numbers: the caller names its objects and references by its own numbers; the file numbers them
-// 1..N afresh (TPDFOutputNumbering: in the order the caller plans them, else in the order the
-// writer meets them), so a file never carries a source's scattered numbers. Generations stay as
-// given.
+// 1..N afresh (TPDFOutputNumbering), so a file never carries a source's scattered numbers. The
+// numbers a caller plans are given in ascending order, after those met before: a caller that
+// plans every number it writes, in one call or in calls of ascending ranges, gets file numbers
+// that are never larger than its own, so no reference grows a digit. Numbers not planned are
+// numbered as the writer meets them. Generations stay as given.
 //
 // The table, for every file written: one subsection from 0 to the largest number written.
 // - of two writes of one number the first counts (the later one's bytes stay, unreferenced);
@@ -67,9 +69,9 @@ class TPDFOutputWriter {
   // written, with the file's number; objects handed in as text or as stored data never do.
   void SetObjectEncryption(TPDFObjectEncryption Step) { FEncryption = std::move(Step); }
 
-  // Announces numbers the caller will write, in the order it will write them: the file numbers
-  // them in this order (numbers met before keep theirs).
-  void Plan(const std::vector<int32_t>& Numbers);
+  // Announces numbers the caller will write: the file numbers them in ascending order (numbers
+  // met before keep theirs).
+  void Plan(std::vector<int32_t> Numbers);
   // The file's number for the caller's Number (met now when it was not before). Bytes that
   // depend on it, such as strings encrypted by hand, must be made for this number.
   int32_t FileNumber(int32_t Number) { return FNumbering.Meet(Number); }
