@@ -25,9 +25,10 @@
 // - Object and cross-reference streams are written as null: the output has a classic table, and
 //   every object they held is written as a plain object.
 // - A reference to a number the view does not have (0, negative, beyond its count, free in its
-//   file) is written as null: moved, it would name another file's object or nothing. Only the links that the
-//   merge wrote on purpose (TDizazPDFDocument::MarkLink) name objects of the other files; that holds for the
-//   first view too, whose strays beyond its count would otherwise name appended objects.
+//   file) is written as null: moved, it would name another file's object or nothing. Only the
+//   links that the merge wrote on purpose (TDizazPDFDocument::MarkLink) name objects of the other
+//   files; that holds for the first view too, whose strays beyond its count would otherwise name
+//   appended objects.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +66,7 @@ class TDizazPDFJoin {
   bool Append(TDizazPDFDocument& Next);
   // The offset of the view appended last.
   int32_t Offset() const { return FOffset; }
-  // The output's numbers run 1..ObjectCount().
+  // The join's numbers run 1..ObjectCount() (the file numbers those it writes 1..N).
   int32_t ObjectCount() const { return FObjectCount; }
 
   // Plans the first view's numbers and those of the view appended to it, then writes the first

@@ -200,30 +200,37 @@ std::string TidyObjectText(std::string_view Text) {
 
 namespace {
 
-// A reference's number as the parser reads it: an optional sign and digits; its value, clamped.
-bool NumberWord(std::string_view Word, int64_t& Value) {
-  size_t i = Word[0] == '+' || Word[0] == '-' ? 1 : 0;
-  if (i == Word.size()) return false;
-  int64_t value = 0;
-  for (; i < Word.size(); ++i) {
-    if (!IsDigit(Word[i])) return false;
-    if (value < (int64_t{1} << 40)) value = value * 10 + (Word[i] - '0');
-  }
-  Value = Word[0] == '-' ? -value : value;
-  return true;
-}
+// What a word can be in a reference, as the parser reads references: its number (an optional
+// sign and digits; Value, clamped), its generation (a digit, then digits and at most one dot).
+struct TReferenceWord {
+  bool Number = false;
+  bool Generation = false;
+  int64_t Value = 0;
+};
 
-// A reference's generation as the parser reads it: a digit, then digits and at most one dot.
-bool GenerationWord(std::string_view Word) {
-  if (!IsDigit(Word[0])) return false;
-  bool dot = false;
-  for (char c : Word.substr(1)) {
-    if (c == '.' && !dot)
-      dot = true;
-    else if (!IsDigit(c))
-      return false;
+TReferenceWord ReadReferenceWord(std::string_view Word) {
+  TReferenceWord read;
+  const char first = Word[0];
+  const bool sign = first == '+' || first == '-';
+  if (!sign && !IsDigit(first)) return read;
+  bool digitsOnly = true;
+  int dots = 0;
+  int64_t value = 0;
+  for (size_t i = sign ? 1 : 0; i < Word.size(); ++i) {
+    const char c = Word[i];
+    if (IsDigit(c)) {
+      if (value < (int64_t{1} << 40)) value = value * 10 + (c - '0');
+    } else if (c == '.') {
+      digitsOnly = false;
+      ++dots;
+    } else {
+      return read;
+    }
   }
-  return true;
+  read.Number = digitsOnly && Word.size() > (sign ? 1u : 0u);
+  read.Generation = !sign && dots <= 1;
+  read.Value = first == '-' ? -value : value;
+  return read;
 }
 
 }  // namespace
@@ -235,18 +242,15 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
   // a name) and one that starts with one (a number, a keyword): joined, they would read as one.
   bool lastEndsRegular = false;
   bool blankSeen = false;
-  // The numbers just before the current token (at most two), where they stand in Out: a
+  // The words just before the current token (at most two), where they stand in Out: a
   // reference's number and generation when the keyword R follows (the parser takes a word that
-  // starts with R, the rest of it then read as another token).
-  struct TNumber {
+  // starts with R, the rest of it then read as another token). Read only then.
+  struct TWord {
     size_t At;
     size_t Length;
-    int64_t Value;
-    bool Number;
-    bool Generation;
   };
-  TNumber numbers[2] = {};
-  int numberCount = 0;
+  TWord words[2] = {};
+  int wordCount = 0;
   size_t i = 0;
   auto token = [&](std::string_view Bytes, bool StartsRegular, bool EndsRegular) {
     if (blankSeen && lastEndsRegular && StartsRegular) Out += ' ';
@@ -295,7 +299,7 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
       ++i;
     }
     if (i != before) {
-      numberCount = 0;
+      wordCount = 0;
       continue;
     }
     size_t end = i;
@@ -306,41 +310,42 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
       return i;
     }
     i = end;
-    if (Renumber != nullptr && numberCount == 2 && numbers[0].Number && numbers[1].Generation &&
-        word[0] == 'R') {
-      // The generation's text stays; the number is the one the reference is written with.
-      const std::string generation = Out.substr(numbers[1].At, numbers[1].Length);
-      Out.resize(numbers[0].At);
-      const int32_t number = (*Renumber)(numbers[0].Value);
-      if (number > 0) {
-        std::array<char, 16> digits{};
-        const auto [last, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-        Out.append(digits.data(), last);
-        Out += ' ';
-        Out += generation;
-        Out += ' ';
-        Out += word;
-      } else {
-        Out += "null";
-        if (word.size() > 1) {
-          Out += ' ';
-          Out += word.substr(1);
+    if (Renumber != nullptr && wordCount == 2 && word[0] == 'R') {
+      const TWord numberWord = words[0];
+      const TReferenceWord number =
+          ReadReferenceWord(std::string_view(Out).substr(numberWord.At, numberWord.Length));
+      const TReferenceWord generation =
+          ReadReferenceWord(std::string_view(Out).substr(words[1].At, words[1].Length));
+      wordCount = 0;
+      if (number.Number && generation.Generation) {
+        // The number is the one the reference is written with; the generation's text stays.
+        const int32_t renumbered = (*Renumber)(number.Value);
+        if (renumbered > 0) {
+          std::array<char, 16> digits{};
+          const auto [last, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), renumbered);
+          Out.replace(numberWord.At, numberWord.Length, digits.data(),
+                      static_cast<size_t>(last - digits.data()));
+          token(word, true, true);
+        } else {
+          Out.resize(numberWord.At);
+          Out += "null";
+          if (word.size() > 1) {
+            Out += ' ';
+            Out += word.substr(1);
+          }
+          lastEndsRegular = true;
+          blankSeen = false;
         }
+        continue;
       }
-      lastEndsRegular = true;
-      blankSeen = false;
-      numberCount = 0;
-      continue;
     }
     const size_t at = token(word, true, true);
-    int64_t value = 0;
-    const bool number = Renumber != nullptr && NumberWord(word, value);
-    const bool generation = Renumber != nullptr && GenerationWord(word);
-    if (number || generation) {
-      if (numberCount == 2) numbers[0] = numbers[1];
-      numbers[numberCount == 2 ? 1 : numberCount++] = {at, word.size(), value, number, generation};
+    const char first = word[0];
+    if (Renumber != nullptr && (IsDigit(first) || first == '+' || first == '-')) {
+      if (wordCount == 2) words[0] = words[1];
+      words[wordCount == 2 ? 1 : wordCount++] = {at, word.size()};
     } else {
-      numberCount = 0;
+      wordCount = 0;
     }
   }
   return Text.size();

@@ -42,7 +42,7 @@ TPDFOutputWriter::TPDFOutputWriter(TStream& Output)
     : FOut(Output), FMeet([this](int64_t Number) { return FNumbering.Meet(Number); }) {}
 
 void TPDFOutputWriter::Plan(std::vector<int32_t> Numbers) {
-  std::sort(Numbers.begin(), Numbers.end());
+  if (!std::is_sorted(Numbers.begin(), Numbers.end())) std::sort(Numbers.begin(), Numbers.end());
   for (int32_t number : Numbers) FNumbering.Meet(number);
 }
 

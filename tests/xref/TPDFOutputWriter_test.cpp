@@ -114,7 +114,8 @@ TEST(TPDFOutputWriter, NumberingAndCrossReferenceRule) {
        {"2 0 obj\n<</Type/Pages/Kids[3 65535 R]", "3 65535 obj\n"},
        {"0 4", head, "@1 0", "@2 0", "@3 65535"},
        "<</Root 1 0 R/Size 4>>"},
-      {"reference forms the parser reads, and text that only looks like one",
+      {"reference forms the parser reads (comments between the parts stay), and text that only looks like "
+       "one",
        {},
        {{10, 0, catalog},
         {20, 0, pages},
@@ -122,7 +123,8 @@ TEST(TPDFOutputWriter, NumberingAndCrossReferenceRule) {
          "<< /Type /Page /Parent 20 %c\n0 %d\nR /MediaBox [ 0 0 200 200 ] /S (20 0 R) /H <20> /N /R /F [ 1.5 "
          "0 R 20 0 Rx ] >>"}},
        "/Root 10 0 R",
-       {"3 0 obj\n<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/S(20 0 R)/H<20>/N/R/F[1.5 0 R 2 0 Rx]>>"},
+       {"3 0 obj\n<</Type/Page/Parent 2%c\n0%d\nR/MediaBox[0 0 200 200]/S(20 0 R)/H<20>/N/R/F[1.5 0 R 2 0 "
+        "Rx]>>"},
        {"0 4", head, "@1 0", "@2 0", "@3 0"},
        "<</Root 1 0 R/Size 4>>",
        false},
