@@ -12,34 +12,35 @@ namespace zenta {
 
 class TPDFScratchArena {
  public:
-  static constexpr size_t kKeptData = size_t{64} << 10;
+  // Stream data held whole that the objects of one arena may hold before it is renewed.
+  static constexpr size_t kHeldData = size_t{8} << 20;
 
   explicit TPDFScratchArena(int Capacity = 100) : FCapacity(Capacity) {}
 
   // The arena for one more object; the objects of earlier calls may be gone with it.
   TPDFStructure& Next() {
-    if (FArena == nullptr) {
-      FArena = std::make_unique<TPDFStructure>();
-      FParsed = 0;
-    }
-    if (++FParsed > FCapacity) {
+    if (FArena == nullptr || ++FParsed > FCapacity) {
       FArena = std::make_unique<TPDFStructure>();
       FParsed = 1;
+      FHeld = 0;
     }
     return *FArena;
   }
-  // Lets the objects parsed so far go now when Object (parsed here last) is a stream holding its
-  // data whole, beyond a few kilobytes: a walk that reads streams whole holds one at a time, not
-  // the last Capacity of them.
+  // Counts Object (parsed here last) when it is a stream holding its data whole, and lets the
+  // arena go once such data pass kHeldData: a walk that reads streams whole holds a few of them,
+  // not the last Capacity.
   void LetGoAfter(const TPDFObject* Object) {
     const auto* stream = PDFCast<TPDFStream>(Object);
-    if (stream != nullptr && stream->Stream().size() > kKeptData) FArena.reset();
+    if (stream == nullptr) return;
+    FHeld += stream->Stream().size();
+    if (FHeld > kHeldData) FArena.reset();
   }
 
  private:
   int FCapacity;
   int FParsed = 0;
-  std::unique_ptr<TPDFStructure> FArena = std::make_unique<TPDFStructure>();
+  size_t FHeld = 0;
+  std::unique_ptr<TPDFStructure> FArena;
 };
 
 }  // namespace zenta
