@@ -65,7 +65,7 @@ void TDizazPDFWriter::Serialize(TStream& StoreStream) {
   for (const auto& object : written)
     if (object.Position > INT32_MAX) throw EWriteError("Object position does not fit the stored table");
   std::vector<std::pair<int64_t, int32_t>> unwritten;
-  for (const auto& [number, fileNumber] : FOut.Numbering().Numbers())
+  for (const auto& [number, fileNumber] : FOut.Numbering().Entries())
     if (FOut.FirstWrite(static_cast<int32_t>(number)) == nullptr) unwritten.emplace_back(number, fileNumber);
   WriteLittleEndian(StoreStream, static_cast<uint64_t>(FOut.Position()), 8);
   WriteLittleEndian(StoreStream, static_cast<uint32_t>(written.size()), 4);

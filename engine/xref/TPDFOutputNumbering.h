@@ -4,8 +4,11 @@
 // 3, ... in the order it first meets them: when the caller plans them (announces the numbers it
 // will write) or else when an object with that number is written or a reference to it is. The
 // file's numbers therefore have no gaps but for numbers met and never written.
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zenta {
 
@@ -22,13 +25,21 @@ class TPDFOutputNumbering {
   // next number met takes one above the largest given.
   void Restore(int64_t Number, int32_t Given);
   // Every number met with the file's number it was given.
-  const std::unordered_map<int64_t, int32_t>& Numbers() const { return FNumbers; }
+  std::vector<std::pair<int64_t, int32_t>> Entries() const;
   // The numbers given are 1..Count(), each once (true of every numbering made by Meet).
   bool Dense() const;
 
  private:
-  std::unordered_map<int64_t, int32_t> FNumbers;
+  // Where Number's file number is kept (0 while it has none).
+  int32_t& Slot(int64_t Number);
+
+  // Numbers up to a bound that follows the count met, by index (most callers' numbers run from 1
+  // with few gaps); any other number in a hash map, so a lone number in the billions costs one
+  // entry.
+  std::vector<int32_t> FByNumber;
+  std::unordered_map<int64_t, int32_t> FOthers;
   int32_t FCount = 0;
+  size_t FEntries = 0;
 };
 
 }  // namespace zenta
