@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Protected files: the engine (folivane-cli) beside qpdf and mutool on the same inputs in the same
 # run: plain copies of 2000-page AES-128 and AES-256 (revision 6) files, a protected split of
-# pages 1-100, and encryption of a 2000-page file with RC4-128, AES-128 and AES-256. The file has
+# pages 1-100, a plain copy and a protected split of a 120 MB RC4-128 picture file, and
+# encryption of a 2000-page file with RC4-128, AES-128 and AES-256. The 2000-page file has
 # 200 outline items and two links a page, by explicit and named destinations (strings to encrypt). For each
 # side the best wall time of a few runs and the peak memory (maximum resident set size), and the
 # engine's time over the faster peer's.
@@ -45,6 +46,12 @@ if [ ! -f "$inputs/done-linked" ]; then
   qpdf --encrypt user owner 128 --use-aes=y -- "$inputs/plain.pdf" "$inputs/aes128.pdf"
   qpdf --encrypt user owner 256 -- "$inputs/plain.pdf" "$inputs/r6.pdf"
   touch "$inputs/done-linked"
+fi
+if [ ! -f "$inputs/done-pictures" ]; then
+  python3 "$root/bench/make_image_pdf.py" "$inputs/pictures.pdf" 120
+  qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=n -- "$inputs/pictures.pdf" "$inputs/pictures-rc4.pdf"
+  rm "$inputs/pictures.pdf"
+  touch "$inputs/done-pictures"
 fi
 plain="$inputs/plain.pdf"
 out="$work/out"
@@ -90,6 +97,19 @@ ENGINE=("$cli" extract "$inputs/aes128.pdf" user "$out/part.pdf" 1-100)
 QPDF=(qpdf --password=user "$inputs/aes128.pdf" --pages . 1-100 -- "$out/part.pdf")
 MUTOOL=(mutool clean -p user "$inputs/aes128.pdf" "$out/part.pdf" 1-100)
 row "protected split, pages 1-100 of aes128"
+
+# A 120 MB file of 41 pictures (3 MB each, stored), RC4-128: a plain copy, and pages 1-20 protected
+# alike. Each picture is read whole to be decrypted; the peak shows whether they are let go.
+verify() { expect "$out/plain.pdf" "" 41; }
+ENGINE=("$cli" decrypt "$inputs/pictures-rc4.pdf" "$out/plain.pdf" user)
+QPDF=(qpdf --decrypt --password=user "$inputs/pictures-rc4.pdf" "$out/plain.pdf")
+MUTOOL=(mutool clean -D -p user "$inputs/pictures-rc4.pdf" "$out/plain.pdf")
+row "decrypt 120 MB of pictures, rc4-128"
+verify() { expect "$out/part.pdf" user 20; }
+ENGINE=("$cli" extract "$inputs/pictures-rc4.pdf" user "$out/part.pdf" 1-20)
+QPDF=(qpdf --password=user "$inputs/pictures-rc4.pdf" --pages . 1-20 -- "$out/part.pdf")
+MUTOOL=(mutool clean -p user "$inputs/pictures-rc4.pdf" "$out/part.pdf" 1-20)
+row "protected split, pages 1-20 of the pictures"
 
 # The plain 2000-page file protected with each writable strength.
 for strength in rc4-128:1:"128 --use-aes=n" aes-128:2:"128 --use-aes=y" aes-256:3:"256"; do

@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zenta::TPDFObject* object = reader.GetObject(number, scratch.get());
     writer.AddObject(number, reader.GetGenNum(number), object == nullptr ? "null" : object->Output());
   }
-  writer.AddTrailer(reader.TrailerDict(), 0, true);
+  writer.AddTrailer(reader.TrailerDict(), 0);
   return 0;
 }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zenta::TPDFObject* object = view.GetObject(number, scratch.get());
         writer.AddObject(number, view.GetGenNum(number), object == nullptr ? "null" : object->Output());
       }
-      writer.AddTrailer(reader.TrailerDict(), 0, true);
+      writer.AddTrailer(reader.TrailerDict(), 0);
     }
   }
   zenta::TMemoryStream first(bytes);

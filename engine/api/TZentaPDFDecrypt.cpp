@@ -1,6 +1,7 @@
 // The plain copy of a protected file: read object by object, each decrypted by the reader, and
 // written under its own number into a file with a classic table and no /Encrypt.
 #include <memory>
+#include <vector>
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
@@ -73,13 +74,17 @@ int32_t TZentaPDF::DecryptStreams(TStream& InputStream, TStream& OutputStream, c
   writer.New(kOutputVersion);
   ResetProgress();
   TPDFScratchArena scratch;
-  const std::vector<int32_t> numbers = reader.UsedObjectNumbers();
+  // The encryption dictionary goes with the protection; the other objects are written and
+  // numbered 1..N in the order of their numbers.
+  std::vector<int32_t> numbers = reader.UsedObjectNumbers();
+  std::erase(numbers, encryptNum);
+  writer.Plan(numbers);
   const auto count = static_cast<int64_t>(numbers.size());
   for (int64_t i = 0; i < count; ++i) {
     ReportProgress(static_cast<int32_t>((i + 1) * 100 / count));
     const int32_t number = numbers[static_cast<size_t>(i)];
     const int32_t generation = reader.GetGenNum(number);
-    TPDFObject* object = number == encryptNum ? nullptr : reader.GetObject(number, &scratch.Next());
+    TPDFObject* object = reader.GetObject(number, &scratch.Next());
     // Object and cross-reference streams mean nothing in a file with a classic table; a
     // reference to a number the file does not hold names nothing and is written as null.
     if (object == nullptr || IsObjectOrXRefStream(object)) {
@@ -90,10 +95,11 @@ int32_t TZentaPDF::DecryptStreams(TStream& InputStream, TStream& OutputStream, c
     if (auto* stream = PDFCast<TPDFStream>(object)) DropOwnCryptFilter(*stream);
     object = MoveReferences(object, 0, reader.ObjectCount(), nullptr);
     writer.AddObject(number, generation, object->Output());
+    scratch.LetGoAfter(object);
   }
   ReportProgressDone();
   MoveReferences(trailer, 0, reader.ObjectCount(), nullptr);
-  writer.AddTrailer(trailer, 0, false);
+  writer.AddTrailer(trailer, 0);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/api/EngineFailureCode.h"
 #include "engine/api/InputFile.h"
@@ -52,7 +53,8 @@ struct TKeptObjectStreamsTrim {
 void WriteEncrypted(TDizazPDFWriter& Writer, int32_t ObjNum, int32_t GenNum, TPDFObject& Object,
                     const TPDFSecurityHandler* Kept) {
   std::optional<TPlainAgain> plainAgain;
-  if (Kept != nullptr) plainAgain.emplace(*Kept, Object, ObjNum, std::clamp(GenNum, 0, 65535));
+  if (Kept != nullptr)
+    plainAgain.emplace(*Kept, Object, Writer.FileNumber(ObjNum), std::clamp(GenNum, 0, 65535));
   Writer.AddObject(ObjNum, GenNum, Object);
 }
 
@@ -224,13 +226,23 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
       // from the input to the output by ranges. (A protected file's objects are read whole, to be
       // decrypted and encrypted again.)
       const bool byRanges = !reader.IsEncrypted();
+      // Each object is encrypted for the number the file gives it (so the encryption dictionary,
+      // which stays plain, is written as text).
+      const int32_t encryptNum = protectedInput ? info.Crypt().Handler().Encryption().DictionaryObjNum : 0;
       if (protectedInput)
         writer.SetObjectEncryption([&info](TPDFObject& Object, int32_t ObjNum, int32_t GenNum) {
           info.Crypt().EncryptObject(Object, ObjNum, GenNum);
         });
+      // Written in the order of their numbers, which the file numbers 1..N.
+      std::vector<int32_t> numbers;
+      numbers.reserve(static_cast<size_t>(count) + 1);
+      for (int i = 1; i <= count; ++i) numbers.push_back(view.GetExtractObjectNumber(i));
+      std::sort(numbers.begin(), numbers.end());
+      writer.Plan(numbers);
+      if (newInfo > 0) writer.Plan({newInfo});
       for (int i = 1; i <= count; ++i) {
         ReportProgress(static_cast<int32_t>(int64_t{i} * 100 / count));
-        const int32_t number = view.GetExtractObjectNumber(i);
+        const int32_t number = numbers[static_cast<size_t>(i - 1)];
         std::optional<TPDFStoredRange> data;
         TPDFStructure& arena = scratch.Next();
         TPDFObject* object = byRanges && view.ChangedObject(number) == nullptr
@@ -245,11 +257,12 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
         object = MoveReferences(object, 0, view.ObjectCount(), nullptr);
         if (auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr)
           writer.AddStoredStream(number, view.GetGenNum(number), *stored, reader.InputStream(), *data);
-        else if (protectedInput)
+        else if (protectedInput && number != encryptNum)
           WriteEncrypted(writer, number, view.GetGenNum(number), *object,
                          object == view.ChangedObject(number) ? &info.Crypt().OutputHandler() : nullptr);
         else
           writer.AddObject(number, view.GetGenNum(number), object->Output());
+        scratch.LetGoAfter(object);
       }
       // An information dictionary made for the stamp is reached from the trailer alone.
       if (newInfo > 0) {
@@ -263,7 +276,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
     }
     if (TPDFDictionary* trailer = reader.TrailerDict())
       MoveReferences(trailer, 0, view.ObjectCount(), nullptr);
-    writer.AddTrailer(reader.TrailerDict(), 0, true);
+    writer.AddTrailer(reader.TrailerDict(), 0);
     // A file without pages is no output: it would replace the file there, or stand in for one.
     if (FLastErrorCode == zecNone) output->Commit();
   } catch (...) {

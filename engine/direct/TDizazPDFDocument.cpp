@@ -645,6 +645,8 @@ void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber,
     CollectReferenceNumbers(object, references);
     for (auto reference = references.rbegin(); reference != references.rend(); ++reference)
       if (!FExtractList.Contains(*reference)) pending.push_back(*reference);
+    // A protected file's streams are read whole.
+    scratch.LetGoAfter(object);
   }
 }
 

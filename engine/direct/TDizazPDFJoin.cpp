@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/EngineExceptions.h"
 #include "engine/base/IntegerText.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFNamedDestinations.h"
@@ -76,6 +77,26 @@ std::string RenameFontsInAppearance(const std::string& Text,
   return result;
 }
 
+// The numbers a view writes, ascending: those its file holds and those it made, up to its count.
+std::vector<int32_t> WrittenNumbers(TDizazPDFDocument& View) {
+  std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
+  const std::vector<int32_t> changed = View.ChangedObjectNumbers();
+  std::vector<int32_t> all;
+  all.reserve(numbers.size() + changed.size());
+  std::set_union(numbers.begin(), numbers.end(), changed.begin(), changed.end(), std::back_inserter(all));
+  const int32_t largest = View.ObjectCount();
+  std::erase_if(all, [largest](int32_t Number) { return Number < 1 || Number > largest; });
+  all.shrink_to_fit();
+  return all;
+}
+
+void PlanView(TDizazPDFWriter& Writer, const std::vector<int32_t>& Numbers, int32_t Offset) {
+  std::vector<int32_t> moved;
+  moved.reserve(Numbers.size());
+  for (int32_t number : Numbers) moved.push_back(number + Offset);
+  Writer.Plan(moved);
+}
+
 }  // namespace
 
 TDizazPDFJoin::TDizazPDFJoin(TDizazPDFDocument& First) : FFirst(First) {}
@@ -88,6 +109,7 @@ bool TDizazPDFJoin::Start() {
   if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
     return false;
   FObjectCount = FFirst.ObjectCount();
+  FFirstNumbers = WrittenNumbers(FFirst);
   if (TPDFArray* fields = FFirst.FieldsArray())
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
       FFieldNames.insert(FieldName(FFirst, field));
@@ -121,6 +143,8 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
       FFirst.SetOutline(Next.GetOutlineRef(), offset);
   }
   FAppendedDestinations = std::make_unique<TDizazPDFNamedDestinations>(Next);
+  FAppended = &Next;
+  FAppendedNumbers.reset();
   FOffset = offset;
   FObjectCount = static_cast<int32_t>(total);
   return true;
@@ -254,38 +278,39 @@ void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next,
 // ---- Writing ----
 
 void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress) {
-  WriteView(Writer, FFirst, 0, nullptr, Progress);
+  // The view appended already is planned too: the first view's objects name its objects, which
+  // then keep the numbers of its place in the output.
+  PlanView(Writer, FFirstNumbers, 0);
+  if (FAppended != nullptr) PlanAppended(Writer);
+  WriteView(Writer, FFirst, 0, FFirstNumbers, nullptr, Progress);
+}
+
+void TDizazPDFJoin::PlanAppended(TDizazPDFWriter& Writer) {
+  if (FAppendedNumbers) return;
+  FAppendedNumbers = WrittenNumbers(*FAppended);
+  PlanView(Writer, *FAppendedNumbers, FOffset);
 }
 
 void TDizazPDFJoin::WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended,
                                   const TProgressEvent& Progress) {
-  WriteView(Writer, Appended, FOffset, FAppendedDestinations.get(), Progress);
-  // The view's range ends with an object, so that a file read back has the object count the next
-  // view's offset was taken from: a join of joins numbers like one join of all.
-  CloseNumbers(Writer);
+  if (&Appended != FAppended) throw EInternalError("A join writes the view it appended last");
+  PlanAppended(Writer);
+  WriteView(Writer, Appended, FOffset, *FAppendedNumbers, FAppendedDestinations.get(), Progress);
 }
 
 void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                              TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress) {
-  // The view's own objects name numbers 1..its count. Its changed objects may also hold links to
+                              const std::vector<int32_t>& Numbers, TDizazPDFNamedDestinations* Destinations,
+                              const TProgressEvent& Progress) {
+  // The view's own objects name the numbers it writes. Its changed objects may also hold links to
   // objects of the other files of the join (stored already moved the other way); any other
   // reference names nothing.
   const int32_t largest = View.ObjectCount();
-  std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
-  const std::vector<int32_t> changedNumbers = View.ChangedObjectNumbers();
-  std::vector<int32_t> all;
-  all.reserve(numbers.size() + changedNumbers.size());
-  std::set_union(numbers.begin(), numbers.end(), changedNumbers.begin(), changedNumbers.end(),
-                 std::back_inserter(all));
-  numbers.clear();
-  numbers.shrink_to_fit();
-
+  const std::vector<int32_t>& all = Numbers;
   TPDFScratchArena scratch;
   const auto count = static_cast<int64_t>(all.size());
   for (int64_t i = 0; i < count; ++i) {
     if (Progress) Progress(static_cast<int32_t>(i * 100 / count));
     const int32_t number = all[static_cast<size_t>(i)];
-    if (number < 1 || number > largest) continue;
     TPDFStructure& arena = scratch.Next();
     // A changed object is written from a copy: moving its references must not change the object
     // the view holds (its parts may be shared with other changed objects).
@@ -300,7 +325,7 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
       const TReferenceSet links =
           changed != nullptr ? MatchingReferences(*changed, *object, View.Links()) : TReferenceSet();
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
-      object = MoveReferences(object, ViewOffset, largest, &links);
+      object = MoveReferences(object, ViewOffset, largest, &links, &Numbers);
     }
     auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr;
     auto text = [&]() -> std::string {
@@ -317,29 +342,14 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
       Writer.AddStoredStream(output, View.GetGenNum(number), *stored, View.Reader().InputStream(), *data);
     else if (!held)
       Writer.AddObject(output, View.GetGenNum(number), text());
-    FLargestWritten = std::max(FLargestWritten, number + ViewOffset);
   }
   if (Progress) Progress(100);
 }
 
-void TDizazPDFJoin::CloseNumbers(TDizazPDFWriter& Writer) {
-  if (FLargestWritten >= FObjectCount) return;
-  Writer.AddObject(FObjectCount, 0, "null");
-  FLargestWritten = FObjectCount;
-}
-
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
-  CloseNumbers(Writer);
-  if (Trailer != nullptr) {
-    // The first view's trailer: a reference beyond its numbers would name an appended object.
-    MoveReferences(Trailer, 0, FFirst.ObjectCount(), nullptr);
-    const double size = static_cast<double>(FObjectCount) + 1;
-    if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
-      number->SetTo(size);
-    else
-      Trailer->Add("Size", Trailer->Owner()->NewNumeric(size));
-  }
-  Writer.AddTrailer(Trailer, 0, false);
+  // The first view's trailer: a reference that names none of its objects would name another's.
+  if (Trailer != nullptr) MoveReferences(Trailer, 0, FFirst.ObjectCount(), nullptr, &FFirstNumbers);
+  Writer.AddTrailer(Trailer, 0);
 }
 
 }  // namespace zenta

@@ -1,12 +1,15 @@
 #pragma once
 // Joins files at file level: the pages, form fields and outline of each appended view are linked
 // into a first view, and the objects of all of them are written into one output, the first view's
-// under their own numbers and each appended view's moved above everything before it.
+// under their own numbers and each appended view's moved above everything before it. Those are
+// the numbers the join works with; the writer numbers the output's objects 1..N in the order of
+// those numbers (the first view and the view appended to it planned before either is written), so
+// the output holds no gaps where the files had free numbers.
 //
 // The join keeps a running output: the object count so far (the next view's offset) and what the
 // output's form already holds (top-level field names, /DR font names). Appending one view is
 // therefore the same step whether the first view is a file written by an earlier join or the
-// first of a list joined in one pass.
+// first of a list joined in one pass, and the output numbers its objects alike either way.
 //
 // What the join decides beyond moving numbers:
 // - An appended view's top-level field whose name the output's form already holds is renamed
@@ -21,16 +24,19 @@
 //   own, as the split places it) by TDizazPDFDocument::WalkPageTree.
 // - Object and cross-reference streams are written as null: the output has a classic table, and
 //   every object they held is written as a plain object.
-// - A reference to a number the view does not have (0, negative, beyond its count) is written as
-//   null: moved, it would name another file's object. Only the links that the merge wrote on
-//   purpose (TDizazPDFDocument::MarkLink) name objects of the other files; that holds for the
-//   first view too, whose strays beyond its count would otherwise name appended objects.
+// - A reference to a number the view does not have (0, negative, beyond its count, free in its
+//   file) is written as null: moved, it would name another file's object or nothing. Only the
+//   links that the merge wrote on purpose (TDizazPDFDocument::MarkLink) name objects of the other
+//   files; that holds for the first view too, whose strays beyond its count would otherwise name
+//   appended objects.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/WideText.h"
 
@@ -60,21 +66,20 @@ class TDizazPDFJoin {
   bool Append(TDizazPDFDocument& Next);
   // The offset of the view appended last.
   int32_t Offset() const { return FOffset; }
-  // The output's numbers run 1..ObjectCount().
+  // The join's numbers run 1..ObjectCount() (the file numbers those it writes 1..N).
   int32_t ObjectCount() const { return FObjectCount; }
 
-  // Writes the first view's objects under their own numbers.
+  // Plans the first view's numbers and those of the view appended to it, then writes the first
+  // view's objects.
   void WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress);
-  // Writes the objects of the view appended last, moved by its offset.
+  // Writes the objects of the view appended last (Appended), moved by its offset.
   void WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress);
-  // Writes null under ObjectCount() when no object was written there, so that the output's
-  // numbers reach its count (what a file written by this join and read again holds).
-  void CloseNumbers(TDizazPDFWriter& Writer);
-  // /Size := ObjectCount() + 1 in Trailer (the first view's; a reference there that names none of
-  // its numbers becomes null), then the table (one subsection per run of numbers; the
-  // table always reaches ObjectCount(), a null object standing in for a missing last number) and
-  // the trailer.
+  // The table and Trailer (the first view's; a reference there that names none of its objects
+  // becomes null); the writer sets /Size.
   void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);
+  // The numbers the first view writes, ascending (known once Start succeeded): a reference of its
+  // own objects to any other number of its file names nothing.
+  const std::vector<int32_t>& FirstNumbers() const { return FFirstNumbers; }
 
   // For a join that keeps a running output over many views (TDizazPDFListJoin), where the
   // output's outline may live in views written already:
@@ -95,15 +100,19 @@ class TDizazPDFJoin {
   std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
   void RewriteAppearances(TDizazPDFDocument& Next,
                           const std::unordered_map<std::string, std::string>& Renamed);
+  void PlanAppended(TDizazPDFWriter& Writer);
   void WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, int32_t ViewOffset,
-                 TDizazPDFNamedDestinations* Destinations, const TProgressEvent& Progress);
+                 const std::vector<int32_t>& Numbers, TDizazPDFNamedDestinations* Destinations,
+                 const TProgressEvent& Progress);
 
   TDizazPDFDocument& FFirst;
   int32_t FOffset = 0;
   int32_t FObjectCount = 0;
-  int32_t FLargestWritten = 0;
-  std::unordered_set<WideString> FFieldNames;  // top-level field names of the output's form
-  std::unordered_set<std::string> FFontNames;  // /DR /Font names of the output's form
+  std::vector<int32_t> FFirstNumbers;
+  TDizazPDFDocument* FAppended = nullptr;
+  std::optional<std::vector<int32_t>> FAppendedNumbers;  // once planned
+  std::unordered_set<WideString> FFieldNames;            // top-level field names of the output's form
+  std::unordered_set<std::string> FFontNames;            // /DR /Font names of the output's form
   std::unique_ptr<TDizazPDFNamedDestinations> FAppendedDestinations;
 };
 

@@ -193,14 +193,14 @@ void TDizazPDFListJoin::KeepFirstObjects() {
       continue;
     std::string text;
     if (changed != nullptr) {
-      MoveReferences(live, 0, ownLargest, &FFirst.Links());
+      MoveReferences(live, 0, ownLargest, &FFirst.Links(), &FJoin.FirstNumbers());
       text = live->Output();
     } else {
       // Unchanged, the first step wrote the file's object.
       TPDFObject* stored = FFirst.Reader().GetObject(number, &scratch);
-      if (stored != nullptr) MoveReferences(stored, 0, ownLargest, nullptr);
+      if (stored != nullptr) MoveReferences(stored, 0, ownLargest, nullptr, &FJoin.FirstNumbers());
       text = stored == nullptr || PDFCast<TPDFIndRef>(stored) != nullptr ? "null" : stored->Output();
-      MoveReferences(live, 0, ownLargest, nullptr);
+      MoveReferences(live, 0, ownLargest, nullptr, &FJoin.FirstNumbers());
     }
     FFirst.MarkChanged(live);
     FFirstKept.emplace(number, std::move(text));
@@ -254,14 +254,14 @@ void TDizazPDFListJoin::WriteAppended(TDizazPDFDocument& Next, const TProgressEv
   FJoin.WriteAppended(FWriter, Next, Progress);
   FCapture.clear();
   WriteHeld(false);
-  FJoin.CloseNumbers(FWriter);
 }
 
 void TDizazPDFListJoin::Finish(TPDFDictionary* Trailer) {
   for (const auto& [number, text] : FFirstKept) {
     TPDFObject* object = FFirstTouched.contains(number) ? FFirst.ChangedObject(number) : nullptr;
     // The rule the join writes the first view's changed objects by: its own numbers and links.
-    if (object != nullptr) MoveReferences(object, 0, FFirst.ObjectCount(), &FFirst.Links());
+    if (object != nullptr)
+      MoveReferences(object, 0, FFirst.ObjectCount(), &FFirst.Links(), &FJoin.FirstNumbers());
     FWriter.AddObject(number, FFirst.GetGenNum(number), object != nullptr ? object->Output() : text);
   }
   WriteHeld(true);

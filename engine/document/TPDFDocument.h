@@ -233,8 +233,9 @@ class TPDFDocument {
   void InstallSecurityHandler();
   // After a password passed: object-stream caches made from encrypted data are made again.
   void ForgetObjectsReadEncrypted();
-  // The text of Indirect's object encrypted for the file being written; the object stays plain.
-  void OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text);
+  // The text of Indirect's object encrypted as object FileNumber of the file being written; the
+  // object stays plain.
+  void OutputEncryptedObject(TPDFIndObj& Indirect, int32_t FileNumber, std::string& Text);
   // Parses every object Pending leads to through references, each number once (Visited).
   void ParseReferencedObjects(std::vector<TPDFObject*> Pending, std::unordered_set<int32_t>& Visited);
   std::unique_ptr<TPDFSecurityHandler> FSecurity;

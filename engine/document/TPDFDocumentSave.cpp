@@ -96,6 +96,9 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     std::string packet = FXMP->SaveToString();
     if (!packet.empty()) SetMetadata(std::move(packet));
   }
+  // Its objects' keys are made from the numbers the file gives them, and those are new: objects
+  // that cannot be decrypted cannot be written.
+  if (IsEncrypted() && !CanDecrypt()) throw EWriteError("A protected document is saved only once it is open");
   TPDFOutputWriter writer(Stream);
   writer.WriteHeader(HeaderVersionOrDefault(FVersion));
 
@@ -111,19 +114,25 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   CollectReferenceNumbers(FTrailer, roots);
   const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
   const std::unordered_set<int32_t> written(reached.begin(), reached.end());
+  // The file numbers them 1..N in the order of their numbers.
+  std::vector<int32_t> plan;
+  plan.reserve(written.size());
+  for (const auto& holder : FIndObjList)
+    if (written.contains(holder->FObjNum)) plan.push_back(holder->FObjNum);
+  writer.Plan(std::move(plan));
 
   std::string text;
   for (const auto& holder : FIndObjList) {
     TPDFIndObj& indirect = *holder;
     const int32_t number = indirect.FObjNum;
-    if (!written.contains(number)) continue;
+    if (number < 1 || !written.contains(number)) continue;
     const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
       if (IsObjectOrXRefStream(indirect.FObj)) continue;
       if (indirect.FPosition == 0 && !indirect.FCompact) CompressOwnStream(indirect.FObj);
       // The document keeps these: their encrypted text is made with the object brought back.
       if (encrypt)
-        OutputEncryptedObject(indirect, text);
+        OutputEncryptedObject(indirect, writer.FileNumber(number), text);
       else if (indirect.FObj != nullptr)
         indirect.FObj->Output(text);
       else
@@ -158,7 +167,7 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   // Keys of the cross-reference streams left out.
   FTrailer->DeleteEntryByKeyName("XRefStm");
   FTrailer->DeleteEntryByKeyName("DecodeParms");
-  writer.WriteTrailer(FTrailer, 0, true);
+  writer.WriteTrailer(FTrailer, 0);
 }
 
 }  // namespace zenta

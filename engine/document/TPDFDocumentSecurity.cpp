@@ -1,5 +1,6 @@
 // The document's standard security handler: the password step's checks, decryption of each object
 // on first access, new encryption, and encryption of every object while a file is saved.
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -152,7 +153,7 @@ void TPDFDocument::LoadAllObjects(bool Recode) {
   }
 }
 
-void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text) {
+void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, int32_t FileNumber, std::string& Text) {
   TPDFObject* object = Indirect.Obj();
   if (object == nullptr) {
     Text = "null";
@@ -164,8 +165,9 @@ void TPDFDocument::OutputEncryptedObject(TPDFIndObj& Indirect, std::string& Text
     return;
   }
   const TPDFSecurityHandler& security = OutputSecurity();
-  security.EncryptObject(*object, Indirect.FObjNum, Indirect.FGenNum);
-  TPlainAgain plainAgain(security, *object, Indirect.FObjNum, Indirect.FGenNum);
+  const int32_t generation = std::clamp(Indirect.FGenNum, 0, 65535);  // as the file names it
+  security.EncryptObject(*object, FileNumber, generation);
+  TPlainAgain plainAgain(security, *object, FileNumber, generation);
   object->Output(Text);
 }
 

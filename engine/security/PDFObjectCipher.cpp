@@ -87,9 +87,9 @@ void Walk(const TPDFEncryption& Encryption, const std::string& Key, TPDFObject& 
 }  // namespace
 
 std::string GetObjectKey(const TPDFEncryption& Encryption, const std::string& FileKey, int32_t ObjNum,
-                         int32_t GenNum) {
+                         int32_t GenNum, bool ForWriting) {
   if (FileKey.empty()) return {};
-  if (Encryption.DictionaryObjNum > 0 && ObjNum == Encryption.DictionaryObjNum) return {};
+  if (!ForWriting && Encryption.DictionaryObjNum > 0 && ObjNum == Encryption.DictionaryObjNum) return {};
   if (Encryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return FileKey;
   std::string input = FileKey;
   const auto number = static_cast<uint32_t>(ObjNum);

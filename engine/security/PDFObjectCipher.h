@@ -20,11 +20,14 @@ class TAESCBCCipher;
 class TPDFObject;
 class TPDFStream;
 
-// The key of object ObjNum GenNum under FileKey: empty for the /Encrypt dictionary's own object;
-// the file key itself for AES-256; else the first min(key length + 5, 16) bytes of the MD5 of the
-// file key, the object's number and generation (low bytes first) and, for AES-128, "sAlT".
+// The key of object ObjNum GenNum under FileKey: the file key itself for AES-256; else the first
+// min(key length + 5, 16) bytes of the MD5 of the file key, the object's number and generation
+// (low bytes first) and, for AES-128, "sAlT". Read from a file (ForWriting false), the /Encrypt
+// dictionary's own object (DictionaryObjNum) is never encrypted: its key is empty. A file being
+// written numbers its objects afresh and leaves that dictionary out of encryption itself, so
+// there every number has its key.
 std::string GetObjectKey(const TPDFEncryption& Encryption, const std::string& FileKey, int32_t ObjNum,
-                         int32_t GenNum);
+                         int32_t GenNum, bool ForWriting = false);
 
 // A stream that stays as stored whatever the key.
 bool IsNeverEncrypted(const TPDFEncryption& Encryption, const TPDFStream& Stream);

@@ -206,8 +206,16 @@ void TPDFSecurityHandler::DecryptObjectData(const std::string& Key, TPDFObject& 
 }
 
 void TPDFSecurityHandler::EncryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const {
-  std::string key = GetObjectKey(ObjNum, GenNum);
+  if (!CanDecrypt()) return;
+  std::string key = zenta::GetObjectKey(FEncryption, FIndObjEncKey, ObjNum, GenNum, true);
   EncryptObjectData(key, Obj);
+  SecureWipeString(key);
+}
+
+void TPDFSecurityHandler::DecryptWritten(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const {
+  if (!CanDecrypt()) return;
+  std::string key = zenta::GetObjectKey(FEncryption, FIndObjEncKey, ObjNum, GenNum, true);
+  DecryptObjectData(key, Obj);
   SecureWipeString(key);
 }
 

@@ -104,9 +104,13 @@ class TPDFSecurityHandler {
   std::string GetObjectKey(int32_t ObjNum, int32_t GenNum) const;
   void EncryptObjectData(const std::string& Key, TPDFObject& Obj) const;
   void DecryptObjectData(const std::string& Key, TPDFObject& Obj) const;
-  // The two steps in one: Obj is the body of object ObjNum GenNum.
+  // The two steps in one. Decrypting, Obj is the body of object ObjNum GenNum of the file read
+  // (its /Encrypt dictionary stays as it is). Encrypting, Obj is written as object ObjNum GenNum
+  // of a new file, which numbers its objects afresh: every number is encrypted (the writer
+  // leaves the /Encrypt dictionary out itself), and DecryptWritten brings such an object back.
   void EncryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const;
   void DecryptObject(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const;
+  void DecryptWritten(TPDFObject& Obj, int32_t ObjNum, int32_t GenNum) const;
 
  private:
   void ForgetPassword();

@@ -1,5 +1,6 @@
 #include "engine/syntax/PDFReferenceMove.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/syntax/PDFObjects.h"
@@ -7,11 +8,14 @@
 
 namespace zenta {
 
-TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, const TReferenceSet* Links) {
+TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, const TReferenceSet* Links,
+                           const std::vector<int32_t>* Present) {
   TPDFStructure& arena = *Object->Owner();
   auto moved = [&](TPDFIndRef& Ref) {
-    if ((Ref.ObjNum < 1 || Ref.ObjNum > Largest) && (Links == nullptr || !Links->contains(&Ref)))
-      return false;
+    const bool names =
+        Ref.ObjNum >= 1 && Ref.ObjNum <= Largest &&
+        (Present == nullptr || std::binary_search(Present->begin(), Present->end(), Ref.ObjNum));
+    if (!names && (Links == nullptr || !Links->contains(&Ref))) return false;
     Ref.ObjNum += Offset;
     return true;
   };

@@ -5,6 +5,7 @@
 // name an object of another file.
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 namespace zenta {
 
@@ -13,10 +14,11 @@ class TPDFObject;
 
 using TReferenceSet = std::unordered_set<const TPDFIndRef*>;
 
-// Every reference inside Object that names 1..Largest, or is one of Links (nil: none), gets
-// ObjNum + Offset; any other becomes null. Answers Object, or a new null when Object is itself a
-// reference that becomes null.
-TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, const TReferenceSet* Links);
+// Every reference inside Object that names 1..Largest (and, when Present is given, one of its
+// numbers, ascending), or is one of Links (nil: none), gets ObjNum + Offset; any other becomes
+// null. Answers Object, or a new null when Object is itself a reference that becomes null.
+TPDFObject* MoveReferences(TPDFObject* Object, int32_t Offset, int64_t Largest, const TReferenceSet* Links,
+                           const std::vector<int32_t>* Present = nullptr);
 
 // The references of Copy that stand where Original holds one of Links, Copy being Original parsed
 // again from its text. None when their references do not pair up (in text order, number by number).

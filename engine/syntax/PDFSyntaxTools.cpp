@@ -1,5 +1,8 @@
 #include "engine/syntax/PDFSyntaxTools.h"
 
+#include <array>
+#include <charconv>
+
 namespace zenta {
 
 size_t SkipLiteralString(std::string_view Text, size_t Pos) {
@@ -195,18 +198,67 @@ std::string TidyObjectText(std::string_view Text) {
   return first == std::string::npos ? std::string() : out.substr(first);
 }
 
-size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
+namespace {
+
+// What a word can be in a reference, as the parser reads references: its number (an optional
+// sign and digits; Value, clamped), its generation (a digit, then digits and at most one dot).
+struct TReferenceWord {
+  bool Number = false;
+  bool Generation = false;
+  int64_t Value = 0;
+};
+
+TReferenceWord ReadReferenceWord(std::string_view Word) {
+  TReferenceWord read;
+  const char first = Word[0];
+  const bool sign = first == '+' || first == '-';
+  if (!sign && !IsDigit(first)) return read;
+  bool digitsOnly = true;
+  int dots = 0;
+  int64_t value = 0;
+  for (size_t i = sign ? 1 : 0; i < Word.size(); ++i) {
+    const char c = Word[i];
+    if (IsDigit(c)) {
+      if (value < (int64_t{1} << 40)) value = value * 10 + (c - '0');
+    } else if (c == '.') {
+      digitsOnly = false;
+      ++dots;
+    } else {
+      return read;
+    }
+  }
+  read.Number = digitsOnly && Word.size() > (sign ? 1u : 0u);
+  read.Generation = !sign && dots <= 1;
+  read.Value = first == '-' ? -value : value;
+  return read;
+}
+
+}  // namespace
+
+size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
+                               const TReferenceRenumbering* Renumber) {
   int dictionaryDepth = 0;
   // A blank is kept only between a token that ends in a regular character (a number, a keyword,
   // a name) and one that starts with one (a number, a keyword): joined, they would read as one.
   bool lastEndsRegular = false;
   bool blankSeen = false;
+  // The words just before the current token (at most two), where they stand in Out: a
+  // reference's number and generation when the keyword R follows (the parser takes a word that
+  // starts with R, the rest of it then read as another token). Read only then.
+  struct TWord {
+    size_t At;
+    size_t Length;
+  };
+  TWord words[2] = {};
+  int wordCount = 0;
   size_t i = 0;
   auto token = [&](std::string_view Bytes, bool StartsRegular, bool EndsRegular) {
     if (blankSeen && lastEndsRegular && StartsRegular) Out += ' ';
+    const size_t at = Out.size();
     Out.append(Bytes);
     lastEndsRegular = EndsRegular;
     blankSeen = false;
+    return at;
   };
   while (i < Text.size()) {
     const char c = Text[i];
@@ -221,37 +273,33 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
       token(Text.substr(i, end - i), false, false);
       Out += '\n';
       i = end;
-      continue;
+      continue;  // a comment is a blank between a reference's parts
     }
+    const size_t before = i;
     if ((c == '<' || c == '>') && i + 1 < Text.size() && Text[i + 1] == c) {
       dictionaryDepth += c == '<' ? 1 : dictionaryDepth > 0 ? -1 : 0;
       token(Text.substr(i, 2), false, false);
       i += 2;
-      continue;
-    }
-    if (c == '(') {
+    } else if (c == '(') {
       const size_t length = LiteralLength(Text, i);
       token(Text.substr(i, length), false, false);
       i += length;
-      continue;
-    }
-    if (c == '<') {
+    } else if (c == '<') {
       const size_t close = Text.find('>', i);
       const size_t end = close == std::string_view::npos ? Text.size() : close + 1;
       token(Text.substr(i, end - i), false, false);
       i = end;
-      continue;
-    }
-    if (c == '/') {
+    } else if (c == '/') {
       size_t end = i + 1;
       while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
       token(Text.substr(i, end - i), false, true);
       i = end;
-      continue;
-    }
-    if (IsPDFDelimiter(c)) {
+    } else if (IsPDFDelimiter(c)) {
       token(Text.substr(i, 1), false, false);
       ++i;
+    }
+    if (i != before) {
+      wordCount = 0;
       continue;
     }
     size_t end = i;
@@ -261,8 +309,44 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out) {
       Out += '\n';
       return i;
     }
-    token(word, true, true);
     i = end;
+    if (Renumber != nullptr && wordCount == 2 && word[0] == 'R') {
+      const TWord numberWord = words[0];
+      const TReferenceWord number =
+          ReadReferenceWord(std::string_view(Out).substr(numberWord.At, numberWord.Length));
+      const TReferenceWord generation =
+          ReadReferenceWord(std::string_view(Out).substr(words[1].At, words[1].Length));
+      wordCount = 0;
+      if (number.Number && generation.Generation) {
+        // The number is the one the reference is written with; the generation's text stays.
+        const int32_t renumbered = (*Renumber)(number.Value);
+        if (renumbered > 0) {
+          std::array<char, 16> digits{};
+          const auto [last, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), renumbered);
+          Out.replace(numberWord.At, numberWord.Length, digits.data(),
+                      static_cast<size_t>(last - digits.data()));
+          token(word, true, true);
+        } else {
+          Out.resize(numberWord.At);
+          Out += "null";
+          if (word.size() > 1) {
+            Out += ' ';
+            Out += word.substr(1);
+          }
+          lastEndsRegular = true;
+          blankSeen = false;
+        }
+        continue;
+      }
+    }
+    const size_t at = token(word, true, true);
+    const char first = word[0];
+    if (Renumber != nullptr && (IsDigit(first) || first == '+' || first == '-')) {
+      if (wordCount == 2) words[0] = words[1];
+      words[wordCount == 2 ? 1 : wordCount++] = {at, word.size()};
+    } else {
+      wordCount = 0;
+    }
   }
   return Text.size();
 }

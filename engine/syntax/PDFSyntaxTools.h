@@ -1,5 +1,7 @@
 #pragma once
 // Text helpers around the object syntax that are not part of parsing objects.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,12 @@ std::string TidyObjectText(std::string_view Text);
 // dictionary and returns where that keyword starts (Text's size when there is none), appending a
 // line feed before it, so that the caller copies the stream's rest as it is. Leading and trailing
 // whitespace is dropped.
-size_t AppendCompactObjectText(std::string_view Text, std::string& Out);
+//
+// With Renumber, every reference "n g R" (two integers and the keyword R, comments between them
+// counting as blanks) is written with the number Renumber answers for n and its own generation,
+// or as null when it answers 0 (a reference to nothing).
+using TReferenceRenumbering = std::function<int32_t(int64_t Number)>;
+size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
+                               const TReferenceRenumbering* Renumber = nullptr);
 
 }  // namespace zenta

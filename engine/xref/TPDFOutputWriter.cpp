@@ -38,7 +38,13 @@ bool IsObjectOrXRefStream(const TPDFObject* Object) {
   return type == "ObjStm" || type == "XRef";
 }
 
-TPDFOutputWriter::TPDFOutputWriter(TStream& Output) : FOut(Output) {}
+TPDFOutputWriter::TPDFOutputWriter(TStream& Output)
+    : FOut(Output), FMeet([this](int64_t Number) { return FNumbering.Meet(Number); }) {}
+
+void TPDFOutputWriter::Plan(std::vector<int32_t> Numbers) {
+  if (!std::is_sorted(Numbers.begin(), Numbers.end())) std::sort(Numbers.begin(), Numbers.end());
+  for (int32_t number : Numbers) FNumbering.Meet(number);
+}
 
 void TPDFOutputWriter::WriteHeader(std::string_view Version) {
   FOut.Append("%PDF-");
@@ -47,11 +53,16 @@ void TPDFOutputWriter::WriteHeader(std::string_view Version) {
 }
 
 void TPDFOutputWriter::BeginObject(int32_t ObjNum, int32_t GenNum) {
-  if (ObjNum < 0) throw EListError("Object number out of range");
-  if (FWritten.size() >= UINT32_MAX) throw EWriteError("Too many objects for one file");
+  if (ObjNum < 1) throw EListError("Object number out of range");
+  if (FWritten.size() >= UINT32_MAX - 1) throw EWriteError("Too many objects for one file");
+  const int32_t fileNumber = FNumbering.Meet(ObjNum);
   const int32_t generation = std::clamp(GenNum, 0, kMaxGeneration);
-  FWritten.push_back({FOut.Position(), 0, ObjNum, generation});
-  AppendDecimal(FOut, ObjNum);
+  if (static_cast<size_t>(fileNumber) >= FFirstWriteOf.size())
+    FFirstWriteOf.resize(static_cast<size_t>(fileNumber) + 1, 0);
+  if (FFirstWriteOf[static_cast<size_t>(fileNumber)] == 0)
+    FFirstWriteOf[static_cast<size_t>(fileNumber)] = static_cast<uint32_t>(FWritten.size() + 1);
+  FWritten.push_back({FOut.Position(), 0, ObjNum, fileNumber, generation});
+  AppendDecimal(FOut, fileNumber);
   FOut.Append(' ');
   AppendDecimal(FOut, generation);
   FOut.Append(" obj\n");
@@ -62,9 +73,9 @@ void TPDFOutputWriter::EndObject() {
   FWritten.back().Length = FOut.Position() - FWritten.back().Position;
 }
 
-void TPDFOutputWriter::AppendCompact(std::string_view Text) {
+void TPDFOutputWriter::AppendCompact(std::string_view Text, const TReferenceRenumbering& Renumber) {
   FCompact.clear();
-  const size_t rest = AppendCompactObjectText(Text, FCompact);
+  const size_t rest = AppendCompactObjectText(Text, FCompact, &Renumber);
   FOut.Append(FCompact);
   FOut.Append(Text.substr(rest));
   const char last = rest < Text.size() ? Text.back() : FCompact.empty() ? '\0' : FCompact.back();
@@ -73,14 +84,14 @@ void TPDFOutputWriter::AppendCompact(std::string_view Text) {
 
 void TPDFOutputWriter::AddObjectText(int32_t ObjNum, int32_t GenNum, std::string_view Text) {
   BeginObject(ObjNum, GenNum);
-  AppendCompact(Text);
+  AppendCompact(Text, FMeet);
   EndObject();
 }
 
 void TPDFOutputWriter::AddObject(int32_t ObjNum, int32_t GenNum, TPDFObject& Obj) {
-  if (ObjNum < 0) throw EListError("Object number out of range");
-  // Encrypted for the generation the file will name.
-  if (FEncryption) FEncryption(Obj, ObjNum, std::clamp(GenNum, 0, kMaxGeneration));
+  if (ObjNum < 1) throw EListError("Object number out of range");
+  // Encrypted for the number and generation the file will name.
+  if (FEncryption) FEncryption(Obj, FNumbering.Meet(ObjNum), std::clamp(GenNum, 0, kMaxGeneration));
   FScratch.clear();
   Obj.OutputTo(FScratch);
   AddObjectText(ObjNum, GenNum, FScratch);
@@ -90,7 +101,7 @@ void TPDFOutputWriter::AddObject(int32_t ObjNum, int32_t GenNum, TPDFObject& Obj
 void TPDFOutputWriter::AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream,
                                        TStream& Source, const TPDFStoredRange& Data) {
   BeginObject(ObjNum, GenNum);
-  AppendCompact(Stream.OutputHead());
+  AppendCompact(Stream.OutputHead(), FMeet);
   FOut.AppendFrom(Source, Data.Position, Data.Length);
   FOut.Append(TPDFStream::kDataTail);
   FOut.Append('\n');
@@ -109,75 +120,63 @@ void TPDFOutputWriter::AppendEntry(int64_t First, int32_t Second, char Kind) {
   FOut.Append(std::string_view(entry.data(), entry.size()));
 }
 
-const std::vector<uint32_t>& TPDFOutputWriter::FirstWrites() const {
-  if (FIndexedCount == FWritten.size()) return FByNumber;
-  FByNumber.resize(FWritten.size());
-  for (size_t i = 0; i < FWritten.size(); ++i) FByNumber[i] = static_cast<uint32_t>(i);
-  // Stable: of equal numbers the first write comes first and is the one kept.
-  std::stable_sort(FByNumber.begin(), FByNumber.end(),
-                   [this](uint32_t A, uint32_t B) { return FWritten[A].Number < FWritten[B].Number; });
-  FByNumber.erase(
-      std::unique(FByNumber.begin(), FByNumber.end(),
-                  [this](uint32_t A, uint32_t B) { return FWritten[A].Number == FWritten[B].Number; }),
-      FByNumber.end());
-  FIndexedCount = FWritten.size();
-  return FByNumber;
-}
-
 const TPDFOutputWriter::TWrittenObject* TPDFOutputWriter::FirstWrite(int32_t Number) const {
-  const std::vector<uint32_t>& index = FirstWrites();
-  const auto found = std::lower_bound(index.begin(), index.end(), Number,
-                                      [this](uint32_t I, int32_t N) { return FWritten[I].Number < N; });
-  return found == index.end() || FWritten[*found].Number != Number ? nullptr : &FWritten[*found];
+  const auto fileNumber = static_cast<size_t>(FNumbering.Find(Number));
+  if (fileNumber == 0 || fileNumber >= FFirstWriteOf.size() || FFirstWriteOf[fileNumber] == 0) return nullptr;
+  return &FWritten[FFirstWriteOf[fileNumber] - 1];
 }
 
-int64_t TPDFOutputWriter::WriteTrailer(TPDFDictionary* Trailer, int64_t Offset, bool SetSize) {
+int64_t TPDFOutputWriter::WriteTrailer(TPDFDictionary* Trailer, int64_t Offset) {
   const int64_t startXRef = FOut.Position() + Offset;
   if (startXRef < 0) throw EWriteError("Cross-reference position out of range");
-  std::vector<const TWrittenObject*> objects;
-  objects.reserve(FirstWrites().size());
-  for (uint32_t i : FirstWrites())
-    if (FWritten[i].Number > 0) objects.push_back(&FWritten[i]);  // 0 is the free list's head
-  for (const TWrittenObject* object : objects)
-    if (object->Position + Offset < 0 || object->Position + Offset > kMaxTableOffset)
+  size_t largest = FFirstWriteOf.empty() ? 0 : FFirstWriteOf.size() - 1;
+  while (largest > 0 && FFirstWriteOf[largest] == 0) --largest;
+  for (size_t n = 1; n <= largest; ++n) {
+    if (FFirstWriteOf[n] == 0) continue;
+    const int64_t at = FWritten[FFirstWriteOf[n] - 1].Position + Offset;
+    if (at < 0 || at > kMaxTableOffset)
       throw EWriteError("Object position does not fit a cross-reference table");
-
-  FOut.Append("xref\n");
-  size_t runStart = 0;
-  bool head = true;
-  while (head || runStart < objects.size()) {
-    // The first subsection starts at 0: with the head alone when number 1 was not written.
-    const int64_t first = head ? 0 : objects[runStart]->Number;
-    int64_t next = head ? 1 : first;
-    size_t runEnd = runStart;
-    while (runEnd < objects.size() && objects[runEnd]->Number == next) {
-      ++runEnd;
-      ++next;
-    }
-    AppendDecimal(FOut, first);
-    FOut.Append(' ');
-    AppendDecimal(FOut, next - first);
-    FOut.Append('\n');
-    if (head) AppendEntry(0, kMaxGeneration, 'f');
-    for (size_t i = runStart; i < runEnd; ++i)
-      AppendEntry(objects[i]->Position + Offset, objects[i]->Generation, 'n');
-    head = false;
-    runStart = runEnd;
   }
 
-  const int64_t size = (objects.empty() ? 0 : int64_t{objects.back()->Number}) + 1;
+  // One subsection; the free entries (numbers met, never written) chained from entry 0.
+  FOut.Append("xref\n0 ");
+  AppendDecimal(FOut, static_cast<int64_t>(largest) + 1);
+  FOut.Append('\n');
+  auto nextFree = [&](size_t From) {
+    for (size_t n = From; n <= largest; ++n)
+      if (FFirstWriteOf[n] == 0) return static_cast<int64_t>(n);
+    return int64_t{0};
+  };
+  int64_t free = nextFree(1);
+  AppendEntry(free, kMaxGeneration, 'f');
+  for (size_t n = 1; n <= largest; ++n) {
+    if (FFirstWriteOf[n] != 0) {
+      const TWrittenObject& object = FWritten[FFirstWriteOf[n] - 1];
+      AppendEntry(object.Position + Offset, object.Generation, 'n');
+    } else {
+      free = nextFree(n + 1);
+      AppendEntry(free, 1, 'f');
+    }
+  }
+
+  const auto size = static_cast<int64_t>(largest) + 1;
   FOut.Append("trailer\n");
   std::string trailer = "<< >>\n";
   if (Trailer != nullptr) {
-    if (SetSize) {
-      if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
-        number->SetTo(static_cast<double>(size));
-      else
-        Trailer->Add("Size", Trailer->Owner()->NewNumeric(static_cast<double>(size)));
-    }
+    if (auto* number = PDFCast<TPDFNumeric>(Trailer->FindValueByKeyName("Size", false)))
+      number->SetTo(static_cast<double>(size));
+    else
+      Trailer->Add("Size", Trailer->Owner()->NewNumeric(static_cast<double>(size)));
     Trailer->Output(trailer);
   }
-  AppendCompact(trailer);
+  // Nothing is written after the trailer: a reference to an object not written names nothing.
+  const TReferenceRenumbering written = [this, largest](int64_t Number) -> int32_t {
+    const auto fileNumber = static_cast<size_t>(FNumbering.Find(Number));
+    return fileNumber > 0 && fileNumber <= largest && FFirstWriteOf[fileNumber] != 0
+               ? static_cast<int32_t>(fileNumber)
+               : 0;
+  };
+  AppendCompact(trailer, written);
   FOut.Append("startxref\n");
   AppendDecimal(FOut, startXRef);
   FOut.Append("\n%%EOF\n");
@@ -185,10 +184,21 @@ int64_t TPDFOutputWriter::WriteTrailer(TPDFDictionary* Trailer, int64_t Offset, 
   return size;
 }
 
-void TPDFOutputWriter::Resume(int64_t Position, std::vector<TWrittenObject> Written) {
+void TPDFOutputWriter::Resume(int64_t Position, std::vector<TWrittenObject> Written,
+                              TPDFOutputNumbering Numbering) {
+  if (!Numbering.Dense()) throw EReadError("Written objects' record is damaged");
+  std::vector<uint32_t> firstWriteOf(static_cast<size_t>(Numbering.Count()) + 1, 0);
+  for (size_t i = 0; i < Written.size(); ++i) {
+    const TWrittenObject& object = Written[i];
+    if (object.FileNumber < 1 || Numbering.Find(object.Number) != object.FileNumber)
+      throw EReadError("Written objects' record is damaged");
+    auto& first = firstWriteOf[static_cast<size_t>(object.FileNumber)];
+    if (first == 0) first = static_cast<uint32_t>(i + 1);
+  }
   FOut.Reposition(Position);
   FWritten = std::move(Written);
-  FIndexedCount = SIZE_MAX;  // the index is made again on the next look-up
+  FFirstWriteOf = std::move(firstWriteOf);
+  FNumbering = std::move(Numbering);
 }
 
 }  // namespace zenta

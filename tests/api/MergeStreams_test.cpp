@@ -113,23 +113,41 @@ TEST(MergeStreamsTest, TheSecondFileMovesAboveTheFirstAndHangsUnderItsRoot) {
   EXPECT_NE(joined.Get(0).find("/Info 9 0 R"), std::string::npos) << joined.Get(0);
 }
 
-// The second file's table ends with free numbers: the joined file still ends its range with an
-// object, so that read back (as the first file of a further join) its object count is the count
-// this join gave it, and a join of joins numbers its objects like one join of all.
-TEST(MergeStreamsTest, AJoinedFileReadsBackWithTheObjectCountItWasGiven) {
+// Free numbers of either file (the first's 10 in the middle, the second's 9 and 10 at the end) leave
+// no gap: the output numbers its 19 objects 1..19 in one subsection, and its references follow.
+TEST(MergeStreamsTest, FreeNumbersOfTheFilesLeaveNoGap) {
+  testfiles::TestPdf first;
+  Objects firstObjects = FirstFile("", "/Spare 11 0 R");
+  firstObjects.erase(10);
+  firstObjects[11] = "(spare)";
+  for (const auto& [number, body] : firstObjects) first.Object(number, body);
+  std::vector<testfiles::XRefRow> firstRows = first.InUseRows();
+  firstRows.push_back({10, 0, 1, 'f'});
+  first.StartXRef(first.ClassicSection(firstRows, "/Size 12 /Root 1 0 R"));
   testfiles::TestPdf second;
   for (const auto& [number, body] : SecondFile()) second.Object(number, body);
   std::vector<testfiles::XRefRow> rows = second.InUseRows();
   rows.push_back({9, 10, 1, 'f'});
   rows.push_back({10, 0, 1, 'f'});
   second.StartXRef(second.ClassicSection(rows, "/Size 11 /Root 1 0 R"));
-  const Joined joined = Join(FileOf(FirstFile()), second.bytes);
+  const Joined joined = Join(first.bytes, second.bytes);
   ASSERT_EQ(joined.result, 1);
-  EXPECT_EQ(joined.Get(21), "null");
-  EXPECT_NE(joined.Get(0).find("/Size 22"), std::string::npos) << joined.Get(0);
+  const size_t table = joined.written.rfind("\nxref\n");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_EQ(joined.written.substr(table, 11), "\nxref\n0 20\n");
+  EXPECT_NE(joined.Get(0).find("/Size 20"), std::string::npos) << joined.Get(0);
+  for (int32_t number = 1; number <= 19; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
+  // The first file's objects keep their order, its spare object 11 now the tenth; its new form
+  // follows, then the second file's objects from its catalog on.
+  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /Spare 10 0 R /AcroForm 11 0 R >>");
+  EXPECT_EQ(joined.Get(10), "(spare)");
+  EXPECT_EQ(joined.Get(11), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
+  EXPECT_EQ(joined.Get(12), "<< /Type /Catalog /Pages 13 0 R >>");
+  EXPECT_EQ(joined.Get(19), "(eight)");
   TMemoryStream back(joined.written);
   TDizazPDFReader reader(back);
-  EXPECT_EQ(reader.ObjectCount(), 21);
+  EXPECT_EQ(reader.ObjectCount(), 19);
+  EXPECT_EQ(reader.UsedObjectNumbers().size(), 19u);
 }
 
 // What the second file's pages write into themselves so that the first file's root passes nothing

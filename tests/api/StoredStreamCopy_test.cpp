@@ -18,6 +18,7 @@
 #include "tests/api/ApiTestSupport.h"
 #include "tests/direct/DirectAccessTestFiles.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -80,6 +81,17 @@ std::string RawData(const fs::path& file, int32_t number) {
   return RunExpecting({"qpdf", "--show-object=" + std::to_string(number), "--raw-stream-data", file.string()},
                       {0, 3})
       .out;
+}
+
+// The numbers of the catalog's /Extra streams in a written file, which numbers its objects afresh
+// (0 for each one qpdf does not find).
+std::vector<int32_t> ExtraStreamNumbers(const fs::path& file, size_t Count) {
+  const pdforacle::QpdfObjectView view(file, {"qpdf"});
+  const testjson::Json* extra = view.Get(view.Catalog(), "/Extra");
+  std::vector<int32_t> numbers(Count, 0);
+  for (size_t i = 0; extra != nullptr && i < Count && i < extra->items.size(); ++i)
+    numbers[i] = std::stoi(extra->items[i].text);
+  return numbers;
 }
 
 // The object numbers of a file that qpdf reads as streams.
@@ -149,8 +161,9 @@ TEST(StoredStreamCopy, CopiedStreamsHoldTheStoredBytes) {
   const fs::path split = dir / "split.pdf";
   ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(split), u"1"), 1);
   EXPECT_TRUE(QpdfCheck(split).ok) << QpdfCheck(split).output;
+  const std::vector<int32_t> splitNumbers = ExtraStreamNumbers(split, cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string copied = RawData(split, 10 + static_cast<int32_t>(i));
+    const std::string copied = RawData(split, splitNumbers[i]);
     EXPECT_TRUE(copied == stored[i]) << cases[i].name << ": " << copied.size() << " bytes for "
                                      << stored[i].size();
   }
@@ -174,8 +187,9 @@ TEST(StoredStreamCopy, CopiedStreamsHoldTheStoredBytes) {
   ASSERT_TRUE(document.SaveToFile(W(again)));
   for (const fs::path& saved : {own, again}) {
     EXPECT_TRUE(QpdfCheck(saved).ok) << QpdfCheck(saved).output;
+    const std::vector<int32_t> numbers = ExtraStreamNumbers(saved, cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-      const std::string copied = RawData(saved, 10 + static_cast<int32_t>(i));
+      const std::string copied = RawData(saved, numbers[i]);
       EXPECT_TRUE(copied == stored[i])
           << saved << ", " << cases[i].name << ": " << copied.size() << " bytes for " << stored[i].size();
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,10 +220,23 @@ TEST_F(ZentaPDFLoadTest, LoadFromStreamStartsWithCodeZeroAndSelectsTheDocument) 
 // page 1 keeps its content streams; drawn on without choosing a page, page 1 gets the drawing.
 TEST_F(ZentaPDFLoadTest, ALoadedDocumentSelectsPageOneAndLeavesItAsItIsUntilDrawnOn) {
   const auto plain = dir_ / "plain.pdf";
-  // qpdf's account of page 1: its object and its content streams.
+  // qpdf's account of page 1: its content streams, each by its data (the file written numbers its
+  // objects afresh).
   const auto pageOne = [](const std::filesystem::path& file) {
     const std::string shown = pdforacle::RunExpecting({"qpdf", "--show-pages", file.string()}, {0}).out;
-    return shown.substr(0, shown.find("page 2:"));
+    const std::string page = shown.substr(0, shown.find("page 2:"));
+    std::string contents;
+    for (size_t at = page.find("content:");
+         at != std::string::npos && (at = page.find("\n    ", at)) != std::string::npos;) {
+      at += 5;
+      const std::string number = page.substr(at, page.find(' ', at) - at);
+      contents += "content: " +
+                  pdforacle::RunExpecting(
+                      {"qpdf", "--show-object=" + number, "--filtered-stream-data", file.string()}, {0})
+                      .out +
+                  "\n";
+    }
+    return contents;
   };
   {
     TZentaPDFInside pdf;
@@ -233,7 +247,7 @@ TEST_F(ZentaPDFLoadTest, ALoadedDocumentSelectsPageOneAndLeavesItAsItIsUntilDraw
     ASSERT_EQ(pdf.SaveToFile(W(dir_ / "saved.pdf")), 1);
   }
   EXPECT_TRUE(pdforacle::QpdfCheck(dir_ / "saved.pdf").ok);
-  EXPECT_NE(pageOne(plain).find("content:"), std::string::npos) << pageOne(plain);
+  EXPECT_NE(pageOne(plain).find("content: "), std::string::npos) << pageOne(plain);
   EXPECT_EQ(pageOne(dir_ / "saved.pdf"), pageOne(plain));
   EXPECT_EQ(pdforacle::PageTexts(dir_ / "saved.pdf"), pdforacle::PageTexts(plain));
   {
@@ -307,12 +321,13 @@ TEST_F(ZentaPDFLoadTest, SavingOverTheLoadedFileKeepsEveryStream) {
     ASSERT_EQ(pdf.SaveToFile(W(file)), 1);
     EXPECT_TRUE(pdforacle::QpdfCheck(file).ok) << pdforacle::QpdfCheck(file).output;
     EXPECT_EQ(pdforacle::PageTexts(file), texts);
-    const auto after = StreamData(file);
-    for (const auto& [reference, data] : streams) {
-      const auto kept = after.find(reference);
-      ASSERT_NE(kept, after.end()) << reference;
-      EXPECT_EQ(kept->second, data) << reference;
-    }
+    // Every stream is there (numbered afresh), as often as before.
+    std::multiset<std::string> after;
+    for (const auto& [reference, bytes] : StreamData(file)) after.insert(bytes);
+    for (const auto& [reference, data] : streams) EXPECT_GE(after.count(data), 1u) << reference;
+    std::multiset<std::string> before;
+    for (const auto& [reference, data] : streams) before.insert(data);
+    for (const std::string& data : before) EXPECT_GE(after.count(data), before.count(data));
     EXPECT_EQ(apitest::FolderNames(dir_.Path()).size(), 4u);  // nothing left aside
   }
 }

@@ -120,7 +120,7 @@ CopyResult CopyFile(const std::filesystem::path& from, const std::filesystem::pa
     }
     writer.AddObject(number, reader.GetGenNum(number), text);
   }
-  writer.AddTrailer(reader.TrailerDict(), 0, true);
+  writer.AddTrailer(reader.TrailerDict(), 0);
   return result;
 }
 

@@ -215,10 +215,11 @@ TEST(DirectAccessSecurity, EncryptRewritesAFileQpdfOpens) {
           writer.AddObject(number, generation, "null");
           continue;
         }
-        writer.AddObject(number, generation, info.Crypt().EncryptedOutput(*object, number, generation));
+        writer.AddObject(number, generation,
+                         info.Crypt().EncryptedOutput(*object, writer.FileNumber(number), generation));
       }
       writer.AddObject(encryptNum, 0, dict->Output());
-      writer.AddTrailer(reader.TrailerDict(), 0, false);
+      writer.AddTrailer(reader.TrailerDict(), 0);
     }
     for (const char* password : {"user", "owner"}) {
       const protectedfiles::QpdfView view = protectedfiles::ShowEncryption(out, password);

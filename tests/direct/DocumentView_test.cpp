@@ -71,13 +71,14 @@ void WriteView(TDizazPDFReader& reader, TDizazPDFInfo& info, TDizazPDFDocument& 
     if (object == nullptr || type == "ObjStm" || type == "XRef") {
       writer.AddObject(number, view.GetGenNum(number), "null");
     } else if (protectedFile && number != view.GetEncryptionDictObjNum()) {
-      writer.AddObject(number, view.GetGenNum(number),
-                       info.Crypt().EncryptedOutput(*object, number, view.GetGenNum(number)));
+      writer.AddObject(
+          number, view.GetGenNum(number),
+          info.Crypt().EncryptedOutput(*object, writer.FileNumber(number), view.GetGenNum(number)));
     } else {
       writer.AddObject(number, view.GetGenNum(number), object->Output());
     }
   }
-  writer.AddTrailer(reader.TrailerDict(), 0, true);
+  writer.AddTrailer(reader.TrailerDict(), 0);
   output.Commit();
 }
 

@@ -408,8 +408,12 @@ TEST(DocumentPageSettings, MergeAppendsPagesObjectsAndFields) {
   const pdforacle::QpdfObjectView view(file, {"qpdf"});
   const Json* fonts = view.Get(view.Get(view.Get(view.Catalog(), "/AcroForm"), "/DR"), "/Font");
   ASSERT_NE(fonts, nullptr);
-  ASSERT_NE(fonts->Find("/Helv"), nullptr);
-  EXPECT_EQ(fonts->Find("/Helv")->text, "31 0 R");
+  // The second file's form font (its object 10, raised by 21) is the one named.
+  const Json* helv = view.Get(fonts, "/Helv");
+  ASSERT_NE(helv, nullptr);
+  const Json* baseFont = view.Get(helv, "/BaseFont");
+  ASSERT_NE(baseFont, nullptr);
+  EXPECT_EQ(baseFont->text, "/Helvetica");
 }
 
 TEST(DocumentPageSettings, MergingHostileTrees) {

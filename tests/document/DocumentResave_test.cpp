@@ -50,40 +50,37 @@ std::set<std::string> ReachedKeys(const qpdfjson::Json& Objects) {
 
 // Every object of Input the trailer reaches is in Saved with the same value (stream data compared
 // decoded, /Length aside), but for the object and cross-reference streams, which are left out, and
-// the linearization dictionary, which is emptied; no other object of Input is written.
+// the linearization dictionary, which is emptied; no other object of Input is written. Saved
+// numbers its objects afresh: objects are paired by where they stand (qpdfjson::PairObjects).
 void ExpectSameObjects(const fs::path& input, const fs::path& saved, const std::string& what) {
   const qpdfjson::Json before = qpdfjson::QpdfObjects(input, "inline");
   const qpdfjson::Json after = qpdfjson::QpdfObjects(saved, "inline");
   const std::set<std::string> reached = ReachedKeys(before);
+  const qpdfjson::ObjectPairs pairs = qpdfjson::PairObjects(before, after);
+  EXPECT_EQ(pairs.Conflicts, 0) << what;
+  std::set<std::string> written;
   size_t compared = 0;
   for (const auto& [key, object] : before.members) {
-    if (key.rfind("obj:", 0) != 0) continue;
-    if (!reached.contains(key)) {
-      EXPECT_EQ(after.Find(key), nullptr) << what << " " << key << " is reached by nothing";
-      continue;
-    }
+    if (key.rfind("obj:", 0) != 0 || !reached.contains(key)) continue;
     const qpdfjson::Json* stream = object.Find("stream");
     const qpdfjson::Json* dict = stream != nullptr ? stream->Find("dict") : object.Find("value");
     const qpdfjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;
     if (type != nullptr && (type->text == "/ObjStm" || type->text == "/XRef")) continue;
     if (dict != nullptr && dict->Find("/Linearized") != nullptr) continue;
-    const qpdfjson::Json* other = after.Find(key);
-    ASSERT_NE(other, nullptr) << what << " " << key;
-    if (stream == nullptr) {
-      EXPECT_EQ(*other, object) << what << " " << key;
-    } else {
-      const qpdfjson::Json* otherStream = other->Find("stream");
-      ASSERT_NE(otherStream, nullptr) << what << " " << key;
-      EXPECT_EQ(*otherStream->Find("data"), *stream->Find("data")) << what << " " << key;
-      qpdfjson::Json a = *dict;
-      qpdfjson::Json b = *otherStream->Find("dict");
-      for (qpdfjson::Json* d : {&a, &b})
-        std::erase_if(d->members, [](const auto& member) { return member.first == "/Length"; });
-      EXPECT_EQ(a, b) << what << " " << key;
-    }
+    const auto pair = pairs.Pairs.find(key);
+    ASSERT_NE(pair, pairs.Pairs.end()) << what << " " << key;
+    const qpdfjson::Json* other = after.Find(pair->second);
+    ASSERT_NE(other, nullptr) << what << " " << key << " as " << pair->second;
+    written.insert(pair->second);
+    EXPECT_TRUE(qpdfjson::SameUpToNumbers(object, *other, pairs))
+        << what << " " << key << " as " << pair->second;
     ++compared;
   }
   EXPECT_GT(compared, 3u) << what;
+  // Nothing else: every object of Saved is the counterpart of one reached in Input.
+  for (const auto& [key, object] : after.members)
+    if (key.rfind("obj:", 0) == 0)
+      EXPECT_TRUE(written.contains(key)) << what << " " << key << " is reached by nothing";
 }
 
 void ExpectResavesLike(const fs::path& input, const fs::path& reference, const fs::path& saved,

@@ -110,8 +110,11 @@ TEST(DocumentSaveTest, NewObjectsNumberOnFromTheLargestNumberEverHeld) {
   EXPECT_EQ(generation, 0);
   EXPECT_NE(doc.FindObj(44), nullptr);
   doc.GetRootDict()->Add("Last", doc.Structure().NewIndirectRef(44, 0));
+  // The file numbers what it writes afresh: the catalog, the page tree and object 44.
   const std::string saved = doc.SaveToString();
-  EXPECT_EQ(TrailerOf(saved).find("/Size 45") != std::string::npos, true) << TrailerOf(saved);
+  EXPECT_NE(TrailerOf(saved).find("/Size 4"), std::string::npos) << TrailerOf(saved);
+  EXPECT_NE(saved.find("/Last 3 0 R"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n3 0 obj\nnull\nendobj\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("(gone)"), std::string::npos);
 }
 
@@ -135,8 +138,9 @@ TEST(DocumentSaveTest, ObjectTextEndsWhereTheTableReallyBegins) {
   }
 }
 
-// The table lists runs of the numbers written: a gap costs no entries.
-TEST(DocumentSaveTest, TableListsRunsOfWrittenNumbers) {
+// The file numbers what it writes 1..N in the order written: one subsection from 0 without free
+// entries, whatever numbers the document held, and every reference follows.
+TEST(DocumentSaveTest, OneSubsectionOfTheObjectsWritten) {
   // One object in the billions, added by an update: it costs one entry, not a billion.
   std::string far = doctest::ClassicPdf(CatalogNaming("1000000000 0 R", {}), "/Root 1 0 R");
   const std::string previous = far.substr(far.rfind("startxref") + 10);
@@ -148,35 +152,36 @@ TEST(DocumentSaveTest, TableListsRunsOfWrittenNumbers) {
          " >>\nstartxref\n" + std::to_string(farXRef) + "\n%%EOF\n";
   struct Case {
     std::string file;
-    std::string table;
-    int size;
-    std::string lastSubsection;  // with one entry, ending the table; empty: one subsection
+    std::string named;  // what the catalog's /Named array holds once saved
   };
   const Case cases[] = {
-      {doctest::ClassicPdf(CatalogNaming("3 0 R", {Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R"),
-       "xref\n0 4\n0000000000 65535 f \n", 4, ""},
-      // A gap: 3 and 4 appear nowhere.
-      {doctest::ClassicPdf(CatalogNaming("5 0 R", {Plain(5, Obj(5, "5"))}), "/Root 1 0 R"),
-       "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 6, "\n5 1\n"},
-      {far, "xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n", 1000000001, "\n1000000000 1\n"},
+      {doctest::ClassicPdf(CatalogNaming("3 0 R", {Plain(3, Obj(3, "(three)"))}), "/Root 1 0 R"), "(three)"},
+      // A gap: 3 and 4 are not in the file.
+      {doctest::ClassicPdf(CatalogNaming("5 0 R", {Plain(5, Obj(5, "5"))}), "/Root 1 0 R"), "5"},
+      {far, "(far)"},
   };
   for (const Case& c : cases) {
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadFromString(c.file, u""), TVRXLoadResult::lrOkay);
     const std::string saved = doc.SaveToString();
     const std::string table = TableOf(saved);
-    EXPECT_EQ(table.substr(0, c.table.size()), c.table) << table.substr(0, 200);
-    if (!c.lastSubsection.empty())
-      EXPECT_EQ(table.size() - table.rfind(c.lastSubsection), c.lastSubsection.size() + 20) << table;
-    else
-      EXPECT_EQ(table.size(), std::string("xref\n0 4\n").size() + 4 * 20) << table;  // one subsection
-    EXPECT_NE(TrailerOf(saved).find("/Size " + std::to_string(c.size)), std::string::npos)
-        << TrailerOf(saved);
+    EXPECT_EQ(table.substr(0, 9), "xref\n0 4\n") << table;
+    EXPECT_EQ(table.size(), std::string("xref\n0 4\n").size() + 4 * 20) << table;
+    EXPECT_EQ(table.find(" f \n", 30), std::string::npos) << table;  // entry 0 the only free one
+    EXPECT_NE(TrailerOf(saved).find("/Size 4"), std::string::npos) << TrailerOf(saved);
     EXPECT_LT(saved.size(), 2000u);
     TPDFDocument reloaded;
     ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
     EXPECT_FALSE(reloaded.Repaired());
     EXPECT_EQ(reloaded.GetObjCount(), doc.GetObjCount());
+    auto* named = PDFCast<TPDFArray>(reloaded.GetRootDict()->FindValueByKeyName("Named", true));
+    ASSERT_NE(named, nullptr);
+    TPDFObject* item = named->GetItem(0);
+    auto* reference = PDFCast<TPDFIndRef>(item);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(reloaded.FindObj(reference->ObjNum), nullptr);
+    EXPECT_EQ(reloaded.FindObj(reference->ObjNum)->Obj()->Output(),
+              reloaded.Structure().Decode(c.named)->Output());
   }
 }
 
@@ -259,12 +264,17 @@ TEST(DocumentSaveTest, DeletedObjectsStayDeletedAndStreamsOfTheTableAreLeftOut) 
   const std::string saved = doc.SaveToString();
   EXPECT_EQ(saved.find("/ObjStm"), std::string::npos);
   EXPECT_EQ(saved.find("/XRef"), std::string::npos);
-  EXPECT_NE(saved.find("3 0 obj\n(in a stream)"), std::string::npos);
+  EXPECT_NE(saved.find(" 0 obj\n(in a stream)"), std::string::npos);
   TPDFDocument reloaded;
   ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
   EXPECT_FALSE(reloaded.Repaired());
-  EXPECT_EQ(reloaded.FindObj(5), nullptr);
-  EXPECT_EQ(reloaded.FindObj(6), nullptr);
+  // The catalog, the page tree and its note: the object stream and the table's stream are gone.
+  EXPECT_EQ(reloaded.GetObjCount(), 3);
+  auto* pages = PDFCast<TPDFDictionary>(reloaded.GetRootDict()->FindValueByKeyName("Pages", true));
+  ASSERT_NE(pages, nullptr);
+  auto* note = PDFCast<TPDFString>(pages->FindValueByKeyName("Note", true));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->AsString(), "in a stream");
 }
 
 // Whether a stream is dropped is told by its type alone: an object that a damaged table names as
@@ -279,13 +289,20 @@ TEST(DocumentSaveTest, AnObjectNamedAsAnObjectStreamIsKeptWhenItIsNone) {
   ASSERT_TRUE(doc.FindObj(4)->Compact());
   ASSERT_EQ(doc.FindObj(4)->ObjStrNum(), 3);
   const std::string saved = doc.SaveToString();
-  EXPECT_NE(saved.find("3 0 obj\n(real three)\nendobj\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("4 0 obj\nnull\nendobj\n"), std::string::npos) << saved;
   TPDFDocument reloaded;
   ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
   EXPECT_FALSE(reloaded.Repaired());
-  ASSERT_NE(reloaded.FindObj(3), nullptr);
-  EXPECT_EQ(PDFCast<TPDFString>(reloaded.FindObj(3)->Obj())->AsString(), "real three");
+  // /Named [3 0 R 4 0 R]: the real object 3, and object 4, which its stream could not give, null.
+  auto* named = PDFCast<TPDFArray>(reloaded.GetRootDict()->FindValueByKeyName("Named", false));
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(named->Count(), 2);
+  const auto written = [&](int Index) -> std::string {
+    auto* reference = PDFCast<TPDFIndRef>(named->GetItem(Index));
+    TPDFIndObj* indirect = reference == nullptr ? nullptr : reloaded.FindObj(reference->ObjNum);
+    return indirect == nullptr || indirect->Obj() == nullptr ? "(none)" : indirect->Obj()->Output();
+  };
+  EXPECT_EQ(written(0), "(real three)") << saved;
+  EXPECT_EQ(written(1), "null") << saved;
 }
 
 }  // namespace

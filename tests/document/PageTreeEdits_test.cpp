@@ -226,10 +226,15 @@ TEST(DeletedPages, NewObjectsNumberOnPastEveryNumberHeld) {
   TPDFIndRef* added = doc.NewEmptyDictRef();
   EXPECT_EQ(added->ObjNum, 42);
   doc.GetRootDict()->Add("Added", added);  // a save writes only what the trailer reaches
+  // Written: the catalog, the tree, pages 1 and 3, the three layers of page 1 and the new object,
+  // numbered 1..8; neither the deleted page nor its content.
   const std::string saved = doc.SaveToString();
-  EXPECT_NE(saved.find("/Size 43"), std::string::npos);
-  EXPECT_EQ(saved.find("\n41 0 obj"), std::string::npos);
-  EXPECT_EQ(saved.find("\n4 0 obj"), std::string::npos);
+  EXPECT_EQ(saved.find("0 0 m"), std::string::npos);
+  TPDFDocument reloaded;
+  ASSERT_EQ(reloaded.LoadFromString(saved, u""), TVRXLoadResult::lrOkay);
+  EXPECT_EQ(reloaded.Trailer()->IntValue("Size", 0), 9);
+  EXPECT_EQ(reloaded.PageTree().PageCount(), 2);
+  EXPECT_EQ(reloaded.GetObjCount(), 8);
 }
 
 TEST(Outlines, RootCountIndexAndNewItems) {

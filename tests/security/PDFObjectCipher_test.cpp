@@ -194,7 +194,9 @@ TEST(ObjectData, DeepAndCyclicContainers) {
   EXPECT_EQ(PDFCast<TPDFString>(loopB->GetItem(1))->AsString(), RC4Crypt("key", "loop"));
 }
 
-// The handler converts only once a password passed, and never the /Encrypt dictionary's object.
+// The handler converts only once a password passed. Reading, it never converts the /Encrypt
+// dictionary's object; writing, the file's numbers are new and the writer leaves that dictionary
+// out itself, so an object that takes the dictionary's old number is encrypted like any other.
 TEST(SecurityHandler, ObjectsOnlyAfterAPassword) {
   TPDFSecurityHandler writer;
   writer.SetFileID("id");
@@ -205,9 +207,13 @@ TEST(SecurityHandler, ObjectsOnlyAfterAPassword) {
   writer.EncryptObject(*object, 5, 0);
   const std::string encrypted = object->Output();
   EXPECT_NE(encrypted, arena.Decode("<< /T (title) >>")->Output());
-  TPDFObject* encryptDict = arena.Decode("<< /O (o) >>");
-  writer.EncryptObject(*encryptDict, 40, 0);
-  EXPECT_EQ(encryptDict->Output(), arena.Decode("<< /O (o) >>")->Output());
+  TPDFObject* numbered40 = arena.Decode("<< /O (o) >>");
+  writer.EncryptObject(*numbered40, 40, 0);
+  const std::string encrypted40 = numbered40->Output();
+  EXPECT_NE(encrypted40, arena.Decode("<< /O (o) >>")->Output());
+  TPDFObject* readBack = arena.Decode(encrypted40);
+  writer.DecryptWritten(*numbered40, 40, 0);
+  EXPECT_EQ(numbered40->Output(), arena.Decode("<< /O (o) >>")->Output());
 
   TPDFSecurityHandler reader;
   reader.SetEncryption(writer.Encryption(), "id");
@@ -217,6 +223,8 @@ TEST(SecurityHandler, ObjectsOnlyAfterAPassword) {
   reader.DecryptObject(*object, 5, 0);
   EXPECT_EQ(PDFCast<TPDFString>(PDFCast<TPDFDictionary>(object)->FindValueByKeyName("T", false))->AsString(),
             "title");
+  reader.DecryptObject(*readBack, 40, 0);
+  EXPECT_EQ(readBack->Output(), encrypted40);
 }
 
 }  // namespace

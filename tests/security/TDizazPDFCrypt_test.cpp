@@ -146,8 +146,11 @@ TEST(TDizazPDFCrypt, EncryptedOutputLeavesTheObjectPlain) {
   TPDFObject* reread = arena.Decode(written);
   crypt.DecryptObject(*reread, 7, 0);
   EXPECT_EQ(reread->Output(), plain);
-  // The /Encrypt dictionary's own object is written as it is.
-  EXPECT_EQ(crypt.EncryptedOutput(*object, 9, 0), plain);
+  // The file written numbers its objects afresh: the number the /Encrypt dictionary had in the
+  // file read is one more object there (the writer leaves the dictionary itself out).
+  const std::string written9 = crypt.EncryptedOutput(*object, 9, 0);
+  EXPECT_NE(written9, plain);
+  EXPECT_EQ(object->Output(), plain);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void ProtectWithoutQpdf(const fs::path& In, const fs::path& Out, zenta::TPDFEncr
     TPDFStructure arena;
     TPDFObject* object = reader.GetObject(number, &arena);
     ASSERT_NE(object, nullptr) << number;
-    security.EncryptObject(*object, number, reader.GetGenNum(number));
+    security.EncryptObject(*object, writer.FileNumber(number), reader.GetGenNum(number));
     writer.AddObject(number, reader.GetGenNum(number), object->Output());
   }
   TPDFStructure& arena = reader.ReaderStructure();
@@ -156,7 +156,7 @@ void ProtectWithoutQpdf(const fs::path& In, const fs::path& Out, zenta::TPDFEncr
     trailer->Add("ID", arena.NewArray({arena.NewString(FileID0, TPDFStringMode::smHex),
                                        arena.NewString(FileID0, TPDFStringMode::smHex)}));
   trailer->Add("Encrypt", arena.NewIndirectRef(encryptNum, 0));
-  writer.AddTrailer(trailer, 0, true);
+  writer.AddTrailer(trailer, 0);
   testenv::WriteFile(Out, output.Data());
 }
 

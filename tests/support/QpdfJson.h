@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -125,6 +126,93 @@ inline Json QpdfObjects(const std::filesystem::path& pdf, const std::string& str
   const Json root = JsonReader(result.output).Read();
   const Json* qpdf = root.Find("qpdf");
   return qpdf != nullptr && qpdf->items.size() == 2 ? qpdf->items[1] : Json();
+}
+
+// Two files' objects (QpdfObjects of each) paired by where they stand, for files that hold the
+// same objects under other numbers (every file the engine writes numbers its objects afresh).
+// Walked side by side from the trailers' common keys, a reference of the first file is paired
+// with the reference at the same place in the second: Pairs maps "obj:N G R" keys of the first to
+// those of the second. A stream's /Length is not followed (a save writes it in place); where the
+// two differ in shape the walk goes no deeper there, and a reference met again with another
+// partner counts in Conflicts.
+struct ObjectPairs {
+  std::map<std::string, std::string> Pairs;
+  int Conflicts = 0;
+};
+
+inline bool IsReferenceText(const Json& Value) {
+  return Value.type == Json::jString && Value.text.ends_with(" R");
+}
+
+inline ObjectPairs PairObjects(const Json& First, const Json& Second) {
+  ObjectPairs result;
+  struct TPending {
+    const Json* A;
+    const Json* B;
+    bool StreamDict;
+  };
+  std::vector<TPending> pending;
+  const auto body = [](const Json* Object) -> const Json* {
+    if (Object == nullptr) return nullptr;
+    if (const Json* value = Object->Find("value")) return value;
+    return Object->Find("stream");
+  };
+  pending.push_back({body(First.Find("trailer")), body(Second.Find("trailer")), false});
+  while (!pending.empty()) {
+    const TPending next = pending.back();
+    pending.pop_back();
+    const Json* a = next.A;
+    const Json* b = next.B;
+    if (a == nullptr || b == nullptr) continue;
+    if (IsReferenceText(*a)) {
+      if (!IsReferenceText(*b)) continue;
+      const std::string from = "obj:" + a->text;
+      const std::string to = "obj:" + b->text;
+      const auto [at, added] = result.Pairs.emplace(from, to);
+      if (!added) {
+        if (at->second != to) ++result.Conflicts;
+        continue;
+      }
+      pending.push_back({body(First.Find(from)), body(Second.Find(to)), false});
+      continue;
+    }
+    if (a->type != b->type) continue;
+    if (a->type == Json::jArray) {
+      for (size_t i = 0; i < a->items.size() && i < b->items.size(); ++i)
+        pending.push_back({&a->items[i], &b->items[i], false});
+      continue;
+    }
+    if (a->type != Json::jObject) continue;
+    for (const auto& [key, value] : a->members)
+      if (!(next.StreamDict && key == "/Length")) pending.push_back({&value, b->Find(key), key == "dict"});
+  }
+  return result;
+}
+
+// Whether First's value and Second's are the same once references are read through Pairs; in
+// stream dictionaries /Length is left aside, and stream data is compared as qpdf gives it.
+inline bool SameUpToNumbers(const Json& First, const Json& Second, const ObjectPairs& Pairs,
+                            bool StreamDict = false) {
+  if (IsReferenceText(First)) {
+    const auto at = Pairs.Pairs.find("obj:" + First.text);
+    return IsReferenceText(Second) && at != Pairs.Pairs.end() && at->second == "obj:" + Second.text;
+  }
+  if (First.type != Second.type || First.text != Second.text || First.flag != Second.flag) return false;
+  if (First.items.size() != Second.items.size()) return false;
+  for (size_t i = 0; i < First.items.size(); ++i)
+    if (!SameUpToNumbers(First.items[i], Second.items[i], Pairs)) return false;
+  std::vector<std::pair<std::string, const Json*>> a;
+  std::vector<std::pair<std::string, const Json*>> b;
+  for (const auto& [key, value] : First.members)
+    if (!(StreamDict && key == "/Length")) a.emplace_back(key, &value);
+  for (const auto& [key, value] : Second.members)
+    if (!(StreamDict && key == "/Length")) b.emplace_back(key, &value);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Json* other = Second.Find(a[i].first);
+    if (other == nullptr || !SameUpToNumbers(*a[i].second, *other, Pairs, a[i].first == "dict")) return false;
+  }
+  return true;
 }
 
 }  // namespace qpdfjson

@@ -1,11 +1,12 @@
-// The engine's one output writer: its cross-reference policy (first write of a number counts, one
-// subsection per run of written numbers, /Size the largest number + 1) as one table of cases, each
-// also a whole file that qpdf must read without a warning; offsets a classic table cannot hold;
-// the per-object encryption step; the rule that drops object and cross-reference streams.
+// The engine's one output writer: its numbering (the caller's numbers become 1..N in the order
+// planned or met, references follow) and its one cross-reference rule (one subsection from 0,
+// the first write of a number counts, a number met but never written a free entry, /Size the
+// largest number + 1) as one table of cases, each also a whole file that qpdf must read without a
+// warning; offsets a classic table cannot hold; the per-object encryption step; the rule that
+// drops object and cross-reference streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,93 +37,122 @@ int64_t FoundAt(const std::string& bytes, int64_t number, int generation) {
   return at == std::string::npos ? -1 : static_cast<int64_t>(at) + 1;
 }
 
-TEST(TPDFOutputWriter, CrossReferencePolicy) {
+TEST(TPDFOutputWriter, NumberingAndCrossReferenceRule) {
   struct Write {
-    int32_t number;
+    int32_t number;  // the caller's
     int32_t generation;
+    std::string text;
   };
   struct Case {
     std::string name;
-    std::vector<Write> writes;  // the first three distinct numbers: catalog, page tree, page
-    // The expected table, "@n" standing for the in-use entry of the first write of n.
-    std::vector<std::string> lines;
-    int64_t size;
+    std::vector<int32_t> plan;
+    std::vector<Write> writes;
+    std::string trailer;  // entries besides /Size, in the caller's numbers
+    // What the file must hold: whole object lines ("n g obj" and its text, in the file's numbers)
+    // and the table, "@n g" standing for the in-use entry of file number n with generation g.
+    std::vector<std::string> objects;
+    std::vector<std::string> table;
+    std::string trailerOut;
+    bool wholeFile = true;  // a file qpdf must read without a warning
   };
+  const std::string catalog = "<< /Type /Catalog /Pages 20 0 R >>";
+  const std::string pages = "<< /Type /Pages /Kids [ 30 0 R ] /Count 1 >>";
+  const std::string page = "<< /Type /Page /Parent 20 0 R /MediaBox [ 0 0 200 200 ] >>";
   const std::string head = Entry(0, 65535, 'f');
   const std::vector<Case> cases = {
-      {"in order, no gaps", {{1, 0}, {2, 0}, {3, 0}}, {"0 4", head, "@1", "@2", "@3"}, 4},
-      {"any order, one gap", {{5, 0}, {2, 0}, {1, 0}}, {"0 3", head, "@1", "@2", "5 1", "@5"}, 6},
+      {"scattered numbers become 1..N in the order met",
+       {},
+       {{10, 0, catalog}, {20, 0, pages}, {30, 0, page}},
+       "/Root 10 0 R",
+       {"1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n",
+        "2 0 obj\n<</Type/Pages/Kids[3 0 R]/Count 1>>\nendobj\n",
+        "3 0 obj\n<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>\nendobj\n"},
+       {"0 4", head, "@1 0", "@2 0", "@3 0"},
+       "<</Root 1 0 R/Size 4>>"},
+      {"a number referenced before it is written takes its number when met",
+       {},
+       {{30, 0, page}, {20, 0, pages}, {10, 0, catalog}},
+       "/Root 10 0 R",
+       {"1 0 obj\n<</Type/Page/Parent 2 0 R", "2 0 obj\n<</Type/Pages/Kids[1 0 R]",
+        "3 0 obj\n<</Type/Catalog/Pages 2 0 R>>"},
+       {"0 4", head, "@1 0", "@2 0", "@3 0"},
+       "<</Root 3 0 R/Size 4>>"},
+      {"a plan numbers in ascending order, whatever the order planned and written",
+       {30, 10, 20},
+       {{30, 0, page}, {20, 0, pages}, {10, 0, catalog}},
+       "/Root 10 0 R",
+       {"1 0 obj\n<</Type/Catalog/Pages 2 0 R>>", "3 0 obj\n<</Type/Page/Parent 2 0 R"},
+       {"0 4", head, "@1 0", "@2 0", "@3 0"},
+       "<</Root 1 0 R/Size 4>>"},
       {"number written twice: the first write counts",
-       {{3, 0}, {2, 0}, {1, 0}, {3, 0}},
-       {"0 4", head, "@1", "@2", "@3"},
-       4},
-      {"no number 1, three runs",
-       {{4, 0}, {6, 0}, {7, 0}, {9, 2}},
-       {"0 1", head, "4 1", "@4", "6 2", "@6", "@7", "9 1", "@9"},
-       10},
+       {},
+       {{10, 0, catalog}, {20, 0, pages}, {30, 0, page}, {10, 0, "(later)"}},
+       "/Root 10 0 R",
+       {"1 0 obj\n<</Type/Catalog", "1 0 obj\n(later)\nendobj\n"},
+       {"0 4", head, "@1 0", "@2 0", "@3 0"},
+       "<</Root 1 0 R/Size 4>>"},
+      {"references to numbers never written: free entries on the free list, null in the trailer",
+       {},
+       {{10, 0, "<< /Type /Catalog /Pages 20 0 R /A 77 0 R /B [ 88 0 R 77 3 R ] >>"},
+        {20, 0, pages},
+        {30, 0, page}},
+       "/Root 10 0 R /Info 99 0 R /X 88 0 R",
+       {"1 0 obj\n<</Type/Catalog/Pages 2 0 R/A 3 0 R/B[4 0 R 3 3 R]>>"},
+       {"0 6", Entry(3, 65535, 'f'), "@1 0", "@2 0", Entry(4, 1, 'f'), Entry(0, 1, 'f'), "@5 0"},
+       "<</Root 1 0 R/Info null/X null/Size 6>>"},
       {"a lone number in the billions costs one entry",
-       {{1, 0}, {2, 0}, {3, 0}, {1000000000, 0}},
-       {"0 4", head, "@1", "@2", "@3", "1000000000 1", "@1000000000"},
-       1000000001},
-      {"generations outside 0..65535 are clamped",
-       {{1, 0}, {2, -4}, {3, 70000}},
-       {"0 4", head, "@1", "@2", "@3"},
-       4},
-      {"number 0 is never an object of the table", {{0, 0}}, {"0 1", head}, 1},
-      {"nothing written", {}, {"0 1", head}, 1},
+       {},
+       {{10, 0, catalog}, {20, 0, pages}, {30, 0, page}, {1000000000, 0, "(far)"}},
+       "/Root 10 0 R /Far 1000000000 0 R",
+       {"4 0 obj\n(far)\n"},
+       {"0 5", head, "@1 0", "@2 0", "@3 0", "@4 0"},
+       "<</Root 1 0 R/Far 4 0 R/Size 5>>"},
+      {"generations stay, clamped to 0..65535; a reference keeps its own",
+       {},
+       {{10, 0, catalog}, {20, -4, "<< /Type /Pages /Kids [ 30 65535 R ] /Count 1 >>"}, {30, 70000, page}},
+       "/Root 10 0 R",
+       {"2 0 obj\n<</Type/Pages/Kids[3 65535 R]", "3 65535 obj\n"},
+       {"0 4", head, "@1 0", "@2 0", "@3 65535"},
+       "<</Root 1 0 R/Size 4>>"},
+      {"reference forms the parser reads (comments between the parts stay), and text that only looks like "
+       "one",
+       {},
+       {{10, 0, catalog},
+        {20, 0, pages},
+        {30, 0,
+         "<< /Type /Page /Parent 20 %c\n0 %d\nR /MediaBox [ 0 0 200 200 ] /S (20 0 R) /H <20> /N /R /F [ 1.5 "
+         "0 R 20 0 Rx ] >>"}},
+       "/Root 10 0 R",
+       {"3 0 obj\n<</Type/Page/Parent 2%c\n0%d\nR/MediaBox[0 0 200 200]/S(20 0 R)/H<20>/N/R/F[1.5 0 R 2 0 "
+        "Rx]>>"},
+       {"0 4", head, "@1 0", "@2 0", "@3 0"},
+       "<</Root 1 0 R/Size 4>>",
+       false},
+      {"nothing written", {}, {}, "", {}, {"0 1", head}, "<</Size 1>>", false},
   };
   testenv::ScratchDir dir;
   int index = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TMemoryStream out;
     TPDFOutputWriter writer(out);
     writer.WriteHeader("1.4");
-    std::vector<int32_t> roles;  // catalog, page tree, page
-    std::set<int32_t> seen;
-    for (const Write& w : c.writes) {
-      if (w.number > 0 && seen.insert(w.number).second && roles.size() < 3) roles.push_back(w.number);
-    }
-    // A reference names the generation the file gives its object.
-    const auto ref = [&c](int32_t number) {
-      for (const Write& w : c.writes)
-        if (w.number == number)
-          return std::to_string(number) + " " + std::to_string(std::clamp(w.generation, 0, 65535)) + " R";
-      return std::string("null");
-    };
-    seen.clear();
-    for (const Write& w : c.writes) {
-      const bool first = seen.insert(w.number).second;
-      const auto role = std::find(roles.begin(), roles.end(), w.number) - roles.begin();
-      std::string body = "(later " + std::to_string(w.number) + ")";
-      if (first && role == 0 && roles.size() == 3)
-        body = "<< /Type /Catalog /Pages " + ref(roles[1]) + " >>";
-      else if (first && role == 1)
-        body = "<< /Type /Pages /Kids [" + ref(roles[2]) + "] /Count 1 >>";
-      else if (first && role == 2)
-        body = "<< /Type /Page /Parent " + ref(roles[1]) + " /MediaBox [0 0 200 200] >>";
-      else if (first)
-        body = "(object " + std::to_string(w.number) + ")";
-      writer.AddObjectText(w.number, w.generation, body);
-    }
+    writer.Plan(c.plan);
+    for (const Write& w : c.writes) writer.AddObjectText(w.number, w.generation, w.text);
     TPDFStructure arena;
-    TPDFDictionary* trailer = arena.NewDictionary();
-    trailer->Add("Size", arena.NewNumeric(3));  // replaced
-    if (roles.size() == 3)
-      trailer->Add("Root", arena.NewIndirectRef(roles[0], 0));  // catalogs are generation 0 here
-    EXPECT_EQ(writer.WriteTrailer(trailer, 0, true), c.size) << c.name;
+    auto* trailer = PDFCast<TPDFDictionary>(arena.Decode("<< " + c.trailer + " /Size 3 >>"));
+    ASSERT_NE(trailer, nullptr);
+    const auto size = static_cast<int64_t>(c.table.size() - 1);
+    EXPECT_EQ(writer.WriteTrailer(trailer, 0), size);
     const std::string& bytes = out.DataString();
+    for (const std::string& object : c.objects)
+      EXPECT_NE(bytes.find("\n" + object), std::string::npos) << object << "\n" << bytes;
 
     std::string table = "xref\n";
-    for (const std::string& line : c.lines) {
+    for (const std::string& line : c.table) {
       if (line[0] == '@') {
         const int64_t number = std::stoll(line.substr(1));
-        int generation = 0;
-        for (const Write& w : c.writes) {
-          if (w.number == number) {
-            generation = std::clamp(w.generation, 0, 65535);
-            break;
-          }
-        }
+        const int generation = std::stoi(line.substr(line.find(' ') + 1));
         table += Entry(FoundAt(bytes, number, generation), generation, 'n');
       } else {
         table += line;
@@ -130,22 +160,25 @@ TEST(TPDFOutputWriter, CrossReferencePolicy) {
       }
     }
     const size_t tableAt = bytes.find("xref\n");
-    ASSERT_NE(tableAt, std::string::npos) << c.name;
-    EXPECT_EQ(bytes.substr(tableAt, table.size()), table) << c.name;
-    const std::string tail = bytes.substr(tableAt + table.size());
-    EXPECT_EQ(tail.substr(0, 10), "trailer\n<<") << c.name;
-    EXPECT_TRUE(tail.ends_with(">>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n")) << tail;
-    EXPECT_EQ(trailer->IntValue("Size", -1), c.size) << c.name;
-    EXPECT_LT(bytes.size(), 1000u) << c.name;
+    ASSERT_NE(tableAt, std::string::npos);
+    EXPECT_EQ(bytes.substr(tableAt, table.size()), table);
+    EXPECT_EQ(bytes.substr(tableAt + table.size()),
+              "trailer\n" + c.trailerOut + "\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n");
+    EXPECT_EQ(trailer->IntValue("Size", -1), size);
 
-    if (roles.size() == 3 && testenv::HaveTool("qpdf")) {
+    if (c.wholeFile && testenv::HaveTool("qpdf")) {
       const auto path = dir / ("case" + std::to_string(index) + ".pdf");
       testenv::WriteFile(path, bytes);
       const auto check = pdforacle::QpdfCheck(path);
-      EXPECT_TRUE(check.ok) << c.name << "\n" << check.output;
+      EXPECT_TRUE(check.ok) << check.output;
     }
     ++index;
   }
+  // Number 0 and below name no object.
+  TMemoryStream out;
+  TPDFOutputWriter writer(out);
+  EXPECT_THROW(writer.AddObjectText(0, 0, "null"), EListError);
+  EXPECT_THROW(writer.AddObjectText(-3, 0, "null"), EListError);
 }
 
 // Positions are the stream's plus Offset; one that ten digits cannot hold is refused before the
@@ -161,19 +194,19 @@ TEST(TPDFOutputWriter, OffsetsBeyondTenDigitsAreRefused) {
     const int64_t at = FoundAt("\n" + out.DataString(), 1, 0) - 1;
     EXPECT_EQ(writer.FirstWrite(1)->Position, at);
     if (at + offset > TPDFOutputWriter::kMaxTableOffset) {
-      EXPECT_THROW(writer.WriteTrailer(nullptr, offset, true), EWriteError) << offset;
+      EXPECT_THROW(writer.WriteTrailer(nullptr, offset), EWriteError) << offset;
       EXPECT_EQ(out.DataString().find("xref"), std::string::npos) << offset;
       continue;
     }
-    writer.WriteTrailer(nullptr, offset, true);
+    writer.WriteTrailer(nullptr, offset);
     EXPECT_NE(out.DataString().find("0 2\n" + Entry(0, 65535, 'f') + Entry(at + offset, 0, 'n')),
               std::string::npos)
         << offset;
   }
 }
 
-// Objects handed in as objects go through the step, each with its own number and generation;
-// objects handed in as text or as stored data never do.
+// Objects handed in as objects go through the step, each with the file's number for it and its
+// own generation; objects handed in as text or as stored data never do.
 TEST(TPDFOutputWriter, EncryptionStepPerObject) {
   TMemoryStream source("<stored>");
   TMemoryStream out;
@@ -184,21 +217,25 @@ TEST(TPDFOutputWriter, EncryptionStepPerObject) {
     if (auto* text = PDFCast<TPDFString>(&object)) text->SetTo("sealed " + std::to_string(number));
   });
   writer.WriteHeader("1.4");
+  writer.Plan({40, 70});
   TPDFStructure arena;
-  writer.AddObject(4, 0, *arena.NewString("open"));
-  writer.AddObject(7, 70000, *arena.NewString("open"));
-  writer.AddObjectText(5, 0, "(as text)");
+  writer.AddObject(40, 0, *arena.NewString("open"));
+  writer.AddObject(70, 70000, *arena.NewString("open"));
+  writer.AddObjectText(50, 0, "(as text)");
   TPDFDictionary* dict = arena.NewDictionary();
   dict->Add("Length", arena.NewNumeric(8));
-  writer.AddStoredStream(6, 0, *arena.NewStreamWithDict("", dict), source, TPDFStoredRange{0, 8});
-  writer.WriteTrailer(nullptr, 0, true);
-  EXPECT_EQ(steps, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {7, 65535}}));
+  writer.AddStoredStream(60, 0, *arena.NewStreamWithDict("", dict), source, TPDFStoredRange{0, 8});
+  writer.WriteTrailer(nullptr, 0);
+  EXPECT_EQ(steps, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 65535}}));
   const std::string& bytes = out.DataString();
-  EXPECT_NE(bytes.find("4 0 obj\n(sealed 4)\nendobj\n"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("7 65535 obj\n(sealed 7)\nendobj\n"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("5 0 obj\n(as text)\nendobj\n"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("stream\n<stored>\nendstream\nendobj\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("1 0 obj\n(sealed 1)\nendobj\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("2 65535 obj\n(sealed 2)\nendobj\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("3 0 obj\n(as text)\nendobj\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("4 0 obj\n<</Length 8>>\nstream\n<stored>\nendstream\nendobj\n"), std::string::npos)
+      << bytes;
   EXPECT_EQ(bytes.find("open"), std::string::npos) << bytes;
+  EXPECT_EQ(writer.FileNumber(70), 2);
+  EXPECT_EQ(writer.FirstWrite(60)->FileNumber, 4);
 }
 
 TEST(TPDFOutputWriter, ObjectAndCrossReferenceStreamsAreDropped) {

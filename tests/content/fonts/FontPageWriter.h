@@ -36,6 +36,10 @@ class FontPage {
     zenta::TMemoryStream out;
     zenta::TDizazPDFWriter writer(out);
     writer.New("1.4");
+    // The file numbers its objects in this order: the arena's numbers, which the tests ask of it.
+    std::vector<int32_t> numbers = {1, 2, 3, 4};
+    for (const auto& [number, obj] : registered) numbers.push_back(number);
+    writer.Plan(numbers);
     std::string fontDict;
     for (const zenta::TPDFFont* font : fonts)
       fontDict += "/" + font->FName + " " + font->IndRef()->Output() + " ";
@@ -49,7 +53,7 @@ class FontPage {
     for (const auto& [number, obj] : registered) writer.AddObject(number, 0, obj->Output());
     zenta::TPDFStructure trailerArena;
     auto* trailer = zenta::PDFCast<zenta::TPDFDictionary>(trailerArena.Decode("<< /Root 1 0 R >>"));
-    writer.AddTrailer(trailer, 0, true);
+    writer.AddTrailer(trailer, 0);
     testenv::WriteFile(file, out.DataString());
   }
 

@@ -60,7 +60,7 @@ inline void WritePage(const std::filesystem::path& file, const ImageDocument& do
   }
   zenta::TPDFStructure trailerArena;
   auto* trailer = zenta::PDFCast<zenta::TPDFDictionary>(trailerArena.Decode("<< /Root 1 0 R >>"));
-  writer.AddTrailer(trailer, 0, true);
+  writer.AddTrailer(trailer, 0);
   testenv::WriteFile(file, out.DataString());
 }
 

@@ -149,7 +149,7 @@ inline void WritePage(const std::filesystem::path& file, const PageDescription& 
   for (const auto& [number, text] : extra) writer.AddObject(number, 0, text);
   zenta::TPDFStructure arena;
   auto* trailer = zenta::PDFCast<zenta::TPDFDictionary>(arena.Decode("<< /Root 1 0 R >>"));
-  writer.AddTrailer(trailer, 0, true);
+  writer.AddTrailer(trailer, 0);
   testenv::WriteFile(file, out.DataString());
 }
 
