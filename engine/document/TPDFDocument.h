@@ -345,8 +345,9 @@ class TPDFDocument {
   // annotations may name, is not changed. Nothing changes for a group of pages when one of their
   // contents cannot be read whole.
   void LeaveOutUnpaintedPictures(const std::unordered_set<int64_t>& SharedWithRemoved);
-  // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them.
-  void DropObjects(const std::unordered_set<int32_t>& Numbers);
+  // Drops the objects Numbers (OnDeleteObj for each), object streams left empty with them unless
+  // Reached holds their number.
+  void DropObjects(const std::unordered_set<int32_t>& Numbers, const std::unordered_set<int32_t>& Reached);
   std::unique_ptr<TPDFPageTree> FPageTree;
   // ---- end of pages, page deletion and outlines (private) -----------------------------------
 

@@ -2,12 +2,13 @@
 // objects it drops.
 #include <algorithm>
 
-#include "engine/document/ObjectTextReferences.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
+#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
+#include "engine/syntax/TPDFStructure.h"
 
 namespace zenta {
 namespace {
@@ -86,7 +87,7 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
   // they reach that the trailer no longer does was used only by what was taken out.
   const std::unordered_set<int32_t> kept(after.begin(), after.end());
   const std::vector<int32_t> unused = ReachableObjects(std::move(cut), kept);
-  DropObjects(std::unordered_set<int32_t>(unused.begin(), unused.end()));
+  DropObjects(std::unordered_set<int32_t>(unused.begin(), unused.end()), kept);
   // A form model loaded before lists fields that may have gone with the pages.
   if (FAcroForm) ResetForm();
   return countBefore - tree.PageCount();
@@ -108,10 +109,17 @@ std::vector<int32_t> TPDFDocument::ReachableObjects(std::vector<int32_t> Starts,
     if (indirect == nullptr) continue;
     reached.push_back(number);
     numbers.clear();
-    if (indirect->Decoded())
+    if (indirect->Decoded()) {
       CollectReferenceNumbers(indirect->Obj(), numbers);
-    else  // read from the text: walking a file's references parses nothing and keeps no copy of it
-      ScanReferenceNumbers(indirect->SourceView(storage), numbers);
+    } else {
+      // Parsed as the object would be, into an arena dropped at once and without its stream data:
+      // what is reached never depends on what was parsed before, and no copy of the file is kept.
+      TPDFStructure arena;
+      arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+      CollectReferenceNumbers(
+          ParseIndirectObjectValue(indirect->SourceView(storage), number, indirect->GenNum(), arena),
+          numbers);
+    }
     if (LeadingToBlocked != nullptr &&
         std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return Blocked.contains(n); }))
       LeadingToBlocked->push_back(number);
@@ -120,15 +128,18 @@ std::vector<int32_t> TPDFDocument::ReachableObjects(std::vector<int32_t> Starts,
   return reached;
 }
 
-void TPDFDocument::DropObjects(const std::unordered_set<int32_t>& Numbers) {
+void TPDFDocument::DropObjects(const std::unordered_set<int32_t>& Numbers,
+                               const std::unordered_set<int32_t>& Reached) {
   if (Numbers.empty()) return;
-  // Object streams whose every object goes, go with them.
+  // Object streams whose every object goes, go with them, unless what stays reaches the number:
+  // a damaged table may name any object as the stream a compressed one sits in.
   std::unordered_map<int32_t, int> kept;
   for (const auto& indirect : FIndObjList)
     if (indirect->FCompact && !Numbers.contains(indirect->FObjNum)) ++kept[indirect->FObjStrNum];
   std::unordered_set<int32_t> drop = Numbers;
   for (const auto& indirect : FIndObjList)
-    if (indirect->FCompact && Numbers.contains(indirect->FObjNum) && !kept.contains(indirect->FObjStrNum))
+    if (indirect->FCompact && Numbers.contains(indirect->FObjNum) && !kept.contains(indirect->FObjStrNum) &&
+        !Reached.contains(indirect->FObjStrNum))
       drop.insert(indirect->FObjStrNum);
   std::vector<std::pair<int32_t, int32_t>> fired;
   std::erase_if(FIndObjList, [&](const std::unique_ptr<TPDFIndObj>& Indirect) {

@@ -108,6 +108,12 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   // Objects parsed aside for the save go through the encryption step and are dropped after.
   if (encrypting) writer.SetObjectEncryption(OnEncryptObject);
 
+  // Keys of the cross-reference streams left out, and a size that is no number (the writer states
+  // the size anew): none of them names an object to write.
+  for (const char* key : {"XRefStm", "DecodeParms"}) FTrailer->DeleteEntryByKeyName(key);
+  if (PDFCast<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false)) == nullptr)
+    FTrailer->DeleteEntryByKeyName("Size");
+
   // Only what the trailer reaches is written: an object nothing names (a length now written in
   // place, what removed pages left, what the source held unreached) costs bytes and says nothing.
   std::vector<int32_t> roots;
@@ -164,9 +170,6 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     }
   }
 
-  // Keys of the cross-reference streams left out.
-  FTrailer->DeleteEntryByKeyName("XRefStm");
-  FTrailer->DeleteEntryByKeyName("DecodeParms");
   writer.WriteTrailer(FTrailer, 0);
 }
 

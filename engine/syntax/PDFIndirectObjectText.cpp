@@ -50,6 +50,32 @@ bool TakeObjKeyword(std::string_view& Text) {
   return true;
 }
 
+// The value of Body; a stream's data is copied only when WithData (without it the stream is
+// empty and its /Length states how long the data is).
+TPDFObject* ParseBody(std::string_view Body, TPDFStructure& Arena, const TPDFLengthLookup& Lookup,
+                      bool WithData) {
+  size_t consumed = 0;
+  TPDFObject* result = Arena.DecodeWithLength(Body, consumed);
+  auto* dictionary = PDFCast<TPDFDictionary>(result);
+  if (dictionary == nullptr) return result;
+  const size_t dataStart = FindStreamDataStart(Body, consumed);
+  if (dataStart == std::string_view::npos) return result;
+  // Without a usable /Length (missing, not a number, its own object) the data ends at "endstream".
+  int64_t length = -1;
+  DeclaredStreamLength(*dictionary, Lookup, length);
+  const auto range = CutStreamData(Body, dataStart, length);
+  if (!range) return result;
+  TPDFStream* stream = Arena.NewStreamWithDict(std::string(), dictionary);
+  if (WithData) {
+    stream->SetStream(std::string(Body.substr(range->Start, range->Length)));
+  } else {
+    stream->SetStream(std::string());  // leaves /Length a number
+    PDFCast<TPDFNumeric>(stream->Dictionary()->FindValueByKeyName("Length", false))
+        ->SetTo(static_cast<double>(range->Length));
+  }
+  return stream;
+}
+
 }  // namespace
 
 bool DeclaredStreamLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length) {
@@ -85,22 +111,16 @@ TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32
   return ParseIndirectObjectBody(body, Arena);
 }
 
+TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int32_t GenNum,
+                                     TPDFStructure& Arena) {
+  std::string_view body;
+  if (!ReadHeaderOfObject(Text, ObjNum, GenNum, body)) return static_cast<TPDFObject*>(Arena.NewNull());
+  return ParseBody(body, Arena, {}, false);
+}
+
 TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
                                     const TPDFLengthLookup& Lookup) {
-  size_t consumed = 0;
-  TPDFObject* result = Arena.DecodeWithLength(Body, consumed);
-  auto* dictionary = PDFCast<TPDFDictionary>(result);
-  if (dictionary == nullptr) return result;
-  const size_t dataStart = FindStreamDataStart(Body, consumed);
-  if (dataStart == std::string_view::npos) return result;
-  // Without a usable /Length (missing, not a number, its own object) the data ends at "endstream".
-  int64_t length = -1;
-  DeclaredStreamLength(*dictionary, Lookup, length);
-  const auto range = CutStreamData(Body, dataStart, length);
-  if (!range) return result;
-  TPDFStream* stream = Arena.NewStreamWithDict(std::string(), dictionary);
-  stream->SetStream(std::string(Body.substr(range->Start, range->Length)));
-  return stream;
+  return ParseBody(Body, Arena, Lookup, true);
 }
 
 }  // namespace zenta

@@ -36,6 +36,11 @@ bool ReadHeaderOfObject(std::string_view Text, int32_t ObjNum, int32_t GenNum, s
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                     TPDFStructure& Arena);
 
+// The value ParseIndirectObjectText makes of Text, its stream data left out: the stream is empty
+// and its /Length says how long the data is. What an object names, without a copy of its bytes.
+TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int32_t GenNum,
+                                     TPDFStructure& Arena);
+
 // The declared /Length of a stream dictionary: a number, or a reference to one resolved through
 // Lookup (the reference's own object when Lookup is empty); false for anything else.
 bool DeclaredStreamLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lookup, int64_t& Length);

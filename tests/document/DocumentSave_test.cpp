@@ -203,6 +203,37 @@ TEST(DocumentSaveTest, ObjectsNothingParsedAreNotKeptBySaving) {
   EXPECT_EQ(doc.SaveToString(), unread);
 }
 
+TEST(DocumentSaveTest, WhatASaveReachesIsWhatTheParsedObjectsName) {
+  // Object 3 is unread when the first save runs: the save follows the references its parsed value
+  // holds, not others its text shows, so parsing it first changes nothing written.
+  struct Case {
+    std::string three;  // the text after "3 0 obj"
+    bool fourWritten;   // object 4, (four), reached through 3
+  };
+  const Case cases[] = {
+      {"<< /A 4 0 R >>", true},
+      {"<< /A 5 0 R >> 4 0 R", false},  // after the value, before endobj
+      {"<< /A [4 0 R] /B (x 5 0 R) >>", true},
+      {"<< /Length 4 0 R >>\nstream\nabc\nendstream", false},  // a stream's length goes in place
+      {"<< /Length 4 0 R >>", true},                           // a dictionary's is a reference like any other
+      {"<< /A 4 0 R /B \x82\xe9 5 0 R >>", true},
+      {"<< /R29 5 0 R->> 4 0 R", false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = doctest::ClassicPdf(
+        CatalogNaming("3 0 R",
+                      {Plain(3, Obj(3, c.three)), Plain(4, Obj(4, "(four)")), Plain(5, Obj(5, "5"))}),
+        "/Root 1 0 R");
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+    ASSERT_FALSE(doc.FindObj(3)->Decoded());
+    const std::string unread = doc.SaveToString();
+    for (int i = 0; i < doc.GetObjCount(); ++i) doc.IndObj(i)->Obj();
+    EXPECT_EQ(doc.SaveToString(), unread) << c.three;
+    EXPECT_EQ(unread.find("(four)") != std::string::npos, c.fourWritten) << c.three;
+  }
+}
+
 TEST(DocumentSaveTest, ObjectNumberedTwoBillionStaysBounded) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R") +

@@ -10,6 +10,7 @@
 
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFPageTree.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
@@ -114,6 +115,22 @@ std::vector<HostileCase> HostileCases() {
                           {4, Page(2)},
                           {5, Page(2)}}),
                    5});
+  // The table puts object 8, used only by the pages deleted, in an "object stream" that is the
+  // tree's root: the root stays when 8 goes.
+  cases.push_back(
+      {"root named as an object stream",
+       doctest::XRefStreamPdf({doctest::Plain(1, doctest::Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+                               doctest::Plain(2, doctest::Obj(2,
+                                                              "<< /Type /Pages /Kids [3 0 R 4 0 R "
+                                                              "5 0 R] /Count 3 >>")),
+                               doctest::Plain(3, doctest::Obj(3, Page(2))),
+                               doctest::Plain(4, doctest::Obj(4,
+                                                              "<< /Type /Page /Parent 2 0 R "
+                                                              "/Resources << /Font << /F1 8 0 R "
+                                                              ">> >> >>")),
+                               doctest::Plain(5, doctest::Obj(5, Page(2))), doctest::Compressed(8, 2, 0)},
+                              "/Root 1 0 R", 9),
+       3});
   return cases;
 }
 

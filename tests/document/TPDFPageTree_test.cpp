@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/document/ContentNesting.h"
-#include "engine/document/ObjectTextReferences.h"
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/syntax/PDFObjects.h"
@@ -271,34 +270,6 @@ TEST(ContentNesting, CountsOnlyOperatorsOutsideStringsCommentsAndImages) {
       {"1 0 0 1 0 0 cm", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(OpenLevelsAfter(c.text), c.open) << c.text;
-}
-
-}  // namespace
-}  // namespace zenta
-
-namespace zenta {
-namespace {
-
-TEST(ObjectTextReferences, FindsReferencesOutsideStringsCommentsAndStreamData) {
-  struct {
-    const char* text;
-    std::vector<int32_t> numbers;
-  } cases[] = {
-      {"5 0 obj\n<< /A 1 0 R /B [2 0 R 3 1 R] >>\nendobj", {1, 2, 3}},
-      {"5 0 obj (1 0 R \\) 2 0 R) <3030> % 4 0 R\n 6 0 R endobj 7 0 R", {6}},
-      {"5 0 obj << /Length 8 0 R >> stream\n9 0 R\nendstream", {}},
-      // Only the stream's own length is left out, wherever it stands in its dictionary.
-      {"5 0 obj << /A 1 0 R /Length 8 0 R /B [/Length 2 0 R] >> stream\ndata", {1, 2}},
-      {"5 0 obj << /D << /Length 3 0 R >> /Length 4 >> stream\ndata", {3}},
-      {"5 0 obj << /Length 8 0 R /Filter 9 0 R >> endobj", {8, 9}},
-      {"/R 1 0 /R 2 -3 0 R 1.5 0 R", {}},
-      {"<</K[10 0 R]/P 11 0 R>>", {10, 11}},
-  };
-  for (const auto& c : cases) {
-    std::vector<int32_t> numbers;
-    ScanReferenceNumbers(c.text, numbers);
-    EXPECT_EQ(numbers, c.numbers) << c.text;
-  }
 }
 
 }  // namespace
