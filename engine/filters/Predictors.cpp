@@ -147,10 +147,13 @@ class TPredictorStage final : public TFilterStage {
   // Decodes Rows rows from In (FStride bytes each) into Out (FRowSize bytes each); Above is the
   // decoded row above the first one, null for the first row of all.
   void DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, const Byte* Above) const;
-  const Byte* Above() const { return FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data()) : nullptr; }
+  const Byte* Above() const {
+    return FHasAbove ? reinterpret_cast<const Byte*>(FAbove.data() + FAboveAt) : nullptr;
+  }
   void KeepAbove(const char* Row) {
     if (FKind != TKind::PNG) return;
     FAbove.assign(Row, FRowSize);
+    FAboveAt = 0;
     FHasAbove = true;
   }
 
@@ -160,8 +163,8 @@ class TPredictorStage final : public TFilterStage {
   std::size_t FRowSize = 0;  // decoded bytes of one row
   std::size_t FStride = 0;   // input bytes of one row
   std::string FRow;          // the part of a row that earlier pieces gave
-  std::string FDecoded;      // a row decoded on its own
-  std::string FAbove;        // the last PNG row decoded, once there is one
+  std::string FAbove;        // the last PNG row decoded (from FAboveAt), once there is one
+  std::size_t FAboveAt = 0;
   bool FHasAbove = false;
 };
 
@@ -174,12 +177,13 @@ void TPredictorStage::DecodeRows(const Byte* In, Byte* Out, std::size_t Rows, co
       }
       break;
     case TKind::TIFF:
-      std::copy_n(In, Rows * FRowSize, Out);  // bits past a row's last component stay as they came
+      if (In != Out)
+        std::copy_n(In, Rows * FRowSize, Out);  // bits past a row's last component stay as they came
       for (std::size_t k = 0; k < Rows; ++k, In += FStride, Out += FRowSize)
         DecodeTIFFRow(In, Out, FParms, FLayout);
       break;
     default:
-      std::copy_n(In, Rows * FRowSize, Out);
+      if (In != Out) std::copy_n(In, Rows * FRowSize, Out);
       break;
   }
 }
@@ -199,22 +203,21 @@ void TPredictorStage::Decode(std::string_view Input) {
       FOut.Commit(rows * FRowSize);
       Input.remove_prefix(rows * FStride);
     } else {
-      // A row cut between pieces, or one longer than the room left: decoded on its own.
-      const char* row = Input.data();
-      if (!FRow.empty() || Input.size() < FStride) {
-        const std::size_t take = std::min(FStride - FRow.size(), Input.size());
-        FRow.append(Input.substr(0, take));
-        Input.remove_prefix(take);
-        if (FRow.size() < FStride) return;
-        row = FRow.data();
-      } else {
-        Input.remove_prefix(FStride);
+      // A row cut between pieces, or one longer than the room left: gathered, then decoded in
+      // place (each byte is read before its own output is written).
+      const std::size_t take = std::min(FStride - FRow.size(), Input.size());
+      FRow.append(Input.substr(0, take));
+      Input.remove_prefix(take);
+      if (FRow.size() < FStride) return;
+      char* row = FRow.data() + (FStride - FRowSize);  // past a PNG row's type byte
+      DecodeRows(reinterpret_cast<const Byte*>(FRow.data()), reinterpret_cast<Byte*>(row), 1, Above());
+      FOut.Put(std::string_view(row, FRowSize));
+      if (FKind == TKind::PNG) {
+        FAbove.swap(FRow);  // the decoded row is the next one's row above, with no copy
+        FAboveAt = FStride - FRowSize;
+        FHasAbove = true;
       }
-      FDecoded.resize(FRowSize);
-      DecodeRows(reinterpret_cast<const Byte*>(row), reinterpret_cast<Byte*>(FDecoded.data()), 1, Above());
       FRow.clear();
-      KeepAbove(FDecoded.data());
-      FOut.Put(FDecoded);
     }
     if (StopIfBlocked()) return;
   }
