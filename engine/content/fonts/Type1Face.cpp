@@ -135,12 +135,12 @@ std::optional<TType1Face> Type1FaceOf(std::string_view ProgramData, std::string_
       }
     }
     // A glyph whose name tells no character stands for its code's own value, where no named
-    // glyph stands for that character already.
+    // glyph stands for that character already (code 0 stands for none: U+0000 is no text).
     for (const auto& Entry : Unnamed) {
       const int Code = Entry.first;
       const bool Taken = std::any_of(Served.begin(), Served.end(),
                                      [Code](const auto& Named) { return Named.second.first == Code; });
-      if (!Taken) Served[Code] = {static_cast<char16_t>(Code), Entry.second};
+      if (!Taken && Code != 0) Served[Code] = {static_cast<char16_t>(Code), Entry.second};
     }
   } else {
     for (const TLatinGlyph& Glyph : LatinGlyphs()) {

@@ -1,7 +1,8 @@
 #include "engine/content/fonts/Type1FontProgram.h"
 
 #include <charconv>
-#include <cstring>
+
+#include "engine/syntax/PDFSyntaxTools.h"
 
 namespace zenta {
 
@@ -13,9 +14,9 @@ constexpr size_t kMaxNameLength = 127;
 constexpr int kTrailerZeros = 512;
 constexpr uint8_t kPFBMarker = 0x80;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
-
-bool IsDelimiter(char c) { return IsSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr; }
+// PostScript's white space and delimiters are PDF's.
+bool IsSpace(char c) { return IsPDFWhiteSpace(c); }
+bool IsDelimiter(char c) { return IsPDFWhiteSpace(c) || IsPDFDelimiter(c); }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -218,13 +219,24 @@ int FirstNumberAfter(std::string_view Text, std::string_view Key) {
 // The names of /CharStrings: "/name length RD <length bytes> ND" until "end". False when an entry
 // runs past the data or is not of that form.
 bool ReadCharStrings(std::string_view Plain, std::unordered_set<std::string>& Glyphs) {
-  for (size_t Key = FindToken(Plain, "/CharStrings"); Key != std::string_view::npos;
-       Key = FindToken(Plain, "/CharStrings", Key + 1)) {
+  for (size_t Key = FindToken(Plain, "/CharStrings"); Key != std::string_view::npos;) {
     TScanner Scanner(Plain, Key + 12);
-    // "count dict dup begin"
+    // "count dict dup begin". Else the next try starts at the last token read (what the scanner
+    // passed before it is white space and comments, never read again), or at a "/CharStrings"
+    // among them.
     bool Begun = false;
-    for (int i = 0; i < 4 && !Begun; ++i) Begun = Scanner.Next() == "begin";
-    if (!Begun) continue;
+    size_t Resume = Key + 1;
+    for (int i = 0; i < 4 && !Begun; ++i) {
+      Scanner.SkipSpace();
+      Resume = Scanner.At();
+      const std::string_view Token = Scanner.Next();
+      if (Token == "/CharStrings") break;
+      Begun = Token == "begin";
+    }
+    if (!Begun) {
+      Key = FindToken(Plain, "/CharStrings", Resume);
+      continue;
+    }
     std::unordered_set<std::string> Names;
     for (;;) {
       const std::string_view Name = Scanner.Next();

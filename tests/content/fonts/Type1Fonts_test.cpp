@@ -362,6 +362,19 @@ TEST(Type1Fonts, BadOrTruncatedFilesGiveNoFont) {
   std::string longSegment = pfb;
   longSegment[5] = '\x7F';  // the first segment's length far past the data
   std::string noCharStrings = afm.substr(0, afm.find("StartCharMetrics"));
+  // A program whose encrypted part is one comment line naming /CharStrings over and over (8 MB):
+  // each name is tried once, not the rest of the line again for every one.
+  std::string commented = t1.substr(0, eexec + 6);
+  {
+    std::string plain = "\xff\xfe\xfd\xfc";
+    for (int i = 0; i < 600000; ++i) plain += "/CharStrings %";
+    uint16_t r = 55665;  // eexec encryption
+    for (char c : plain) {
+      const auto cipher = static_cast<uint8_t>(static_cast<uint8_t>(c) ^ (r >> 8));
+      commented += static_cast<char>(cipher);
+      r = static_cast<uint16_t>((cipher + r) * 52845 + 22719);
+    }
+  }
 
   struct Case {
     const char* what;
@@ -384,6 +397,7 @@ TEST(Type1Fonts, BadOrTruncatedFilesGiveNoFont) {
       {"PFA cut in its charstrings", pfa.substr(0, pfa.size() * 6 / 10), afm, ".pfa"},
       {".t1 cut in its charstrings", t1.substr(0, t1.size() * 6 / 10), afm, ".t1"},
       {"encrypted part that decrypts to nothing", scrambled, afm, ".t1"},
+      {"encrypted part of comments naming /CharStrings", commented, afm, ".t1"},
       {"PFA with a non-hex character in its hex",
        pfa.substr(0, pfa.find("eexec") + 20) + "zz" + pfa.substr(pfa.find("eexec") + 20), afm, ".pfa"},
   };
