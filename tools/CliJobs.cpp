@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/core/DecryptedCopy.h"
@@ -14,6 +12,7 @@
 #include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "app/wrapper/WrapperFontNames.h"
+#include "engine/api/ZentaPDFErrorCodes.h"
 #include "engine/base/AnsiCodePage.h"
 #include "engine/base/AnsiStringRoutines.h"
 #include "engine/base/PageRangeList.h"
@@ -23,16 +22,20 @@
 namespace folivane_cli {
 namespace {
 
-namespace fs = std::filesystem;
 using folivane::TFileProtection;
 using folivane::TPDFLibrary;
 using zenta::WideFromUtf8;
 
 // The engine's codes the command line reports itself.
-constexpr int32_t kEncryptStrength = 101, kEncryptPermissions = 102, kAlreadyEncrypted = 103;
-constexpr int32_t kInputNotLoaded = 401, kOutputNotReplaceable = 402, kOutputNotWritten = 403;
-constexpr int32_t kWrongPassword = 404, kNotEncrypted = 405, kInputDamaged = 409;
-constexpr int32_t kNoPagesListed = 412;
+constexpr int32_t kEncryptStrength = zenta::zecEncryptStrength,
+                  kEncryptPermissions = zenta::zecEncryptPermissions,
+                  kAlreadyEncrypted = zenta::zecAlreadyEncrypted;
+constexpr int32_t kInputNotLoaded = zenta::zecInputNotLoaded,
+                  kOutputNotReplaceable = zenta::zecOutputNotReplaceable,
+                  kOutputNotWritten = zenta::zecOutputNotWritten;
+constexpr int32_t kWrongPassword = zenta::zecWrongPassword, kNotEncrypted = zenta::zecNotEncrypted,
+                  kInputDamaged = zenta::zecInputDamaged;
+constexpr int32_t kNoPagesListed = zenta::zecNoPagesListed;
 
 // The jobs' messages: the last one is the reason of a failure.
 struct TMessages {

@@ -100,11 +100,13 @@ struct TCommand {
   size_t MaxArguments;  // kAny for no limit
   TOutcome (*Run)(TTools& Tools, TArguments Arguments);
   bool ListsOptions = false;  // Help is followed by the finishing options
+  size_t Output = SIZE_MAX;   // the argument naming the output, for a failure to write it; none
 };
 
 constexpr size_t kAny = SIZE_MAX;
 
-constexpr int32_t kInputNotLoaded = 401, kWrongPassword = 404, kInputDamaged = 409, kInputEncrypted = 410;
+constexpr int32_t kInputNotLoaded = zenta::zecInputNotLoaded, kWrongPassword = zenta::zecWrongPassword,
+                  kInputDamaged = zenta::zecInputDamaged, kInputEncrypted = zenta::zecInputEncrypted;
 
 // An engine operation's result with the engine's last code.
 TOutcome EngineResult(zenta::TZentaPDF& Pdf, int32_t Result) { return {Result, Pdf.LastErrorCode()}; }
@@ -160,7 +162,8 @@ const TCommand kCommands[] = {
      [](TTools& t, TArguments a) -> TOutcome {
        return EngineResult(t.Pdf(), t.Pdf().ExtractFilePages(WideFromUtf8(a[0]), WideFromUtf8(a[1]),
                                                              WideFromUtf8(a[2]), WideFromUtf8(a[3])));
-     }},
+     },
+     false, 2},
     {"merge", "FIRST SECOND OUT",
      "Joins SECOND after FIRST into OUT at file level. Protected files are refused (code 410).", 3, 3,
      [](TTools& t, TArguments a) -> TOutcome {
@@ -177,7 +180,8 @@ const TCommand kCommands[] = {
            outcome.Code == kInputEncrypted)
          outcome.File = second() ? a[1] : a[0];
        return outcome;
-     }},
+     },
+     false, 2},
     {"mergelist", "OUT [-p PASSWORD] IN...",
      "Joins the files in order into OUT, as the main window's join does. A protected IN is joined\n"
      "through a plain copy made with the password of the -p before it (else the empty one) in a\n"
@@ -214,7 +218,8 @@ const TCommand kCommands[] = {
        const int32_t result = library.DecryptFile(WideFromUtf8(a[0]), WideFromUtf8(a[1]),
                                                   a.size() > 2 ? WideFromUtf8(a[2]) : WideString());
        return {result, library.LastErrorCode()};
-     }},
+     },
+     false, 1},
     {"encrypt", "IN OUT STRENGTH USER OWNER [PERMISSIONS]",
      "Protects IN and saves it as OUT. STRENGTH: 0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES\n"
      "256-bit. RC4 and AES 128-bit take passwords of Windows-1252 characters only (code 104\n"
@@ -274,8 +279,13 @@ bool IsHelp(std::string_view Argument) { return Argument == "--help" || Argument
 // (or open with the password given) is looked at for the cause.
 void PrintFailure(const TCommand& Command, const std::vector<std::string>& Arguments,
                   const TOutcome& Outcome) {
-  const std::string& file =
+  std::string file =
       !Outcome.File.empty() || Outcome.ReasonNamesFile || Arguments.empty() ? Outcome.File : Arguments[0];
+  // An output that could not be written is named, not the first input.
+  if (Outcome.File.empty() && !Outcome.ReasonNamesFile &&
+      (Outcome.Code == zenta::zecOutputNotReplaceable || Outcome.Code == zenta::zecOutputNotWritten) &&
+      Command.Output < Arguments.size())
+    file = Arguments[Command.Output];
   std::string reason = Outcome.Reason;
   if (reason.empty() && !file.empty() &&
       (Outcome.Code == kInputNotLoaded || Outcome.Code == kWrongPassword || Outcome.Code == kInputDamaged))

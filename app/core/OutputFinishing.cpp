@@ -189,14 +189,15 @@ std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, cons
   if (Library.LoadDocumentFile(WideFromUtf8(File), WideFromUtf8(Password)) != 1)
     return "The output " + Quoted(File) + " cannot be opened to finish it.";
   const int32_t document = Library.SelectedDocument();
-  std::string problem = FinishSelectedDocument(Library, File, Settings, Cancelled);
+  // Named as the user knows it: File may be a file written aside, or the source finished into Into.
+  std::string problem = FinishSelectedDocument(Library, Into, Settings, Cancelled);
   // Saved also when nothing is asked: every finished output carries the date of its last change
   // and the XMP packet that repeats its information, which the first write does not give it.
   try {
     if (problem.empty() && Library.SaveToFile(WideFromUtf8(Into)) != 1)
-      problem = "The output " + Quoted(File) + " cannot be saved.";
+      problem = "The output " + Quoted(Into) + " cannot be saved.";
   } catch (const std::exception& error) {
-    problem = "Finishing " + Quoted(File) + " failed: " + error.what();
+    problem = "Finishing " + Quoted(Into) + " failed: " + error.what();
   }
   // The output leaves the engine once saved (or given up).
   Library.RemoveDocument(document);

@@ -48,16 +48,16 @@ class SplitRun {
     // opened with: no piece of it is ever written plain. Only when the settings protect the
     // outputs anew is it split through a plain copy, whose pieces the finishing then protects.
     const TFileProtection protection = TPDFLibrary::FileProtection(WideFromUtf8(FRequest.source));
+    FPlain = FRequest.source;
     if (protection == TFileProtection::Protected && !FFinish.values.enabledPassword) {
-      FPlain = FRequest.source;
       FPassword = FRequest.password;
-    } else {
+    } else if (protection != TFileProtection::Plain) {
       FFolder = std::make_unique<TRunFolder>();
       const DecryptResult plain =
           DecryptToFolder(FLibrary, FRequest.source, FRequest.password, FFolder->Path());
       if (plain.outcome != DecryptOutcome::Plain && plain.outcome != DecryptOutcome::Decrypted)
         return Fail("Error", DecryptProblemText(plain.outcome, FRequest.source));
-      FPlain = plain.outcome == DecryptOutcome::Decrypted ? plain.copy : FRequest.source;
+      if (plain.outcome == DecryptOutcome::Decrypted) FPlain = plain.copy;
     }
     switch (FRequest.mode) {
       case SplitMode::Every:

@@ -4,6 +4,7 @@
 // 1, and afterwards the folder holds the same files with the same bytes, and nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -153,6 +154,10 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     const clirun::CliRun run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
     EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
+    // An output that cannot be written is the file the line names (a copy names what it copies).
+    for (const char* output : {"@folder", "@nowhere"})
+      if (row[0] != "copy" && std::find(row.begin(), row.end(), output) != row.end())
+        EXPECT_NE(run.said.find("\"" + names.at(output) + "\""), std::string::npos) << run.said;
     EXPECT_EQ(Changes(before, Contents(outputs)), "");
   }
   EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");

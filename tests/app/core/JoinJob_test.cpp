@@ -254,6 +254,8 @@ TEST_F(JoinJobTest, FailuresLeaveNothingHalfMade) {
     EXPECT_EQ(RunJoinJob(FLibrary, Rows(), Naming(target), finish, messages.Hooks()), JobOutcome::Stopped);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_NE(messages.texts[0].find("picture"), std::string::npos) << messages.texts[0];
+    // Named as the user will look for it, not as the file written aside.
+    EXPECT_NE(messages.texts[0].find("\"" + target + "\""), std::string::npos) << messages.texts[0];
   }
   {
     // Cancelled while finishing the pages.
