@@ -44,7 +44,7 @@ void SkipWhite(std::string_view& Text) {
 bool TakeObjKeyword(std::string_view& Text) {
   SkipWhite(Text);
   if (!Text.starts_with("obj")) return false;
-  if (Text.size() > 3 && !IsPDFWhiteSpace(Text[3]) && !IsPDFDelimiter(Text[3])) return false;
+  if (Text.size() > 3 && IsPDFRegular(Text[3])) return false;
   Text.remove_prefix(3);
   SkipWhite(Text);
   return true;
@@ -116,6 +116,10 @@ TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int3
   std::string_view body;
   if (!ReadHeaderOfObject(Text, ObjNum, GenNum, body)) return static_cast<TPDFObject*>(Arena.NewNull());
   return ParseBody(body, Arena, {}, false);
+}
+
+TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena) {
+  return ParseBody(Body, Arena, {}, false);
 }
 
 TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,

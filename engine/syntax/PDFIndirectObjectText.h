@@ -40,6 +40,8 @@ TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32
 // and its /Length says how long the data is. What an object names, without a copy of its bytes.
 TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int32_t GenNum,
                                      TPDFStructure& Arena);
+// The same for the text after "obj" (ParseIndirectObjectBody without the stream data).
+TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena);
 
 // The declared /Length of a stream dictionary: a number, or a reference to one resolved through
 // Lookup (the reference's own object when Lookup is empty); false for anything else.

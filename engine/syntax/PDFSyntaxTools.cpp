@@ -156,7 +156,7 @@ std::string TidyObjectText(std::string_view Text) {
     if (c == '/') {
       NewLine(out);
       const size_t start = i++;
-      while (i < source.size() && !IsPDFWhiteSpace(source[i]) && !IsPDFDelimiter(source[i])) ++i;
+      while (i < source.size() && IsPDFRegular(source[i])) ++i;
       out.append(source, start, i - start);
       out += '\n';
       continue;
@@ -291,7 +291,7 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
       i = end;
     } else if (c == '/') {
       size_t end = i + 1;
-      while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
+      while (end < Text.size() && IsPDFRegular(Text[end])) ++end;
       token(Text.substr(i, end - i), false, true);
       i = end;
     } else if (IsPDFDelimiter(c)) {
@@ -303,7 +303,7 @@ size_t AppendCompactObjectText(std::string_view Text, std::string& Out,
       continue;
     }
     size_t end = i;
-    while (end < Text.size() && !IsPDFWhiteSpace(Text[end]) && !IsPDFDelimiter(Text[end])) ++end;
+    while (end < Text.size() && IsPDFRegular(Text[end])) ++end;
     const std::string_view word = Text.substr(i, end - i);
     if (dictionaryDepth == 0 && word == "stream") {
       Out += '\n';

@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers around the object syntax that are not part of parsing objects.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -7,13 +8,32 @@
 
 namespace zenta {
 
+namespace character_classes {
+enum : uint8_t { kWhiteSpace = 1, kDelimiter = 2 };
+constexpr std::array<uint8_t, 256> MakeCharacterClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (const char c : std::string_view("\0\t\n\f\r ", 6))
+    classes[static_cast<unsigned char>(c)] = kWhiteSpace;
+  for (const char c : std::string_view("()<>[]{}/%")) classes[static_cast<unsigned char>(c)] = kDelimiter;
+  return classes;
+}
+inline constexpr std::array<uint8_t, 256> kCharacterClasses = MakeCharacterClasses();
+}  // namespace character_classes
+
 // The six white-space characters of the syntax.
-inline bool IsPDFWhiteSpace(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+inline bool IsPDFWhiteSpace(char C) {
+  return character_classes::kCharacterClasses[static_cast<unsigned char>(C)] ==
+         character_classes::kWhiteSpace;
+}
 
 // The characters that end a token and start another.
 inline bool IsPDFDelimiter(char C) {
-  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
-         C == '/' || C == '%';
+  return character_classes::kCharacterClasses[static_cast<unsigned char>(C)] == character_classes::kDelimiter;
+}
+
+// Neither white space nor a delimiter: a character of a name, a number or a keyword.
+inline bool IsPDFRegular(char C) {
+  return character_classes::kCharacterClasses[static_cast<unsigned char>(C)] == 0;
 }
 
 // At "(" in Text: the position after the literal string's closing ")" (the end of Text when it

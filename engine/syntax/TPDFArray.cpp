@@ -17,6 +17,11 @@ void TPDFArray::Add(TPDFObject* Value) {
   Hold(Value);
 }
 
+void TPDFArray::TakeParsedItems(std::span<TPDFObject* const> Items) {
+  FItems.assign(Items.begin(), Items.end());
+  for (TPDFObject* item : FItems) Hold(item);
+}
+
 void TPDFArray::Insert(int Index, TPDFObject* Value) {
   if (Index < 0 || Index > Count() || !CanHold(Value)) return;
   FItems.insert(FItems.begin() + Index, Value);

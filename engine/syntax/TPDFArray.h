@@ -1,6 +1,7 @@
 #pragma once
 // A PDF array. Items belong to the arena; operations that drop an item offer it to the arena's
 // RemoveObject while the array still holds it, so the item itself stays in the arena.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ class TPDFArray : public TPDFObject {
   void ReleaseParts() override;
 
  private:
+  friend class TPDFObjectParser;
+  // The items of an empty array, all at once: the parser's, which it may hold.
+  void TakeParsedItems(std::span<TPDFObject* const> Items);
+
   std::vector<TPDFObject*> FItems;
 };
 

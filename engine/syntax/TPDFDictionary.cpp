@@ -29,6 +29,14 @@ void TPDFDictionary::StoreEntry(size_t Index, const TPDFEntry& Entry) {
   Hold(Entry.Value);
 }
 
+void TPDFDictionary::TakeParsedEntries(std::span<const TPDFEntry> Entries) {
+  FEntries.assign(Entries.begin(), Entries.end());
+  for (const TPDFEntry& entry : FEntries) {
+    Hold(entry.Key);
+    Hold(entry.Value);
+  }
+}
+
 void TPDFDictionary::AddEntry(const TPDFEntry& Entry) {
   if (!CanHold(Entry.Key) || !CanHold(Entry.Value)) return;
   const int index = Entry.Key != nullptr ? FindIndexByKeyName(Entry.Key->Name()) : -1;

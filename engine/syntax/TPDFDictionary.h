@@ -1,6 +1,7 @@
 #pragma once
 // A PDF dictionary: entries in insertion order. Keys and values belong to the arena and may be
 // shared between containers (keys added through Add are the arena's common names).
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class TPDFDictionary : public TPDFObject {
   const TPDFDictionary* ForeignCopy(const TPDFDictionary* Dict);
   // Stores Entry at Index (an existing index replaces, Count() appends), keeping holder counts.
   void StoreEntry(size_t Index, const TPDFEntry& Entry);
+  // The entries of an empty dictionary, all at once: the parser's, with distinct keys and parts
+  // it may hold.
+  void TakeParsedEntries(std::span<const TPDFEntry> Entries);
 
   std::vector<TPDFEntry> FEntries;
 };

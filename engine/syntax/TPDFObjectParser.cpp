@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/syntax/PDFNumberText.h"
 #include "engine/syntax/TPDFArray.h"
@@ -83,9 +85,30 @@ class TDepthGuard {
 };
 
 // Dictionaries with many keys look up repeated keys by hash rather than by scanning the entries.
-constexpr int kIndexedDictionarySize = 16;
+constexpr size_t kIndexedDictionarySize = 16;
+// Room the thread keeps for the containers being read once no parse is running; a larger room
+// (made for one huge array) goes.
+constexpr size_t kKeptContainerRoom = 4096;
+
+thread_local std::vector<TPDFEntry> tContainerEntries;
+thread_local std::vector<TPDFObject*> tContainerItems;
 
 }  // namespace
+
+TPDFObjectParser::TPDFObjectParser(TPDFStructure& Arena, std::string_view Source)
+    : FArena(Arena),
+      FSource(Source),
+      FEntries(tContainerEntries),
+      FItems(tContainerItems),
+      FEntriesBase(tContainerEntries.size()),
+      FItemsBase(tContainerItems.size()) {}
+
+TPDFObjectParser::~TPDFObjectParser() {
+  FEntries.resize(FEntriesBase);
+  FItems.resize(FItemsBase);
+  if (FEntries.empty() && FEntries.capacity() > kKeptContainerRoom) std::vector<TPDFEntry>().swap(FEntries);
+  if (FItems.empty() && FItems.capacity() > kKeptContainerRoom) std::vector<TPDFObject*>().swap(FItems);
+}
 
 TPDFObject* TPDFObjectParser::ParseOne(size_t& ObjectLength) {
   Skip();
@@ -146,6 +169,9 @@ TPDFObject* TPDFObjectParser::ScanDictionary() {
   TDepthGuard depth(FDepth);
   FPosition += 2;
   TPDFDictionary* dictionary = FArena.NewDictionary();
+  // The entries gather above those of the containers around this one, and the dictionary takes
+  // them at once: one allocation of the right size.
+  const size_t base = FEntries.size();
   std::unordered_map<std::string_view, size_t> keyIndex;
   for (;;) {
     Skip();
@@ -154,31 +180,36 @@ TPDFObject* TPDFObjectParser::ScanDictionary() {
     TPDFObject* value = ScanValue();
     auto* name = PDFCast<TPDFName>(key);
     if (name == nullptr || value == nullptr) break;
+    if (!Holdable(name) || !Holdable(value)) continue;
     // A repeated key replaces the earlier entry in place.
-    if (dictionary->Count() < kIndexedDictionarySize) {
-      dictionary->AddEntry({name, value});
-      continue;
+    const size_t count = FEntries.size() - base;
+    size_t at = count;
+    if (count < kIndexedDictionarySize) {
+      for (size_t i = 0; i < count; ++i)
+        if (FEntries[base + i].Key->Name() == name->Name()) {
+          at = i;
+          break;
+        }
+    } else {
+      if (keyIndex.empty()) {
+        for (size_t i = 0; i < count; ++i) keyIndex.emplace(FEntries[base + i].Key->Name(), i);
+      }
+      at = keyIndex.emplace(name->Name(), count).first->second;
     }
-    if (keyIndex.empty()) {
-      for (size_t i = 0; i < dictionary->FEntries.size(); ++i)
-        keyIndex.emplace(dictionary->FEntries[i].Key->Name(), i);
-    }
-    auto [it, inserted] = keyIndex.emplace(name->Name(), dictionary->FEntries.size());
-    dictionary->StoreEntry(it->second, {name, value});
+    if (at < count)
+      FEntries[base + at] = {name, value};
+    else
+      FEntries.push_back({name, value});
   }
   if (FPosition + 1 < FSource.size() && FSource[FPosition] == '>' && FSource[FPosition + 1] == '>')
     FPosition += 2;
+  dictionary->TakeParsedEntries(std::span(FEntries).subspan(base));
+  FEntries.resize(base);
   return dictionary;
 }
 
-void TPDFObjectParser::ReserveForReferences(TPDFArray& Array) const {
-  // Room for the references before the array's "]" (or a nested "["): each takes at least five
-  // bytes ("1 0 R") and a separator, so the bytes give a bound without reading them one by one.
-  std::string_view items = FSource.substr(FPosition);
-  items = items.substr(0, items.find(']'));
-  items = items.substr(0, items.find('['));
-  Array.ReserveItems(
-      static_cast<int>(std::min<size_t>(items.size() / 6 + 1, std::numeric_limits<int>::max())));
+bool TPDFObjectParser::Holdable(const TPDFObject* Item) const {
+  return Item->Owner() == &FArena && Item->IsLive();
 }
 
 TPDFObject* TPDFObjectParser::ScanArray() {
@@ -189,19 +220,17 @@ TPDFObject* TPDFObjectParser::ScanArray() {
   TDepthGuard depth(FDepth);
   FPosition += 1;
   TPDFArray* array = FArena.NewArray();
-  bool first = true;
+  // As a dictionary's entries, the items gather first.
+  const size_t base = FItems.size();
   for (;;) {
     Skip();
     TPDFObject* item = ScanValue();
     if (item == nullptr) break;
-    array->Add(item);
-    if (first) {
-      first = false;
-      if (PDFCast<TPDFIndRef>(item) != nullptr && FPosition < FSource.size() && FSource[FPosition] != ']')
-        ReserveForReferences(*array);
-    }
+    if (Holdable(item)) FItems.push_back(item);
   }
   if (FPosition < FSource.size() && FSource[FPosition] == ']') ++FPosition;
+  array->TakeParsedItems(std::span(FItems).subspan(base));
+  FItems.resize(base);
   return array;
 }
 
@@ -410,9 +439,12 @@ TPDFObject* TPDFObjectParser::ScanName() {
   const size_t start = ++FPosition;
   while (FPosition < FSource.size() && !Is(FSource[FPosition], kWhite | kDelimiter)) ++FPosition;
   const std::string_view raw = FSource.substr(start, FPosition - start);
-  std::string text;
+  // Most names have no "#": taken as they stand.
+  const size_t firstHash = raw.find('#');
+  if (firstHash == std::string_view::npos) return FArena.NewName(std::string(raw));
+  std::string text(raw.substr(0, firstHash));
   text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
+  for (size_t i = firstHash; i < raw.size(); ++i) {
     // "#" and two hexadecimal digits stand for one byte; any other "#" is kept.
     if (raw[i] == '#' && raw.size() - i >= 3 && Is(raw[i + 1], kHexDigit) && Is(raw[i + 2], kHexDigit)) {
       text += static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));

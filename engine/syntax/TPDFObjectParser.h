@@ -5,6 +5,9 @@
 // it does at any unreadable item, so hostile nesting costs at most PDFMaxNesting objects.
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "engine/syntax/TPDFEntry.h"
 
 namespace zenta {
 
@@ -15,7 +18,10 @@ class TPDFStructure;
 
 class TPDFObjectParser {
  public:
-  TPDFObjectParser(TPDFStructure& Arena, std::string_view Source) : FArena(Arena), FSource(Source) {}
+  TPDFObjectParser(TPDFStructure& Arena, std::string_view Source);
+  ~TPDFObjectParser();
+  TPDFObjectParser(const TPDFObjectParser&) = delete;
+  TPDFObjectParser& operator=(const TPDFObjectParser&) = delete;
 
   // Skips whitespace and comments, scans one value; ObjectLength := bytes consumed. nil when
   // nothing readable stands there.
@@ -34,13 +40,20 @@ class TPDFObjectParser {
   bool AtKeyword(std::string_view Keyword) const;
   // One number token from FPosition; returns its text and tells whether it holds a ".".
   std::string_view ReadNumberToken(bool& HasDot);
-  void ReserveForReferences(TPDFArray& Array) const;
+  // A container may hold Item: a live object of this arena.
+  bool Holdable(const TPDFObject* Item) const;
 
   TPDFStructure& FArena;
   std::string_view FSource;
   size_t FPosition = 0;
   int FDepth = 0;
   bool FTooDeep = false;
+  // The entries and items of the containers being read, innermost last: the thread's, so that
+  // their room is made once, not for every object parsed. A parser leaves them as it found them.
+  std::vector<TPDFEntry>& FEntries;
+  std::vector<TPDFObject*>& FItems;
+  size_t FEntriesBase;
+  size_t FItemsBase;
 };
 
 }  // namespace zenta

@@ -23,6 +23,7 @@ void TPDFStructure::Clear() {
   FRemoved.clear();
   FRemovedInList = 0;
   FListedNames.clear();
+  FNamesIndexedBelow = FNextSerial;
   PDFPrecision = "0.0000";
   PDFPrecNum = 4;
   OldFormat = true;
@@ -66,9 +67,7 @@ void TPDFStructure::AddObject(std::unique_ptr<TPDFObject> Obj) {
     FObjects.reserve(FObjects.size() + std::max<size_t>(1000, FObjects.size() / 2));
   Obj->FSerial = FNextSerial++;
   Obj->FLive = true;
-  TPDFObject* added = Obj.get();
   FObjects.push_back(std::move(Obj));
-  if (auto* name = PDFCast<TPDFName>(added)) NameAdded(*name);
 }
 
 void TPDFStructure::RemoveObject(TPDFObject* Obj) {
@@ -88,6 +87,7 @@ void TPDFStructure::RemoveObject(TPDFObject* Obj) {
 }
 
 TPDFName* TPDFStructure::FindName(std::string_view Name) {
+  IndexNewNames();
   if (!IsCommonListName(Name)) {
     for (const auto& object : FObjects) {
       auto* name = PDFCast<TPDFName>(object.get());
@@ -112,6 +112,19 @@ TPDFName* TPDFStructure::FindName(std::string_view Name) {
   return slot.First;
 }
 
+void TPDFStructure::IndexNewNames() {
+  if (FNamesIndexedBelow == FNextSerial) return;
+  // The live list is in creation order: the names not indexed yet are at its end.
+  const auto first = std::lower_bound(
+      FObjects.begin(), FObjects.end(), FNamesIndexedBelow,
+      [](const std::unique_ptr<TPDFObject>& item, uint64_t serial) { return item->FSerial < serial; });
+  for (auto it = first; it != FObjects.end(); ++it) {
+    auto* name = PDFCast<TPDFName>(it->get());
+    if (name != nullptr && name->FLive) NameAdded(*name);
+  }
+  FNamesIndexedBelow = FNextSerial;
+}
+
 void TPDFStructure::NameAdded(TPDFName& Name) {
   if (!IsCommonListName(Name.Name())) return;
   auto it = FListedNames.find(std::string_view(Name.Name()));
@@ -124,6 +137,7 @@ void TPDFStructure::NameAdded(TPDFName& Name) {
 }
 
 void TPDFStructure::NameRemoved(TPDFName& Name) {
+  if (Name.FSerial >= FNamesIndexedBelow) return;  // not indexed yet
   auto it = FListedNames.find(std::string_view(Name.Name()));
   if (it != FListedNames.end() && it->second.First == &Name) {
     it->second.First = nullptr;
@@ -132,6 +146,7 @@ void TPDFStructure::NameRemoved(TPDFName& Name) {
 }
 
 void TPDFStructure::NameTextChanged(TPDFName& Name, const std::string& OldText) {
+  if (Name.FSerial >= FNamesIndexedBelow) return;  // indexed later under its new text
   auto old = FListedNames.find(std::string_view(OldText));
   if (old != FListedNames.end() && old->second.First == &Name) {
     old->second.First = nullptr;

@@ -145,8 +145,10 @@ class TPDFStructure {
   void AddObject(std::unique_ptr<TPDFObject> Obj);
   TPDFNumeric* NewParsedNumeric(double Value, std::string_view Token);
 
-  // Index of the first live name of each common-list text, kept up to date as names are made,
-  // renamed and removed.
+  // Index of the first live name of each common-list text, kept up to date as names are renamed
+  // and removed; names made since the last lookup are indexed by the next one (IndexNewNames), so
+  // that an arena whose names are never looked up, as one a parse aside fills, never indexes any.
+  void IndexNewNames();
   void NameAdded(TPDFName& Name);
   void NameRemoved(TPDFName& Name);
   void NameTextChanged(TPDFName& Name, const std::string& OldText);
@@ -160,6 +162,7 @@ class TPDFStructure {
   mutable std::vector<std::unique_ptr<TPDFObject>> FRemoved;  // freed with the arena
   mutable size_t FRemovedInList = 0;
   uint64_t FNextSerial = 0;
+  uint64_t FNamesIndexedBelow = 0;  // names with a smaller serial are in FListedNames
   std::unordered_map<std::string, TListedNameSlot, TTextHash, std::equal_to<>> FListedNames;
 };
 

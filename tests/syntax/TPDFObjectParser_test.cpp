@@ -212,6 +212,30 @@ TEST(TPDFObjectParserTest, LargeDictionariesReplaceRepeatedKeysInPlace) {
   EXPECT_EQ(dictionary->FindValueByKeyName("k0", false)->Output(), "0");
 }
 
+TEST(TPDFObjectParserTest, ContainersInsideContainersKeepTheirOwnEntries) {
+  // Each container takes the entries read inside it, however deep, and a repeated key replaces the
+  // earlier entry of its own dictionary only; what a container holds stays in the arena.
+  TPDFStructure arena;
+  auto* outer = PDFCast<TPDFDictionary>(
+      arena.Decode("<< /A << /B 1 /B << /C 2 /C 3 >> >> /D [1 [2 << /A 4 /A 5 >>] /A] /A [6 7] /E 8 >>"));
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->Output(), "<<\n/A [ 6 7 ]\n/D [ 1 [ 2 <<\n/A 5\n>>\n] /A ]\n/E 8\n>>\n");
+  // The dictionary /A held first is no part of the result any more; the array /A now is.
+  const int before = arena.ObjectCount();
+  auto* array = PDFCast<TPDFArray>(outer->FindValueByKeyName("A", false));
+  ASSERT_NE(array, nullptr);
+  arena.RemoveObject(array);
+  EXPECT_EQ(arena.ObjectCount(), before);
+  for (int i = 0; i < arena.ObjectCount(); ++i) {
+    auto* dictionary = PDFCast<TPDFDictionary>(arena.GetObject(i));
+    if (dictionary == nullptr || dictionary->FindIndexByKeyName("B") < 0) continue;
+    EXPECT_EQ(dictionary->Output(), "<<\n/B <<\n/C 3\n>>\n>>\n");
+    arena.RemoveObject(dictionary);
+    EXPECT_EQ(arena.ObjectCount(), before - 1);
+    break;
+  }
+}
+
 TEST(TPDFObjectParserTest, DeepNestingStopsAtTheLimit) {
   // A container that would open past the limit ends the scan: everything around it is kept, and
   // nothing after it is read, so hostile nesting costs a bounded number of objects.

@@ -290,6 +290,30 @@ TEST(TPDFStructureTest, CommonNamesAreSharedAndFoundFirstInArenaOrder) {
   EXPECT_NE(parsed.NewCommonName("Parent"), later);
 }
 
+TEST(TPDFStructureTest, NamesMadeSinceTheLastLookupAreFoundAsMade) {
+  // Names are indexed by the first lookup after them: renames and removals before it count as
+  // they would have counted at once, and the first live name in arena order is still the answer.
+  TPDFStructure arena;
+  EXPECT_EQ(arena.FindName("Type"), nullptr);  // an index exists, empty
+  auto* dictionary = PDFCast<TPDFDictionary>(arena.Decode("<< /Type /Page /Parent 2 0 R /Kids [] >>"));
+  ASSERT_NE(dictionary, nullptr);
+  TPDFName* type = dictionary->GetEntry(0).Key;
+  auto* page = PDFCast<TPDFName>(dictionary->GetEntry(0).Value);
+  TPDFName* parent = dictionary->GetEntry(1).Key;
+  TPDFName* kids = dictionary->GetEntry(2).Key;
+  TPDFName* laterType = arena.NewName("Type");
+  parent->SetTo("Font");  // renamed before any lookup saw it
+  kids->SetTo("Page");    // now a second "Page", after the value /Page
+  dictionary->DeleteEntryByKeyName("Type");
+  arena.RemoveObject(type);  // removed before any lookup saw it
+  EXPECT_EQ(arena.FindName("Type"), laterType);
+  EXPECT_EQ(arena.FindName("Parent"), nullptr);
+  EXPECT_EQ(arena.FindName("Font"), parent);
+  EXPECT_EQ(arena.FindName("Page"), page);
+  arena.RemoveObject(page);
+  EXPECT_EQ(arena.FindName("Page"), kids);
+}
+
 TEST(TPDFStructureTest, ShiftIndRefReachesEveryReference) {
   TPDFStructure arena;
   auto* dictionary = PDFCast<TPDFDictionary>(arena.Decode("<< /P 3 2 R /K [4 0 R << /X 5 1 R >>] >>"));
