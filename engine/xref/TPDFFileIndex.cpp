@@ -407,13 +407,27 @@ class TFileIndexBuilder {
 std::shared_ptr<const TPDFFileIndex> TPDFFileIndex::Build(TStream& Input) {
   auto index = std::make_shared<TPDFFileIndex>();
   TFileIndexBuilder(Input, *index).Build();
-  index->Table.reserve(index->Entries.size());
-  for (const auto& [number, entry] : index->Entries) {
-    index->Table.push_back(entry);
-    index->Table.back().O = number;
+  const size_t count = index->Entries.size();
+  index->Table.reserve(count);
+  int64_t largest = -1;
+  for (const auto& item : index->Entries) largest = std::max<int64_t>(largest, item.first);
+  if (largest < static_cast<int64_t>(2 * count + 1024)) {
+    // Numbers of a table run from 0 with few gaps: put in place, not sorted.
+    std::vector<const TXRefEntry*> byNumber(static_cast<size_t>(largest + 1), nullptr);
+    for (const auto& [number, entry] : index->Entries) byNumber[static_cast<size_t>(number)] = &entry;
+    for (size_t number = 0; number < byNumber.size(); ++number) {
+      if (byNumber[number] == nullptr) continue;
+      index->Table.push_back(*byNumber[number]);
+      index->Table.back().O = static_cast<int32_t>(number);
+    }
+  } else {
+    for (const auto& [number, entry] : index->Entries) {
+      index->Table.push_back(entry);
+      index->Table.back().O = number;
+    }
+    std::sort(index->Table.begin(), index->Table.end(),
+              [](const TXRefEntry& A, const TXRefEntry& B) { return A.O < B.O; });
   }
-  std::sort(index->Table.begin(), index->Table.end(),
-            [](const TXRefEntry& A, const TXRefEntry& B) { return A.O < B.O; });
   std::unordered_map<int32_t, TXRefEntry>().swap(index->Entries);
   return index;
 }
@@ -440,7 +454,7 @@ std::vector<int32_t> TPDFFileIndex::UsedObjectNumbers() const {
   };
   for (const auto& [number, entry] : Entries) used(number, entry);
   for (const TXRefEntry& entry : Table) used(entry.O, entry);
-  std::sort(numbers.begin(), numbers.end());
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
 

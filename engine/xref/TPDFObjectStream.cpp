@@ -116,31 +116,47 @@ void TPDFObjectStream::ReadHeader(TPDFStructure& Arena, int32_t OwnNumber) {
       FValid = false;
       FPairs.clear();
       FStarts.clear();
-      FOwner.clear();
       FByNumber.clear();
       return;
     }
     // A stream cannot hold itself: such a pair claims nothing.
     if (pair.Offset > dataSize - First || (OwnNumber > 0 && pair.Number == OwnNumber)) pair.Offset = -1;
-    if (pair.Offset >= 0 && FOwner.try_emplace(pair.Offset, i).second) FStarts.push_back(pair.Offset);
-    if (pair.Number >= 0 && pair.Number <= std::numeric_limits<int32_t>::max())
-      FByNumber.try_emplace(static_cast<int32_t>(pair.Number), i);
+    if (pair.Offset >= 0) FStarts.push_back({pair.Offset, i});
+    if (pair.Number <= std::numeric_limits<int32_t>::max()) FByNumber.push_back({pair.Number, i});
   }
-  std::sort(FStarts.begin(), FStarts.end());
+  // Sorted, each value kept once with its first pair.
+  for (std::vector<TFirstPair>* firsts : {&FStarts, &FByNumber}) {
+    std::sort(firsts->begin(), firsts->end(), [](const TFirstPair& A, const TFirstPair& B) {
+      return A.Value < B.Value || (A.Value == B.Value && A.Pair < B.Pair);
+    });
+    firsts->erase(std::unique(firsts->begin(), firsts->end(),
+                              [](const TFirstPair& A, const TFirstPair& B) { return A.Value == B.Value; }),
+                  firsts->end());
+  }
+}
+
+const TPDFObjectStream::TFirstPair* TPDFObjectStream::FindFirst(const std::vector<TFirstPair>& Firsts,
+                                                                int64_t Value) {
+  const auto found = std::lower_bound(Firsts.begin(), Firsts.end(), Value,
+                                      [](const TFirstPair& Item, int64_t V) { return Item.Value < V; });
+  return found != Firsts.end() && found->Value == Value ? &*found : nullptr;
 }
 
 bool TPDFObjectStream::ObjectText(int32_t ObjNum, int32_t Index, std::string_view& Text) const {
   if (!FValid) return false;
   if (Index < 0 || Index >= N || FPairs[static_cast<size_t>(Index)].Number != ObjNum) {
     // Some writers give wrong indexes; the header itself says where the number stands.
-    const auto found = FByNumber.find(ObjNum);
-    if (found == FByNumber.end()) return false;
-    Index = found->second;
+    const TFirstPair* found = FindFirst(FByNumber, ObjNum);
+    if (found == nullptr) return false;
+    Index = found->Pair;
   }
   const int64_t start = FPairs[static_cast<size_t>(Index)].Offset;
-  if (start < 0 || FOwner.at(start) != Index) return false;
-  const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), start);
-  const int64_t end = next != FStarts.end() ? *next : static_cast<int64_t>(DecodedStream.size()) - First;
+  const TFirstPair* owner = start < 0 ? nullptr : FindFirst(FStarts, start);
+  if (owner == nullptr || owner->Pair != Index) return false;
+  const TFirstPair* next = owner + 1;
+  const int64_t end = next != FStarts.data() + FStarts.size()
+                          ? next->Value
+                          : static_cast<int64_t>(DecodedStream.size()) - First;
   Text = std::string_view(DecodedStream)
              .substr(static_cast<size_t>(First + start), static_cast<size_t>(end - start));
   return true;

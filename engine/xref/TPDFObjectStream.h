@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zenta {
@@ -67,13 +66,19 @@ class TPDFObjectStream {
 
   void ReadHeader(TPDFStructure& Arena, int32_t OwnNumber);
 
-  std::unique_ptr<TPDFStructure> FOwnArena;        // the header's arena when there is no stream object
-  bool FValid = false;                             // /First, /N and the header agree
-  size_t FHeaderValues = 0;                        // header values read
-  std::vector<TPair> FPairs;                       // the N pairs
-  std::vector<int64_t> FStarts;                    // the distinct offsets, ascending
-  std::unordered_map<int64_t, int32_t> FOwner;     // offset -> first pair with it
-  std::unordered_map<int32_t, int32_t> FByNumber;  // number -> first pair with it
+  std::unique_ptr<TPDFStructure> FOwnArena;  // the header's arena when there is no stream object
+  bool FValid = false;                       // /First, /N and the header agree
+  size_t FHeaderValues = 0;                  // header values read
+  // A value and the first pair with it, ascending by value.
+  struct TFirstPair {
+    int64_t Value;
+    int32_t Pair;
+  };
+  std::vector<TPair> FPairs;          // the N pairs
+  std::vector<TFirstPair> FStarts;    // the distinct offsets
+  std::vector<TFirstPair> FByNumber;  // the distinct numbers
+  // The item of Firsts with Value; nil when none.
+  static const TFirstPair* FindFirst(const std::vector<TFirstPair>& Firsts, int64_t Value);
 };
 
 }  // namespace zenta

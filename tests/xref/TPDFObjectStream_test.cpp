@@ -64,5 +64,40 @@ TEST(TPDFObjectStream, EveryFormOfHeaderGivesTheSamePairs) {
   }
 }
 
+// What the header's pairs say where they disagree: an index the header does not give finds the
+// number's first pair, a text runs to the next larger offset whatever the pairs' order, an offset
+// that an earlier pair claims gives nothing, and no pair reads outside the data or the stream
+// itself.
+TEST(TPDFObjectStream, PairsThatDisagreeAreReadOneWay) {
+  // Objects at 0 (ten), 6 (eleven), 15 (twelve); the pairs out of order, 13 claiming 10's offset,
+  // 11 listed twice (its second pair claiming 12's offset), 14 past the data and 99 the stream's
+  // own number.
+  const std::string objects = "(ten) (eleven) (twelve)";
+  const std::string header = "12 15 10 0 11 6 13 0 11 15 14 500 99 6 ";
+  TPDFStructure arena;
+  auto* dictionary = PDFCast<TPDFDictionary>(
+      arena.Decode("<< /Type /ObjStm /N 7 /First " + std::to_string(header.size()) + " >>"));
+  ASSERT_NE(dictionary, nullptr);
+  TPDFStream* stream = arena.NewStreamWithDict(header + objects, dictionary);
+  stream->Own(99, 0);
+  const TPDFObjectStream stored(*stream);
+  ASSERT_TRUE(stored.Valid());
+  const struct {
+    int32_t Number;
+    int32_t Index;
+    const char* Text;  // nullptr: none
+  } cases[] = {
+      {10, 1, "(ten) "}, {10, 5, "(ten) "},     {12, 0, "(twelve)"}, {11, 2, "(eleven) "},
+      {11, 4, nullptr},  {11, -1, "(eleven) "}, {13, 3, nullptr},    {13, 0, nullptr},
+      {14, 5, nullptr},  {99, 6, nullptr},      {15, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string_view text;
+    const bool found = stored.ObjectText(c.Number, c.Index, text);
+    EXPECT_EQ(found, c.Text != nullptr) << c.Number << " at " << c.Index;
+    if (found && c.Text != nullptr) EXPECT_EQ(text, c.Text) << c.Number << " at " << c.Index;
+  }
+}
+
 }  // namespace
 }  // namespace zenta
