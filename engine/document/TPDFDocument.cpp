@@ -10,8 +10,10 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "engine/security/TPDFSecurityHandler.h"
+#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFIndRef.h"
+#include "engine/syntax/TPDFNull.h"
 #include "engine/syntax/TPDFStream.h"
 #include "engine/xref/TPDFFileIndex.h"
 #include "engine/xref/TPDFIndexedFile.h"
@@ -117,6 +119,18 @@ std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::st
   else
     Storage += "null\rendobj";
   return Storage;
+}
+
+TPDFObject* TPDFDocument::ParseObjectValue(const TPDFIndObj& IndObj, TPDFStructure& Arena,
+                                           std::string& Storage) {
+  if (IndObj.FRecoded || !IndObj.FCompact || IndObj.FObjNum < 1 || IndObj.FGenNum != 0)
+    return ParseIndirectObjectValue(IndObj.SourceView(Storage), IndObj.FObjNum, IndObj.FGenNum, Arena);
+  // The header GetObjectSource puts before the slot's text names the object: it is not built.
+  std::string_view text;
+  const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);
+  if (objectStream == nullptr || !objectStream->ObjectText(IndObj.FObjNum, IndObj.FObjStrIndex, text))
+    return static_cast<TPDFObject*>(Arena.NewNull());
+  return ParseIndirectObjectBodyValue(text, Arena);
 }
 
 const TPDFObjectStream* TPDFDocument::ObjectStreamOf(int32_t ObjStrNum) {

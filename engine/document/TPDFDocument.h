@@ -136,6 +136,9 @@ class TPDFDocument {
   // object stream a text built in Storage ("N G obj", CR, the object's bytes; a null object when
   // the object stream does not hold it).
   std::string_view GetObjectSource(const TPDFIndObj& IndObj, std::string& Storage);
+  // The value IndObj's text gives (ParseIndirectObjectValue of GetObjectSource's text: no stream
+  // data), parsed into Arena; an object of an object stream is parsed where the stream holds it.
+  TPDFObject* ParseObjectValue(const TPDFIndObj& IndObj, TPDFStructure& Arena, std::string& Storage);
 
   TPDFStructure& Structure() { return FStructure; }
   // Never nil: an empty document has an empty trailer.
@@ -329,11 +332,16 @@ class TPDFDocument {
   void UnspoolAll();
 
   // ---- Pages, page deletion and outlines (private) ------------------------------------------
-  // The objects Starts reach (themselves included), not entering Blocked; LeadingToBlocked (when
-  // given) gets those among them that name one of Blocked.
+  // An object the reach walk parsed aside (not read yet, parsed without its stream data), by its
+  // place in the object list, handed over before the walk lets it go.
+  using TParsedAsideEvent = std::function<void(size_t ListIndex, const TPDFObject& Value)>;
+  // The objects Starts reach (themselves included), not entering Blocked, in ascending order;
+  // LeadingToBlocked (when given) gets those among them that name one of Blocked; OnParsedAside
+  // (when set) gets each object parsed aside.
   std::vector<int32_t> ReachableObjects(std::vector<int32_t> Starts,
                                         const std::unordered_set<int32_t>& Blocked,
-                                        std::vector<int32_t>* LeadingToBlocked = nullptr);
+                                        std::vector<int32_t>* LeadingToBlocked = nullptr,
+                                        const TParsedAsideEvent& OnParsedAside = {});
   // Mends what leads to the pages Gone (object numbers), see DeletePages; Cut gets the references
   // of every value it takes out.
   void UnlinkDeletedPages(const std::unordered_set<int32_t>& Gone, std::vector<int32_t>& Cut);

@@ -5,9 +5,9 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFIndObj.h"
 #include "engine/document/TPDFPageTree.h"
-#include "engine/syntax/PDFIndirectObjectText.h"
 #include "engine/syntax/PDFObjects.h"
 #include "engine/syntax/PDFReferenceWalk.h"
+#include "engine/syntax/TPDFScratchArena.h"
 #include "engine/syntax/TPDFStructure.h"
 
 namespace zenta {
@@ -95,36 +95,46 @@ int TPDFDocument::DeletePageList(const std::vector<int>& Pages) {
 
 std::vector<int32_t> TPDFDocument::ReachableObjects(std::vector<int32_t> Starts,
                                                     const std::unordered_set<int32_t>& Blocked,
-                                                    std::vector<int32_t>* LeadingToBlocked) {
-  std::vector<int32_t> reached;
-  std::unordered_set<int32_t> seen;
+                                                    std::vector<int32_t>* LeadingToBlocked,
+                                                    const TParsedAsideEvent& OnParsedAside) {
+  std::vector<bool> seen(FIndObjIndex.size(), false);  // by place in the index
   std::vector<int32_t> pending = std::move(Starts);
   std::vector<int32_t> numbers;
   std::string storage;
+  // Parsed as the object would be, into arenas let go a few objects later and without stream
+  // data: what is reached never depends on what was parsed before, and no copy of the file is
+  // kept.
+  TPDFScratchArena scratch;
   while (!pending.empty()) {
     const int32_t number = pending.back();
     pending.pop_back();
-    if (Blocked.contains(number) || !seen.insert(number).second) continue;
-    TPDFIndObj* indirect = FindObj(number);
-    if (indirect == nullptr) continue;
-    reached.push_back(number);
+    if (Blocked.contains(number)) continue;
+    const auto found = std::lower_bound(FIndObjIndex.begin(), FIndObjIndex.end(), number);
+    if (found == FIndObjIndex.end() || *found != number) continue;
+    const auto place = static_cast<size_t>(found - FIndObjIndex.begin());
+    if (place >= seen.size()) seen.resize(FIndObjIndex.size(), false);  // an object added on the way
+    if (seen[place]) continue;
+    seen[place] = true;
+    const auto listIndex = static_cast<size_t>(FIndObjKey[place]);
+    TPDFIndObj* indirect = FIndObjList[listIndex].get();
     numbers.clear();
     if (indirect->Decoded()) {
       CollectReferenceNumbers(indirect->Obj(), numbers);
     } else {
-      // Parsed as the object would be, into an arena dropped at once and without its stream data:
-      // what is reached never depends on what was parsed before, and no copy of the file is kept.
-      TPDFStructure arena;
-      arena.OnIndObjLookup = FStructure.OnIndObjLookup;
-      CollectReferenceNumbers(
-          ParseIndirectObjectValue(indirect->SourceView(storage), number, indirect->GenNum(), arena),
-          numbers);
+      TPDFStructure& arena = scratch.Next();
+      if (!arena.OnIndObjLookup) arena.OnIndObjLookup = FStructure.OnIndObjLookup;
+      const TPDFObject* value = ParseObjectValue(*indirect, arena, storage);
+      CollectReferenceNumbers(value, numbers);
+      if (OnParsedAside && value != nullptr) OnParsedAside(listIndex, *value);
     }
     if (LeadingToBlocked != nullptr &&
         std::any_of(numbers.begin(), numbers.end(), [&](int32_t n) { return Blocked.contains(n); }))
       LeadingToBlocked->push_back(number);
     pending.insert(pending.end(), numbers.begin(), numbers.end());
   }
+  std::vector<int32_t> reached;
+  for (size_t place = 0; place < seen.size(); ++place)
+    if (seen[place]) reached.push_back(FIndObjIndex[place]);
   return reached;
 }
 

@@ -1,7 +1,9 @@
 // Saving a document: the whole file written anew through the engine's output writer, with one
 // classic cross-reference table.
+#include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/EngineExceptions.h"
@@ -39,6 +41,37 @@ void CompressOwnStream(TPDFObject* Object) {
   stream->SetStream(std::move(packed));
   dict.Add("Filter", stream->Owner()->NewCommonName("FlateDecode"));
 }
+
+// The text the save writes for objects the reach walk parsed aside, by their place in the object
+// list, so that none is parsed twice. Only values without stream data are kept (a stream's data is
+// read when it is written), and only up to a budget: past it an object is parsed again when
+// written.
+class TTextParsedAhead {
+ public:
+  static constexpr size_t kBudget = size_t{16} << 20;
+
+  explicit TTextParsedAhead(size_t ObjectCount) : FSpans(ObjectCount) {}
+
+  void Keep(size_t ListIndex, const TPDFObject& Value) {
+    if (FText.size() >= kBudget || Value.SpyType() == 'S' || ListIndex >= FSpans.size()) return;
+    const size_t start = FText.size();
+    Value.OutputTo(FText);
+    FSpans[ListIndex] = {start, FText.size() - start};
+  }
+  // The text kept for the object at ListIndex; nullopt when none is.
+  std::optional<std::string_view> Find(size_t ListIndex) const {
+    if (ListIndex >= FSpans.size() || FSpans[ListIndex].Length == 0) return std::nullopt;
+    return std::string_view(FText).substr(FSpans[ListIndex].Start, FSpans[ListIndex].Length);
+  }
+
+ private:
+  struct TSpan {
+    size_t Start = 0;
+    size_t Length = 0;  // 0: none kept (an object's text is never empty)
+  };
+  std::string FText;
+  std::vector<TSpan> FSpans;
+};
 
 }  // namespace
 
@@ -118,20 +151,20 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   // place, what removed pages left, what the source held unreached) costs bytes and says nothing.
   std::vector<int32_t> roots;
   CollectReferenceNumbers(FTrailer, roots);
-  const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
-  const std::unordered_set<int32_t> written(reached.begin(), reached.end());
+  // What the walk parses of an object written as text is that object's text: kept for the write.
+  TTextParsedAhead ahead(FIndObjList.size());
+  const std::vector<int32_t> written =
+      ReachableObjects(std::move(roots), {}, nullptr, [&](size_t ListIndex, const TPDFObject& Value) {
+        if (!encrypting || FIndObjList[ListIndex]->FObjNum == encryptNum) ahead.Keep(ListIndex, Value);
+      });
   // The file numbers them 1..N in the order of their numbers.
-  std::vector<int32_t> plan;
-  plan.reserve(written.size());
-  for (const auto& holder : FIndObjList)
-    if (written.contains(holder->FObjNum)) plan.push_back(holder->FObjNum);
-  writer.Plan(std::move(plan));
+  writer.Plan(written);
 
   std::string text;
-  for (const auto& holder : FIndObjList) {
-    TPDFIndObj& indirect = *holder;
+  for (size_t listIndex = 0; listIndex < FIndObjList.size(); ++listIndex) {
+    TPDFIndObj& indirect = *FIndObjList[listIndex];
     const int32_t number = indirect.FObjNum;
-    if (number < 1 || !written.contains(number)) continue;
+    if (number < 1 || !std::binary_search(written.begin(), written.end(), number)) continue;
     const bool encrypt = encrypting && number != encryptNum;
     if (indirect.FDecoded) {
       if (IsObjectOrXRefStream(indirect.FObj)) continue;
@@ -144,6 +177,10 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
       else
         text = "null";
       writer.AddObjectText(number, indirect.FGenNum, text);
+      continue;
+    }
+    if (const std::optional<std::string_view> parsedText = ahead.Find(listIndex)) {
+      writer.AddObjectText(number, indirect.FGenNum, *parsedText);
       continue;
     }
     // Stored bytes go out as they are only when no key could change them.

@@ -234,6 +234,51 @@ TEST(DocumentSaveTest, WhatASaveReachesIsWhatTheParsedObjectsName) {
   }
 }
 
+TEST(DocumentSaveTest, ObjectsReadOnlyForTheSaveAreWrittenAsParsedObjectsAre) {
+  // A save parses each unread object once, in its walk over what the trailer reaches, and writes
+  // what that parse gave: objects of object streams (two the table gives a wrong index, one of
+  // them listed twice by its stream), and objects reached after the text kept for writing passed
+  // its budget (a 17 MB string first) are written as a save of parsed objects writes them.
+  const std::string big(17 << 20, 'b');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"object stream",
+       doctest::XRefStreamPdf(CatalogNaming("3 0 R 4 0 R 5 0 R",
+                                            {Plain(6, doctest::ObjStm(6, {{3, "<< /Next 4 0 R /T (three) >>"},
+                                                                          {4, "[ (four) 5 0 R ]"},
+                                                                          {5, "(five)"},
+                                                                          {5, "(five again)"}})),
+                                             doctest::Compressed(3, 6, 0), doctest::Compressed(4, 6, 2),
+                                             doctest::Compressed(5, 6, 0)}),
+                              "/Root 1 0 R", 7),
+       {"(three)", "(four)", "(five)"}},
+      {"past the budget",
+       doctest::ClassicPdf(
+           CatalogNaming("3 0 R", {Plain(3, Obj(3, "[ 4 0 R (" + big + ") ]")),
+                                   Plain(4, Obj(4, "<< /Next 5 0 R /T (four) >>")),
+                                   Plain(5, Obj(5, "[ (five) 6 0 R ]")), Plain(6, Obj(6, "(six)"))}),
+           "/Root 1 0 R"),
+       {"(four)", "(five)", "(six)"}},
+  };
+  for (const Case& c : cases) {
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(c.file, u""), TVRXLoadResult::lrOkay) << c.name;
+    ASSERT_FALSE(doc.FindObj(3)->Decoded()) << c.name;
+    const std::string unread = doc.SaveToString();
+    for (const std::string& text : c.written)
+      EXPECT_NE(unread.find(text), std::string::npos) << c.name << text;
+    for (int i = 0; i < doc.GetObjCount(); ++i) doc.IndObj(i)->Obj();
+    EXPECT_TRUE(doc.SaveToString() == unread) << c.name;
+    TPDFDocument reloaded;
+    ASSERT_EQ(reloaded.LoadFromString(unread, u""), TVRXLoadResult::lrOkay) << c.name;
+    EXPECT_FALSE(reloaded.Repaired()) << c.name;
+  }
+}
+
 TEST(DocumentSaveTest, ObjectNumberedTwoBillionStaysBounded) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R") +
