@@ -141,14 +141,13 @@ bool TPDFDocument::TakeIndex(const TPDFFileIndex& Index) {
 
   // One object per entry in use, in file order (the objects of object streams first), each text
   // running to the next larger offset the index knows.
-  const std::vector<int32_t> numbers = Index.UsedObjectNumbers();
+  const std::vector<const TXRefEntry*> used = Index.UsedEntries();
   XRefTable.clear();
-  XRefTable.reserve(numbers.size());
-  for (int32_t number : numbers) {
-    const TXRefEntry& entry = *Index.Entry(number);
-    if (entry.T == 'n' && entry.G < 0) continue;  // a generation the file could not give
-    XRefTable.push_back(entry);
-    XRefObjLoaded.AddUnique(number);
+  XRefTable.reserve(used.size());
+  for (const TXRefEntry* entry : used) {
+    if (entry->T == 'n' && entry->G < 0) continue;  // a generation the file could not give
+    XRefTable.push_back(*entry);
+    XRefObjLoaded.AddUnique(entry->O);
   }
   const auto offsetOf = [](const TXRefEntry& Entry) { return Entry.T == 'n' ? Entry.N : int64_t{0}; };
   std::vector<const TXRefEntry*> inFileOrder;

@@ -447,15 +447,30 @@ int64_t TPDFFileIndex::TextEnd(int64_t Offset) const {
   return next == ObjectPositions.end() ? StreamSize : std::min(*next, StreamSize);
 }
 
+namespace {
+
+bool IsUsedEntry(int32_t Number, const TXRefEntry& Entry, int64_t TableLength) {
+  return Number >= 1 && Number < TableLength && (Entry.T == 'n' || Entry.T == 'c');
+}
+
+}  // namespace
+
 std::vector<int32_t> TPDFFileIndex::UsedObjectNumbers() const {
   std::vector<int32_t> numbers;
-  const auto used = [&](int32_t Number, const TXRefEntry& Entry) {
-    if (Number >= 1 && Number < TableLength && (Entry.T == 'n' || Entry.T == 'c')) numbers.push_back(Number);
-  };
-  for (const auto& [number, entry] : Entries) used(number, entry);
-  for (const TXRefEntry& entry : Table) used(entry.O, entry);
+  for (const auto& [number, entry] : Entries)
+    if (IsUsedEntry(number, entry, TableLength)) numbers.push_back(number);
+  for (const TXRefEntry& entry : Table)
+    if (IsUsedEntry(entry.O, entry, TableLength)) numbers.push_back(entry.O);
   if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   return numbers;
+}
+
+std::vector<const TXRefEntry*> TPDFFileIndex::UsedEntries() const {
+  std::vector<const TXRefEntry*> entries;
+  entries.reserve(Table.size());
+  for (const TXRefEntry& entry : Table)
+    if (IsUsedEntry(entry.O, entry, TableLength)) entries.push_back(&entry);
+  return entries;
 }
 
 }  // namespace zenta

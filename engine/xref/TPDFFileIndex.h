@@ -70,6 +70,8 @@ struct TPDFFileIndex {
   int64_t TextEnd(int64_t Offset) const;
   // Numbers 1..TableLength-1 whose entry is in use or compressed, ascending.
   std::vector<int32_t> UsedObjectNumbers() const;
+  // Their entries in Table (O their number), ascending: of an index Build made.
+  std::vector<const TXRefEntry*> UsedEntries() const;
 };
 
 }  // namespace zenta
