@@ -50,7 +50,9 @@ class TTextParsedAhead {
  public:
   static constexpr size_t kBudget = size_t{16} << 20;
 
-  explicit TTextParsedAhead(size_t ObjectCount) : FSpans(ObjectCount) {}
+  // The room for the whole budget is asked for at once, so that the text is never copied while it
+  // grows: the system gives pages only as they are written.
+  explicit TTextParsedAhead(size_t ObjectCount) : FSpans(ObjectCount) { FText.reserve(kBudget); }
 
   void Keep(size_t ListIndex, const TPDFObject& Value) {
     if (FText.size() >= kBudget || Value.SpyType() == 'S' || ListIndex >= FSpans.size()) return;
