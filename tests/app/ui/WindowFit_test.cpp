@@ -54,12 +54,12 @@ void ShowInsideTheScreen(QWidget& Window) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
   const QRect area = Window.screen()->availableGeometry();
   // A window manager tells the frame after the window is shown; the window may move once then.
-  QTest::qWaitFor([&] { return area.contains(Window.frameGeometry()); }, 1000);
-  EXPECT_TRUE(area.contains(Window.frameGeometry()))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(Window.frameGeometry()); }, 1000))
       << "window " << Text(Window.frameGeometry()) << " on the available area " << Text(area);
-  if (Window.frameGeometry() == Window.geometry())
+  if (Window.frameGeometry() == Window.geometry()) {
     EXPECT_GE(Window.geometry().top() - area.top(), Window.fontMetrics().height())
         << "window " << Text(Window.geometry()) << " on the available area " << Text(area);
+  }
 }
 
 // Every button Window shows lies inside it, whole: not cut by the window's edge nor by a page
