@@ -40,7 +40,9 @@ QMargins FrameOf(const QWidget& Window) {
 // height, a handle along the bottom), and a window that fills the area would stick out by that.
 class FrameWatch : public QObject {
  public:
-  explicit FrameWatch(QWidget& Window) : QObject(&Window), FWindow(&Window) { Window.installEventFilter(this); }
+  explicit FrameWatch(QWidget& Window) : QObject(&Window), FWindow(&Window) {
+    Window.installEventFilter(this);
+  }
   void arm() { FPending = true; }
   static FrameWatch& Of(QWidget& Window) {
     for (QObject* child : Window.children())

@@ -125,6 +125,9 @@ class TPDFLibrary {
   // Whether a file can be read and, when not, why: asked of the system and of the file's
   // cross-reference index (no document is loaded).
   static TFileInspection InspectFile(const WideString& FileName);
+  // A file's page count and information, opened with Password, as the split and the join read
+  // it: nothing of it is kept afterwards, however many pages it has.
+  static TFileFacts ReadFileFacts(const WideString& FileName, const WideString& Password);
 
   // ---- Progress ----------------------------------------------------------------------------------
   // Percent done of the running file job (MergeFileList); an empty handler stops the reports.
