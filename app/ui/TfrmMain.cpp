@@ -406,6 +406,8 @@ void TfrmMain::createPDF() {
       [this, output, openFolder, savePath](JobOutcome Outcome) {
         FLastOutcome = Outcome;
         FLastOutput = QString::fromStdString(*output);
+        // Nothing of the inputs stays in the engine between runs.
+        FPDFLib->ForgetFiles();
         updateActions();
         std::vector<std::string> outputs;
         if (!output->empty()) outputs.push_back(*output);

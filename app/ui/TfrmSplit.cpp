@@ -430,6 +430,8 @@ void TfrmSplit::createPDF() {
        usedRanges = request.mode != SplitMode::Every](JobOutcome Outcome) {
         FLastOutcome = Outcome;
         FLastOutputs = *outputs;
+        // Nothing of the source stays in the engine between runs.
+        FPDFLib->ForgetFiles();
         // The ranges written are done with; those of a run that wrote nothing stay.
         if (usedRanges && Outcome == JobOutcome::Done) clearRanges();
         reloadSource();

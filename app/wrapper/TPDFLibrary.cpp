@@ -45,6 +45,13 @@ TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<zenta::TZentaPDF>()) {
 
 TPDFLibrary::~TPDFLibrary() = default;
 
+void TPDFLibrary::ForgetFiles() {
+  FPDFLib.reset();
+  FPDFLib = std::make_unique<zenta::TZentaPDF>();
+  FDefaultDocumentID = FPDFLib->NewDocument();
+  ReturnFreedMemory();
+}
+
 int32_t TPDFLibrary::LoadDocumentFile(const WideString& Path, const WideString& Password) {
   return FPDFLib->LoadFromFile(Path, Password) == 1 ? 1 : FPDFLib->LastErrorCode();
 }

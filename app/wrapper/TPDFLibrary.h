@@ -40,6 +40,11 @@ class TPDFLibrary {
   int32_t DocumentCount() const;
   int32_t SaveToFile(const WideString& FileName);
   int32_t LastErrorCode() const;
+  // Lets go of all the engine holds of the files it was given: its documents, what a split learnt
+  // of its last input (kept from one output to the next), its file lists and progress handler.
+  // The engine starts again as at construction, and the memory goes back to the system: for a
+  // window whose run has ended.
+  void ForgetFiles();
 
   // ---- Units, origin, information --------------------------------------------------------------
   // Inches go to the engine as inches; centimetres and millimetres both as millimetres.
