@@ -105,6 +105,13 @@ int TPDFPageTree::FindPage(const TPDFIndRef* PageRef) const {
   return OnFindPage ? OnFindPage(const_cast<TPDFIndRef*>(PageRef)) : 0;
 }
 
+int TPDFPageTree::FirstListing(int PageNum) const {
+  const TPageSlot* slot = Slot(PageNum);
+  if (slot == nullptr) return 0;
+  const auto it = FPageOfObject.find(slot->Kid->ObjNum);
+  return it != FPageOfObject.end() ? it->second : PageNum;
+}
+
 TPDFArray* TPDFPageTree::KidsArray() const {
   return FPagesDict != nullptr ? PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
 }
@@ -342,11 +349,14 @@ void TPDFPageTree::SetPageHeight(double Value) { SetPageSize(PageWidth(), Value)
 
 TPDFDictionary* TPDFPageTree::GetResources() {
   if (FPageDict == nullptr) return nullptr;
-  if (TPDFObject* own = FPageDict->FindValueByKeyName("Resources", false)) {
-    auto* ref = PDFCast<TPDFIndRef>(own);
-    if (auto* dict = PDFCast<TPDFDictionary>(ref != nullptr ? ref->Obj() : own)) return dict;
-  } else if (auto* inherited = PDFCast<TPDFDictionary>(InheritedValue(FPage, "Resources"))) {
-    return inherited;
+  const TInheritedValue resources = Inherited(FPage, "Resources");
+  TPDFObject* value = resources.Value;
+  if (auto* ref = PDFCast<TPDFIndRef>(value)) value = ref->Obj();
+  if (auto* dict = PDFCast<TPDFDictionary>(value)) {
+    // A value of the page's own that names nothing (null, a missing object) is no value: it
+    // goes, so that every reader takes the inherited dictionary that names are added to.
+    if (resources.Holder != FPageDict) FPageDict->DeleteEntryByKeyName("Resources");
+    return dict;
   }
   TPDFDictionary* fresh = FStructure.NewDictionary();
   FPageDict->Add("Resources", fresh);

@@ -62,6 +62,9 @@ class TPDFPageTree {
   TPDFIndRef* GetPageRef(int PageNum) const;
   // The number of the first page whose object PageRef names; 0 when none (OnFindPage is asked).
   int FindPage(const TPDFIndRef* PageRef) const;
+  // The first page number the tree lists page PageNum's object under: PageNum itself unless the
+  // object is listed earlier too (one page object shown at several places); 0 outside 1..PageCount.
+  int FirstListing(int PageNum) const;
   // Walks the tree again; called after every change of its shape.
   void ForgetPages();
   TPDFDictionary* PagesDict() const { return FPagesDict; }
@@ -100,8 +103,9 @@ class TPDFPageTree {
   void SetPageWidth(double Value);
   void SetPageHeight(double Value);
 
-  // The selected page's /Resources: its own, else the nearest ancestor's (resources shared with
-  // that node's other pages), else a new empty dictionary on the page. Nil without a page.
+  // The selected page's /Resources as Inherited reads them: its own, else the nearest ancestor's
+  // (resources shared with that node's other pages; a null of the page's own, or a reference to
+  // nothing, then leaves the page), else a new empty dictionary on the page. Nil without a page.
   TPDFDictionary* GetResources();
   // Name := reference under Category of Resources (nil: the selected page's): added when absent,
   // replaced when it names another object; any other value is left.
