@@ -77,8 +77,14 @@ void TPDFPageTree::Reindex() {
     FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict, slot.Node});
   }
   FNodes = std::move(shape.Nodes);
-  for (size_t i = 0; i < FSlots.size(); ++i)
-    FPageOfObject.try_emplace(FSlots[i].Kid->ObjNum, static_cast<int>(i) + 1);
+  std::unordered_map<int32_t, int> lastListing;
+  for (size_t i = 0; i < FSlots.size(); ++i) {
+    const int32_t object = FSlots[i].Kid->ObjNum;
+    const int page = static_cast<int>(i) + 1;
+    if (!FPageOfObject.try_emplace(object, page).second)
+      FSlots[static_cast<size_t>(lastListing[object]) - 1].NextListing = page;
+    lastListing[object] = page;
+  }
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(int PageNum) const {
@@ -295,16 +301,6 @@ void TPDFPageTree::PainterChange() {
 
 // ---- Page size ---------------------------------------------------------------------------------
 
-void TPDFPageTree::DefaultPageSize(double& Width, double& Height) const {
-  Width = kDefaultWidth;
-  Height = kDefaultHeight;
-  if (FPagesDict == nullptr) return;
-  if (const auto* box = PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("MediaBox", false))) {
-    Width = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
-    Height = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
-  }
-}
-
 TPDFArray* TPDFPageTree::NewBox(double Width, double Height) {
   return FStructure.NewDoubleArray({0, 0, Width, Height});
 }
@@ -315,7 +311,9 @@ void TPDFPageTree::ReadPageSize() {
     FPageWidth = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
     FPageHeight = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
   } else {
-    DefaultPageSize(FPageWidth, FPageHeight);
+    // Nothing on the way from the root holds a box (the root's own included).
+    FPageWidth = kDefaultWidth;
+    FPageHeight = kDefaultHeight;
     FPageDict->Add("MediaBox", NewBox(FPageWidth, FPageHeight));
   }
   FGotPageSize = true;
@@ -366,18 +364,33 @@ TPDFDictionary* TPDFPageTree::GetResources() {
 void TPDFPageTree::UseResource(std::string_view Category, const std::string& Name, const TPDFIndRef* Ref,
                                TPDFDictionary* Resources) {
   if (Ref == nullptr || Name.empty()) return;
-  if (Resources == nullptr) Resources = GetResources();
-  if (Resources == nullptr) return;
-  auto* names = PDFCast<TPDFDictionary>(Resources->FindValueByKeyName(Category, true));
+  if (Resources != nullptr) {
+    AddResourceName(*Resources, Category, Name, *Ref);
+    return;
+  }
+  TPDFDictionary* selected = GetResources();
+  if (selected == nullptr) return;
+  AddResourceName(*selected, Category, Name, *Ref);
+  // The page object shows its content wherever the tree lists it, each time with the resources
+  // it inherits there.
+  for (int page = FirstListing(FPage); page > 0; page = FSlots[static_cast<size_t>(page) - 1].NextListing) {
+    auto* inherited = page != FPage ? PDFCast<TPDFDictionary>(InheritedValue(page, "Resources")) : nullptr;
+    if (inherited != nullptr && inherited != selected) AddResourceName(*inherited, Category, Name, *Ref);
+  }
+}
+
+void TPDFPageTree::AddResourceName(TPDFDictionary& Resources, std::string_view Category,
+                                   const std::string& Name, const TPDFIndRef& Ref) {
+  auto* names = PDFCast<TPDFDictionary>(Resources.FindValueByKeyName(Category, true));
   if (names == nullptr) {
     names = FStructure.NewDictionary();
-    Resources->Add(Category, names);
+    Resources.Add(Category, names);
   }
   TPDFObject* present = names->FindValueByKeyName(Name, false);
   auto* presentRef = PDFCast<TPDFIndRef>(present);
   if (present == nullptr ||
-      (presentRef != nullptr && (presentRef->ObjNum != Ref->ObjNum || presentRef->GenNum != Ref->GenNum)))
-    names->Add(Name, FStructure.NewIndirectRef(Ref->ObjNum, Ref->GenNum));
+      (presentRef != nullptr && (presentRef->ObjNum != Ref.ObjNum || presentRef->GenNum != Ref.GenNum)))
+    names->Add(Name, FStructure.NewIndirectRef(Ref.ObjNum, Ref.GenNum));
 }
 
 void TPDFPageTree::UseFont(const TPDFFont& Font) { UseResource("Font", Font.FName, Font.IndRef()); }

@@ -22,16 +22,23 @@ constexpr int kAt = 50;
 
 // One page object, listed Listings times by the root, whose /Resources entry is PageResources
 // (none when empty); the root holds the resources the page paints with: the picture and the font
-// of its text "Hello".
-std::string InheritingFile(const std::string& PageResources, int Listings) {
+// of its text "Hello". UnderTwoNodes: the root lists two nodes instead, each listing the page once
+// and holding resources of its own with those names.
+std::string InheritingFile(const std::string& PageResources, int Listings, bool UnderTwoNodes = false) {
   testpdf::TestPdf pdf;
+  const std::string resources = "/Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >>";
   std::string kids;
   for (int i = 0; i < Listings; ++i) kids += "3 0 R ";
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.Object(
-      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Listings) +
-             " /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >> >>");
-  pdf.Object(3, "<< /Type /Page /Parent 2 0 R " +
+  if (UnderTwoNodes) {
+    pdf.Object(2, "<< /Type /Pages /Kids [7 0 R 8 0 R] /Count 2 /MediaBox [0 0 200 200] >>");
+    for (int node : {7, 8})
+      pdf.Object(node, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 " + resources + " >>");
+  } else {
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Listings) +
+                      " /MediaBox [0 0 200 200] " + resources + " >>");
+  }
+  pdf.Object(3, std::string("<< /Type /Page /Parent ") + (UnderTwoNodes ? "7" : "2") + " 0 R " +
                     (PageResources.empty() ? std::string() : "/Resources " + PageResources) +
                     " /Contents 4 0 R >>");
   const std::string side = std::to_string(kSide), at = std::to_string(kAt);
@@ -44,7 +51,8 @@ std::string InheritingFile(const std::string& PageResources, int Listings) {
                     " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(pixels.size()) +
                     " >>\nstream\n" + pixels + "\nendstream");
   pdf.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 7 /Root 1 0 R"));
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(),
+                                   std::string("/Size ") + (UnderTwoNodes ? "9" : "7") + " /Root 1 0 R"));
   return pdf.bytes;
 }
 
@@ -92,15 +100,15 @@ TEST_F(FinishPageTreesTest, APageWhoseResourcesNameNothingKeepsWhatItInherits) {
   }
 }
 
-// One page object listed a thousand times carries one watermark, as translucent as on a page
-// listed once, on every one of its pages.
+// One page object listed a thousand times, or under two nodes, carries one watermark, as
+// translucent as on a page listed once, on every one of its pages.
 TEST_F(FinishPageTreesTest, APageObjectListedManyTimesIsStampedOnce) {
   const std::vector<std::string> stamp = {"--text", "STAMPED", "--size", "30",    "--opacity",
                                           "40",     "--left",  "0.2",    "--top", "1.5"};
-  const auto finish = [&](const std::string& name, int listings) {
+  const auto finish = [&](const std::string& name, int listings, bool underTwoNodes = false) {
     const fs::path in = dir_ / (name + ".pdf");
     const fs::path out = dir_ / (name + "-out.pdf");
-    testenv::WriteFile(in, InheritingFile("", listings));
+    testenv::WriteFile(in, InheritingFile("", listings, underTwoNodes));
     std::vector<std::string> arguments{"finish", in.string(), out.string()};
     arguments.insert(arguments.end(), stamp.begin(), stamp.end());
     const auto run = clirun::Run(arguments);
@@ -109,6 +117,7 @@ TEST_F(FinishPageTreesTest, APageObjectListedManyTimesIsStampedOnce) {
   };
   const fs::path once = finish("once", 1);
   const fs::path many = finish("many", 1000);
+  const fs::path twoNodes = finish("two-nodes", 1, true);
   ASSERT_EQ(pdforacle::PageCount(many), 1000);
   // What MuPDF draws on a page (poppler refuses a tree that lists more pages than the file has
   // objects): every text with its opacity.
@@ -129,11 +138,16 @@ TEST_F(FinishPageTreesTest, APageObjectListedManyTimesIsStampedOnce) {
   // The page's own text and one watermark, translucent.
   EXPECT_EQ(textsIn(stamped), 2u) << stamped;
   EXPECT_NE(stamped.find("alpha=\".4\""), std::string::npos) << stamped;
-  for (int page : {1, 500, 1000}) {
-    const std::string drawing = drawn(many, page);
-    EXPECT_EQ(textsIn(drawing), textsIn(stamped)) << page;
-    EXPECT_TRUE(drawing == stamped) << page << " draws\n" << drawing.substr(0, 2000);
+  for (const auto& [file, page] : {std::pair{many, 1}, std::pair{many, 500}, std::pair{many, 1000},
+                                   std::pair{twoNodes, 1}, std::pair{twoNodes, 2}}) {
+    SCOPED_TRACE(file.filename().string() + " page " + std::to_string(page));
+    const std::string drawing = drawn(file, page);
+    EXPECT_EQ(textsIn(drawing), textsIn(stamped));
+    EXPECT_TRUE(drawing == stamped) << drawing.substr(0, 2000);
   }
+  // A page listed under two nodes finds the watermark's font in what it inherits at both places.
+  for (int page : {1, 2})
+    EXPECT_NE(pdforacle::PageText(twoNodes, page).find("STAMPED"), std::string::npos) << page;
 }
 
 }  // namespace

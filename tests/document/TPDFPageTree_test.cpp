@@ -144,6 +144,30 @@ TEST(PageTreeWalk, APageListedTwiceInheritsInEachPlaceFromItsOwnNodes) {
   EXPECT_FALSE(tree.PageBox(2, "MediaBox", box));
 }
 
+// A name registered for a page reaches the resources it inherits at every place the tree lists
+// it: drawn once, its content shows in each.
+TEST(PageTreeWalk, ANameRegisteredForAPageListedTwiceReachesBothPlaces) {
+  TPDFDocument doc;
+  Load(doc, {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+             Plain(2, Obj(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>")),
+             Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /Resources << >> >>")),
+             Plain(5, Obj(5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /Resources 6 0 R >>")),
+             Plain(6, Obj(6, "<< /Font << >> >>")), Plain(3, Obj(3, PageBody(4, "a", "/Resources null")))});
+  TPDFPageTree& tree = doc.PageTree();
+  ASSERT_EQ(Tags(tree), (std::vector<std::string>{"a", "a"}));
+  tree.SetPage(2);
+  TPDFIndRef* font = doc.NewEmptyDictRef();
+  tree.UseResource("Font", "W1", font);
+  EXPECT_LT(tree.GetPage(1)->FindIndexByKeyName("Resources"), 0);
+  for (int page = 1; page <= 2; ++page) {
+    auto* resources = PDFCast<TPDFDictionary>(tree.InheritedValue(page, "Resources"));
+    ASSERT_NE(resources, nullptr) << page;
+    auto* fonts = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("Font", true));
+    ASSERT_NE(fonts, nullptr) << page;
+    EXPECT_EQ(PDFCast<TPDFIndRef>(fonts->FindValueByKeyName("W1", false))->ObjNum, font->ObjNum) << page;
+  }
+}
+
 class SelectedPage : public ::testing::Test {
  protected:
   void LoadPage(const std::string& pageExtra, const std::vector<doctest::Entry>& more = {},
