@@ -23,10 +23,11 @@ struct TStampedPacket {
 
 // Stamps View as the document's save would: /ModDate now in the information (a new information
 // dictionary when the trailer names none) and the catalog's XMP packet, SourcePacket updated (or a
-// new one) to mirror it: what the packet leaves empty is filled from View's information. Made keeps the
-// packet for the next output: outputs of one source within one second share it. Answers the number of an
-// information dictionary made, else 0 (also when View has no catalog or trailer: nothing is stamped then).
-// New objects take the view's next numbers, so a join stamps its first view before its numbers are counted.
+// new one) to mirror it, what it leaves empty filled from View's information. Made keeps the packet
+// for the next output: outputs of one source within one second share it. Answers the number of an
+// information dictionary made, else 0 (also when View has no catalog or trailer: nothing is
+// stamped then). New objects take the view's next numbers, so a join stamps its first view before
+// its numbers are counted.
 int32_t StampAsSaved(TDizazPDFDocument& View, std::string SourcePacket, TStampedPacket& Made);
 
 }  // namespace zenta
