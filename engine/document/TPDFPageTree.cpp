@@ -77,13 +77,13 @@ void TPDFPageTree::Reindex() {
     FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict, slot.Node});
   }
   FNodes = std::move(shape.Nodes);
-  std::unordered_map<int32_t, int> lastListing;
-  for (size_t i = 0; i < FSlots.size(); ++i) {
-    const int32_t object = FSlots[i].Kid->ObjNum;
-    const int page = static_cast<int>(i) + 1;
-    if (!FPageOfObject.try_emplace(object, page).second)
-      FSlots[static_cast<size_t>(lastListing[object]) - 1].NextListing = page;
-    lastListing[object] = page;
+  // From the last page back: each object's entry holds the listing after the one at hand, and in
+  // the end its first.
+  FPageOfObject.reserve(FSlots.size());
+  for (size_t i = FSlots.size(); i-- > 0;) {
+    int& listing = FPageOfObject[FSlots[i].Kid->ObjNum];
+    FSlots[i].NextListing = listing;
+    listing = static_cast<int>(i) + 1;
   }
 }
 
