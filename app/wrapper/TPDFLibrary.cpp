@@ -92,6 +92,7 @@ void TPDFLibrary::SetProducer(const WideString& Value) { FPDFLib->SetInformation
 
 int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
 int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }
+int32_t TPDFLibrary::FirstListedPage(int32_t PageId) { return FPDFLib->FirstListedPage(PageId); }
 int32_t TPDFLibrary::DeletePages(int32_t StartPage, int32_t PageCount) {
   return FPDFLib->DeletePages(StartPage, PageCount);
 }

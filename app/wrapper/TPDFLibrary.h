@@ -68,6 +68,9 @@ class TPDFLibrary {
   // ---- Pages and drawing on the selected document -------------------------------------------------
   int32_t PageCount();
   int32_t SelectPage(int32_t PageId);
+  // The first page number that shows page PageId's page object (PageId unless an earlier page is
+  // the same object); 0 outside the document.
+  int32_t FirstListedPage(int32_t PageId);
   // The page count left, 0 when nothing was deleted; DeletePages2 tells whether pages went.
   int32_t DeletePages(int32_t StartPage, int32_t PageCount);
   bool DeletePages2(int32_t StartPage, int32_t PageCount);

@@ -50,6 +50,9 @@ TOrlithPDFLibraryXMP& TPDFDocument::MetadataEditor() {
   if (!FXMP) {
     auto editor = std::make_unique<TOrlithPDFLibraryXMP>();
     editor->LoadFromString(GetMetadata());
+    // A packet made anew (or one silent on a key) says what the information already says.
+    if (PDFCast<TPDFDictionary>(TrailerValue("Info")) != nullptr)
+      editor->FillFromInfo([this](std::string_view Key) { return GetInfo(Key); });
     FXMP = std::move(editor);
   }
   return *FXMP;
