@@ -13,14 +13,18 @@
 namespace folivane {
 namespace {
 
-// Whether the window system has told Window's frame yet.
-bool FrameKnown(const QWidget& Window) { return Window.frameGeometry() != Window.geometry(); }
+// Whether the window system has told Window's frame yet: a frame around the window (while a
+// window manager reparents a window, X11 may report a frame of no size for a moment).
+bool FrameKnown(const QWidget& Window) {
+  const QRect frame = Window.frameGeometry();
+  return frame != Window.geometry() && frame.contains(Window.geometry());
+}
 
 // The frame the window system puts around Window: known once the window has one, else the
 // style's title bar with room for a window manager's larger one.
 QMargins FrameOf(const QWidget& Window) {
   const QRect frame = Window.frameGeometry(), inner = Window.geometry();
-  if (frame != inner) {
+  if (FrameKnown(Window)) {
     // At a scale that is not whole the frame's pixels are rounded to the window's units, maybe
     // down: one unit more on each side keeps the last pixel inside.
     const qreal scale = Window.devicePixelRatioF();
@@ -62,7 +66,13 @@ class FrameWatch : public QObject {
         // Asked of the window system as the frame is read: known once it has framed the window.
         if (FWindow->isVisible() && FrameKnown(*FWindow)) {
           FPending = false;
-          FitIntoScreen(*FWindow, false);
+          // After the event: the window is not moved in the middle of painting it.
+          QMetaObject::invokeMethod(
+              this,
+              [Window = FWindow] {
+                if (Window && Window->isVisible()) FitIntoScreen(*Window, false);
+              },
+              Qt::QueuedConnection);
         }
         break;
       case QEvent::Hide:
