@@ -196,7 +196,9 @@ TPDFObject* TPDFIndexedFile::ParseStreamHead(int32_t ObjectNumber, int32_t Gener
       if (body.substr(consumed).find("endobj") != std::string_view::npos) return nullptr;
       continue;
     }
-    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body.substr(0, consumed)));
+    // The text parsed again as the probe read it: cut where the probe stopped, a dictionary that
+    // ends at an unreadable token would read differently ("<<" at the end is no dictionary).
+    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body));
     if (dictionary == nullptr) return nullptr;
     int64_t declared = -1;
     DeclaredStreamLength(

@@ -1,0 +1,30 @@
+#pragma once
+// What every whole-file target checks of a file it saved: it loads again without repair, with the
+// page count and the document information it was saved with. One check for every target, so that
+// no target passes a save another would stop.
+#include <map>
+#include <string>
+
+#include "engine/base/WideText.h"
+
+namespace zenta {
+class TPDFDocument;
+}
+
+namespace zenta::fuzzcheck {
+
+struct TSavedFacts {
+  int Pages = 0;
+  // Every /Info entry by key: a string's bytes, a stream's decoded bytes, a number's, name's,
+  // boolean's or null's text (a missing object reads as null), a container by its kind only (the
+  // save numbers the objects it refers to afresh).
+  std::map<std::string, std::string> Information;
+};
+
+// The facts of Document as it stands (nothing is added to it: a missing /Info stays missing).
+TSavedFacts FactsOf(TPDFDocument& Document);
+
+// Aborts unless Saved loads with Password, without repair, with Expected's pages and information.
+void CheckSavedFile(const std::string& Saved, const TSavedFacts& Expected, const WideString& Password = u"");
+
+}  // namespace zenta::fuzzcheck
