@@ -26,8 +26,6 @@ constexpr size_t kMaxEntryLength = 1024;  // a longer first entry is not taken a
 constexpr int64_t kFirstDictionaryWindow = 4096;  // grows by doubling while the dictionary is cut
 constexpr int64_t kMaxDictionaryWindow = 64 * kMiB;
 constexpr int64_t kMaxStreamData = 512 * kMiB;
-// A parse that stops this far before the end of its window was not cut by the window.
-constexpr size_t kCutMargin = 64;
 
 // Thrown when a call has read its budget; the section being read then fails.
 class TBudgetExhausted : public Exception {
@@ -291,9 +289,7 @@ TXRefChainReader::TSectionOutcome TXRefChainReader::ReadTableSection(int64_t Bod
     if (keyword >= 0) {
       // Read whole, however long: a trailer cut short would lose every key after the cut.
       const TParsedText parsed = ParseFirstObject(keyword + 7, arena, [](const TParsedText&) { return true; });
-      // A dictionary that runs to the end of the file without its ">>" is damage.
-      if (std::string_view(parsed.Text).substr(0, parsed.Consumed).ends_with(">>"))
-        trailer = PDFCast<TPDFDictionary>(parsed.Object);
+      if (parsed.Text.find(">>") != std::string::npos) trailer = PDFCast<TPDFDictionary>(parsed.Object);
     }
   } catch (const TBudgetExhausted&) {
     trailer = nullptr;
@@ -336,8 +332,11 @@ TXRefChainReader::TParsedText TXRefChainReader::ParseFirstObject(
                   static_cast<int64_t>(parsed.Text.size()) < window || window >= kMaxDictionaryWindow;
     Arena.Clear();
     parsed.Object = Arena.DecodeWithLength(parsed.Text, parsed.Consumed);
-    // Unless the parse stopped well before the end, the window may have cut the object.
-    if (parsed.Last || (parsed.Consumed + kCutMargin <= parsed.Text.size() && Settled(parsed))) return parsed;
+    // Only a dictionary that closed was read whole: a window that cuts a string, a name or a
+    // number ends the parse before the ">>". No more text makes anything else a dictionary.
+    const bool closed = std::string_view(parsed.Text).substr(0, parsed.Consumed).ends_with(">>");
+    if (parsed.Last || PDFCast<TPDFDictionary>(parsed.Object) == nullptr || (closed && Settled(parsed)))
+      return parsed;
     window = std::min(window * 2, kMaxDictionaryWindow);
   }
 }

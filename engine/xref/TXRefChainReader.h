@@ -54,9 +54,9 @@ class TXRefChainReader {
   static std::vector<int32_t> NumbersInUse(const TStreamSection& Section,
                                            const std::vector<TXRefEntry>& Entries);
   // The text from Body on and the first object parsed from it into Arena (cleared first). The text
-  // is read in windows from 4 KB that double while the parse runs to the window's end or Settled
-  // says the text is not enough, up to the end of the file or 64 MiB (every window charged to the
-  // read budget): a dictionary of any length is read whole, a hostile one costs a bounded read.
+  // is read in windows from 4 KB that double while a dictionary is not closed or Settled says the
+  // text is not enough, up to the end of the file or 64 MiB (every window charged to the read
+  // budget): a dictionary of any length is read whole, a hostile one costs a bounded read.
   struct TParsedText {
     std::string Text;
     TPDFObject* Object = nullptr;
