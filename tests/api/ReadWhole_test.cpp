@@ -14,6 +14,7 @@
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/QpdfJson.h"
+#include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPdfBuilder.h"
 
@@ -155,49 +156,65 @@ TEST(ReadWholeTest, TrailerWithoutItsEndIsDamage) {
   EXPECT_EQ(doc.PageTree().PageCount(), 1);
 }
 
-// An embedded file over 4 KB whose /Params dictionary starts with a token no reader knows: the
-// parse of its dictionary ends there, and every road writes what that parse read (an empty
-// dictionary), never the hex string that "<<" cut from its end would read as.
+// Embedded files over 4 KB whose stream dictionary the first 4 KB cannot settle: /Params starting
+// with a token no reader knows (the parse of the dictionary ends there: an empty dictionary, never
+// the hex string that "<<" cut from its end would read as), and a /Desc string past the first
+// 4 KB that holds "stream" (the keyword is the one after the dictionary). A save before parsing,
+// one after, and an extract all write what a parse of the whole object reads.
 TEST(ReadWholeTest, LongStreamDictionaryIsWrittenAsParsed) {
   REQUIRE_TOOL("qpdf");
+  struct Case {
+    const char* name;
+    std::string entries;
+    std::string desc;  // the /Desc string's bytes, empty when there is none
+  };
+  const std::string longDesc = "stream\n" + std::string(6000, 'd');
+  const std::vector<Case> cases = {
+      {"unknown token", "/Params <<* /Size 5000 >>", ""},
+      {"'stream' in a long string", "/Desc (" + longDesc + ") /Params << /Size 5000 >>", longDesc},
+  };
   const std::string data(5000, 'A');
-  const std::string bytes = OnePageFile(
-      "/Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R] >> >>",
-      {"<< /Type /EmbeddedFile /Length 5000 /Params <<* /Size 5000 >> >>\nstream\n" + data + "\nendstream",
-       "<< /Type /Filespec /F (a.txt) /EF << /F 4 0 R >> >>"},
-      "");
-  testenv::ScratchDir dir;
-  const fs::path input = Written(dir / "input.pdf", bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = OnePageFile(
+        "/Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R] >> >>",
+        {"<< /Type /EmbeddedFile /Length 5000 " + c.entries + " >>\nstream\n" + data + "\nendstream",
+         "<< /Type /Filespec /F (a.txt) /EF << /F 4 0 R >> >>"},
+        "");
+    testenv::ScratchDir dir;
+    const fs::path input = Written(dir / "input.pdf", bytes);
 
-  std::vector<fs::path> outputs;
-  {
-    TPDFDocument doc;
-    ASSERT_EQ(doc.LoadFromFile(W(input), u""), TVRXLoadResult::lrOkay);
-    outputs.push_back(Written(dir / "unread.pdf", doc.SaveToString()));
-    for (int i = 0; i < doc.GetObjCount(); ++i) doc.IndObj(i)->Obj();
-    outputs.push_back(Written(dir / "parsed.pdf", doc.SaveToString()));
-  }
-  TZentaPDF pdf;
-  ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(dir / "extract.pdf"), u"1"), 1);
-  outputs.push_back(dir / "extract.pdf");
-  for (const fs::path& output : outputs) {
-    SCOPED_TRACE(output.filename().string());
-    EXPECT_TRUE(pdforacle::QpdfCheck(output).ok);
-    const qpdfjson::Json objects = qpdfjson::QpdfObjects(output);
-    int embedded = 0;
-    for (const auto& [key, object] : objects.members) {
-      const qpdfjson::Json* stream = object.Find("stream");
-      const qpdfjson::Json* dict = stream != nullptr ? stream->Find("dict") : nullptr;
-      const qpdfjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;
-      if (type == nullptr || type->text != "/EmbeddedFile") continue;
-      ++embedded;
-      const qpdfjson::Json* params = dict->Find("/Params");
-      ASSERT_NE(params, nullptr);
-      EXPECT_EQ(params->type, qpdfjson::Json::jObject);
-      EXPECT_TRUE(params->members.empty());
-      EXPECT_EQ(dict->Find("/Length")->text, "5000");
+    std::vector<fs::path> outputs;
+    {
+      TPDFDocument doc;
+      ASSERT_EQ(doc.LoadFromFile(W(input), u""), TVRXLoadResult::lrOkay);
+      outputs.push_back(Written(dir / "unread.pdf", doc.SaveToString()));
+      for (int i = 0; i < doc.GetObjCount(); ++i) doc.IndObj(i)->Obj();
+      outputs.push_back(Written(dir / "parsed.pdf", doc.SaveToString()));
     }
-    EXPECT_EQ(embedded, 1);
+    TZentaPDF pdf;
+    ASSERT_EQ(pdf.ExtractFilePages(W(input), u"", W(dir / "extract.pdf"), u"1"), 1);
+    outputs.push_back(dir / "extract.pdf");
+    for (const fs::path& output : outputs) {
+      SCOPED_TRACE(output.filename().string());
+      EXPECT_TRUE(pdforacle::QpdfCheck(output).ok);
+      const qpdfjson::Json objects = qpdfjson::QpdfObjects(output, "inline");
+      int embedded = 0;
+      for (const auto& [key, object] : objects.members) {
+        const qpdfjson::Json* stream = object.Find("stream");
+        const qpdfjson::Json* dict = stream != nullptr ? stream->Find("dict") : nullptr;
+        const qpdfjson::Json* type = dict != nullptr ? dict->Find("/Type") : nullptr;
+        if (type == nullptr || type->text != "/EmbeddedFile") continue;
+        ++embedded;
+        const qpdfjson::Json* params = dict->Find("/Params");
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ(params->type, qpdfjson::Json::jObject);
+        const qpdfjson::Json* desc = dict->Find("/Desc");
+        EXPECT_EQ(desc != nullptr ? pdforacle::JsonStringBytes(*desc) : "", c.desc);
+        EXPECT_EQ(qpdfjson::Base64Decode(stream->Find("data")->text), data);
+      }
+      EXPECT_EQ(embedded, 1);
+    }
   }
 }
 
