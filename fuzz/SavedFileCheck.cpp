@@ -25,16 +25,25 @@ std::string ValueText(const TPDFObject* Value) {
   std::abort();
 }
 
+std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary) {
+  std::map<std::string, std::string> entries;
+  if (Dictionary == nullptr) return entries;
+  for (const TPDFEntry& entry : Dictionary->Entries())
+    if (entry.Key != nullptr)
+      entries[entry.Key->Name()] = ValueText(Dictionary->FindValueByKeyName(entry.Key->Name(), true));
+  return entries;
+}
+
 }  // namespace
 
 TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
   facts.Pages = Document.PageTree().PageCount();
-  if (const auto* info = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true))) {
-    for (const TPDFEntry& entry : info->Entries())
-      if (entry.Key != nullptr)
-        facts.Information[entry.Key->Name()] = ValueText(info->FindValueByKeyName(entry.Key->Name(), true));
-  }
+  facts.Information = EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)));
+  facts.Trailer = EntriesOf(Document.Trailer());
+  // What a file states of its cross-reference sections is stated anew, or left out with them; a
+  // file without an identifier may be given one.
+  for (const char* key : {"Size", "XRefStm", "DecodeParms", "ID"}) facts.Trailer->erase(key);
   return facts;
 }
 
@@ -45,6 +54,7 @@ void CheckSavedFile(const std::string& Saved, const TSavedFacts& Expected, const
   const TSavedFacts facts = FactsOf(reloaded);
   if (facts.Pages != Expected.Pages) Fail("has another page count");
   if (facts.Information != Expected.Information) Fail("has other document information");
+  if (Expected.Trailer && facts.Trailer != Expected.Trailer) Fail("has other trailer entries");
 }
 
 }  // namespace zenta::fuzzcheck

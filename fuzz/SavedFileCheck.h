@@ -1,8 +1,9 @@
 #pragma once
 // What every whole-file target checks of a file it saved: it loads again without repair, with the
-// page count and the document information it was saved with. One check for every target, so that
+// page count, the document information and the trailer entries it was saved with. One check for every target, so that
 // no target passes a save another would stop.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/base/WideText.h"
@@ -19,12 +20,16 @@ struct TSavedFacts {
   // boolean's or null's text (a missing object reads as null), a container by its kind only (the
   // save numbers the objects it refers to afresh).
   std::map<std::string, std::string> Information;
+  // Every trailer entry but those of the cross-reference sections (/Size, /XRefStm, /DecodeParms)
+  // and /ID, by key, valued the same way; none for a file whose trailer is made anew (a join's).
+  std::optional<std::map<std::string, std::string>> Trailer;
 };
 
 // The facts of Document as it stands (nothing is added to it: a missing /Info stays missing).
 TSavedFacts FactsOf(TPDFDocument& Document);
 
-// Aborts unless Saved loads with Password, without repair, with Expected's pages and information.
+// Aborts unless Saved loads with Password, without repair, with Expected's pages, information and
+// trailer entries.
 void CheckSavedFile(const std::string& Saved, const TSavedFacts& Expected, const WideString& Password = u"");
 
 }  // namespace zenta::fuzzcheck

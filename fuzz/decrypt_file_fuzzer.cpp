@@ -1,7 +1,7 @@
 // Runs a protected file through the plain copy (DecryptStreams), as DecryptFile runs one. Layout
 // of an input: the password up to the first line feed, then the file's bytes. A copy made of a
 // file the document loader opens with that password must pass the saved-file check with the
-// pages and information the loader reads.
+// pages, information and trailer the loader reads (less /Encrypt).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file the engine refuses; only crashes, hangs and leaks count.
   }
   TPDFDocument source;
-  if (copied == 1 && source.LoadFromString(bytes, password) == TVRXLoadResult::lrOkay)
-    fuzzcheck::CheckSavedFile(output.Data(), fuzzcheck::FactsOf(source));
+  if (copied == 1 && source.LoadFromString(bytes, password) == TVRXLoadResult::lrOkay) {
+    fuzzcheck::TSavedFacts facts = fuzzcheck::FactsOf(source);
+    facts.Trailer->erase("Encrypt");  // the protection is what the copy leaves out
+    fuzzcheck::CheckSavedFile(output.Data(), facts);
+  }
   return 0;
 }

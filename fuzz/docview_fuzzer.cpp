@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (merged == 1 && source.LoadFromString(bytes, u"") == zenta::TVRXLoadResult::lrOkay) {
     zenta::fuzzcheck::TSavedFacts facts = zenta::fuzzcheck::FactsOf(source);
     facts.Pages *= 2;
+    facts.Trailer.reset();  // a join states its own trailer
     zenta::fuzzcheck::CheckSavedFile(joined.Data(), facts);
   }
   return 0;
