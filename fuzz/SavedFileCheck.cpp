@@ -39,7 +39,8 @@ std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary) {
 TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
   facts.Pages = Document.PageTree().PageCount();
-  facts.Information = EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)));
+  facts.Information =
+      EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)));
   facts.Trailer = EntriesOf(Document.Trailer());
   // What a file states of its cross-reference sections is stated anew, or left out with them; a
   // file without an identifier may be given one.

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/api/TZentaPDF.h"
-#include "engine/document/TPDFDocument.h"
 #include "engine/base/WideText.h"
+#include "engine/document/TPDFDocument.h"
 #include "engine/io/TStream.h"
 #include "fuzz/SavedFileCheck.h"
 

@@ -22,7 +22,7 @@ constexpr int64_t kDispatchWindow = 40;
 constexpr int64_t kDispatchLead = 10;
 constexpr int64_t kHeaderWindow = 20;
 constexpr int64_t kEntryLength = 20;
-constexpr size_t kMaxEntryLength = 1024;  // a longer first entry is not taken as the table's stride
+constexpr size_t kMaxEntryLength = 1024;          // a longer first entry is not taken as the table's stride
 constexpr int64_t kFirstDictionaryWindow = 4096;  // grows by doubling while the dictionary is cut
 constexpr int64_t kMaxDictionaryWindow = 64 * kMiB;
 constexpr int64_t kMaxStreamData = 512 * kMiB;
@@ -288,7 +288,8 @@ TXRefChainReader::TSectionOutcome TXRefChainReader::ReadTableSection(int64_t Bod
     const int64_t keyword = FindFirstInStream(FStream, "trailer", afterTable, FSize);
     if (keyword >= 0) {
       // Read whole, however long: a trailer cut short would lose every key after the cut.
-      const TParsedText parsed = ParseFirstObject(keyword + 7, arena, [](const TParsedText&) { return true; });
+      const TParsedText parsed =
+          ParseFirstObject(keyword + 7, arena, [](const TParsedText&) { return true; });
       if (parsed.Text.find(">>") != std::string::npos) trailer = PDFCast<TPDFDictionary>(parsed.Object);
     }
   } catch (const TBudgetExhausted&) {

@@ -81,7 +81,8 @@ TEST(ReadWholeTest, CatalogCarryingLinearizedKeepsItsPages) {
     EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 3) << output << check.output;
     EXPECT_EQ(check.output.find("ERROR"), std::string::npos) << output << check.output;
     TPDFDocument reloaded;
-    ASSERT_EQ(reloaded.LoadFromFile(W(output), output == protectedCopy ? u"user" : u""), TVRXLoadResult::lrOkay)
+    ASSERT_EQ(reloaded.LoadFromFile(W(output), output == protectedCopy ? u"user" : u""),
+              TVRXLoadResult::lrOkay)
         << output;
     EXPECT_EQ(reloaded.PageTree().PageCount(), 1) << output;
   }
@@ -91,7 +92,8 @@ TEST(ReadWholeTest, CatalogCarryingLinearizedKeepsItsPages) {
 TEST(ReadWholeTest, RealLinearizationDictionaryIsToldApartAndNotWritten) {
   REQUIRE_TOOL("qpdf");
   testenv::ScratchDir dir;
-  const fs::path plain = Written(dir / "plain.pdf", OnePageFile("", {"<< /Title (Linear) >>"}, "/Info 4 0 R"));
+  const fs::path plain =
+      Written(dir / "plain.pdf", OnePageFile("", {"<< /Title (Linear) >>"}, "/Info 4 0 R"));
   const fs::path linearized = dir / "linearized.pdf";
   ASSERT_EQ(testenv::RunCommand({"qpdf", "--linearize", plain.string(), linearized.string()}).exitCode, 0);
   TPDFDocument doc;
@@ -115,15 +117,16 @@ TEST(ReadWholeTest, TrailerOfAnyLengthIsReadWhole) {
       {"short", "(n)"},
       {"3,000-byte string", "(" + std::string(3000, 'x') + ")"},
       {"'>>' inside the string past 2 KB", "(" + std::string(2100, 'x') + ">>" + std::string(900, 'x') + ")"},
-      {"'>>' inside the string at 100 bytes", "(" + std::string(100, 'x') + ">>" + std::string(3000, 'x') + ")"},
-      {"200 KB of nested arrays and strings", "[" + std::string(20000, ' ') + "[(>>) (<<)] (" +
-                                                  std::string(200000, 'a') + ")]"},
+      {"'>>' inside the string at 100 bytes",
+       "(" + std::string(100, 'x') + ">>" + std::string(3000, 'x') + ")"},
+      {"200 KB of nested arrays and strings",
+       "[" + std::string(20000, ' ') + "[(>>) (<<)] (" + std::string(200000, 'a') + ")]"},
   };
   testenv::ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path input =
-        Written(dir / "input.pdf", OnePageFile("", {"<< /Title (Kept title) >>"}, "/Note " + c.note + " /Info 4 0 R"));
+    const fs::path input = Written(dir / "input.pdf", OnePageFile("", {"<< /Title (Kept title) >>"},
+                                                                  "/Note " + c.note + " /Info 4 0 R"));
     ASSERT_TRUE(pdforacle::QpdfCheck(input).ok);
     ASSERT_EQ(PopplerTitle(input), "Kept title");
 

@@ -139,8 +139,9 @@ TEST(XRefReaderClassic, TrailerOfAnyLength) {
   };
   for (const auto& [name, note] : notes) {
     FileBuilder file(kBody);
-    const int64_t start = file.Add("xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Note " +
-                                   note + " /Root 1 0 R >>\n");
+    const int64_t start =
+        file.Add("xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Note " + note +
+                 " /Root 1 0 R >>\n");
     const xreftest::Recording rec = xreftest::Read(file.Finish(start));
     EXPECT_TRUE(rec.ok) << name;
     ASSERT_EQ(rec.trailers.size(), 1u) << name;
@@ -148,8 +149,9 @@ TEST(XRefReaderClassic, TrailerOfAnyLength) {
   }
   // Without its ">>" to the end of the file the section fails, as any damaged trailer does.
   FileBuilder file(kBody);
-  const int64_t start = file.Add("xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Root 1 0 R /Note (" +
-                                 std::string(9000, 'x'));
+  const int64_t start = file.Add(
+      "xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Root 1 0 R /Note (" +
+      std::string(9000, 'x'));
   EXPECT_FALSE(xreftest::Read(file.Finish(start)).ok);
 }
 
