@@ -1,7 +1,7 @@
 #pragma once
 // What every whole-file target checks of a file it saved: it loads again without repair, with the
-// page count, the document information and the trailer entries it was saved with. One check for every target,
-// so that no target passes a save another would stop.
+// page count, the document information and the trailer entries it was saved with. One check for
+// every target, so that no target passes a save another would stop.
 #include <map>
 #include <optional>
 #include <string>
