@@ -25,12 +25,16 @@ std::string ValueText(const TPDFObject* Value) {
   std::abort();
 }
 
-std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary) {
+// Every entry of Dictionary by key; with TextOnly only those whose value is a string or a stream.
+std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, bool TextOnly) {
   std::map<std::string, std::string> entries;
   if (Dictionary == nullptr) return entries;
-  for (const TPDFEntry& entry : Dictionary->Entries())
-    if (entry.Key != nullptr)
-      entries[entry.Key->Name()] = ValueText(Dictionary->FindValueByKeyName(entry.Key->Name(), true));
+  for (const TPDFEntry& entry : Dictionary->Entries()) {
+    if (entry.Key == nullptr) continue;
+    const TPDFObject* value = Dictionary->FindValueByKeyName(entry.Key->Name(), true);
+    if (!TextOnly || PDFCast<TPDFString>(value) != nullptr || PDFCast<TPDFStream>(value) != nullptr)
+      entries[entry.Key->Name()] = ValueText(value);
+  }
   return entries;
 }
 
@@ -40,8 +44,8 @@ TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
   facts.Pages = Document.PageTree().PageCount();
   facts.Information =
-      EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)));
-  facts.Trailer = EntriesOf(Document.Trailer());
+      EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)), true);
+  facts.Trailer = EntriesOf(Document.Trailer(), false);
   // What a file states of its cross-reference sections is stated anew, or left out with them; a
   // file without an identifier may be given one.
   for (const char* key : {"Size", "XRefStm", "DecodeParms", "ID"}) facts.Trailer->erase(key);

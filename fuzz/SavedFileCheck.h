@@ -16,12 +16,13 @@ namespace zenta::fuzzcheck {
 
 struct TSavedFacts {
   int Pages = 0;
-  // Every /Info entry by key: a string's bytes, a stream's decoded bytes, a number's, name's,
-  // boolean's or null's text (a missing object reads as null), a container by its kind only (the
-  // save numbers the objects it refers to afresh).
+  // The information values: every /Info entry that holds a string (its bytes) or a stream (its
+  // decoded bytes), by key, as the engine's information reads them.
   std::map<std::string, std::string> Information;
   // Every trailer entry but those of the cross-reference sections (/Size, /XRefStm, /DecodeParms)
-  // and /ID, by key, valued the same way; none for a file whose trailer is made anew (a join's).
+  // and /ID, by key: a string's or stream's bytes as above, a number's, name's, boolean's or null's
+  // text (a missing object reads as null), a container by its kind only (the save numbers the
+  // objects it refers to afresh). None for a file whose trailer is made anew (a join's).
   std::optional<std::map<std::string, std::string>> Trailer;
 };
 
