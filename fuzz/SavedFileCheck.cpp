@@ -6,12 +6,15 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFPageTree.h"
 #include "engine/syntax/PDFObjects.h"
+#include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta::fuzzcheck {
 namespace {
 
 std::string ValueText(const TPDFObject* Value) {
-  if (Value == nullptr || PDFCast<TPDFNull>(Value) != nullptr) return "null";
+  // No file the engine writes holds an object or cross-reference stream: a value that names one
+  // names nothing.
+  if (Value == nullptr || PDFCast<TPDFNull>(Value) != nullptr || IsObjectOrXRefStream(Value)) return "null";
   if (const auto* text = PDFCast<TPDFString>(Value)) return "string " + text->AsString();
   if (const auto* stream = PDFCast<TPDFStream>(Value)) return "stream " + stream->GetDecodedStream();
   if (PDFCast<TPDFArray>(Value) != nullptr) return "array";
@@ -32,8 +35,9 @@ std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, b
   for (const TPDFEntry& entry : Dictionary->Entries()) {
     if (entry.Key == nullptr) continue;
     const TPDFObject* value = Dictionary->FindValueByKeyName(entry.Key->Name(), true);
-    if (!TextOnly || PDFCast<TPDFString>(value) != nullptr || PDFCast<TPDFStream>(value) != nullptr)
-      entries[entry.Key->Name()] = ValueText(value);
+    const bool text = PDFCast<TPDFString>(value) != nullptr ||
+                      (PDFCast<TPDFStream>(value) != nullptr && !IsObjectOrXRefStream(value));
+    if (!TextOnly || text) entries[entry.Key->Name()] = ValueText(value);
   }
   return entries;
 }
