@@ -10,8 +10,10 @@
 #         (default: ${TMPDIR:-/tmp}/folivane-resave-bench)
 # --runs  runs per command; the best time counts (default 5)
 #
-# Inputs: a 2000-page file rewritten by qpdf with object streams, and a file of about 230 MB of
-# image data (twenty pictures of random bytes), which a save must not hold twice.
+# Inputs: a 2000-page file rewritten by qpdf with object streams, the same for a 2000-page file in
+# pdfTeX's shape (bench/make_tex_like.py: outlines, links and named destinations, most of its
+# objects inside object streams), and a file of about 230 MB of image data (twenty pictures of
+# random bytes), which a save must not hold twice.
 # Needs python3, qpdf, mutool and GNU time (/usr/bin/time).
 set -euo pipefail
 
@@ -69,6 +71,12 @@ out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (la
 PY
   touch "$inputs/done"
 fi
+# Made apart, so that inputs made before stay.
+if [ ! -f "$inputs/tex.pdf" ]; then
+  python3 "$root/bench/make_tex_like.py" "$inputs/tex-raw.pdf" 2000
+  qpdf --object-streams=generate "$inputs/tex-raw.pdf" "$inputs/tex.pdf"
+  rm -f "$inputs/tex-raw.pdf"
+fi
 out="$work/out"
 
 best_of() {
@@ -91,7 +99,7 @@ ms() { python3 -c "print(f'{$1 / 1000:.1f}')"; }
 
 printf '%-34s %9s %9s %9s %7s %9s %9s %9s %9s\n' task "engine ms" "qpdf ms" "mutool ms" ratio \
   "engine KB" "qpdf KB" "mutool KB" "file KB"
-for input in pages images; do
+for input in pages tex images; do
   file="$inputs/$input.pdf"
   PAGES=$(qpdf --show-npages "$file")
   best_of "$cli" resave "$file" "$out/saved.pdf"; e_ms=$BEST_MS; e_kb=$PEAK_KB

@@ -200,10 +200,22 @@ SIZE_OF=""
 # A 2000-page file split into single pages: the engine extracts each page as the split window
 # does; mutool has no such command. New outputs are not synced to disk; outputs that replace
 # files are (each waits for the disk before it takes the old file's place).
+MUTOOL=()
+# First into a folder of its own for every run, the outputs removed only at the end of the script:
+# an ext4 file system without a journal passes over the inodes freed in the last minute one by
+# one for every file it makes, so that a run into the folder just emptied (the next row) also
+# pays for the 2000 files the run before it left, on both sides alike. (A small shell makes the
+# folder and gives way to the tool, on both sides.)
+fresh="$work/fresh"
+rm -rf "$fresh" && mkdir -p "$fresh"
+in_new_folder='folder=$(mktemp -d "$0/run.XXXXXX") && exec "$@" "$folder/p%d.pdf"'
+verify() { local last; last=$(ls -td "$fresh"/run.* | head -n 1); expect_pages "$last/p2000.pdf" 1; }
+ENGINE=(sh -c "$in_new_folder" "$fresh" "$cli" splitpages "$big_a")
+QPDF=(sh -c "$in_new_folder" "$fresh" qpdf --split-pages "$big_a")
+row "split 2000 pages, new files, new folder"
 verify() { [ -f "$out/p2000.pdf" ] && expect_pages "$out/p2000.pdf" 1; }
 ENGINE=("$cli" splitpages "$big_a" "$out/p%d.pdf")
 QPDF=(qpdf --split-pages "$big_a" "$out/p%d.pdf")
-MUTOOL=()
 row "split 2000 pages, new files"
 # Both sides replace files: the engine's outputs are p1.pdf ..., qpdf's p0001.pdf ... The folder is
 # synced first, so that no side waits for the creation of the files it replaces.
@@ -227,6 +239,8 @@ for pages in 10000 50000; do
     row "split $((pages / 1000)),000 pages ($shape tree), new files"
   done
 done
+
+rm -rf "$fresh"
 
 printf '\n%-44s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n' "task (best of $runs)" "engine ms" "qpdf ms" "mutool ms" \
   "unite ms" "ratio" "eng KB" "qpdf KB" "mut KB" "unite KB"
