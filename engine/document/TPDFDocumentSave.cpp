@@ -50,9 +50,14 @@ class TTextParsedAhead {
  public:
   static constexpr size_t kBudget = size_t{16} << 20;
 
-  // The room for the whole budget is asked for at once, so that the text is never copied while it
-  // grows: the system gives pages only as they are written.
-  explicit TTextParsedAhead(size_t ObjectCount) : FSpans(ObjectCount) { FText.reserve(kBudget); }
+  // Room for about what a source of SourceSize bytes gives (its object streams inflated a few
+  // times over) is asked for at once, so that the text is rarely copied while it grows; the
+  // system gives pages only as they are written.
+  TTextParsedAhead(size_t ObjectCount, int64_t SourceSize) : FSpans(ObjectCount) {
+    constexpr int64_t kInflation = 4;
+    constexpr int64_t kLeast = int64_t{64} << 10;
+    FText.reserve(static_cast<size_t>(std::clamp(kInflation * SourceSize, kLeast, int64_t{kBudget})));
+  }
 
   void Keep(size_t ListIndex, const TPDFObject& Value) {
     if (FText.size() >= kBudget || Value.SpyType() == 'S' || ListIndex >= FSpans.size()) return;
@@ -154,7 +159,7 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
   std::vector<int32_t> roots;
   CollectReferenceNumbers(FTrailer, roots);
   // What the walk parses of an object written as text is that object's text: kept for the write.
-  TTextParsedAhead ahead(FIndObjList.size());
+  TTextParsedAhead ahead(FIndObjList.size(), FSource.Size());
   const std::vector<int32_t> written =
       ReachableObjects(std::move(roots), {}, nullptr, [&](size_t ListIndex, const TPDFObject& Value) {
         if (!encrypting || FIndObjList[ListIndex]->FObjNum == encryptNum) ahead.Keep(ListIndex, Value);
