@@ -95,7 +95,9 @@ TEST(TPDFObjectStream, PairsThatDisagreeAreReadOneWay) {
     std::string_view text;
     const bool found = stored.ObjectText(c.Number, c.Index, text);
     EXPECT_EQ(found, c.Text != nullptr) << c.Number << " at " << c.Index;
-    if (found && c.Text != nullptr) EXPECT_EQ(text, c.Text) << c.Number << " at " << c.Index;
+    if (found && c.Text != nullptr) {
+      EXPECT_EQ(text, c.Text) << c.Number << " at " << c.Index;
+    }
   }
 }
 
