@@ -136,10 +136,12 @@ TDizazPDFJoin::TDizazPDFJoin(TDizazPDFDocument& First) : FFirst(First) {}
 TDizazPDFJoin::~TDizazPDFJoin() = default;
 
 bool TDizazPDFJoin::Start() {
-  FFirst.AddAcroForm();
+  // The tree is mended first: a kid that names a missing number would otherwise name the form
+  // made under that number.
   int32_t pages = 0;
   if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
     return false;
+  FFirst.AddAcroForm();
   // An outline root without items shows nothing, and a file appended later may give the output
   // its outline in its place: it is left out, so that it never stays behind unreached.
   if (FFirst.RootDict()->FindIndexByKeyName("Outlines") >= 0 && !FFirst.HasOutline()) {
