@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "app/wrapper/EngineCodes.h"
 #include "app/wrapper/WrapperTypes.h"
 
 namespace zenta {
@@ -27,9 +29,10 @@ class TPDFLibrary {
   TPDFLibrary& operator=(const TPDFLibrary&) = delete;
 
   // ---- Documents -------------------------------------------------------------------------------
-  // 1 when loaded (the new document is selected); otherwise the engine's code: 401 for a file that
-  // is missing, unreadable or does not load, 404 for a missing or wrong password. A failure
-  // leaves the document list and the selection as they were.
+  // 1 when loaded (the new document is selected); otherwise the engine's code (EngineCode):
+  // zecInputNotLoaded for a file that is missing, unreadable or does not load, zecWrongPassword
+  // for a missing or wrong password. A failure leaves the document list and the selection as
+  // they were.
   int32_t LoadDocumentFile(const WideString& Path, const WideString& Password);
   int32_t LoadDocumentStream(zenta::TStream& Stream, const WideString& Password);
   int32_t NewDocument();
@@ -40,6 +43,9 @@ class TPDFLibrary {
   int32_t DocumentCount() const;
   int32_t SaveToFile(const WideString& FileName);
   int32_t LastErrorCode() const;
+  // What the engine says beyond its last code, where it has words: the system's reason for a
+  // failed write, what a refused picture is; empty otherwise.
+  std::string LastErrorReason() const;
 
   // ---- Units, origin, information --------------------------------------------------------------
   // Inches go to the engine as inches; centimetres and millimetres both as millimetres.

@@ -10,6 +10,7 @@
 //   TZentaPDFStagedOutput output(TargetName);   // raises EFCreateError when it cannot be made
 //   write to output.Stream() ...
 //   output.Commit();                            // raises; the target is then untouched
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -50,6 +51,9 @@ class TZentaPDFStagedOutput {
 
   // The stream on the file aside; only until Commit or Discard.
   TStream& Stream();
+  // The complete file stays private too (0600), whatever the mode of the file it replaces: for
+  // outputs that hold secrets of their own.
+  void KeepPrivate() { FMode = S_IRUSR | S_IWUSR; }
 
   // Waits until the data is on the disk, closes the file and renames it over the target (without
   // SyncToDisk: closes and renames). On a file system whose journal commits the rename only after

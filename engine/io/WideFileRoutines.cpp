@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "engine/base/EngineExceptions.h"
