@@ -98,8 +98,8 @@ class TPDFLibrary {
   int32_t DrawImage(double Left, double Top, double Width, double Height);
 
   // ---- Protection --------------------------------------------------------------------------------
-  // 1, or 0 with the engine's code (101 strength, 102 permissions, 103 encrypted already, 104
-  // refused, 601 PDF/A).
+  // 1, or 0 with the engine's code (EngineCode: zecEncryptStrength, zecEncryptPermissions,
+  // zecAlreadyEncrypted, zecEncryptRefused, zecPDFAMode).
   int32_t Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
                   int32_t Permissions);
   static int32_t EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
