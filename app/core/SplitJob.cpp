@@ -75,8 +75,12 @@ class SplitRun {
         return UnreadableFileText(FRequest.source, FLibrary.LastErrorCode());
       case EngineCode::zecNoPagesListed:
         // Split every N pages asks only for pages the source had when they were counted.
-        if (FRequest.mode == SplitMode::Every)
-          return "\"" + FRequest.source + "\" changed while it was split: its pages " + Ranges + " are gone.";
+        if (FRequest.mode == SplitMode::Every) {
+          const size_t dash = Ranges.find('-');
+          const bool one = dash != std::string::npos && Ranges.compare(0, dash, Ranges, dash + 1) == 0;
+          return "\"" + FRequest.source + "\" changed while it was split: its " +
+                 (one ? "page " + Ranges.substr(0, dash) + " is" : "pages " + Ranges + " are") + " gone.";
+        }
         return "The pages asked for are not in \"" + FRequest.source + "\"; nothing was written.";
       case EngineCode::zecOutputNotReplaceable:
       case EngineCode::zecOutputNotWritten: {
@@ -189,9 +193,10 @@ class SplitRun {
     if (landing.Failed.empty()) return JobOutcome::Done;
     const std::string failed =
         "The output \"" + zenta::Utf8FromWide(landing.Failed) + "\" cannot be written; ";
-    FHooks.message("Error", landing.Placed == 0 ? failed + "no file of the split was saved."
-                                                : failed + "only the " + std::to_string(landing.Placed) +
-                                                      " files before it were saved.");
+    FHooks.message("Error", landing.Placed == 0   ? failed + "no file of the split was saved."
+                            : landing.Placed == 1 ? failed + "only the file before it was saved."
+                                                  : failed + "only the " + std::to_string(landing.Placed) +
+                                                        " files before it were saved.");
     return JobOutcome::Stopped;
   }
 
