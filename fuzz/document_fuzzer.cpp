@@ -3,7 +3,8 @@
 // (each listed object found again under its own number, each written back under its own numbers),
 // a save after parsing writes what a save before it wrote (for a protected file: the same objects
 // once decrypted, since every save encrypts with fresh initialisation vectors), and what a save
-// writes must load again without repair.
+// writes must pass the saved-file check (it loads without repair, with the source's pages and
+// document information, as a fresh load of the input reads them).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/filters/DecodeLimits.h"
 #include "engine/syntax/TPDFObject.h"
+#include "fuzz/SavedFileCheck.h"
 
 namespace {
 
@@ -33,10 +35,9 @@ std::string ObjectsOf(const std::string& File) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::SetMaxDecodedSize(std::size_t{1} << 20);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   zenta::TPDFDocument doc;
-  if (doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size), u"") !=
-      zenta::TVRXLoadResult::lrOkay)
-    return 0;
+  if (doc.LoadFromString(bytes, u"") != zenta::TVRXLoadResult::lrOkay) return 0;
   const std::string unread = doc.SaveToString();
   std::string text;
   for (int i = 0; i < doc.GetObjCount(); ++i) {
@@ -52,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string saved = doc.SaveToString();
   if (saved.empty()) std::abort();
   if (saved != unread && (!doc.IsEncrypted() || ObjectsOf(saved) != ObjectsOf(unread))) std::abort();
-  zenta::TPDFDocument reloaded;
-  const zenta::TVRXLoadResult again = reloaded.LoadFromString(saved, u"");
-  if (again == zenta::TVRXLoadResult::lrOkay && reloaded.Repaired()) std::abort();
+  // The facts from a load of its own: reading the pages of this one would parse what the saves
+  // above must find unread.
+  zenta::TPDFDocument source;
+  if (source.LoadFromString(bytes, u"") != zenta::TVRXLoadResult::lrOkay) std::abort();
+  zenta::fuzzcheck::CheckSavedFile(saved, zenta::fuzzcheck::FactsOf(source));
   return 0;
 }

@@ -1,6 +1,8 @@
 // Opens arbitrary bytes as a PDF file for the split and the join: the document view extracts a
 // few pages (one listed twice) and writes them, and the file is joined with itself. Nothing may
-// crash, hang or overrun, whatever the page tree, form or outline hold.
+// crash, hang or overrun, whatever the page tree, form or outline hold; a join made of a file the
+// document loader opens must pass the saved-file check: twice the pages the loader reads, and the
+// file's document information.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -11,8 +13,10 @@
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/direct/TDizazPDFWriter.h"
+#include "engine/document/TPDFDocument.h"
 #include "engine/io/TStream.h"
 #include "engine/syntax/PDFObjects.h"
+#include "fuzz/SavedFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -41,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::TMemoryStream second(bytes);
   zenta::TMemoryStream joined;
   zenta::TZentaPDF pdf;
+  int32_t merged = 0;
   try {
-    pdf.MergeStreams(first, second, joined);
+    merged = pdf.MergeStreams(first, second, joined);
   } catch (const std::exception&) {
     // A failing output stream is the caller's to report; a memory stream does not fail.
+  }
+  zenta::TPDFDocument source;
+  if (merged == 1 && source.LoadFromString(bytes, u"") == zenta::TVRXLoadResult::lrOkay) {
+    zenta::fuzzcheck::TSavedFacts facts = zenta::fuzzcheck::FactsOf(source);
+    facts.Pages *= 2;
+    facts.Trailer.reset();  // a join states its own trailer
+    zenta::fuzzcheck::CheckSavedFile(joined.Data(), facts);
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // The finishing road over arbitrary bytes through the engine API: load, a watermark in a standard
 // font on the first pages with an opacity, AES-128, a save to memory and a reload with the new
-// password. Nothing may crash, hang or overrun; a saved file must load again, protected, and open
-// with its password, with the page count it was saved with.
+// password. Nothing may crash, hang or overrun; a saved file must be refused without its password
+// and pass the saved-file check with it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/filters/DecodeLimits.h"
 #include "engine/io/TStringViewStream.h"
+#include "fuzz/SavedFileCheck.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ namespace {
 class TFuzzedPDF : public zenta::TZentaPDF {
  public:
   std::string SaveToString() { return SelDoc().SaveToString(); }
+  zenta::TPDFDocument& Document() { return SelDoc(); }
 };
 
 constexpr int32_t kPagesDrawn = 3;
@@ -41,15 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool encrypted =
       pdf.Encrypt(u"owner", u"user", 2, zenta::TZentaPDF::EncodePermissions(1, 1, 1, 1, 1, 1, 1, 1)) == 1;
+  const zenta::fuzzcheck::TSavedFacts facts = zenta::fuzzcheck::FactsOf(pdf.Document());
+  if (facts.Pages != pages) std::abort();
   const std::string saved = pdf.SaveToString();
   if (saved.empty()) return 0;
-  zenta::TZentaPDF reader;
-  zenta::TStringViewStream again(saved);
   if (encrypted) {
+    zenta::TZentaPDF reader;
+    zenta::TStringViewStream again(saved);
     if (reader.LoadFromStream(again, u"") != 0 || reader.LastErrorCode() != 404) std::abort();
-    again.Seek(0, zenta::TSeekOrigin::soBeginning);
   }
-  if (reader.LoadFromStream(again, encrypted ? u"user" : u"") != 1) std::abort();
-  if (reader.PageCount() != pages) std::abort();
+  zenta::fuzzcheck::CheckSavedFile(saved, facts, encrypted ? u"user" : u"");
   return 0;
 }

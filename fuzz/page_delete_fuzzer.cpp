@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a document, selects every page and draws into it, deletes a middle
 // range and saves to memory: nothing may crash, hang or overrun; the tree must hold the pages it
-// had less those deleted, and the saved file must load again without repair with that many pages.
+// had less those deleted, and the saved file must pass the saved-file check.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,7 @@
 #include "engine/document/TPDFDocument.h"
 #include "engine/document/TPDFPageTree.h"
 #include "engine/filters/DecodeLimits.h"
+#include "fuzz/SavedFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zenta::SetMaxDecodedSize(std::size_t{1} << 20);
@@ -26,11 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int count = pages / 3;
   const int deleted = doc.DeletePages(first, count);
   if (deleted != count || tree.PageCount() != pages - count) std::abort();
+  const zenta::fuzzcheck::TSavedFacts facts = zenta::fuzzcheck::FactsOf(doc);
   const std::string saved = doc.SaveToString();
   if (saved.empty()) std::abort();
-  zenta::TPDFDocument reloaded;
-  if (reloaded.LoadFromString(saved, u"") != zenta::TVRXLoadResult::lrOkay || reloaded.Repaired())
-    std::abort();
-  if (reloaded.PageTree().PageCount() != pages - count) std::abort();
+  zenta::fuzzcheck::CheckSavedFile(saved, facts);
   return 0;
 }

@@ -52,7 +52,8 @@ TPDFEncryptStrength StrengthOf(int Algorithm) {
 
 std::string Quoted(const std::string& File) { return "\"" + File + "\""; }
 
-// Draws the watermark on every page of the selected document; the font or picture is added once.
+// Draws the watermark on every page of the selected document; the font or picture is added once,
+// and a page object the tree lists more than once is stamped once.
 std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,
                            const std::function<bool()>& Cancelled) {
   const SettingsValues& v = Settings.values;
@@ -82,6 +83,7 @@ std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const 
   const int32_t pages = Library.PageCount();
   for (int32_t page = 1; page <= pages; ++page) {
     if (Cancelled && Cancelled()) return kCancelledText;
+    if (const int32_t first = Library.FirstListedPage(page); first > 0 && first < page) continue;
     if (Library.SelectPage(page) != 1)
       return "Page " + std::to_string(page) + " of " + Quoted(File) + " cannot be read.";
     bool drawn = false;

@@ -72,7 +72,8 @@ void TOutputReport::report(const std::vector<std::string>& Outputs, const QStrin
   const int run = ++FRun;
   const QString place = OutputPlaceText(Outputs);
   if (FStatusLine) FStatusLine->setText(place);
-  if (!OpenFolder) return;
+  // A run that wrote nothing has nothing to show there.
+  if (!OpenFolder || Outputs.empty()) return;
   // Absolute: the opener reads no name as one of its options.
   const QFileInfo info(SavePath);
   const QString folder = info.isFile() ? info.absolutePath() : info.absoluteFilePath();

@@ -33,11 +33,11 @@ class TOutputReport : public QObject {
   TOutputReport(QLabel* StatusLine, QObject* Parent);
 
   void setOpener(FolderOpener Opener) { FOpener = std::move(Opener); }
-  // A run starts: the last run's text goes.
+  // A run starts, or is refused: the last run's text goes.
   void clear();
   // A run ended having written Outputs: they are named in the status line, and when OpenFolder
-  // the folder of SavePath (the file's folder when it names a file) is shown; a folder that
-  // cannot be shown is named beside them.
+  // and something was written the folder of SavePath (the file's folder when it names a file) is
+  // shown; a folder that cannot be shown is named beside them.
   void report(const std::vector<std::string>& Outputs, const QString& SavePath, bool OpenFolder);
 
  private:

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QUrl>
 
+#include "app/core/FileStamp.h"
+
 namespace folivane {
 
 // The list's columns. The password (colSecurity) is never shown; colIcon holds the file's picture.
@@ -30,6 +32,7 @@ struct FileListRow {
   qint64 size = -1;
   QString title, subject, author;
   QString password;
+  FileStamp stamp;  // the file as it was when the row was read; none when it could not be opened
 };
 
 class TFileListModel : public QAbstractTableModel {

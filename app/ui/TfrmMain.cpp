@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "app/core/FileStamp.h"
 #include "app/core/JoinListRules.h"
 #include "app/core/ProfilePlaces.h"
 #include "app/core/UnreadableFile.h"
@@ -50,6 +51,20 @@ std::tm LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return local;
+}
+
+// Fills Row from what was read of its file: the facts when read, else why it could not be, with
+// nothing left of what an earlier read found. Stamp is the file as it was before the read.
+void ShowFacts(FileListRow& Row, const FileStamp& Stamp, const TFileFacts& Facts) {
+  Row.stamp = Stamp;
+  Row.size = Stamp.present ? Stamp.size : -1;
+  const bool read = Facts.Code == 1;
+  Row.pageCount = read ? Facts.PageCount : -1;
+  Row.title = read ? FromWide(Facts.Title) : QString();
+  Row.subject = read ? FromWide(Facts.Subject) : QString();
+  Row.author = read ? FromWide(Facts.Author) : QString();
+  Row.problem =
+      read ? QString() : QString::fromStdString(UnreadableRowText(Row.path.toStdString(), Facts.Code));
 }
 
 }  // namespace
@@ -281,30 +296,22 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
   for (const QString& path : Files) {
     FileListRow row;
     row.path = QFileInfo(path).absoluteFilePath();
-    row.size = QFileInfo(row.path).size();
+    const FileStamp stamp = StampOf(row.path.toStdString());
+    row.size = stamp.size;
     FFiles->insertFile(at, row);
+    TFileFacts facts;
     const PromptResult opened =
-        RunPasswordPrompt(this, row.path, [this](const QString& Path, const QString& Password) {
-          return FPDFLib->LoadDocumentFile(Wide(Path), Wide(Password));
+        RunPasswordPrompt(this, row.path, [&facts](const QString& File, const QString& Password) {
+          facts = TPDFLibrary::ReadFileFacts(Wide(File), Wide(Password));
+          return facts.Code;
         });
     if (opened.outcome == PromptOutcome::Cancelled) {
       FFiles->removeFile(at);
       continue;
     }
-    if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
-      const int32_t document = FPDFLib->SelectedDocument();
-      row.pageCount = FPDFLib->PageCount();
-      row.title = FromWide(FPDFLib->Title());
-      row.subject = FromWide(FPDFLib->Subject());
-      row.author = FromWide(FPDFLib->Author());
-      row.password = opened.password;
-      FFiles->setRow(at, row);
-      // A listed file leaves the engine once read.
-      FPDFLib->RemoveDocument(document);
-    } else {
-      row.problem = QString::fromStdString(UnreadableRowText(row.path.toStdString()));
-      FFiles->setRow(at, row);
-    }
+    row.password = opened.password;
+    ShowFacts(row, stamp, facts);
+    FFiles->setRow(at, row);
     ++at;
   }
   updateActions();
@@ -313,16 +320,23 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
 void TfrmMain::recheckFiles() {
   for (int at = 0; at < FFiles->rowCount(); ++at) {
     FileListRow row = FFiles->row(at);
-    const QFileInfo file(row.path);
-    QString problem = row.problem;
-    if (!file.isFile() || !file.isReadable())
-      problem = QString::fromStdString(UnreadableRowText(row.path.toStdString()));
-    else if (row.pageCount >= 0)
-      problem.clear();  // read when it was listed, and there again
-    if (problem != row.problem) {
-      row.problem = problem;
-      FFiles->setRow(at, row);
+    const std::string path = row.path.toStdString();
+    FileStamp now = StampOf(path);
+    if (now.present && !QFileInfo(row.path).isReadable()) now = {};
+    if (now.present) {
+      // Read again only when the file changed since (other bytes, or back after it was gone).
+      if (now == row.stamp) continue;
+      ShowFacts(row, now, TPDFLibrary::ReadFileFacts(Wide(row.path), Wide(row.password)));
+    } else {
+      // Gone, or no longer readable: nothing of what was read stays.
+      FileListRow gone;
+      gone.path = row.path;
+      gone.password = row.password;
+      gone.problem = QString::fromStdString(UnreadableRowText(path));
+      if (gone.problem == row.problem && !row.stamp.present && row.pageCount < 0) continue;
+      row = gone;
     }
+    FFiles->setRow(at, row);
   }
 }
 
@@ -345,7 +359,10 @@ void TfrmMain::moveSelected(int Step) {
 }
 
 void TfrmMain::createPDF() {
-  if (running() || !IsOutputPathValid(FSettings->values().savePath, FFiles->rowCount())) return;
+  if (running()) return;
+  // What the last run wrote is no longer the news, whether this one starts or is refused.
+  FReport->clear();
+  if (!IsOutputPathValid(FSettings->values().savePath, FFiles->rowCount())) return;
   // A file gone since it was listed says so in its row, as the run's message will.
   recheckFiles();
   // Everything the job reads, taken now on this thread.
@@ -389,13 +406,14 @@ void TfrmMain::createPDF() {
       [this, output, openFolder, savePath](JobOutcome Outcome) {
         FLastOutcome = Outcome;
         FLastOutput = QString::fromStdString(*output);
+        // Nothing of the inputs stays in the engine between runs.
+        FPDFLib->ForgetFiles();
         updateActions();
         std::vector<std::string> outputs;
         if (!output->empty()) outputs.push_back(*output);
         FReport->report(outputs, savePath, openFolder);
         emit runFinished();
       });
-  FReport->clear();
   updateActions();
 }
 

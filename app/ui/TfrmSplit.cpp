@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "app/core/FileStamp.h"
 #include "app/core/JoinListRules.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/ProfilePlaces.h"
@@ -262,11 +263,13 @@ void TfrmSplit::clearSourceInfo() {
   lblPdfauthor->setText("Author:");
 }
 
-void TfrmSplit::showSourceInfo() {
+void TfrmSplit::showSourceInfo(const TFileFacts& Facts) {
   lblPagecount->setText(QString("Total Page:  %1").arg(FPageCount));
-  lblpdfTitle->setText("Title:  " + FromWide(FPDFLib->Title()));
-  lblPdfsubject->setText("Subject:  " + FromWide(FPDFLib->Subject()));
-  lblPdfauthor->setText("Author:  " + FromWide(FPDFLib->Author()));
+  if (FSourceStamp.size > 0)
+    lblfilesize->setText("File Size:  " + QString::fromStdString(FormatFileSize(FSourceStamp.size)));
+  lblpdfTitle->setText("Title:  " + FromWide(Facts.Title));
+  lblPdfsubject->setText("Subject:  " + FromWide(Facts.Subject));
+  lblPdfauthor->setText("Author:  " + FromWide(Facts.Author));
 }
 
 void TfrmSplit::setPageSpinRanges(bool KeepValues) {
@@ -276,68 +279,80 @@ void TfrmSplit::setPageSpinRanges(bool KeepValues) {
   }
 }
 
-void TfrmSplit::openSource(const QString& Path) {
-  const QString path = QFileInfo(Path).absoluteFilePath();
-  edtPdfPath->setText(path);
-  if (const qint64 size = QFileInfo(path).size(); size > 0)
-    lblfilesize->setText("File Size:  " + QString::fromStdString(FormatFileSize(size)));
-  const PromptResult opened =
-      RunPasswordPrompt(this, path, [this](const QString& File, const QString& Password) {
-        return FPDFLib->LoadDocumentFile(Wide(File), Wide(Password));
-      });
+PromptOutcome TfrmSplit::readSource(const QString& Path, const QString& Password, bool KeepValues) {
+  // The stamp before the read: a change while it reads is seen the next time.
+  const FileStamp stamp = StampOf(Path.toStdString());
+  TFileFacts facts;
+  const auto read = [&facts](const QString& File, const QString& Typed) {
+    facts = TPDFLibrary::ReadFileFacts(Wide(File), Wide(Typed));
+    return facts.Code;
+  };
+  PromptResult opened;
+  if (!Password.isEmpty() && read(Path, Password) == 1) {
+    opened.outcome = PromptOutcome::OpenedWithPassword;
+    opened.password = Password;
+  } else {
+    opened = RunPasswordPrompt(this, Path, read);
+  }
   if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
-    const int32_t document = FPDFLib->SelectedDocument();
     FPDFPassword = opened.password;
-    FPageCount = FPDFLib->PageCount();
-    showSourceInfo();
-    FPDFLib->RemoveDocument(document);
-    setPageSpinRanges(false);
+    FPageCount = facts.PageCount;
+    FSourceStamp = stamp;
+    showSourceInfo(facts);
+    setPageSpinRanges(KeepValues);
   } else {
     // A source that is not open leaves nothing of an earlier one behind.
     FPDFPassword.clear();
     FPageCount = 0;
+    FSourceStamp = {};
     clearSourceInfo();
     setPageSpinRanges(false);
     if (opened.outcome == PromptOutcome::Failed) {
-      edtPdfPath->setText(path);
-      QMessageBox::warning(this, "Split PDF", QString::fromStdString(UnreadableFileText(path.toStdString())));
+      edtPdfPath->setText(Path);
+      QMessageBox::warning(this, "Split PDF",
+                           QString::fromStdString(UnreadableFileText(Path.toStdString(), facts.Code)));
     }
   }
   updateActions();
+  return opened.outcome;
+}
+
+void TfrmSplit::openSource(const QString& Path) {
+  const QString path = QFileInfo(Path).absoluteFilePath();
+  edtPdfPath->setText(path);
+  readSource(path, QString(), false);
+}
+
+bool TfrmSplit::sourceCurrent() {
+  const QString path = edtPdfPath->text();
+  FileStamp now = StampOf(path.toStdString());
+  if (now.present && !QFileInfo(path).isReadable()) now = {};
+  if (!now.present) {
+    // Gone since it was opened: said now, and kept in the window should it come back.
+    QMessageBox::warning(this, "Split PDF", QString::fromStdString(UnreadableFileText(path.toStdString())));
+    return false;
+  }
+  if (now == FSourceStamp) return true;
+  // Other bytes than those read: read again, with the password it was opened with first.
+  const PromptOutcome outcome = readSource(path, FPDFPassword, true);
+  return (outcome == PromptOutcome::Opened || outcome == PromptOutcome::OpenedWithPassword) && FPageCount > 0;
 }
 
 void TfrmSplit::reloadSource() {
   const QString path = edtPdfPath->text();
-  if (path.isEmpty()) return;
-  // The password the source was opened with comes first.
-  if (!FPDFPassword.isEmpty() && FPDFLib->LoadDocumentFile(Wide(path), Wide(FPDFPassword)) == 1) {
-    const int32_t document = FPDFLib->SelectedDocument();
-    FPageCount = FPDFLib->PageCount();
-    showSourceInfo();
-    FPDFLib->RemoveDocument(document);
-    setPageSpinRanges(true);
-  } else if (FPDFPassword.isEmpty()) {
-    const PromptResult opened =
-        RunPasswordPrompt(this, path, [this](const QString& File, const QString& Password) {
-          return FPDFLib->LoadDocumentFile(Wide(File), Wide(Password));
-        });
-    if (opened.outcome == PromptOutcome::Opened || opened.outcome == PromptOutcome::OpenedWithPassword) {
-      const int32_t document = FPDFLib->SelectedDocument();
-      FPDFPassword = opened.password;
-      FPageCount = FPDFLib->PageCount();
-      showSourceInfo();
-      FPDFLib->RemoveDocument(document);
-      setPageSpinRanges(true);
-    }
+  // Read again only when the file changed; a source gone is named when the next run is asked for.
+  if (path.isEmpty() || StampOf(path.toStdString()) == FSourceStamp || !QFileInfo(path).isFile()) {
+    updateActions();
+    return;
   }
-  updateActions();
+  readSource(path, FPDFPassword, true);
 }
 
 bool TfrmSplit::running() const { return FRun->running(); }
 
 bool TfrmSplit::canCreatePDF() const {
-  // A source the engine could not read has no pages to split.
-  return !running() && FPageCount > 0 && QFileInfo(edtPdfPath->text()).isFile();
+  // A source the engine could not read has no pages to split; one gone since is named by the run.
+  return !running() && FPageCount > 0 && !edtPdfPath->text().isEmpty();
 }
 
 void TfrmSplit::updateActions() { btnSplit->setEnabled(canCreatePDF()); }
@@ -354,7 +369,10 @@ bool TfrmSplit::checkPageRange() {
 }
 
 void TfrmSplit::createPDF() {
-  if (!canCreatePDF() || !checkPageRange()) return;
+  if (running()) return;
+  // What the last run wrote is no longer the news, whether this one starts or is refused.
+  FReport->clear();
+  if (!canCreatePDF() || !sourceCurrent() || !checkPageRange()) return;
   FinishSettings finish;
   finish.values = FSettings->values();
   finish.leftInches = FSettings->offsetLeftInches();
@@ -412,13 +430,14 @@ void TfrmSplit::createPDF() {
        usedRanges = request.mode != SplitMode::Every](JobOutcome Outcome) {
         FLastOutcome = Outcome;
         FLastOutputs = *outputs;
+        // Nothing of the source stays in the engine between runs.
+        FPDFLib->ForgetFiles();
         // The ranges written are done with; those of a run that wrote nothing stay.
         if (usedRanges && Outcome == JobOutcome::Done) clearRanges();
         reloadSource();
         FReport->report(FLastOutputs, savePath, openFolder);
         emit runFinished();
       });
-  FReport->clear();
   updateActions();
 }
 

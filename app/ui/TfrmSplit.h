@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <memory>
 
+#include "app/core/FileStamp.h"
 #include "app/core/JoinJob.h"
 #include "app/core/SplitJob.h"
 #include "app/ui/OutputReport.h"
+#include "app/ui/PasswordPrompt.h"
+#include "app/wrapper/WrapperTypes.h"
 
 class QAction;
 class QLabel;
@@ -55,9 +58,14 @@ class TfrmSplit : public QDialog {
  private:
   QWidget* makeSourcePage();
   void enableSourceControls(bool On);
-  void showSourceInfo();
+  void showSourceInfo(const TFileFacts& Facts);
   void clearSourceInfo();
   void setPageSpinRanges(bool KeepValues);
+  // Reads the source Path (its pages and information), with Password first when one is given,
+  // else through the password prompt; a source that cannot be read is named.
+  PromptOutcome readSource(const QString& Path, const QString& Password, bool KeepValues);
+  // Whether the source is as it was read: one gone is named, one changed is read again.
+  bool sourceCurrent();
   bool checkPageRange();
   void reloadSource();
   void updateActions();
@@ -74,6 +82,7 @@ class TfrmSplit : public QDialog {
   bool FShown = false;
   QString FPDFPassword;
   int FPageCount = 0;
+  FileStamp FSourceStamp;  // the source as it was read
   JobOutcome FLastOutcome = JobOutcome::Stopped;
   std::vector<std::string> FLastOutputs;
 

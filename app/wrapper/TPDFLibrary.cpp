@@ -6,9 +6,14 @@
 
 #include <cerrno>
 
+#include "app/wrapper/FreedMemory.h"
 #include "app/wrapper/WrapperColors.h"
 #include "app/wrapper/WrapperFontNames.h"
+#include "engine/api/EngineFailureCode.h"
+#include "engine/api/InputFile.h"
+#include "engine/api/ProtectedInput.h"
 #include "engine/api/TZentaPDF.h"
+#include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFInfo.h"
 #include "engine/direct/TDizazPDFReader.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
@@ -39,6 +44,13 @@ TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<zenta::TZentaPDF>()) {
 }
 
 TPDFLibrary::~TPDFLibrary() = default;
+
+void TPDFLibrary::ForgetFiles() {
+  FPDFLib.reset();
+  FPDFLib = std::make_unique<zenta::TZentaPDF>();
+  FDefaultDocumentID = FPDFLib->NewDocument();
+  ReturnFreedMemory();
+}
 
 int32_t TPDFLibrary::LoadDocumentFile(const WideString& Path, const WideString& Password) {
   return FPDFLib->LoadFromFile(Path, Password) == 1 ? 1 : FPDFLib->LastErrorCode();
@@ -81,6 +93,7 @@ void TPDFLibrary::SetProducer(const WideString& Value) { FPDFLib->SetInformation
 
 int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
 int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }
+int32_t TPDFLibrary::FirstListedPage(int32_t PageId) { return FPDFLib->FirstListedPage(PageId); }
 int32_t TPDFLibrary::DeletePages(int32_t StartPage, int32_t PageCount) {
   return FPDFLib->DeletePages(StartPage, PageCount);
 }
@@ -233,6 +246,55 @@ TFileInspection TPDFLibrary::InspectFile(const WideString& FileName) {
     inspection.Protection = TFileProtection::Unreadable;
   }
   return inspection;
+}
+
+namespace {
+
+TFileFacts ReadFacts(const WideString& FileName, const WideString& Password) {
+  TFileFacts facts;
+  std::unique_ptr<zenta::TZentaPDFWideFileStream> input;
+  try {
+    input = zenta::OpenInputFile(FileName);
+  } catch (...) {
+    facts.Code = zenta::CodeOfCurrentFailure(zenta::zecInputNotLoaded);
+    return facts;
+  }
+  try {
+    zenta::TDizazPDFReader reader(*input);
+    if (reader.ErrorCode() != zenta::TDizazPDFErrorCode::ecNone) {
+      facts.Code = zenta::zecInputDamaged;
+      return facts;
+    }
+    zenta::TDizazPDFInfo info(reader, "", false);
+    if (const zenta::TZentaPDFErrorCode refused = zenta::OpenProtectedInput(info, Password);
+        refused != zenta::zecNone) {
+      facts.Code = refused;
+      return facts;
+    }
+    info.GetBasic();
+    // The split's and the join's walk: it reads the tree's nodes and tells a page by its text,
+    // building no page object.
+    zenta::TDizazPDFDocument view(reader);
+    view.DizazInfo = &info;
+    facts.PageCount = std::max(view.PageCount(), 0);
+    facts.Title = info.GetInfoValue("Title");
+    facts.Subject = info.GetInfoValue("Subject");
+    facts.Author = info.GetInfoValue("Author");
+    facts.Code = 1;
+  } catch (...) {
+    facts = {};
+    facts.Code = zenta::CodeOfCurrentFailure(zenta::zecInputDamaged);
+  }
+  return facts;
+}
+
+}  // namespace
+
+TFileFacts TPDFLibrary::ReadFileFacts(const WideString& FileName, const WideString& Password) {
+  TFileFacts facts = ReadFacts(FileName, Password);
+  // The reader, its index and the walk are gone: what they took goes back to the system too.
+  ReturnFreedMemory();
+  return facts;
 }
 
 void TPDFLibrary::SetOnProgress(std::function<void(int32_t Percent)> Handler) {

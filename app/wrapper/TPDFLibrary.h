@@ -46,6 +46,11 @@ class TPDFLibrary {
   // What the engine says beyond its last code, where it has words: the system's reason for a
   // failed write, what a refused picture is; empty otherwise.
   std::string LastErrorReason() const;
+  // Lets go of all the engine holds of the files it was given: its documents, what a split learnt
+  // of its last input (kept from one output to the next), its file lists and progress handler.
+  // The engine starts again as at construction, and the memory goes back to the system: for a
+  // window whose run has ended.
+  void ForgetFiles();
 
   // ---- Units, origin, information --------------------------------------------------------------
   // Inches go to the engine as inches; centimetres and millimetres both as millimetres.
@@ -69,6 +74,9 @@ class TPDFLibrary {
   // ---- Pages and drawing on the selected document -------------------------------------------------
   int32_t PageCount();
   int32_t SelectPage(int32_t PageId);
+  // The first page number that shows page PageId's page object (PageId unless an earlier page is
+  // the same object); 0 outside the document.
+  int32_t FirstListedPage(int32_t PageId);
   // The page count left, 0 when nothing was deleted; DeletePages2 tells whether pages went.
   int32_t DeletePages(int32_t StartPage, int32_t PageCount);
   bool DeletePages2(int32_t StartPage, int32_t PageCount);
@@ -131,6 +139,9 @@ class TPDFLibrary {
   // Whether a file can be read and, when not, why: asked of the system and of the file's
   // cross-reference index (no document is loaded).
   static TFileInspection InspectFile(const WideString& FileName);
+  // A file's page count and information, opened with Password, as the split and the join read
+  // it: nothing of it is kept afterwards, however many pages it has.
+  static TFileFacts ReadFileFacts(const WideString& FileName, const WideString& Password);
 
   // ---- Progress ----------------------------------------------------------------------------------
   // Percent done of the running file job (MergeFileList); an empty handler stops the reports.

@@ -42,6 +42,15 @@ struct TFileInspection {
   TFileProtection Protection = TFileProtection::Unreadable;
   int SystemError = 0;  // errno of Missing and NotOpenable; 0 for a device or a pipe
 };
+// What the windows show of a file, read by the page walk the split and the join take, without
+// loading a document. Code: 1 when read; else the engine's code (EngineCode: zecInputNotLoaded
+// cannot be opened, zecInputDamaged damaged, zecWrongPassword the password is missing or wrong,
+// zecNotEncrypted a protection the engine does not read).
+struct TFileFacts {
+  int32_t Code = 0;
+  int32_t PageCount = 0;
+  WideString Title, Subject, Author;
+};
 enum class TExecuteStatus { esNone, esFailed, esSuccess, esWorking, esBusy };
 
 // Inches.

@@ -15,11 +15,15 @@ int32_t StampAsSaved(TDizazPDFDocument& View, std::string SourcePacket, TStamped
   TPDFDictionary* trailer = View.Reader().TrailerDict();
   if (catalog == nullptr || trailer == nullptr) return 0;
   const WideString date = SaveModDate();
-  if (Made.Packet.empty() || date != Made.Date || SourcePacket != Made.Source) {
+  std::vector<WideString> mirrored;
+  for (std::string_view key : kMirroredInfoKeys) mirrored.push_back(View.GetInformation(key));
+  if (Made.Packet.empty() || date != Made.Date || SourcePacket != Made.Source ||
+      mirrored != Made.Information) {
     TOrlithPDFLibraryXMP packet;
     packet.LoadFromString(SourcePacket);
+    packet.FillFromInfo([&View](std::string_view Key) { return View.GetInformation(Key); });
     packet.MirrorInfo(kModDateInfoKey, date);
-    Made = {std::move(SourcePacket), date, packet.SaveToString()};
+    Made = {std::move(SourcePacket), date, std::move(mirrored), packet.SaveToString()};
   }
   TPDFStructure& arena = View.ReaderStructure();
   int32_t madeInfo = 0;

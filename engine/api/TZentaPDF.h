@@ -121,6 +121,10 @@ class TZentaPDF {
   // Selects page PageNumber (1-based; another number keeps the current page) and puts the selected
   // font on it at the text size used before: 1 when that page is now selected.
   int32_t SelectPage(int32_t PageNumber);
+  // The first page number under which the document lists page PageNumber's page object: PageNumber
+  // unless the same object is an earlier page too (what is drawn on it shows on both); 0 outside
+  // 1..PageCount.
+  int32_t FirstListedPage(int32_t PageNumber);
   // Deletes PageCount pages from StartPage (clipped to the document; deleting every page keeps the
   // last). Nothing only the deleted pages used is saved afterwards. The page count left, 0 when
   // nothing was deleted. Page 1 is selected afterwards.

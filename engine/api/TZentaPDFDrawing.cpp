@@ -89,6 +89,8 @@ int32_t TZentaPDF::SelectPage(int32_t PageNumber) {
   return tree.Page() == PageNumber ? 1 : 0;
 }
 
+int32_t TZentaPDF::FirstListedPage(int32_t PageNumber) { return Tree().FirstListing(PageNumber); }
+
 int32_t TZentaPDF::DeletePages(int32_t StartPage, int32_t PageCount) {
   const int32_t before = Tree().PageCount();
   if (PageCount <= 0 || StartPage < 1 || StartPage > before) return 0;

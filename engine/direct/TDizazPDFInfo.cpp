@@ -7,6 +7,7 @@
 #include "engine/base/IntegerText.h"
 #include "engine/direct/TDizazPDFCatalog.h"
 #include "engine/direct/TDizazPDFReader.h"
+#include "engine/filters/PDFTextString.h"
 #include "engine/io/TZentaPDFStringList.h"
 #include "engine/security/PDFEncryptionDictionary.h"
 #include "engine/syntax/PDFObjects.h"
@@ -163,8 +164,8 @@ std::string TDizazPDFInfo::SecurityInfo(int Item) { return IntToStrA(FCrypt->Sec
 WideString TDizazPDFInfo::ReadTextValue(TPDFObject* Value) const {
   // An /Encrypt the handler does not read leaves the values as stored.
   if (FEncrypted == TDizazPDFEncrypted::spEncrypted && !FReader.ReadsPlain()) return {};
-  if (auto* string = PDFCast<TPDFString>(Value)) return string->AsTextString();
-  if (auto* stream = PDFCast<TPDFStream>(Value)) return stream->GetDecodedTextStream();
+  if (auto* string = PDFCast<TPDFString>(Value)) return DecodeInformationText(string->AsString());
+  if (auto* stream = PDFCast<TPDFStream>(Value)) return DecodeInformationText(stream->GetDecodedStream());
   return {};
 }
 

@@ -104,10 +104,12 @@ TDizazPDFJoin::TDizazPDFJoin(TDizazPDFDocument& First) : FFirst(First) {}
 TDizazPDFJoin::~TDizazPDFJoin() = default;
 
 bool TDizazPDFJoin::Start() {
-  FFirst.AddAcroForm();
+  // The tree is mended first: a kid that names a missing number would otherwise name the form
+  // made under that number.
   int32_t pages = 0;
   if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
     return false;
+  FFirst.AddAcroForm();
   FObjectCount = FFirst.ObjectCount();
   FFirstNumbers = WrittenNumbers(FFirst);
   if (TPDFArray* fields = FFirst.FieldsArray())

@@ -140,19 +140,9 @@ TOrlithPDFLibraryXMP::TOrlithPDFLibraryXMP() : FXMLDoc(std::make_unique<pugi::xm
 TOrlithPDFLibraryXMP::~TOrlithPDFLibraryXMP() = default;
 
 bool TOrlithPDFLibraryXMP::PropertyOfInfoKey(std::string_view Key, TProperty& Property) {
-  static constexpr std::pair<std::string_view, TProperty> kKeys[] = {
-      {"Title", TProperty::Title},
-      {"Author", TProperty::Author},
-      {"Subject", TProperty::Subject},
-      {"Keywords", TProperty::Keywords},
-      {"Creator", TProperty::Creator},
-      {"Producer", TProperty::Producer},
-      {"CreationDate", TProperty::CreationDate},
-      {"ModDate", TProperty::ModDate},
-  };
-  for (const auto& [key, property] : kKeys)
-    if (key == Key) {
-      Property = property;
+  for (size_t i = 0; i < kMirroredInfoKeys.size(); ++i)
+    if (kMirroredInfoKeys[i] == Key) {
+      Property = static_cast<TProperty>(i);
       return true;
     }
   return false;
@@ -161,6 +151,15 @@ bool TOrlithPDFLibraryXMP::PropertyOfInfoKey(std::string_view Key, TProperty& Pr
 void TOrlithPDFLibraryXMP::MirrorInfo(std::string_view Key, const WideString& Value) {
   TProperty property{};
   if (PropertyOfInfoKey(Key, property)) SetProperty(property, Value);
+}
+
+void TOrlithPDFLibraryXMP::FillFromInfo(const std::function<WideString(std::string_view Key)>& Information) {
+  for (size_t i = 0; i < kMirroredInfoKeys.size(); ++i) {
+    const TElement& element = kElements[i];
+    if (HoldsText(element.Namespace, element.Local)) continue;
+    const WideString value = Information(kMirroredInfoKeys[i]);
+    if (!value.empty()) SetProperty(static_cast<TProperty>(i), value);
+  }
 }
 
 const WideString& TOrlithPDFLibraryXMP::Property(TProperty Property) const {
@@ -270,6 +269,35 @@ void TOrlithPDFLibraryXMP::RemoveEverywhere(std::string_view Namespace, std::str
       attribute = next;
     }
   }
+}
+
+bool TOrlithPDFLibraryXMP::HoldsText(std::string_view Namespace, std::string_view Local) const {
+  const auto blank = [](std::string_view Text) {
+    return Text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  };
+  for (pugi::xml_node description : RDFNode(*FXMLDoc).children()) {
+    if (!IsElement(description, kNsRdf, "Description")) continue;
+    for (pugi::xml_attribute attribute : description.attributes()) {
+      const std::string_view name = attribute.name();
+      const std::string_view prefix = PrefixOf(name);
+      if (!prefix.empty() && prefix != "xmlns" && LocalOf(name) == Local &&
+          NamespaceOf(description, prefix) == Namespace && !blank(attribute.value()))
+        return true;
+    }
+    for (pugi::xml_node child : description.children()) {
+      if (!IsElement(child, Namespace, Local)) continue;
+      // The text anywhere inside it (an rdf:Alt or rdf:Bag holds it in its items).
+      std::vector<pugi::xml_node> pending{child};
+      while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !blank(node.value()))
+          return true;
+        for (pugi::xml_node inner : node.children()) pending.push_back(inner);
+      }
+    }
+  }
+  return false;
 }
 
 pugi::xml_node TOrlithPDFLibraryXMP::DescriptionFor(std::string_view Namespace, std::string_view Prefix,

@@ -4,6 +4,8 @@
 // goes first), and the packet is written with its xpacket wrapper and 1023 blanks of padding.
 // Descriptions and properties are found by namespace name, whatever prefix a producer chose; no
 // entity or DTD is expanded; processing instructions are kept.
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ namespace zenta {
 // stays "Z"; a short date gives its valid prefix, "D:2024" gives "2024"). Text not starting with
 // "D:" is returned unchanged.
 std::string PDFDateToXMPDate(std::string_view Date);
+
+// The information keys the packet mirrors, in the order of TOrlithPDFLibraryXMP::TProperty.
+inline constexpr std::array<std::string_view, 8> kMirroredInfoKeys = {
+    "Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate", "ModDate"};
 
 class TOrlithPDFLibraryXMP {
  public:
@@ -59,6 +65,10 @@ class TOrlithPDFLibraryXMP {
   static bool PropertyOfInfoKey(std::string_view Key, TProperty& Property);
   // Information entry Key := Value, mirrored: sets the property Key mirrors, nothing for others.
   void MirrorInfo(std::string_view Key, const WideString& Value);
+  // Every mirrored property the packet holds no text for takes the value Information gives for
+  // its key, unless that is empty: a packet made anew, or one silent on a key, then says what the
+  // document information says. Values the packet holds are left as they are.
+  void FillFromInfo(const std::function<WideString(std::string_view Key)>& Information);
 
  private:
   void NewPacket();
@@ -70,6 +80,9 @@ class TOrlithPDFLibraryXMP {
   pugi::xml_node DescriptionFor(std::string_view Namespace, std::string_view Prefix,
                                 std::string& BoundPrefix);
   void RemoveEverywhere(std::string_view Namespace, std::string_view Local);
+  // Some rdf:Description holds the property with text that is not all blanks (as an element or
+  // an attribute).
+  bool HoldsText(std::string_view Namespace, std::string_view Local) const;
   std::string RDFName(std::string_view Local) const;
 
   std::unique_ptr<pugi::xml_document> FXMLDoc;

@@ -147,7 +147,10 @@ class TPDFDocument {
   bool Changed() const { return FChanged; }
   // The last load rebuilt the object table by scanning the file.
   bool Repaired() const { return FRepaired; }
-  bool Linearized() const { return FLinearized; }
+  // The file loaded begins with a linearization dictionary: its first object is a dictionary with
+  // /Linearized that nothing of the document reaches (a catalog carrying the key is the catalog).
+  // The dictionary is left as it is: a save writes only what the trailer reaches.
+  bool Linearized();
   bool NoPagesDict() const { return FNoPagesDict; }
   // The largest object number the document has held: met in the cross-reference data or given
   // to a new object.
@@ -306,7 +309,6 @@ class TPDFDocument {
   void SortObjectIndex();
   // /Root /Pages, references followed, without creating anything; nil when it is not a dictionary.
   TPDFDictionary* FindPagesDict() const;
-  void CheckLinearization();
   // The trailer's value of Key with one reference followed.
   TPDFObject* TrailerValue(std::string_view Key) const;
   // A new identifier array: two equal hex strings, the MD5 of the time and random bytes.
@@ -371,7 +373,6 @@ class TPDFDocument {
 
   bool FChanged = false;
   bool FRepaired = false;
-  bool FLinearized = false;
   bool FNoPagesDict = false;
   bool FPDFAModePossible = true;
   int FPDFAMode = 0;

@@ -4,7 +4,6 @@
 
 #include "engine/base/IntegerText.h"
 #include "engine/base/RandomSource.h"
-#include "engine/base/UnicodeConversion.h"
 #include "engine/crypto/MD5Digest.h"
 #include "engine/document/SaveStamp.h"
 #include "engine/document/TOrlithPDFLibraryXMP.h"
@@ -28,13 +27,7 @@ std::string TPDFDocument::GetRawInfo(std::string_view Key) {
   return {};
 }
 
-WideString TPDFDocument::GetInfo(std::string_view Key) {
-  const std::string raw = GetRawInfo(Key);
-  // PDF 2.0 text strings may be UTF-8 behind its byte-order mark.
-  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    return UTF8ToWide(std::string_view(raw).substr(3));
-  return DecodeTextString(raw);
-}
+WideString TPDFDocument::GetInfo(std::string_view Key) { return DecodeInformationText(GetRawInfo(Key)); }
 
 void TPDFDocument::SetRawInfo(std::string_view Key, std::string Value) {
   TPDFDictionary* info = GetInfoDict();
@@ -57,6 +50,9 @@ TOrlithPDFLibraryXMP& TPDFDocument::MetadataEditor() {
   if (!FXMP) {
     auto editor = std::make_unique<TOrlithPDFLibraryXMP>();
     editor->LoadFromString(GetMetadata());
+    // A packet made anew (or one silent on a key) says what the information already says.
+    if (PDFCast<TPDFDictionary>(TrailerValue("Info")) != nullptr)
+      editor->FillFromInfo([this](std::string_view Key) { return GetInfo(Key); });
     FXMP = std::move(editor);
   }
   return *FXMP;

@@ -1,5 +1,5 @@
 // Loading a document: the header, the cross-reference data (or the repair scan in its place), the
-// object table, the password step and the linearization flag.
+// object table, the password step; and whether the file loaded was linearized.
 #include <algorithm>
 #include <limits>
 
@@ -11,6 +11,7 @@
 #include "engine/document/TPDFIndObj.h"
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
+#include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFDictionary.h"
 #include "engine/syntax/TPDFNumeric.h"
 #include "engine/xref/TPDFFileIndex.h"
@@ -110,7 +111,6 @@ TVRXLoadResult TPDFDocument::ParseDocument(const WideString& Password) {
     FNoPagesDict = true;
     return result == TVRXLoadResult::lrWrongPassword ? result : TVRXLoadResult::lrError;
   }
-  CheckLinearization();
   return TVRXLoadResult::lrOkay;
 }
 
@@ -210,16 +210,13 @@ TPDFDictionary* TPDFDocument::FindPagesDict() const {
   return root != nullptr ? PDFCast<TPDFDictionary>(root->FindValueByKeyName("Pages", true)) : nullptr;
 }
 
-void TPDFDocument::CheckLinearization() {
+bool TPDFDocument::Linearized() {
   std::string storage;
   const std::string_view head = FSource.Text(0, kHeaderWindow, storage);
-  if (head.find("/Linearized") == std::string_view::npos) {
-    FLinearized = false;
-    return;
-  }
+  if (head.find("/Linearized") == std::string_view::npos) return false;
   // The numbers before the first " obj": the generation, and before it the object number.
   size_t at = head.find(" obj");
-  if (at == std::string_view::npos) return;
+  if (at == std::string_view::npos) return false;
   const auto previousNumber = [&]() {
     while (at > 0 && !IsDigit(head[at - 1])) --at;
     const size_t end = at;
@@ -229,12 +226,12 @@ void TPDFDocument::CheckLinearization() {
   previousNumber();  // the generation
   const int32_t objNum = previousNumber();
   TPDFIndObj* indirect = objNum > 0 ? FindObj(objNum, 0) : nullptr;
-  if (indirect == nullptr) return;
-  auto* dictionary = PDFCast<TPDFDictionary>(indirect->Obj());
-  if (dictionary == nullptr || dictionary->FindIndexByKeyName("Linearized") < 0) return;
-  FLinearized = true;
-  // No file written from this document may claim to be linearized.
-  dictionary->Clear();
+  const auto* dictionary = indirect == nullptr ? nullptr : PDFCast<TPDFDictionary>(indirect->Obj());
+  if (dictionary == nullptr || dictionary->FindIndexByKeyName("Linearized") < 0) return false;
+  std::vector<int32_t> roots;
+  CollectReferenceNumbers(FTrailer, roots);
+  const std::vector<int32_t> reached = ReachableObjects(std::move(roots), {});
+  return std::find(reached.begin(), reached.end(), objNum) == reached.end();
 }
 
 }  // namespace zenta

@@ -77,8 +77,14 @@ void TPDFPageTree::Reindex() {
     FSlots.push_back({slot.Page, slot.Kid, node.Kids, node.Dict, slot.Node});
   }
   FNodes = std::move(shape.Nodes);
-  for (size_t i = 0; i < FSlots.size(); ++i)
-    FPageOfObject.try_emplace(FSlots[i].Kid->ObjNum, static_cast<int>(i) + 1);
+  // From the last page back: each object's entry holds the listing after the one at hand, and in
+  // the end its first.
+  FPageOfObject.reserve(FSlots.size());
+  for (size_t i = FSlots.size(); i-- > 0;) {
+    int& listing = FPageOfObject[FSlots[i].Kid->ObjNum];
+    FSlots[i].NextListing = listing;
+    listing = static_cast<int>(i) + 1;
+  }
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(int PageNum) const {
@@ -103,6 +109,13 @@ int TPDFPageTree::FindPage(const TPDFIndRef* PageRef) const {
       return it->second;
   }
   return OnFindPage ? OnFindPage(const_cast<TPDFIndRef*>(PageRef)) : 0;
+}
+
+int TPDFPageTree::FirstListing(int PageNum) const {
+  const TPageSlot* slot = Slot(PageNum);
+  if (slot == nullptr) return 0;
+  const auto it = FPageOfObject.find(slot->Kid->ObjNum);
+  return it != FPageOfObject.end() ? it->second : PageNum;
 }
 
 TPDFArray* TPDFPageTree::KidsArray() const {
@@ -288,16 +301,6 @@ void TPDFPageTree::PainterChange() {
 
 // ---- Page size ---------------------------------------------------------------------------------
 
-void TPDFPageTree::DefaultPageSize(double& Width, double& Height) const {
-  Width = kDefaultWidth;
-  Height = kDefaultHeight;
-  if (FPagesDict == nullptr) return;
-  if (const auto* box = PDFCast<TPDFArray>(FPagesDict->FindValueByKeyName("MediaBox", false))) {
-    Width = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
-    Height = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
-  }
-}
-
 TPDFArray* TPDFPageTree::NewBox(double Width, double Height) {
   return FStructure.NewDoubleArray({0, 0, Width, Height});
 }
@@ -308,7 +311,9 @@ void TPDFPageTree::ReadPageSize() {
     FPageWidth = std::fabs(NumberAt(*box, 2) - NumberAt(*box, 0));
     FPageHeight = std::fabs(NumberAt(*box, 3) - NumberAt(*box, 1));
   } else {
-    DefaultPageSize(FPageWidth, FPageHeight);
+    // Nothing on the way from the root holds a box (the root's own included).
+    FPageWidth = kDefaultWidth;
+    FPageHeight = kDefaultHeight;
     FPageDict->Add("MediaBox", NewBox(FPageWidth, FPageHeight));
   }
   FGotPageSize = true;
@@ -342,11 +347,14 @@ void TPDFPageTree::SetPageHeight(double Value) { SetPageSize(PageWidth(), Value)
 
 TPDFDictionary* TPDFPageTree::GetResources() {
   if (FPageDict == nullptr) return nullptr;
-  if (TPDFObject* own = FPageDict->FindValueByKeyName("Resources", false)) {
-    auto* ref = PDFCast<TPDFIndRef>(own);
-    if (auto* dict = PDFCast<TPDFDictionary>(ref != nullptr ? ref->Obj() : own)) return dict;
-  } else if (auto* inherited = PDFCast<TPDFDictionary>(InheritedValue(FPage, "Resources"))) {
-    return inherited;
+  const TInheritedValue resources = Inherited(FPage, "Resources");
+  TPDFObject* value = resources.Value;
+  if (auto* ref = PDFCast<TPDFIndRef>(value)) value = ref->Obj();
+  if (auto* dict = PDFCast<TPDFDictionary>(value)) {
+    // A value of the page's own that names nothing (null, a missing object) is no value: it
+    // goes, so that every reader takes the inherited dictionary that names are added to.
+    if (resources.Holder != FPageDict) FPageDict->DeleteEntryByKeyName("Resources");
+    return dict;
   }
   TPDFDictionary* fresh = FStructure.NewDictionary();
   FPageDict->Add("Resources", fresh);
@@ -356,18 +364,33 @@ TPDFDictionary* TPDFPageTree::GetResources() {
 void TPDFPageTree::UseResource(std::string_view Category, const std::string& Name, const TPDFIndRef* Ref,
                                TPDFDictionary* Resources) {
   if (Ref == nullptr || Name.empty()) return;
-  if (Resources == nullptr) Resources = GetResources();
-  if (Resources == nullptr) return;
-  auto* names = PDFCast<TPDFDictionary>(Resources->FindValueByKeyName(Category, true));
+  if (Resources != nullptr) {
+    AddResourceName(*Resources, Category, Name, *Ref);
+    return;
+  }
+  TPDFDictionary* selected = GetResources();
+  if (selected == nullptr) return;
+  AddResourceName(*selected, Category, Name, *Ref);
+  // The page object shows its content wherever the tree lists it, each time with the resources
+  // it inherits there.
+  for (int page = FirstListing(FPage); page > 0; page = FSlots[static_cast<size_t>(page) - 1].NextListing) {
+    auto* inherited = page != FPage ? PDFCast<TPDFDictionary>(InheritedValue(page, "Resources")) : nullptr;
+    if (inherited != nullptr && inherited != selected) AddResourceName(*inherited, Category, Name, *Ref);
+  }
+}
+
+void TPDFPageTree::AddResourceName(TPDFDictionary& Resources, std::string_view Category,
+                                   const std::string& Name, const TPDFIndRef& Ref) {
+  auto* names = PDFCast<TPDFDictionary>(Resources.FindValueByKeyName(Category, true));
   if (names == nullptr) {
     names = FStructure.NewDictionary();
-    Resources->Add(Category, names);
+    Resources.Add(Category, names);
   }
   TPDFObject* present = names->FindValueByKeyName(Name, false);
   auto* presentRef = PDFCast<TPDFIndRef>(present);
   if (present == nullptr ||
-      (presentRef != nullptr && (presentRef->ObjNum != Ref->ObjNum || presentRef->GenNum != Ref->GenNum)))
-    names->Add(Name, FStructure.NewIndirectRef(Ref->ObjNum, Ref->GenNum));
+      (presentRef != nullptr && (presentRef->ObjNum != Ref.ObjNum || presentRef->GenNum != Ref.GenNum)))
+    names->Add(Name, FStructure.NewIndirectRef(Ref.ObjNum, Ref.GenNum));
 }
 
 void TPDFPageTree::UseFont(const TPDFFont& Font) { UseResource("Font", Font.FName, Font.IndRef()); }

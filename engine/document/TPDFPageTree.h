@@ -41,7 +41,8 @@ class TPDFPageTree {
     TPDFIndRef* Kid = nullptr;
     TPDFArray* Kids = nullptr;
     TPDFDictionary* Parent = nullptr;
-    int Node = 0;  // the node holding it, in the walk's nodes
+    int Node = 0;         // the node holding it, in the walk's nodes
+    int NextListing = 0;  // the next page number that lists the same page object; 0: none
   };
 
   // New objects are numbered through the arena's OnNewIndObj event. Pages nil: a tree without
@@ -62,6 +63,9 @@ class TPDFPageTree {
   TPDFIndRef* GetPageRef(int PageNum) const;
   // The number of the first page whose object PageRef names; 0 when none (OnFindPage is asked).
   int FindPage(const TPDFIndRef* PageRef) const;
+  // The first page number the tree lists page PageNum's object under: PageNum itself unless the
+  // object is listed earlier too (one page object shown at several places); 0 outside 1..PageCount.
+  int FirstListing(int PageNum) const;
   // Walks the tree again; called after every change of its shape.
   void ForgetPages();
   TPDFDictionary* PagesDict() const { return FPagesDict; }
@@ -92,18 +96,20 @@ class TPDFPageTree {
   // Draw into the page's last stream even when it is not an engine layer.
   bool UseUnsafeLayers = false;
 
-  // Size of the selected page's media box (inherited); without one the default size (612 x 792,
-  // or the root's /MediaBox), which the page then gets.
+  // Size of the selected page's media box (inherited); without one the default size (612 x 792),
+  // which the page then gets.
   double PageWidth();
   double PageHeight();
   // /MediaBox and /CropBox of the selected page := [0 0 width height].
   void SetPageWidth(double Value);
   void SetPageHeight(double Value);
 
-  // The selected page's /Resources: its own, else the nearest ancestor's (resources shared with
-  // that node's other pages), else a new empty dictionary on the page. Nil without a page.
+  // The selected page's /Resources as Inherited reads them: its own, else the nearest ancestor's
+  // (resources shared with that node's other pages; a null of the page's own, or a reference to
+  // nothing, then leaves the page), else a new empty dictionary on the page. Nil without a page.
   TPDFDictionary* GetResources();
-  // Name := reference under Category of Resources (nil: the selected page's): added when absent,
+  // Name := reference under Category of Resources (nil: the selected page's, at every place the
+  // tree lists its page object, each with what the page inherits there): added when absent,
   // replaced when it names another object; any other value is left.
   void UseResource(std::string_view Category, const std::string& Name, const TPDFIndRef* Ref,
                    TPDFDictionary* Resources = nullptr);
@@ -183,8 +189,9 @@ class TPDFPageTree {
   void ReadPageSize();
   void SetPageSize(double Width, double Height);
   TPDFArray* NewBox(double Width, double Height);
-  void DefaultPageSize(double& Width, double& Height) const;
   TPDFArray* PageAnnotsArray();
+  void AddResourceName(TPDFDictionary& Resources, std::string_view Category, const std::string& Name,
+                       const TPDFIndRef& Ref);
 
   TPDFStructure& FStructure;
   TPDFDictionary* FPagesDict = nullptr;

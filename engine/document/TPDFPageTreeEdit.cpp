@@ -74,8 +74,9 @@ void TPDFPageTree::ClonePages(int StartPage, int EndPage, int RepeatCount) {
       // A copy whose references name the same objects: contents, resources and the rest shared.
       auto* copy = PDFCast<TPDFDictionary>(FStructure.Decode(source->Output()));
       if (copy == nullptr) continue;
+      // What the page shows, its own or inherited (a null of its own counts as none).
       for (std::string_view key : kInheritedPageKeys) {
-        if (copy->FindIndexByKeyName(key) >= 0) continue;
+        if (Inherited(p, key).Holder == source) continue;
         if (TPDFObject* value = InheritedValue(p, key)) copy->Add(key, FStructure.Decode(value->Output()));
       }
       copy->DeleteEntryByKeyName("Annots");
@@ -127,7 +128,8 @@ void TPDFPageTree::SetPageCount(int NewPageCount) {
 void TPDFPageTree::CloneResources(bool AllBoxes) {
   if (FPageDict == nullptr) return;
   const auto copyInherited = [this](std::string_view Key) {
-    if (FPageDict->FindIndexByKeyName(Key) >= 0) return true;
+    // A null of the page's own, or a reference to nothing, counts as none.
+    if (Inherited(FPage, Key).Holder == FPageDict) return true;
     TPDFObject* value = InheritedValue(FPage, Key);
     if (value == nullptr) return false;
     FPageDict->Add(Key, FStructure.Decode(value->Output()));

@@ -136,4 +136,9 @@ WideString DecodeTextString(std::string_view S) {
   return ShieldFromLengthMarker(DecodedUnits(S));
 }
 
+WideString DecodeInformationText(std::string_view S) {
+  if (S.size() >= 3 && S.compare(0, 3, "\xEF\xBB\xBF") == 0) return UTF8ToWide(S.substr(3));
+  return DecodeTextString(S);
+}
+
 }  // namespace zenta

@@ -29,4 +29,8 @@ std::string EncodeTextString(std::u16string_view S, bool PDFDocForbidden = false
 // (ShieldFromLengthMarker), so EncodeTextString writes all of it again.
 WideString DecodeTextString(std::string_view S);
 
+// The text of a document information value: as DecodeTextString, and UTF-8 behind EF BB BF, as
+// PDF 2.0 allows. The document and the file-level reader read information by this one rule.
+WideString DecodeInformationText(std::string_view S);
+
 }  // namespace zenta

@@ -191,12 +191,15 @@ TPDFObject* TPDFIndexedFile::ParseStreamHead(int32_t ObjectNumber, int32_t Gener
     TPDFStructure probe;
     size_t consumed = 0;
     if (PDFCast<TPDFDictionary>(probe.DecodeWithLength(body, consumed)) == nullptr) return nullptr;
+    // Only a dictionary that closed was read whole: one the window cut inside a string stops
+    // before the string, and a "stream" inside it would pass for the keyword.
+    if (!body.substr(0, consumed).ends_with(">>")) continue;
     const size_t dataStart = FindStreamDataStart(body, consumed);
     if (dataStart == std::string_view::npos || dataStart >= body.size()) {
       if (body.substr(consumed).find("endobj") != std::string_view::npos) return nullptr;
       continue;
     }
-    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body.substr(0, consumed)));
+    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body));
     if (dictionary == nullptr) return nullptr;
     int64_t declared = -1;
     DeclaredStreamLength(

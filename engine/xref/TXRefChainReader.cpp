@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "engine/base/EngineExceptions.h"
@@ -21,13 +22,10 @@ constexpr int64_t kDispatchWindow = 40;
 constexpr int64_t kDispatchLead = 10;
 constexpr int64_t kHeaderWindow = 20;
 constexpr int64_t kEntryLength = 20;
-constexpr size_t kMaxEntryLength = 1024;  // a longer first entry is not taken as the table's stride
-constexpr int64_t kTrailerWindow = 2048;
+constexpr size_t kMaxEntryLength = 1024;          // a longer first entry is not taken as the table's stride
 constexpr int64_t kFirstDictionaryWindow = 4096;  // grows by doubling while the dictionary is cut
 constexpr int64_t kMaxDictionaryWindow = 64 * kMiB;
 constexpr int64_t kMaxStreamData = 512 * kMiB;
-// A parse that stops this far before the end of its window was not cut by the window.
-constexpr size_t kCutMargin = 64;
 
 // Thrown when a call has read its budget; the section being read then fails.
 class TBudgetExhausted : public Exception {
@@ -289,9 +287,10 @@ TXRefChainReader::TSectionOutcome TXRefChainReader::ReadTableSection(int64_t Bod
     const int64_t afterTable = ReadTableEntries(Body, entries);
     const int64_t keyword = FindFirstInStream(FStream, "trailer", afterTable, FSize);
     if (keyword >= 0) {
-      const std::string rest = ReadAt(kTrailerWindow, keyword).substr(7);
-      if (rest.find("<<") != std::string::npos && rest.find(">>") != std::string::npos)
-        trailer = PDFCast<TPDFDictionary>(arena.Decode(rest));
+      // Read whole, however long: a trailer cut short would lose every key after the cut.
+      const TParsedText parsed =
+          ParseFirstObject(keyword + 7, arena, [](const TParsedText&) { return true; });
+      if (parsed.Text.find(">>") != std::string::npos) trailer = PDFCast<TPDFDictionary>(parsed.Object);
     }
   } catch (const TBudgetExhausted&) {
     trailer = nullptr;
@@ -324,38 +323,51 @@ TXRefChainReader::TSectionOutcome TXRefChainReader::ReadTableSection(int64_t Bod
   return outcome;
 }
 
-std::unique_ptr<TXRefChainReader::TStreamSection> TXRefChainReader::ParseStreamSection(int64_t Body) {
-  TPDFStructure arena;
+TXRefChainReader::TParsedText TXRefChainReader::ParseFirstObject(
+    int64_t Body, TPDFStructure& Arena, const std::function<bool(const TParsedText&)>& Settled) {
   int64_t window = kFirstDictionaryWindow;
   for (;;) {
-    const std::string text = ReadAt(window, Body);
-    const bool last = Body + static_cast<int64_t>(text.size()) >= FSize ||
-                      static_cast<int64_t>(text.size()) < window || window >= kMaxDictionaryWindow;
-    arena.Clear();
-    size_t consumed = 0;
-    TPDFObject* object = arena.DecodeWithLength(text, consumed);
-    // Unless the parse stopped well before the end, the window may have cut the dictionary.
-    if (last || consumed + kCutMargin <= text.size()) {
-      auto* dict = PDFCast<TPDFDictionary>(object);
-      int64_t size = 0;
-      if (dict == nullptr || dict->DictType() != "XRef" ||
-          !NumberValue(dict->FindValueByKeyName("Size", false), size))
-        return nullptr;
-      size_t dataStart = 0;
-      const TStreamDataStart located = LocateStreamDataStart(text, consumed, dataStart);
-      if (located != TStreamDataStart::sdUndecided || last) {
-        auto section = std::make_unique<TStreamSection>();
-        section->Body = Body;
-        section->DictText = dict->Output();
-        section->Layout = ReadLayout(*dict, size);
-        section->Prev = NumberOrZero(dict->FindValueByKeyName("Prev", false));
-        if (located == TStreamDataStart::sdFound)
-          ReadStreamData(*section, *dict, text, Body, static_cast<int64_t>(dataStart));
-        return section;
-      }
-    }
+    TParsedText parsed;
+    parsed.Text = ReadAt(window, Body);
+    parsed.Last = Body + static_cast<int64_t>(parsed.Text.size()) >= FSize ||
+                  static_cast<int64_t>(parsed.Text.size()) < window || window >= kMaxDictionaryWindow;
+    Arena.Clear();
+    parsed.Object = Arena.DecodeWithLength(parsed.Text, parsed.Consumed);
+    // Only a dictionary that closed was read whole: a window that cuts a string, a name or a
+    // number ends the parse before the ">>". No more text makes anything else a dictionary.
+    const bool closed = std::string_view(parsed.Text).substr(0, parsed.Consumed).ends_with(">>");
+    if (parsed.Last || PDFCast<TPDFDictionary>(parsed.Object) == nullptr || (closed && Settled(parsed)))
+      return parsed;
     window = std::min(window * 2, kMaxDictionaryWindow);
   }
+}
+
+std::unique_ptr<TXRefChainReader::TStreamSection> TXRefChainReader::ParseStreamSection(int64_t Body) {
+  TPDFStructure arena;
+  const auto usable = [](const TParsedText& Parsed, int64_t& Size) {
+    auto* dict = PDFCast<TPDFDictionary>(Parsed.Object);
+    return dict != nullptr && dict->DictType() == "XRef" &&
+           NumberValue(dict->FindValueByKeyName("Size", false), Size);
+  };
+  size_t dataStart = 0;
+  // An unusable dictionary settles it; a usable one needs the start of its data decided as well.
+  const TParsedText parsed = ParseFirstObject(Body, arena, [&](const TParsedText& Parsed) {
+    int64_t size = 0;
+    return !usable(Parsed, size) ||
+           LocateStreamDataStart(Parsed.Text, Parsed.Consumed, dataStart) != TStreamDataStart::sdUndecided;
+  });
+  int64_t size = 0;
+  if (!usable(parsed, size)) return nullptr;
+  auto& dict = *PDFCast<TPDFDictionary>(parsed.Object);
+  const TStreamDataStart located = LocateStreamDataStart(parsed.Text, parsed.Consumed, dataStart);
+  auto section = std::make_unique<TStreamSection>();
+  section->Body = Body;
+  section->DictText = dict.Output();
+  section->Layout = ReadLayout(dict, size);
+  section->Prev = NumberOrZero(dict.FindValueByKeyName("Prev", false));
+  if (located == TStreamDataStart::sdFound)
+    ReadStreamData(*section, dict, parsed.Text, Body, static_cast<int64_t>(dataStart));
+  return section;
 }
 
 void TXRefChainReader::ReadStreamData(TStreamSection& Section, TPDFDictionary& Dict, const std::string& Text,

@@ -3,6 +3,7 @@
 // (/XRefStm and /Prev) from a start position and fires the reader's events. One object per
 // ReadXRef call; it holds the set of sections already read and the read budget of the call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -14,6 +15,8 @@
 namespace zenta {
 
 class TPDFDictionary;
+class TPDFObject;
+class TPDFStructure;
 
 class TXRefChainReader {
  public:
@@ -50,6 +53,18 @@ class TXRefChainReader {
   // The free classic entries that the /XRefStm stream gives as in use, as sorted numbers.
   static std::vector<int32_t> NumbersInUse(const TStreamSection& Section,
                                            const std::vector<TXRefEntry>& Entries);
+  // The text from Body on and the first object parsed from it into Arena (cleared first). The text
+  // is read in windows from 4 KB that double while a dictionary is not closed or Settled says the
+  // text is not enough, up to the end of the file or 64 MiB (every window charged to the read
+  // budget): a dictionary of any length is read whole, a hostile one costs a bounded read.
+  struct TParsedText {
+    std::string Text;
+    TPDFObject* Object = nullptr;
+    size_t Consumed = 0;
+    bool Last = false;  // the window could grow no further
+  };
+  TParsedText ParseFirstObject(int64_t Body, TPDFStructure& Arena,
+                               const std::function<bool(const TParsedText&)>& Settled);
   // The stream section's dictionary, layout and decoded data, without firing events; nil when
   // its dictionary is unusable.
   std::unique_ptr<TStreamSection> ParseStreamSection(int64_t Body);

@@ -8,6 +8,8 @@
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/direct/TDizazPDFReader.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/document/TPDFPageTree.h"
 #include "engine/io/TStream.h"
 #include "engine/syntax/PDFObjects.h"
 #include "tests/direct/DirectAccessTestFiles.h"
@@ -303,6 +305,26 @@ TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {
     EXPECT_EQ(joined.code, c.code) << c.name;
     EXPECT_EQ(joined.written, "") << c.name;
   }
+}
+
+// A kid that names a missing object, counted by /Count, is a blank page; the form the join makes
+// for the first file takes a number of its own and never stands in the tree for that page.
+TEST(MergeStreamsTest, AKidNamingAMissingObjectStaysABlankPage) {
+  const std::string file = FileOf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                   {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+                                   {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}},
+                                  "/Root 1 0 R");
+  const Joined joined = Join(file, file);
+  ASSERT_EQ(joined.result, 1);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(joined.written, u""), TVRXLoadResult::lrOkay);
+  EXPECT_FALSE(doc.Repaired());
+  EXPECT_EQ(doc.PageTree().PageCount(), 4);
+  const std::string catalog = joined.Get(1);
+  const size_t form = catalog.find("/AcroForm ");
+  ASSERT_NE(form, std::string::npos) << catalog;
+  const std::string formText = joined.Get(std::stoi(catalog.substr(form + 10)));
+  EXPECT_EQ(formText.find("/Parent"), std::string::npos) << formText;
 }
 
 }  // namespace

@@ -184,7 +184,9 @@ std::string FormFile(bool withForm) {
   pdf.Object(1, std::string("<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R /Perms << /UR3 7 0 R >>") +
                     (withForm ? " /AcroForm << /Fields 9 0 R >>" : "") + " >>");
   pdf.Object(2, "<< /Type /Pages /Kids [] /Count 5 0 R >>");
-  pdf.Object(3, "<< /Title (Report) /Author 4 0 R /Subject <FEFF00C400DF> /Keywords 42 >>");
+  pdf.Object(
+      3,
+      "<< /Title (Report) /Author 4 0 R /Subject <FEFF00C400DF> /Keywords 42 /Creator <EFBBBF4772C3BC> >>");
   pdf.Object(4, "(Own Object)");
   pdf.Object(5, "3");
   pdf.Object(6, "<< /Type /Metadata /Subtype /XML /Length 11 >>\nstream\n<x:xmpmeta>\nendstream");
@@ -221,6 +223,8 @@ TEST(TDizazPDFInfo, BasicsAndValues) {
   EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Author")), "Own Object");
   EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Subject")), "\xC3\x84\xC3\x9F");
   EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Keywords")), "");
+  EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Creator")),
+            "Gr\xC3\xBC");  // UTF-8 behind its mark, as the document reads it
   EXPECT_EQ(Utf8FromWide(info.GetInfoValue("Missing")), "");
 
   TZentaPDFStringList names;

@@ -288,6 +288,62 @@ TEST(DocumentMetadataTest, ProducersPacketsEndWithNoPropertyTwice) {
   }
 }
 
+// The packet a save writes says what the information says where the source's packet says
+// nothing: a packet made anew, or one whose elements are empty, takes every mirrored entry; a
+// value a producer's packet holds stays.
+TEST(DocumentMetadataTest, WhatThePacketDoesNotSayIsTakenFromTheInformation) {
+  REQUIRE_TOOL("exiftool");
+  testenv::ScratchDir dir;
+  const std::string own =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:P='http://ns.adobe.com/pdf/1.3/' P:Producer='Own producer'/>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title><rdf:Alt>"
+      "<rdf:li xml:lang='x-default'>Own title</rdf:li></rdf:Alt></dc:title><dc:creator><rdf:Bag>"
+      "<rdf:li> </rdf:li></rdf:Bag></dc:creator></rdf:Description></rdf:RDF></x:xmpmeta>";
+  const struct {
+    const char* what;
+    std::string packet;  // empty: none
+    std::string title, producer;
+  } cases[] = {
+      {"no packet", "", "Info title", "Info producer"},
+      {"a new packet's empty elements", TOrlithPDFLibraryXMP().SaveToString(), "Info title", "Info producer"},
+      {"a producer's packet", own, "Own title", "Own producer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<doctest::Entry> entries{
+        Plain(1, Obj(1, std::string("<< /Type /Catalog /Pages 2 0 R") +
+                            (c.packet.empty() ? "" : " /Metadata 4 0 R") + " >>")),
+        Plain(2, Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>")),
+        Plain(3,
+              Obj(3,
+                  "<< /Title (Info title) /Author (Info author) /Subject (Info subject) /Keywords (a, b) "
+                  "/Creator (Info creator) /Producer (Info producer) /CreationDate (D:20240131093000+01'00') "
+                  "/ModDate (D:20240201120000Z) >>"))};
+    if (!c.packet.empty())
+      entries.push_back(
+          Plain(4, Obj(4, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(c.packet.size()) +
+                              " >>\nstream\n" + c.packet + "\nendstream")));
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(doctest::ClassicPdf(entries, "/Root 1 0 R /Info 3 0 R"), u""),
+              TVRXLoadResult::lrOkay);
+    // An entry set afterwards is mirrored over what was taken.
+    doc.SetInfo("Keywords", u"c, d");
+    const fs::path saved = dir / "saved.pdf";
+    ASSERT_TRUE(doc.SaveToFile(saved.u16string()));
+    const std::string tags = ToolOutput({"exiftool", "-a", "-s", "-s", "-G1", "-XMP:all", saved.string()});
+    EXPECT_EQ(LineValue(tags, "[XMP-dc] Title"), c.title) << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-pdf] Producer"), c.producer) << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-dc] Creator"), "Info author") << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-dc] Description"), "Info subject") << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-pdf] Keywords"), "c, d") << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-xmp] CreatorTool"), "Info creator") << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-xmp] CreateDate"), "2024:01:31 09:30:00+01:00") << tags;
+    EXPECT_EQ(LineValue(tags, "[XMP-xmp] ModifyDate"), "2024:02:01 12:00:00Z") << tags;
+    EXPECT_EQ(Occurrences(tags, "[XMP-dc] Title"), 1u) << tags;
+  }
+}
+
 TEST(DocumentMetadataTest, PDFDatesBecomeXMPDates) {
   const std::pair<std::string, std::string> cases[] = {
       {"D:20240131093000+01'00'", "2024-01-31T09:30:00+01:00"},

@@ -160,15 +160,11 @@ TEST_F(DocumentQpdfTest, VariantsMadeByQpdfLoadWithQpdfsObjects) {
     Load(doc, file);
     EXPECT_FALSE(doc.Repaired()) << name;
 
-    // A linearized file keeps its linearization dictionary, emptied, so that it is not copied.
-    std::set<int> skip;
-    const int linearization = ObjectWithKey(qpdf, "/Linearized");
+    // A linearized file's linearization dictionary is read as it stands, like every other object
+    // (no save writes it: nothing reaches it).
     EXPECT_EQ(doc.Linearized(), name == "linearized.pdf");
-    if (linearization != 0) {
-      skip.insert(linearization);
-      EXPECT_EQ(doc.FindObj(linearization)->Obj()->Output(), "<<\n>>\n");
-    }
-    ExpectSameObjects(doc, qpdf, name, skip);
+    EXPECT_EQ(ObjectWithKey(qpdf, "/Linearized") != 0, name == "linearized.pdf");
+    ExpectSameObjects(doc, qpdf, name);
     // The trailer, without the keys that only describe a cross-reference section.
     for (const auto& [key, value] : qpdf.objects.Find("trailer")->Find("value")->members) {
       if (key == "/Prev" || key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" ||

@@ -89,7 +89,13 @@ TEST(PageTreeWalk, IndexesPagesInOrderAndMendsTheTree) {
       ASSERT_NE(parent, nullptr);
       EXPECT_EQ(parent->ObjNum, slot.Parent->IndObjNum());
       EXPECT_EQ(tree.FindPage(slot.Kid), tree.FindPage(tree.GetPageRef(p)));
+      // A page object listed again is known by the first page that shows it.
+      int first = 1;
+      while (tree.GetPage(first) != slot.Page) ++first;
+      EXPECT_EQ(tree.FirstListing(p), first) << p;
     }
+    EXPECT_EQ(tree.FirstListing(0), 0);
+    EXPECT_EQ(tree.FirstListing(tree.PageCount() + 1), 0);
     // Walking the mended tree again finds the same pages.
     tree.ForgetPages();
     EXPECT_EQ(Tags(tree), c.tags);
@@ -136,6 +142,30 @@ TEST(PageTreeWalk, APageListedTwiceInheritsInEachPlaceFromItsOwnNodes) {
   double box[4] = {};
   EXPECT_TRUE(tree.PageBox(1, "MediaBox", box));
   EXPECT_FALSE(tree.PageBox(2, "MediaBox", box));
+}
+
+// A name registered for a page reaches the resources it inherits at every place the tree lists
+// it: drawn once, its content shows in each.
+TEST(PageTreeWalk, ANameRegisteredForAPageListedTwiceReachesBothPlaces) {
+  TPDFDocument doc;
+  Load(doc, {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+             Plain(2, Obj(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>")),
+             Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /Resources << >> >>")),
+             Plain(5, Obj(5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /Resources 6 0 R >>")),
+             Plain(6, Obj(6, "<< /Font << >> >>")), Plain(3, Obj(3, PageBody(4, "a", "/Resources null")))});
+  TPDFPageTree& tree = doc.PageTree();
+  ASSERT_EQ(Tags(tree), (std::vector<std::string>{"a", "a"}));
+  tree.SetPage(2);
+  TPDFIndRef* font = doc.NewEmptyDictRef();
+  tree.UseResource("Font", "W1", font);
+  EXPECT_LT(tree.GetPage(1)->FindIndexByKeyName("Resources"), 0);
+  for (int page = 1; page <= 2; ++page) {
+    auto* resources = PDFCast<TPDFDictionary>(tree.InheritedValue(page, "Resources"));
+    ASSERT_NE(resources, nullptr) << page;
+    auto* fonts = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("Font", true));
+    ASSERT_NE(fonts, nullptr) << page;
+    EXPECT_EQ(PDFCast<TPDFIndRef>(fonts->FindValueByKeyName("W1", false))->ObjNum, font->ObjNum) << page;
+  }
 }
 
 class SelectedPage : public ::testing::Test {
@@ -231,30 +261,54 @@ TEST_F(SelectedPage, SizesComeFromTheNearestMediaBox) {
 }
 
 TEST_F(SelectedPage, ResourcesAreRegisteredWhereThePageInheritsThem) {
-  // The page takes /Resources from its grandparent.
-  std::vector<doctest::Entry> entries{
-      Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
-      Plain(2, Obj(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources << /Font << /F1 9 0 R >> >> >>")),
-      Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>")),
-      Plain(3, Obj(3, PageBody(4, "a"))), Plain(9, Obj(9, "<< /Type /Font >>"))};
-  Load(doc, entries);
-  tree = &doc.PageTree();
+  // The page takes /Resources from its grandparent: a null of its own, or a reference to an
+  // object the file does not hold, is no value.
+  for (const char* own : {"", "/Resources null", "/Resources 99 0 R"}) {
+    SCOPED_TRACE(own);
+    std::vector<doctest::Entry> entries{
+        Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+        Plain(2, Obj(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources << /Font << /F1 9 0 R >> >> >>")),
+        Plain(4, Obj(4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>")),
+        Plain(3, Obj(3, PageBody(4, "a", own))), Plain(9, Obj(9, "<< /Type /Font >>"))};
+    Load(doc, entries);
+    tree = &doc.PageTree();
+    tree->SetPage(1);
+    TPDFDictionary* resources = tree->GetResources();
+    auto* root = PDFCast<TPDFDictionary>(doc.FindObj(2)->Obj());
+    ASSERT_EQ(resources, root->FindValueByKeyName("Resources", true));
+    // A value of the page's own that names nothing goes, so that every reader inherits as well.
+    EXPECT_LT(tree->ThisPage()->FindIndexByKeyName("Resources"), 0);
+    TPDFIndRef* gs = doc.NewEmptyDictRef();
+    tree->UseGS("GS1", gs);
+    TPDFIndRef* other = doc.NewEmptyDictRef();
+    tree->UseResource("Font", "F1", other);  // another object under a name in use replaces it
+    tree->UseResource("Font", "F1", other);  // the same one again adds nothing
+    const auto* states = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("ExtGState", true));
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(PDFCast<TPDFIndRef>(states->FindValueByKeyName("GS1", false))->ObjNum, gs->ObjNum);
+    const auto* fonts = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("Font", true));
+    ASSERT_EQ(fonts->Count(), 1);
+    EXPECT_EQ(PDFCast<TPDFIndRef>(fonts->FindValueByKeyName("F1", false))->ObjNum, other->ObjNum);
+  }
+}
+
+// Copies of what a page inherits take the place of nulls and references to nothing of its own;
+// a value of its own stays.
+TEST_F(SelectedPage, InheritedAttributesAreCopiedOverValuesThatNameNothing) {
+  LoadPage("/Resources null /MediaBox 99 0 R /Rotate null /CropBox [0 0 50 60]", {},
+           "/Resources << /Font << /F1 9 0 R >> >> /MediaBox [0 0 200 300] /Rotate 90 /CropBox [0 0 1 1]");
   tree->SetPage(1);
-  TPDFDictionary* resources = tree->GetResources();
-  auto* root = PDFCast<TPDFDictionary>(doc.FindObj(2)->Obj());
-  ASSERT_EQ(resources, root->FindValueByKeyName("Resources", true));
-  EXPECT_LT(tree->ThisPage()->FindIndexByKeyName("Resources"), 0);
-  TPDFIndRef* gs = doc.NewEmptyDictRef();
-  tree->UseGS("GS1", gs);
-  TPDFIndRef* other = doc.NewEmptyDictRef();
-  tree->UseResource("Font", "F1", other);  // another object under a name in use replaces it
-  tree->UseResource("Font", "F1", other);  // the same one again adds nothing
-  const auto* states = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("ExtGState", true));
-  ASSERT_NE(states, nullptr);
-  EXPECT_EQ(PDFCast<TPDFIndRef>(states->FindValueByKeyName("GS1", false))->ObjNum, gs->ObjNum);
-  const auto* fonts = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("Font", true));
-  ASSERT_EQ(fonts->Count(), 1);
-  EXPECT_EQ(PDFCast<TPDFIndRef>(fonts->FindValueByKeyName("F1", false))->ObjNum, other->ObjNum);
+  tree->CloneResources(false);
+  TPDFDictionary* page = tree->ThisPage();
+  const auto* resources = PDFCast<TPDFDictionary>(page->FindValueByKeyName("Resources", false));
+  ASSERT_NE(resources, nullptr);
+  const auto* fonts = PDFCast<TPDFDictionary>(resources->FindValueByKeyName("Font", false));
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->FindValueByKeyName("F1", false)->Output(), "9 0 R");
+  EXPECT_EQ(page->FindValueByKeyName("MediaBox", false)->Output(), "[ 0 0 200 300 ]");
+  EXPECT_EQ(page->IntValue("Rotate", -1), 90);
+  EXPECT_EQ(page->FindValueByKeyName("CropBox", false)->Output(), "[ 0 0 50 60 ]");
+  EXPECT_EQ(tree->PageWidth(), 200);
 }
 
 TEST(ContentNesting, CountsOnlyOperatorsOutsideStringsCommentsAndImages) {

@@ -69,10 +69,7 @@ inline TComparison CompareFrontEnds(const std::string& Bytes, size_t MaxObjects 
     TPDFIndObj* held = document.FindObj(number);
     TDisagreement both{number, ObjectText(reader.GetObject(number, scratch.get())),
                        ObjectText(held == nullptr ? nullptr : held->Obj())};
-    // The loader empties the linearization dictionary on purpose (no file written from it may
-    // claim to be linearized); the reader keeps it.
-    const bool linearization = document.Linearized() && both.Reader.find("/Linearized") != std::string::npos;
-    if (both.Reader != "(none)" && both.Loader != "(none)" && !linearization) {
+    if (both.Reader != "(none)" && both.Loader != "(none)") {
       ++result.Compared;
       if (both.Reader != both.Loader) result.Disagreements.push_back(both);
     }

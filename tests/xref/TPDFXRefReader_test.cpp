@@ -129,6 +129,32 @@ TEST(XRefReaderClassic, HugeCountsCostOnlyTheBytesThere) {
   EXPECT_FALSE(rec.ok);  // the trailer was eaten as entries
 }
 
+// A trailer is read whole at any length, whatever a window would cut: a string that holds ">>",
+// a string longer than any window, /Root after both.
+TEST(XRefReaderClassic, TrailerOfAnyLength) {
+  const std::vector<std::pair<std::string, std::string>> notes = {
+      {"short", "(n)"},
+      {"'>>' in a string past 2 KB", "(" + std::string(2100, 'x') + ">>" + std::string(900, 'x') + ")"},
+      {"a string across many windows", "[(<<) (" + std::string(300000, 'x') + ")]"},
+  };
+  for (const auto& [name, note] : notes) {
+    FileBuilder file(kBody);
+    const int64_t start =
+        file.Add("xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Note " + note +
+                 " /Root 1 0 R >>\n");
+    const xreftest::Recording rec = xreftest::Read(file.Finish(start));
+    EXPECT_TRUE(rec.ok) << name;
+    ASSERT_EQ(rec.trailers.size(), 1u) << name;
+    EXPECT_NE(rec.trailers[0].find("/Root 1 0 R"), std::string::npos) << name;
+  }
+  // Without its ">>" to the end of the file the section fails, as any damaged trailer does.
+  FileBuilder file(kBody);
+  const int64_t start = file.Add(
+      "xref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<< /Size 2 /Root 1 0 R /Note (" +
+      std::string(9000, 'x'));
+  EXPECT_FALSE(xreftest::Read(file.Finish(start)).ok);
+}
+
 // The startxref value may miss the keyword by up to 10 bytes either way.
 TEST(XRefReaderDispatch, StartOffByUpToTenBytes) {
   std::vector<Item> expected;
@@ -281,15 +307,18 @@ TEST(XRefReaderStream, UnusableDictionaryOrData) {
 }
 
 TEST(XRefReaderStream, DictionaryLongerThanTheFirstWindow) {
-  std::string padding;
-  for (int i = 0; i < 6000; ++i) padding += "/K" + std::to_string(i) + " " + std::to_string(i) + " ";
-  FileBuilder file(kBody);
-  const int64_t start =
-      file.Add("9 0 obj\n<< /Type /XRef " + padding + "/Size 1 /W [1 1 1] /Length 3 >>\nstream\n" +
-               Record({{1, 1}, {42, 1}, {0, 1}}) + "\nendstream\nendobj\n");
-  const xreftest::Recording rec = xreftest::Read(file.Finish(start));
-  EXPECT_TRUE(rec.ok);
-  EXPECT_EQ(rec.items, (std::vector<Item>{{0, 42, 0, 'n'}}));
+  std::string keys;
+  for (int i = 0; i < 6000; ++i) keys += "/K" + std::to_string(i) + " " + std::to_string(i) + " ";
+  // Many keys, and one string that every window up to the last one cuts (with "stream" in it).
+  for (const std::string& padding : {keys, "/Note (stream\n" + std::string(100000, 'x') + ") "}) {
+    FileBuilder file(kBody);
+    const int64_t start =
+        file.Add("9 0 obj\n<< /Type /XRef " + padding + "/Size 1 /W [1 1 1] /Length 3 >>\nstream\n" +
+                 Record({{1, 1}, {42, 1}, {0, 1}}) + "\nendstream\nendobj\n");
+    const xreftest::Recording rec = xreftest::Read(file.Finish(start));
+    EXPECT_TRUE(rec.ok);
+    EXPECT_EQ(rec.items, (std::vector<Item>{{0, 42, 0, 'n'}}));
+  }
 }
 
 std::string Entry(int64_t offset, int gen, char kind) {

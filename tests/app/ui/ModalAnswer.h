@@ -2,6 +2,7 @@
 // Answers the modal dialogs a test's action opens, in place: a timer waits for each dialog in
 // turn to become the active modal widget and hands it to the next answer.
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -57,6 +58,22 @@ inline ModalAnswers::Answer PressMessageBox(QString* Text, QString* Title = null
     if (Text) *Text = box->text();
     if (Title) *Title = box->windowTitle();
     box->accept();
+  };
+}
+
+// An answer for any dialog: records what it was (a message box's text, else "dialog " and the
+// dialog's object name or class) and closes it, a message box by its default button, any other
+// dialog as cancelled. For an action that must show exactly the dialogs a test expects.
+inline ModalAnswers::Answer RecordAndClose(QStringList* Seen) {
+  return [Seen](QWidget* Dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(Dialog)) {
+      Seen->append(box->text());
+      box->accept();
+      return;
+    }
+    Seen->append("dialog " + (Dialog->objectName().isEmpty() ? QString(Dialog->metaObject()->className())
+                                                             : Dialog->objectName()));
+    if (auto* dialog = qobject_cast<QDialog*>(Dialog)) dialog->reject();
   };
 }
 

@@ -1,6 +1,7 @@
 // Where a run's outputs went: the text, the desktop's opener judged by how it ends, and both
 // windows saying it in their status lines after a run whose folder is not shown (the option off,
-// or the opener failing), without the long text widening the window.
+// or the opener failing), without the long text widening the window; a run refused, or one that
+// wrote nothing, leaves the line empty and shows no folder.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/core/ProfileFile.h"
@@ -19,6 +21,7 @@
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
+#include "tests/app/ui/ModalAnswer.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -164,9 +167,98 @@ class OutputReportTest : public ::testing::Test {
     }
   }
 
+  // After a run that wrote Outputs, a refused run (Refuse makes the window refuse the next, by a
+  // message) leaves the status line empty; a run that fails while it runs (FailAtRun) shows no
+  // folder and says nothing of one. Start runs the window's "Create PDF" or "Split PDF".
+  template <typename Window>
+  void ExpectNothingSaidWhereNothingWasWritten(Window& W, const std::function<void()>& Refuse,
+                                               const std::function<void()>& FailAtRun) {
+    auto* status = W.template findChild<QLabel*>("lblOutputPlace");
+    ASSERT_NE(status, nullptr);
+    FakeOpener fake;
+    W.setFolderOpener(fake.opener());
+    SettingsValues v = W.settings()->values();
+    v.savePath = Out().string();
+    v.openFolderWhenDone = true;
+    W.settings()->setValues(v);
+    const auto run = [&W](int Messages) {
+      testing::ModalAnswers answers;
+      QString message;
+      for (int k = 0; k < Messages; ++k) answers.then(testing::PressMessageBox(&message));
+      answers.start();
+      QSignalSpy finished(&W, &Window::runFinished);
+      W.createPDF();
+      if (W.running()) {
+        EXPECT_TRUE(finished.wait(60000));
+      }
+      EXPECT_TRUE(answers.allAnswered());
+      QTest::qWait(50);  // a late answer of the opener would come now
+      return message;
+    };
+    EXPECT_EQ(run(0), "");
+    ASSERT_EQ(W.lastOutcome(), JobOutcome::Done);
+    ASSERT_FALSE(status->text().isEmpty());
+    EXPECT_EQ(fake.asked.size(), 1);
+    Refuse();
+    EXPECT_FALSE(run(1).isEmpty());
+    EXPECT_EQ(status->text(), "");
+    FailAtRun();
+    EXPECT_FALSE(run(1).isEmpty());
+    EXPECT_EQ(W.lastOutcome(), JobOutcome::Stopped);
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(fake.asked.size(), 1);
+  }
+
   testenv::ScratchDir FDir;
   testing::ScopedEnvironment FHome, FConfig, FRuntime;
 };
+
+TEST_F(OutputReportTest, TheJoinWindowSaysNothingOfARunThatWroteNothing) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "One", .pages = 1}, FDir / "one.pdf");
+  pdffixture::WritePdf({.name = "Two", .pages = 2}, FDir / "two.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "one.pdf"), Q(FDir / "two.pdf")});
+  ExpectNothingSaidWhereNothingWasWritten(
+      window,
+      [&] {
+        SettingsValues v = window.settings()->values();
+        v.enabledPassword = v.requireOpenPassword = true;
+        v.openPassword = "a";
+        v.repeatOpenPassword = "b";
+        window.settings()->setValues(v);
+      },
+      [&] {
+        SettingsValues v = window.settings()->values();
+        v.enabledPassword = false;
+        window.settings()->setValues(v);
+        fs::remove(FDir / "two.pdf");  // the join names it and writes nothing
+      });
+}
+
+TEST_F(OutputReportTest, TheSplitWindowSaysNothingOfARunThatWroteNothing) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 1}, FDir / "a.pdf");
+  TfrmSplit window(Q(FDir / "program"));
+  window.openSource(Q(FDir / "a.pdf"));
+  ExpectNothingSaidWhereNothingWasWritten(
+      window,
+      [&] {
+        SettingsValues v = window.settings()->values();
+        v.enabledPassword = v.requireOpenPassword = true;
+        v.openPassword = "a";
+        v.repeatOpenPassword = "b";
+        window.settings()->setValues(v);
+      },
+      [&] {
+        SettingsValues v = window.settings()->values();
+        v.enabledPassword = false;
+        window.settings()->setValues(v);
+        // The piece's name is taken by a folder: the run names it and writes nothing.
+        fs::remove(Out() / "a_1-1.pdf");
+        fs::create_directory(Out() / "a_1-1.pdf");
+      });
+}
 
 TEST_F(OutputReportTest, TheJoinWindowSaysWhereItsOutputWent) {
   REQUIRE_FIXTURE_TOOLS();

@@ -1,7 +1,8 @@
 // Both main windows open inside the available area of the screen they are given, with every
 // button of what they show in view, every check box of the settings pages reachable by scrolling,
 // and a source of 20,000 pages with a long title changing none of that. ctest runs these tests on
-// several offscreen screens: the default one, 1024 x 700, and 1600 x 1000 at scale 1 and 2.
+// several offscreen screens: the default one, 1024 x 700, 1600 x 1000 at scale 1 and 2, 1920 x 1080
+// at scale 2 and 1366 x 768 at scale 1.5.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -45,13 +46,20 @@ std::string NameOf(const QWidget* Widget) {
 }
 
 // Shows Window as the program does (no size of the test's own) and checks that it lies inside
-// the available area of its screen.
+// the available area of its screen. Where the frame is not told (the screens ctest configures
+// give none, as a window manager that frames a window only once it is shown), the window leaves
+// room for a title bar of a line of text above it.
 void ShowInsideTheScreen(QWidget& Window) {
   Window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
   const QRect area = Window.screen()->availableGeometry();
-  EXPECT_TRUE(area.contains(Window.frameGeometry()))
+  // A window manager tells the frame after the window is shown; the window may move once then.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(Window.frameGeometry()); }, 1000))
       << "window " << Text(Window.frameGeometry()) << " on the available area " << Text(area);
+  if (Window.frameGeometry() == Window.geometry()) {
+    EXPECT_GE(Window.geometry().top() - area.top(), Window.fontMetrics().height())
+        << "window " << Text(Window.geometry()) << " on the available area " << Text(area);
+  }
 }
 
 // Every button Window shows lies inside it, whole: not cut by the window's edge nor by a page

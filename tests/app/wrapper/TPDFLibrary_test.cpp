@@ -161,6 +161,53 @@ TEST(WrapperTest, LoadDocumentFileCodesLeaveTheDocumentListAsItWas) {
   EXPECT_EQ(library.Title(), u"Wrapped");
 }
 
+// The windows' facts of a file, read at file level: what the document says, each failure by the
+// engine's code (a protection the engine does not read apart from a wrong password).
+TEST(WrapperTest, ReadFileFactsAsTheDocumentSaysThem) {
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("python3");
+  testenv::ScratchDir dir;
+  pdffixture::WritePdf({.name = "Facts", .pages = 7, .deepTree = true, .title = "Fact Title"},
+                       dir / "plain.pdf");
+  pdforacle::RunExpecting({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--",
+                           (dir / "plain.pdf").string(), (dir / "locked.pdf").string()},
+                          {0});
+  testenv::WriteFile(dir / "junk.pdf", "junk");
+  const std::string plain = testenv::ReadFile(dir / "plain.pdf");
+  const size_t trailer = plain.rfind("/Root");
+  ASSERT_NE(trailer, std::string::npos);
+  testenv::WriteFile(
+      dir / "pubsec.pdf",
+      plain.substr(0, trailer) + "/Encrypt << /Filter /Adobe.PubSec /V 4 /R 4 >> " + plain.substr(trailer));
+  TPDFLibrary library;
+  ASSERT_EQ(library.LoadDocumentFile(WideFromPath(dir / "plain.pdf"), u""), 1);
+  struct Case {
+    const char* file;
+    const char16_t* password;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"plain.pdf", u"", 1},     {"locked.pdf", u"", 404}, {"locked.pdf", u"u", 1},
+      {"missing.pdf", u"", 401}, {"junk.pdf", u"", 409},   {"pubsec.pdf", u"", 405},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TFileFacts facts = TPDFLibrary::ReadFileFacts(WideFromPath(dir / c.file), c.password);
+    EXPECT_EQ(facts.Code, c.code);
+    EXPECT_EQ(facts.PageCount, c.code == 1 ? library.PageCount() : 0);
+    EXPECT_EQ(facts.Title, c.code == 1 ? library.Title() : u"");
+    EXPECT_EQ(facts.Author, c.code == 1 ? library.Author() : u"");
+  }
+  EXPECT_EQ(library.PageCount(), 7);
+  EXPECT_EQ(library.Title(), u"Fact Title");
+  // A window's wrapper after a run: the engine as new, and working.
+  library.ForgetFiles();
+  EXPECT_EQ(library.DocumentCount(), 2);
+  EXPECT_EQ(library.SelectedDocument(), library.DefaultDocumentID());
+  EXPECT_EQ(library.LoadDocumentFile(WideFromPath(dir / "locked.pdf"), u"u"), 1);
+  EXPECT_EQ(library.Title(), u"Fact Title");
+}
+
 }  // namespace
 }  // namespace folivane
 

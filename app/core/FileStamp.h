@@ -1,0 +1,19 @@
+#pragma once
+// What tells the windows that a file they read changed since: its size and modification time, as
+// the system gives them (symbolic links followed). A file that is not there, or is no regular
+// file, has no stamp.
+#include <cstdint>
+#include <string>
+
+namespace folivane {
+
+struct FileStamp {
+  bool present = false;  // a regular file was there
+  int64_t size = -1;
+  int64_t modified = 0;  // nanoseconds since the epoch
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& File);
+
+}  // namespace folivane
