@@ -126,11 +126,16 @@ bool FontInstalled(const std::string& Family) {
 }
 
 // The picture's size in inches as the finishing draws it (pixels at 96 to the inch); false when
-// the engine cannot read the picture.
-bool PictureInches(TPDFLibrary& Library, const std::string& Picture, double& Width, double& Height) {
+// the engine does not take the picture, with Refusal saying why ("is an interlaced PNG, ...").
+bool PictureInches(TPDFLibrary& Library, const std::string& Picture, double& Width, double& Height,
+                   std::string& Refusal) {
   zenta::TStringViewStream stream(Picture);
   const int32_t image = Library.AddImageFromStream(stream);
-  if (image == 0 || Library.SelectImage(image) == 0) return false;
+  if (image == 0 || Library.SelectImage(image) == 0) {
+    Refusal = Library.LastErrorReason();
+    if (Refusal.empty()) Refusal = "is not a JPEG, PNG, BMP or TIFF picture";
+    return false;
+  }
   Width = Library.ImageWidth() / 96.0;
   Height = Library.ImageHeight() / 96.0;
   return true;
@@ -222,7 +227,7 @@ TOutcome SplitPages(TPDFLibrary& Library, TArguments Arguments) {
   std::vector<std::string> outputs;
   if (folivane::RunSplitJob(Library, request, GivenName(name), {}, messages.Hooks(), &outputs) !=
       folivane::JobOutcome::Done)
-    return JobFailed(Library, outputs.empty() ? kNoPagesListed : kOutputNotWritten, messages);
+    return JobFailed(Library, kOutputNotWritten, messages);
   return {static_cast<int32_t>(outputs.size()), 0};
 }
 
@@ -278,8 +283,8 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
     return Refused(in, "The font \"" + v.font.name + "\" cannot be used for watermarks.");
   if (v.imageWatermark) {
     double width = 0, height = 0;
-    if (!PictureInches(Library, settings.picture, width, height))
-      return Refused(in, "the picture \"" + v.imagePath + "\" is not a JPEG, PNG, BMP or TIFF picture");
+    if (std::string refusal; !PictureInches(Library, settings.picture, width, height, refusal))
+      return Refused(in, "the picture \"" + v.imagePath + "\" " + refusal);
     if ((request.Width > 0 && std::abs(request.Width - width) > 1e-9) ||
         (request.Height > 0 && std::abs(request.Height - height) > 1e-9))
       return Refused(in, "--width and --height must be the picture's size at 96 pixels to the inch");

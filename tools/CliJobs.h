@@ -15,8 +15,9 @@ namespace folivane_cli {
 
 using TArguments = std::span<const std::string>;
 
-// The engine's code for an input that cannot be read, 0 for one that can: 401 the system does
-// not open it, 409 the engine does not read it, 405 protection the engine does not read.
+// The engine's code for an input that cannot be read, 0 for one that can: zecInputNotLoaded the
+// system does not open it, zecInputDamaged the engine does not read it, zecNotEncrypted a
+// protection the engine does not read.
 int32_t InputCode(const std::string& File);
 // A refusal naming File and the cause when InputCode is not 0; {1, 0} otherwise.
 TOutcome UnreadableInput(const std::string& File);

@@ -22,6 +22,7 @@
 #include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/api/TZentaPDF.h"
+#include "engine/api/ZentaPDFErrorCodes.h"
 #include "engine/base/WideText.h"
 #include "engine/document/TPDFDocument.h"
 #include "tools/CliFinish.h"
@@ -32,34 +33,34 @@ namespace folivane_cli {
 
 std::string CodeReason(int32_t Code) {
   switch (Code) {
-    case 101:
+    case zenta::zecEncryptStrength:
       return "the encryption strength is not 0, 1, 2 or 3";
-    case 102:
+    case zenta::zecEncryptPermissions:
       return "a permission is not one the command knows";
-    case 103:
+    case zenta::zecAlreadyEncrypted:
       return "the file is protected already";
-    case 104:
+    case zenta::zecEncryptRefused:
       return "the protection was refused: RC4 and AES 128-bit take passwords of Windows-1252 characters "
              "only (AES 256-bit takes any)";
-    case 401:
+    case zenta::zecInputNotLoaded:
       return "the file cannot be opened, or it is not a PDF file the engine loads";
-    case 402:
+    case zenta::zecOutputNotReplaceable:
       return "the output names an input, or it cannot be replaced";
-    case 403:
+    case zenta::zecOutputNotWritten:
       return "the output cannot be written";
-    case 404:
+    case zenta::zecWrongPassword:
       return "the password is missing or wrong";
-    case 405:
+    case zenta::zecNotEncrypted:
       return "the file is not protected, or by a protection the engine does not read";
-    case 409:
+    case zenta::zecInputDamaged:
       return "the file is damaged: its header, cross-reference table or page tree cannot be read";
-    case 410:
+    case zenta::zecInputEncrypted:
       return "the file is protected";
-    case 412:
+    case zenta::zecNoPagesListed:
       return "the page ranges name no page of the file";
-    case 601:
+    case zenta::zecPDFAMode:
       return "a PDF/A document is not encrypted";
-    case 900:
+    case zenta::zecInternalError:
       return "an internal error of the engine";
     default:
       return {};
@@ -92,21 +93,64 @@ class TTools {
   std::unique_ptr<folivane::TPDFLibrary> FLibrary;
 };
 
+// A code a subcommand gives, and what it means there.
+struct TCodeNote {
+  int32_t Code;
+  std::string_view Meaning;
+};
+
 struct TCommand {
   std::string_view Name;
   std::string_view Usage;  // the arguments
-  std::string_view Help;   // what it does, its codes and options
+  std::string_view Help;   // what it does
   size_t MinArguments;
   size_t MaxArguments;  // kAny for no limit
   TOutcome (*Run)(TTools& Tools, TArguments Arguments);
-  bool ListsOptions = false;  // Help is followed by the finishing options
-  size_t Output = SIZE_MAX;   // the argument naming the output, for a failure to write it; none
+  bool ListsOptions = false;              // the help is followed by the finishing options
+  size_t Output = SIZE_MAX;               // the argument naming the output, for a failure to write it; none
+  std::span<const TCodeNote> Codes = {};  // the codes its help names
 };
 
 constexpr size_t kAny = SIZE_MAX;
 
 constexpr int32_t kInputNotLoaded = zenta::zecInputNotLoaded, kWrongPassword = zenta::zecWrongPassword,
-                  kInputDamaged = zenta::zecInputDamaged, kInputEncrypted = zenta::zecInputEncrypted;
+                  kInputDamaged = zenta::zecInputDamaged, kInputEncrypted = zenta::zecInputEncrypted,
+                  kOutputNotWritten = zenta::zecOutputNotWritten;
+
+constexpr TCodeNote kCopyCodes[] = {{kInputNotLoaded, "SOURCE cannot be opened"}};
+constexpr TCodeNote kMergeCodes[] = {
+    {kInputNotLoaded, "an input cannot be opened"},
+    {kInputDamaged, "an input cannot be read"},
+    {kInputEncrypted, "an input is protected"},
+    {zenta::zecOutputNotReplaceable, "OUT names an input or cannot be replaced"},
+    {kOutputNotWritten, "OUT cannot be written"}};
+constexpr TCodeNote kSplitCodes[] = {
+    {kInputNotLoaded, "IN cannot be opened"},
+    {kInputDamaged, "IN cannot be read"},
+    {kWrongPassword, "the password is missing or wrong"},
+    {zenta::zecNoPagesListed, "IN has no pages"},
+    {zenta::zecOutputNotReplaceable, "a piece's name is a folder or in use"},
+    {kOutputNotWritten, "OUTPATTERN holds no \"%d\", or a piece cannot be written"}};
+constexpr TCodeNote kResaveCodes[] = {{kInputNotLoaded, "IN does not load"},
+                                      {kWrongPassword, "the password opens no protected IN"},
+                                      {kOutputNotWritten, "OUT cannot be written"}};
+constexpr TCodeNote kFinishCodes[] = {{folivane_cli::kRefused, "an option the windows cannot take"}};
+constexpr TCodeNote kDeleteCodes[] = {
+    {kInputNotLoaded, "IN cannot be opened"},
+    {kInputDamaged, "IN cannot be read"},
+    {kWrongPassword, "the password is missing or wrong"},
+    {zenta::zecNoPagesListed, "RANGES names no page"},
+    {zenta::zecOutputNotReplaceable, "OUT names IN"},
+    {kOutputNotWritten, "OUT cannot be written"},
+    {folivane_cli::kRefused,
+     "a range whose first page is after its last, or every page listed (a file keeps "
+     "at least one page)"}};
+constexpr TCodeNote kEncryptCodes[] = {{zenta::zecEncryptStrength, "another strength"},
+                                       {zenta::zecEncryptPermissions, "an unknown permission"},
+                                       {zenta::zecAlreadyEncrypted, "a protected IN"},
+                                       {zenta::zecEncryptRefused, "a password the strength does not take"},
+                                       {kInputNotLoaded, "IN does not load"},
+                                       {kOutputNotWritten, "OUT cannot be written"}};
 
 // An engine operation's result with the engine's last code.
 TOutcome EngineResult(zenta::TZentaPDF& Pdf, int32_t Result) { return {Result, Pdf.LastErrorCode()}; }
@@ -119,11 +163,11 @@ TOutcome Resave(TTools&, TArguments Arguments) {
     loaded = document.LoadFromFile(WideFromUtf8(Arguments[0]),
                                    Arguments.size() > 2 ? WideFromUtf8(Arguments[2]) : WideString());
   } catch (const std::exception&) {
-    return {0, 401};
+    return {0, kInputNotLoaded};
   }
-  if (loaded == zenta::TVRXLoadResult::lrWrongPassword) return {0, 404};
-  if (loaded != zenta::TVRXLoadResult::lrOkay) return {0, 401};
-  if (!document.SaveToFile(WideFromUtf8(Arguments[1]))) return {0, 403, Arguments[1], {}};
+  if (loaded == zenta::TVRXLoadResult::lrWrongPassword) return {0, kWrongPassword};
+  if (loaded != zenta::TVRXLoadResult::lrOkay) return {0, kInputNotLoaded};
+  if (!document.SaveToFile(WideFromUtf8(Arguments[1]))) return {0, kOutputNotWritten, Arguments[1], {}};
   return {1, 0};
 }
 
@@ -133,13 +177,14 @@ const TCommand kCommands[] = {
        TOutcome outcome =
            EngineResult(t.Pdf(), t.Pdf().CopyFileChecked(WideFromUtf8(a[0]), WideFromUtf8(a[1])));
        if (outcome.Result != 0) return outcome;
-       // Any file is copied, so only the system's refusal of SOURCE is its cause.
-       if (folivane_cli::InputCode(a[0]) != kInputNotLoaded) {
-         outcome.Reason = "the file was not copied";
-         return outcome;
-       }
-       return {0, kInputNotLoaded, a[0], folivane::UnreadableReason(a[0])};
-     }},
+       // Any file is copied, so only the system's refusal of SOURCE is its cause; else TARGET's.
+       if (folivane_cli::InputCode(a[0]) == kInputNotLoaded)
+         return {0, kInputNotLoaded, a[0], folivane::UnreadableReason(a[0])};
+       outcome.File = a[1];
+       outcome.Reason = "the copy cannot be written there";
+       return outcome;
+     },
+     false, 1, kCopyCodes},
     {"testtemp", "[FOLDER]", "Probes the temporary folder (or FOLDER): 1 when a file can be made there.", 0,
      1,
      [](TTools& t, TArguments a) -> TOutcome {
@@ -165,7 +210,7 @@ const TCommand kCommands[] = {
      },
      false, 2},
     {"merge", "FIRST SECOND OUT",
-     "Joins SECOND after FIRST into OUT at file level. Protected files are refused (code 410).", 3, 3,
+     "Joins SECOND after FIRST into OUT at file level. Protected files are refused.", 3, 3,
      [](TTools& t, TArguments a) -> TOutcome {
        TOutcome outcome = EngineResult(
            t.Pdf(), t.Pdf().MergeFiles(WideFromUtf8(a[0]), WideFromUtf8(a[1]), WideFromUtf8(a[2])));
@@ -181,7 +226,7 @@ const TCommand kCommands[] = {
          outcome.File = second() ? a[1] : a[0];
        return outcome;
      },
-     false, 2},
+     false, 2, kMergeCodes},
     {"mergelist", "OUT [-p PASSWORD] IN...",
      "Joins the files in order into OUT, as the main window's join does. A protected IN is joined\n"
      "through a plain copy made with the password of the -p before it (else the empty one) in a\n"
@@ -190,28 +235,24 @@ const TCommand kCommands[] = {
     {"splitpages", "IN OUTPATTERN [PASSWORD]",
      "Splits IN into one file per page, as the split window's split every 1 page does. \"%d\" in\n"
      "OUTPATTERN becomes the page number; a protected IN opens with PASSWORD and every piece keeps\n"
-     "its protection. The result is the number of files written (0 after a failure; the files\n"
-     "written before it stay). Codes: 401 IN cannot be opened, 409 IN cannot be read, 404 the\n"
-     "password is missing or wrong, 412 IN has no pages, 403 OUTPATTERN holds no \"%d\".",
-     2, 3, [](TTools& t, TArguments a) { return folivane_cli::SplitPages(t.Library(), a); }},
-    {"resave", "IN OUT [PASSWORD]",
-     "Loads IN as a whole document and saves it as OUT, protected as IN was. Codes: 401 IN does not\n"
-     "load, 404 the password opens no protected IN, 403 OUT cannot be written.",
-     2, 3, Resave},
+     "its protection. The pieces are put in place together once all are written: the result is\n"
+     "the number of files written, and a failure replaces no file (0).",
+     2, 3, [](TTools& t, TArguments a) { return folivane_cli::SplitPages(t.Library(), a); }, false, SIZE_MAX,
+     kSplitCodes},
+    {"resave", "IN OUT [PASSWORD]", "Loads IN as a whole document and saves it as OUT, protected as IN was.",
+     2, 3, Resave, false, SIZE_MAX, kResaveCodes},
     {"finish", "IN OUT [OPTIONS]",
      "Finishes IN into OUT as the windows finish every output. Information, a watermark on every\n"
      "page and protection, as the options ask; OUT is written aside and renamed into place, and may\n"
-     "be IN. Options the windows cannot take are refused (code -1); otherwise the code is the\n"
-     "failing step's.",
-     2, kAny, [](TTools& t, TArguments a) { return folivane_cli::FinishFile(t.Library(), a); }, true},
+     "be IN. Options the windows cannot take are refused; otherwise the code is the failing step's.",
+     2, kAny, [](TTools& t, TArguments a) { return folivane_cli::FinishFile(t.Library(), a); }, true,
+     SIZE_MAX, kFinishCodes},
     {"delete", "IN PASSWORD OUT RANGES",
      "Writes IN without the pages RANGES lists as OUT, as the split window's delete mode does.\n"
      "RANGES: \"1,3-5\"; a protected IN opens with PASSWORD and OUT keeps its protection. The\n"
-     "result is the number of pages deleted. Codes: 401 IN cannot be opened, 409 IN cannot be\n"
-     "read, 404 the password is missing or wrong, 412 RANGES names no page, 402 OUT names IN,\n"
-     "403 OUT cannot be written, -1 a range whose first page is after its last, or every page\n"
-     "listed (a file keeps at least one page).",
-     4, 4, [](TTools& t, TArguments a) { return folivane_cli::DeletePages(t.Library(), a); }},
+     "result is the number of pages deleted.",
+     4, 4, [](TTools& t, TArguments a) { return folivane_cli::DeletePages(t.Library(), a); }, false, SIZE_MAX,
+     kDeleteCodes},
     {"decrypt", "IN OUT [PASSWORD]", "Writes a plain copy of the protected IN as OUT.", 2, 3,
      [](TTools& t, TArguments a) -> TOutcome {
        folivane::TPDFLibrary& library = t.Library();
@@ -222,12 +263,11 @@ const TCommand kCommands[] = {
      false, 1},
     {"encrypt", "IN OUT STRENGTH USER OWNER [PERMISSIONS]",
      "Protects IN and saves it as OUT. STRENGTH: 0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES\n"
-     "256-bit. RC4 and AES 128-bit take passwords of Windows-1252 characters only (code 104\n"
-     "otherwise); AES 256-bit takes any, stored as UTF-8. PERMISSIONS, those granted, separated by\n"
-     "commas: print, copy, change, notes, fill, access, assemble, printhigh; \"all\" (when left out)\n"
-     "or \"none\". Codes: 101 another strength, 102 an unknown permission, 103 a protected IN, 401\n"
-     "IN does not load, 403 OUT cannot be written.",
-     5, 6, [](TTools& t, TArguments a) { return folivane_cli::EncryptFile(t.Library(), a); }},
+     "256-bit. RC4 and AES 128-bit take passwords of Windows-1252 characters only; AES 256-bit\n"
+     "takes any, stored as UTF-8. PERMISSIONS, those granted, separated by commas: print, copy,\n"
+     "change, notes, fill, access, assemble, printhigh; \"all\" (when left out) or \"none\".",
+     5, 6, [](TTools& t, TArguments a) { return folivane_cli::EncryptFile(t.Library(), a); }, false, SIZE_MAX,
+     kEncryptCodes},
 };
 
 void PrintUsageLine(std::FILE* To, const TCommand& Command) {
@@ -269,6 +309,19 @@ int Help(const TCommand* Command) {
   }
   PrintUsageLine(stdout, *Command);
   std::printf("%.*s\n", static_cast<int>(Command->Help.size()), Command->Help.data());
+  // The codes, a line of at most about 100 characters at a time.
+  std::string line = "Codes:";
+  for (size_t i = 0; i < Command->Codes.size(); ++i) {
+    const TCodeNote& note = Command->Codes[i];
+    const std::string part = " " + std::to_string(note.Code) + " " + std::string(note.Meaning) +
+                             (i + 1 < Command->Codes.size() ? "," : ".");
+    if (line.size() + part.size() > 100) {
+      std::printf("%s\n", line.c_str());
+      line.clear();
+    }
+    line += line.empty() ? part.substr(1) : part;
+  }
+  if (!Command->Codes.empty()) std::printf("%s\n", line.c_str());
   if (Command->ListsOptions) std::printf("Options:\n%s", folivane_cli::kFinishOptionsHelp);
   return 0;
 }

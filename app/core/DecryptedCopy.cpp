@@ -9,10 +9,6 @@
 
 namespace folivane {
 
-namespace {
-constexpr int32_t kOutputNotReplaceable = 402, kOutputNotWritten = 403;
-}  // namespace
-
 DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
                               const std::string& Folder) {
   DecryptResult result;
@@ -32,10 +28,10 @@ DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, con
       Library.LastErrorCode() == 0) {
     result.outcome = DecryptOutcome::Decrypted;
     result.copy = copy;
-  } else if (Library.LastErrorCode() == kPasswordRefused) {
+  } else if (Library.LastErrorCode() == EngineCode::zecWrongPassword) {
     result.outcome = DecryptOutcome::WrongPassword;
-  } else if (Library.LastErrorCode() == kOutputNotWritten ||
-             Library.LastErrorCode() == kOutputNotReplaceable) {
+  } else if (Library.LastErrorCode() == EngineCode::zecOutputNotWritten ||
+             Library.LastErrorCode() == EngineCode::zecOutputNotReplaceable) {
     result.outcome = DecryptOutcome::CopyNotWritten;
   }
   return result;
@@ -44,7 +40,8 @@ DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, con
 std::string DecryptProblemText(DecryptOutcome Outcome, const std::string& File) {
   if (Outcome == DecryptOutcome::CopyNotWritten)
     return "The plain copy of \"" + File + "\" that the run works on cannot be written.";
-  return UnreadableFileText(File, Outcome == DecryptOutcome::WrongPassword ? kPasswordRefused : 0);
+  return UnreadableFileText(File,
+                            Outcome == DecryptOutcome::WrongPassword ? EngineCode::zecWrongPassword : 0);
 }
 
 }  // namespace folivane

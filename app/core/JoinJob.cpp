@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/core/DecryptedCopy.h"
 #include "app/core/RunFolder.h"
+#include "app/core/StagingFolder.h"
 #include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
-#include "engine/base/RandomTag.h"
 #include "engine/base/WideText.h"
 #include "engine/io/OutputPathChecks.h"
 
@@ -21,19 +22,7 @@ using zenta::WideFromUtf8;
 constexpr const char* kListName = "listname";
 constexpr const char* kMerging = "Merging";
 
-void RemoveQuietly(const std::string& File) {
-  std::error_code error;
-  fs::remove(File, error);
-}
-
 }  // namespace
-
-std::string StagedOutputName(const std::string& Target) {
-  // Beside the file the output replaces (where a link leads), which is where it may be written.
-  const std::string landing = zenta::Utf8FromWide(zenta::OutputTargetName(WideFromUtf8(Target)));
-  const fs::path folder = fs::path(landing.empty() ? Target : landing).parent_path();
-  return (folder / (".Folivane" + zenta::NewRandomTag() + ".pdf")).string();
-}
 
 OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs, bool Writable) {
   std::vector<zenta::WideString> inputs;
@@ -101,7 +90,9 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
     Library.SetOnProgress({});
     Library.ClearFilelist(list);
     if (merged == static_cast<int32_t>(Rows.size())) return true;
-    Hooks.message(kMerging, "Merging files failed!");
+    // A failure the system gave a reason for (a full disk) says it.
+    const std::string reason = Library.LastErrorReason();
+    Hooks.message(kMerging, "Merging files failed!" + (reason.empty() ? "" : " " + reason + "."));
     return false;
   };
   // With nothing asked of the finishing, the join writes what the finishing's save would.
@@ -111,20 +102,25 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
     return JobOutcome::Done;
   }
   // Otherwise the finishing saves the joined file into out; one file needs no join and is
-  // finished from where it is.
-  std::string joined = inputs.front(), staged;
+  // finished from where it is. The joined file waits in a private folder beside out, which goes
+  // with it on every road out of here.
+  std::string joined = inputs.front();
+  std::optional<TStagingFolder> staging;
   if (inputs.size() > 1) {
-    joined = staged = StagedOutputName(out);
-    if (!merge(staged, false)) {
-      RemoveQuietly(staged);
+    try {
+      staging.emplace(out);
+    } catch (const std::exception& error) {
+      Library.ClearFilelist(list);
+      Hooks.message(kMerging, "The output \"" + out + "\" cannot be written: " + error.what() + ".");
       return JobOutcome::Stopped;
     }
+    joined = staging->File();
+    if (!merge(joined, false)) return JobOutcome::Stopped;
   } else {
     Library.ClearFilelist(list);
   }
   const std::string problem =
       cancelled() ? kCancelledText : FinishOutputInto(Library, joined, out, Finish, Hooks.cancelled);
-  if (!staged.empty()) RemoveQuietly(staged);
   if (problem == kCancelledText) return JobOutcome::Cancelled;
   if (!problem.empty()) {
     Hooks.message(kMerging, problem);

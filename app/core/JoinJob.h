@@ -24,7 +24,7 @@ struct JobHooks {
 enum class JobOutcome {
   Done,       // every output written and finished
   Stopped,    // nothing (more) written: the user was told why, or there was nothing to write
-  Cancelled,  // the user cancelled; what was being written is gone, finished outputs stay
+  Cancelled,  // the user cancelled; nothing of the run is saved
 };
 
 struct JoinRow {
@@ -38,10 +38,6 @@ struct JoinRow {
 // folder that is gone afterwards.
 JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, const NamingContext& Naming,
                       const FinishSettings& Finish, const JobHooks& Hooks, std::string* Output = nullptr);
-
-// A name beside the file an output under Target lands in (where a link leads), for a file made
-// on the way to it.
-std::string StagedOutputName(const std::string& Target);
 
 // What a run checks of its output before it writes anything: that it names none of Inputs (under
 // any name: a link, a hard link, another spelling) and that it can be written now (its folder is

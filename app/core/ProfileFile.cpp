@@ -1,7 +1,5 @@
 #include "app/core/ProfileFile.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +14,6 @@
 #include "engine/base/NumberRounding.h"
 #include "engine/base/WideText.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
-#include "engine/io/TZentaPDFWideFileStream.h"
 
 namespace folivane {
 namespace {
@@ -343,8 +340,7 @@ ProfileWriteStatus WriteProfile(const std::string& FileName, const SettingsValue
   try {
     zenta::TZentaPDFStagedOutput output(zenta::WideFromUtf8(FileName));
     // Profiles keep passwords in plain text: only their owner reads them.
-    if (auto* file = dynamic_cast<zenta::TZentaPDFWideFileStream*>(&output.Stream()))
-      ::fchmod(file->Handle(), 0600);
+    output.KeepPrivate();
     output.Stream().WriteString(writer.bytes);
     output.Commit();
   } catch (const zenta::Exception&) {

@@ -25,30 +25,48 @@ std::string AbsoluteEnvironment(const char* Name) {
   return value && value[0] == '/' ? std::string(value) : std::string();
 }
 
-// Makes Folder (its parents as needed) owned by the user with mode 0700; false when it cannot
-// be made or is not a private folder of this user.
-bool PrivateFolder(const std::string& Folder) {
+// Makes Folder (its parents as needed) owned by the user with mode 0700: 0 when it is a private
+// folder of this user now, else the system's error number of why not.
+int PrivateFolder(const std::string& Folder) {
   std::error_code error;
   fs::create_directories(fs::path(Folder).parent_path(), error);
-  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   struct stat info {};
-  if (::lstat(Folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-    return false;
-  return (info.st_mode & 0077) == 0 || ::chmod(Folder.c_str(), 0700) == 0;
+  if (::lstat(Folder.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (info.st_uid != ::geteuid()) return EPERM;
+  return (info.st_mode & 0077) == 0 || ::chmod(Folder.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+// The folder all run folders live in; when there is none, Problem says which folder was tried and
+// why it cannot be used.
+std::string ChooseBaseFolder(std::string& Problem) {
+  if (const std::string runtime = AbsoluteEnvironment("XDG_RUNTIME_DIR"); !runtime.empty())
+    if (PrivateFolder(runtime + "/Folivane") == 0) return runtime + "/Folivane";
+  std::string cache = AbsoluteEnvironment("XDG_CACHE_HOME");
+  if (cache.empty()) {
+    const std::string home = AbsoluteEnvironment("HOME");
+    if (home.empty()) {
+      Problem =
+          "no private folder for the run: neither XDG_RUNTIME_DIR, XDG_CACHE_HOME nor HOME names a folder";
+      return {};
+    }
+    cache = home + "/.cache";
+  }
+  const std::string folder = cache + "/Folivane";
+  if (const int error = PrivateFolder(folder); error != 0) {
+    Problem = "no private folder for the run can be made as \"" + folder + "\" (" +
+              std::generic_category().message(error) + ")";
+    return {};
+  }
+  return folder;
 }
 
 }  // namespace
 
 std::string TRunFolder::BaseFolder() {
-  if (const std::string runtime = AbsoluteEnvironment("XDG_RUNTIME_DIR"); !runtime.empty())
-    if (PrivateFolder(runtime + "/Folivane")) return runtime + "/Folivane";
-  std::string cache = AbsoluteEnvironment("XDG_CACHE_HOME");
-  if (cache.empty()) {
-    const std::string home = AbsoluteEnvironment("HOME");
-    if (home.empty()) return {};
-    cache = home + "/.cache";
-  }
-  return PrivateFolder(cache + "/Folivane") ? cache + "/Folivane" : std::string();
+  std::string problem;
+  return ChooseBaseFolder(problem);
 }
 
 void TRunFolder::RemoveStaleFolders() {
@@ -68,14 +86,21 @@ void TRunFolder::RemoveStaleFolders() {
 }
 
 TRunFolder::TRunFolder() {
-  const std::string base = BaseFolder();
-  if (base.empty()) throw std::runtime_error("no private folder for the run");
+  std::string problem;
+  const std::string base = ChooseBaseFolder(problem);
+  if (base.empty()) throw std::runtime_error(problem);
+  int error = 0;
   for (int attempt = 0; attempt < 8 && FPath.empty(); ++attempt) {
     const std::string candidate =
         base + "/" + kPrefix + std::to_string(::getpid()) + "-" + zenta::NewRandomTag();
-    if (::mkdir(candidate.c_str(), 0700) == 0) FPath = candidate;
+    if (::mkdir(candidate.c_str(), 0700) == 0)
+      FPath = candidate;
+    else if ((error = errno) != EEXIST)
+      break;
   }
-  if (FPath.empty()) throw std::runtime_error("no private folder for the run");
+  if (FPath.empty())
+    throw std::runtime_error("no private folder for the run can be made in \"" + base + "\" (" +
+                             std::generic_category().message(error) + ")");
 }
 
 TRunFolder::~TRunFolder() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/core/DecryptedCopy.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
+#include "app/core/StagingFolder.h"
 #include "app/core/UnreadableFile.h"
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
@@ -19,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using zenta::WideFromUtf8;
-
-// The engine's codes a failed split is told by.
-constexpr int32_t kInputNotLoaded = 401, kOutputNotReplaceable = 402, kOutputNotWritten = 403;
-constexpr int32_t kInputDamaged = 409, kNoPagesListed = 412;
-
-void RemoveQuietly(const std::string& File) {
-  std::error_code error;
-  fs::remove(File, error);
-}
 
 class SplitRun {
  public:
@@ -61,9 +54,9 @@ class SplitRun {
     }
     switch (FRequest.mode) {
       case SplitMode::Every:
-        return AllPlaced(Every());
+        return Landed(Every());
       case SplitMode::Extract:
-        return AllPlaced(Extract());
+        return Landed(Extract());
       case SplitMode::Remove:
         return Remove();
     }
@@ -72,43 +65,64 @@ class SplitRun {
 
  private:
   bool Cancelled() const { return FHooks.cancelled && FHooks.cancelled(); }
-  // Why writing Out from the source failed, by the engine's code: the source's cause when the
-  // source could not be read, else what happened to the output.
-  std::string SplitFailedText(const std::string& Out) const {
+  // Why writing Out (pages Ranges) from the source failed, by the engine's code: the source's
+  // cause when the source could not be read, else what happened to the output.
+  std::string SplitFailedText(const std::string& Out, const std::string& Ranges) const {
     switch (FLibrary.LastErrorCode()) {
-      case kInputNotLoaded:
-      case kPasswordRefused:
-      case kInputDamaged:
+      case EngineCode::zecInputNotLoaded:
+      case EngineCode::zecWrongPassword:
+      case EngineCode::zecInputDamaged:
         return UnreadableFileText(FRequest.source, FLibrary.LastErrorCode());
-      case kNoPagesListed:
+      case EngineCode::zecNoPagesListed:
+        // Split every N pages asks only for pages the source had when they were counted.
+        if (FRequest.mode == SplitMode::Every) {
+          const size_t dash = Ranges.find('-');
+          const bool one = dash != std::string::npos && Ranges.compare(0, dash, Ranges, dash + 1) == 0;
+          return "\"" + FRequest.source + "\" changed while it was split: its " +
+                 (one ? "page " + Ranges.substr(0, dash) + " is" : "pages " + Ranges + " are") + " gone.";
+        }
         return "The pages asked for are not in \"" + FRequest.source + "\"; nothing was written.";
-      case kOutputNotReplaceable:
-      case kOutputNotWritten:
-        return "The output \"" + Out + "\" cannot be written.";
+      case EngineCode::zecOutputNotReplaceable:
+      case EngineCode::zecOutputNotWritten: {
+        const std::string reason = FLibrary.LastErrorReason();
+        return "The output \"" + Out + "\" cannot be written" + (reason.empty() ? "" : " (" + reason + ")") +
+               ".";
+      }
       default:
         return "split file \"" + FRequest.source + "\" failed, an internal exception occured!";
     }
   }
+  // Text, and what became of the outputs written before the failure: none of them is saved.
   JobOutcome Fail(const std::string& Title, const std::string& Text) {
-    FHooks.message(Title, Text);
+    const size_t before = FWritten.size();
+    if (before == 0) {
+      FHooks.message(Title, Text);
+      return JobOutcome::Stopped;
+    }
+    const bool ended = Text.ends_with('.') || Text.ends_with('!');
+    FHooks.message(Title, Text + (ended ? " " : ". ") +
+                              (before == 1 ? "The file split before it was not saved."
+                                           : "The " + std::to_string(before) +
+                                                 " files split before it were not saved."));
     return JobOutcome::Stopped;
   }
 
   // The target's name, or a message when there is none to write to.
   bool Target(const std::string& Out) {
     if (Out.empty()) {
-      FHooks.message("Save file", "file path is invalid");
+      Fail("Save file", "file path is invalid");
       return false;
     }
     // Where the first output lands is checked before anything is written; the engine checks
-    // each output again before it writes it.
-    const bool first = !std::exchange(FTargetChecked, true);
-    switch (CheckOutput(Out, {FRequest.source}, first)) {
+    // each output again before it writes it. A finished output's place is checked each time: the
+    // save that writes it only lands with the others.
+    const bool writable = !std::exchange(FTargetChecked, true) || !AsksNothing(FFinish);
+    switch (CheckOutput(Out, {FRequest.source}, writable)) {
       case OutputCheck::NamesInput:
-        FHooks.message("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
+        Fail("Save file", "The output \"" + Out + "\" is the source file; nothing was written.");
         return false;
       case OutputCheck::CannotBeWritten:
-        FHooks.message("Save file", CannotBeWrittenText(Out));
+        Fail("Save file", CannotBeWrittenText(Out));
         return false;
       case OutputCheck::Fine:
         return true;
@@ -116,45 +130,46 @@ class SplitRun {
     return false;
   }
 
-  // Finishes Staged into Out; the save puts it in place as every save of the engine does: written
-  // aside and renamed over Out, waiting for the disk only where it replaces a file.
+  // Finishes Staged into Out; the save writes it aside, complete, to land with the run's other
+  // outputs.
   JobOutcome Complete(const std::string& Staged, const std::string& Out) {
     std::string problem = kCancelledText;
     if (!Cancelled()) {
       const auto collecting = FPlacement.Collect();
       problem = FinishOutputInto(FLibrary, Staged, Out, FFinish, FHooks.cancelled, FPassword);
     }
-    RemoveQuietly(Staged);
-    return Placed(Out, problem);
+    return Written(Out, problem);
   }
 
-  // The outcome for Out, finished and in place unless finishing met Problem.
-  JobOutcome Placed(const std::string& Out, const std::string& Problem) {
+  // The outcome for Out, written aside to land with the others unless finishing met Problem.
+  JobOutcome Written(const std::string& Out, const std::string& Problem) {
     if (Problem == kCancelledText) return JobOutcome::Cancelled;
     if (!Problem.empty()) return Fail("Error", Problem);
-    if (FOutputs) FOutputs->push_back(Out);
+    FWritten.push_back(Out);
     return JobOutcome::Done;
   }
 
   JobOutcome ExtractInto(const std::string& Out, const std::string& Ranges) {
     // With nothing asked of the finishing the extract writes the output as the finishing's save
-    // would, straight into place (aside, then renamed): one write instead of two.
+    // would, straight to land (aside, then renamed): one write instead of two.
     if (AsksNothing(FFinish)) {
       const auto collecting = FPlacement.Collect();
       const int32_t result = FLibrary.ExtractFilePagesAsSaved(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
                                                               WideFromUtf8(Out), WideFromUtf8(Ranges));
-      if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out));
-      return Placed(Out, {});
+      if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out, Ranges));
+      return Written(Out, {});
     }
-    const std::string staged = StagedOutputName(Out);
+    // The pages go first into a private folder beside Out, which goes with them on every road.
+    std::optional<TStagingFolder> staging;
+    try {
+      staging.emplace(Out);
+    } catch (const std::exception& error) {
+      return Fail("Error", "The output \"" + Out + "\" cannot be written: " + error.what() + ".");
+    }
     const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
-                                                     WideFromUtf8(staged), WideFromUtf8(Ranges));
-    if (result != 1 || FLibrary.LastErrorCode() != 0) {
-      const std::string failed = SplitFailedText(Out);
-      RemoveQuietly(staged);
-      return Fail("Error", failed);
-    }
-    return Complete(staged, Out);
+                                                     WideFromUtf8(staging->File()), WideFromUtf8(Ranges));
+    if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out, Ranges));
+    return Complete(staging->File(), Out);
   }
 
   // Counted by the walk the extracts take over, not by loading the source as a document, whose
@@ -164,26 +179,31 @@ class SplitRun {
     return FLibrary.FilePageCount(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
   }
 
-  // The pieces replace their files a group at a time (TStagedOutputBatch), so that the waits for
-  // the disk overlap: each is in place when the job ends, or the job fails.
-  JobOutcome AllPlaced(JobOutcome Outcome) {
-    const std::vector<zenta::WideString> notPlaced = FPlacement.Finish();
-    if (notPlaced.empty()) return Outcome;
+  // The outputs land together once every one is written (TStagedOutputBatch, whose waits for the
+  // disk overlap), or none does: a run that fails or is cancelled replaces no file.
+  JobOutcome Landed(JobOutcome Outcome) {
+    if (Outcome != JobOutcome::Done) {
+      FPlacement.Discard();
+      return Outcome;
+    }
+    const zenta::TStagedOutputBatch::TLanding landing = FPlacement.Land();
     if (FOutputs)
-      for (const zenta::WideString& target : notPlaced)
-        std::erase_if(*FOutputs, [&](const std::string& Out) {
-          return zenta::OutputTargetName(WideFromUtf8(Out)) == target;
-        });
-    return Outcome == JobOutcome::Done
-               ? Fail("Error",
-                      "The output \"" + zenta::Utf8FromWide(notPlaced.front()) + "\" cannot be written.")
-               : Outcome;
+      FOutputs->insert(FOutputs->end(), FWritten.begin(),
+                       FWritten.begin() + static_cast<std::ptrdiff_t>(landing.Placed));
+    if (landing.Failed.empty()) return JobOutcome::Done;
+    const std::string failed =
+        "The output \"" + zenta::Utf8FromWide(landing.Failed) + "\" cannot be written; ";
+    FHooks.message("Error", landing.Placed == 0   ? failed + "no file of the split was saved."
+                            : landing.Placed == 1 ? failed + "only the file before it was saved."
+                                                  : failed + "only the " + std::to_string(landing.Placed) +
+                                                        " files before it were saved.");
+    return JobOutcome::Stopped;
   }
 
   JobOutcome Every() {
     const int count = SourcePages();
     if (count < 1) {
-      if (FLibrary.LastErrorCode() == kNoPagesListed)
+      if (FLibrary.LastErrorCode() == EngineCode::zecNoPagesListed)
         return Fail("Error", "\"" + FRequest.source + "\" has no pages; nothing was written.");
       return Fail("Error", UnreadableFileText(FRequest.source, FLibrary.LastErrorCode()));
     }
@@ -234,7 +254,10 @@ class SplitRun {
       problem = "The output \"" + out + "\" cannot be saved.";
     FLibrary.RemoveDocument(document);
     if (!problem.empty()) return Fail("Remove Page", problem);
-    return Placed(out, finishing);
+    if (finishing == kCancelledText) return JobOutcome::Cancelled;
+    if (!finishing.empty()) return Fail("Error", finishing);
+    if (FOutputs) FOutputs->push_back(out);
+    return JobOutcome::Done;
   }
 
   TPDFLibrary& FLibrary;
@@ -245,9 +268,10 @@ class SplitRun {
   std::vector<std::string>* FOutputs;
   std::unique_ptr<TRunFolder> FFolder;
   zenta::TStagedOutputBatch FPlacement;
-  bool FTargetChecked = false;  // the first output's place was checked
-  std::string FPlain;           // the file the pieces come from: the source, or its plain copy
-  std::string FPassword;        // what FPlain opens with
+  std::vector<std::string> FWritten;  // the outputs written aside, waiting to land in FPlacement
+  bool FTargetChecked = false;        // the first output's place was checked
+  std::string FPlain;                 // the file the pieces come from: the source, or its plain copy
+  std::string FPassword;              // what FPlain opens with
 };
 
 }  // namespace

@@ -32,9 +32,9 @@ struct SplitRequest {
 // The range list of an extract: each row as "3" or "2-4", separated by commas.
 std::string RangeListText(const std::vector<PageRange>& Ranges);
 
-// Writes the outputs of Request. Every output is written beside its target and put in place only
-// once finished; in split-every mode the outputs finished before a failure or a cancel stay.
-// Outputs receives the names written, in order.
+// Writes the outputs of Request. Every output is written beside its target, and the outputs land
+// together once every one is finished, or none does: a run that fails or is cancelled replaces
+// no file (what it had written aside is gone). Outputs receives the names saved, in order.
 JobOutcome RunSplitJob(TPDFLibrary& Library, const SplitRequest& Request, const NamingContext& Naming,
                        const FinishSettings& Finish, const JobHooks& Hooks,
                        std::vector<std::string>* Outputs = nullptr);

@@ -8,7 +8,7 @@
 namespace folivane {
 
 std::string UnreadableReason(const std::string& File, int32_t LoadCode) {
-  if (LoadCode == kPasswordRefused) return "the password is missing or wrong";
+  if (LoadCode == EngineCode::zecWrongPassword) return "the password is missing or wrong";
   const TFileInspection inspection = TPDFLibrary::InspectFile(zenta::WideFromUtf8(File));
   // The system's own words (strerror's), thread-safe.
   const std::string system =

@@ -7,11 +7,8 @@
 
 namespace folivane {
 
-// The engine's code of a read refused for its password (missing or wrong).
-inline constexpr int32_t kPasswordRefused = 404;
-
 // The cause as a clause, "the file is empty". LoadCode is the engine's code of the read that
-// failed, 0 when none was tried: kPasswordRefused gives the password's clause; a file whose
+// failed, 0 when none was tried: EngineCode::zecWrongPassword gives the password's clause; a file whose
 // cross-reference data the engine reads but which did not load is damaged beyond repair.
 std::string UnreadableReason(const std::string& File, int32_t LoadCode = 0);
 // The cause as the join list's row shows it: "The file is empty".

@@ -3,12 +3,13 @@
 #include <QMessageBox>
 
 #include "app/ui/TfrmPassword.h"
+#include "app/wrapper/EngineCodes.h"
 
 namespace folivane {
 
 namespace {
 constexpr int kLoaded = 1;
-constexpr int kPasswordNeeded = 404;
+constexpr int kPasswordNeeded = EngineCode::zecWrongPassword;
 }  // namespace
 
 PromptResult RunPasswordPrompt(QWidget* Owner, const QString& Path, const DocumentLoader& Load) {

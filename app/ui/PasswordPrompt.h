@@ -9,8 +9,8 @@ class QWidget;
 
 namespace folivane {
 
-// Loads Path with Password: 1 loaded, 404 a password is needed or wrong, anything else: the file
-// cannot be loaded.
+// Loads Path with Password: 1 loaded, EngineCode::zecWrongPassword a password is needed or wrong,
+// anything else: the file cannot be loaded.
 using DocumentLoader = std::function<int(const QString& Path, const QString& Password)>;
 
 enum class PromptOutcome { Opened, OpenedWithPassword, Cancelled, Failed };

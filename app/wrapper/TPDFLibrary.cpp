@@ -67,6 +67,7 @@ int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
 int32_t TPDFLibrary::SaveToFile(const WideString& FileName) { return FPDFLib->SaveToFile(FileName); }
 int32_t TPDFLibrary::DocumentCount() const { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::LastErrorCode() const { return FPDFLib->LastErrorCode(); }
+std::string TPDFLibrary::LastErrorReason() const { return FPDFLib->LastErrorReason(); }
 
 void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Units) {
   FPageMeasurementUnits = Units;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "app/wrapper/EngineCodes.h"
 #include "app/wrapper/WrapperTypes.h"
 
 namespace zenta {
@@ -27,9 +29,10 @@ class TPDFLibrary {
   TPDFLibrary& operator=(const TPDFLibrary&) = delete;
 
   // ---- Documents -------------------------------------------------------------------------------
-  // 1 when loaded (the new document is selected); otherwise the engine's code: 401 for a file that
-  // is missing, unreadable or does not load, 404 for a missing or wrong password. A failure
-  // leaves the document list and the selection as they were.
+  // 1 when loaded (the new document is selected); otherwise the engine's code (EngineCode):
+  // zecInputNotLoaded for a file that is missing, unreadable or does not load, zecWrongPassword
+  // for a missing or wrong password. A failure leaves the document list and the selection as
+  // they were.
   int32_t LoadDocumentFile(const WideString& Path, const WideString& Password);
   int32_t LoadDocumentStream(zenta::TStream& Stream, const WideString& Password);
   int32_t NewDocument();
@@ -40,6 +43,9 @@ class TPDFLibrary {
   int32_t DocumentCount() const;
   int32_t SaveToFile(const WideString& FileName);
   int32_t LastErrorCode() const;
+  // What the engine says beyond its last code, where it has words: the system's reason for a
+  // failed write, what a refused picture is; empty otherwise.
+  std::string LastErrorReason() const;
   // Lets go of all the engine holds of the files it was given: its documents, what a split learnt
   // of its last input (kept from one output to the next), its file lists and progress handler.
   // The engine starts again as at construction, and the memory goes back to the system: for a
@@ -100,8 +106,8 @@ class TPDFLibrary {
   int32_t DrawImage(double Left, double Top, double Width, double Height);
 
   // ---- Protection --------------------------------------------------------------------------------
-  // 1, or 0 with the engine's code (101 strength, 102 permissions, 103 encrypted already, 104
-  // refused, 601 PDF/A).
+  // 1, or 0 with the engine's code (EngineCode: zecEncryptStrength, zecEncryptPermissions,
+  // zecAlreadyEncrypted, zecEncryptRefused, zecPDFAMode).
   int32_t Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
                   int32_t Permissions);
   static int32_t EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,

@@ -43,8 +43,9 @@ struct TFileInspection {
   int SystemError = 0;  // errno of Missing and NotOpenable; 0 for a device or a pipe
 };
 // What the windows show of a file, read by the page walk the split and the join take, without
-// loading a document. Code: 1 when read; else the engine's code (401 cannot be opened, 409
-// damaged, 404 the password is missing or wrong, 405 a protection the engine does not read).
+// loading a document. Code: 1 when read; else the engine's code (EngineCode: zecInputNotLoaded
+// cannot be opened, zecInputDamaged damaged, zecWrongPassword the password is missing or wrong,
+// zecNotEncrypted a protection the engine does not read).
 struct TFileFacts {
   int32_t Code = 0;
   int32_t PageCount = 0;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "engine/base/EngineExceptions.h"
 
@@ -21,6 +22,27 @@ TZentaPDFErrorCode CodeOfCurrentFailure(TZentaPDFErrorCode StepFailure) noexcept
   } catch (...) {
     return zecInternalError;
   }
+}
+
+std::string SystemReasonOfCurrentFailure() noexcept {
+  const std::exception_ptr failure = std::current_exception();
+  if (!failure) return {};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& error) {
+    try {
+      return error.SystemError() != 0 ? std::generic_category().message(error.SystemError()) : std::string();
+    } catch (...) {
+      return {};
+    }
+  } catch (...) {
+    return {};
+  }
+}
+
+void TLastError::SetFromCurrentFailure(TZentaPDFErrorCode StepFailure) noexcept {
+  FCode = CodeOfCurrentFailure(StepFailure);
+  FReason = SystemReasonOfCurrentFailure();
 }
 
 }  // namespace zenta

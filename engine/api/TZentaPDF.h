@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/EngineFailureCode.h"
 #include "engine/api/OutputSaveStamp.h"
 #include "engine/api/TEngineHandleTable.h"
 #include "engine/api/TZentaPDFNamedFileLists.h"
@@ -59,6 +60,10 @@ class TZentaPDF {
   TZentaPDF& operator=(const TZentaPDF&) = delete;
 
   int32_t LastErrorCode() const { return FLastErrorCode; }
+  // Words that say more than the last error code, where the engine has them: the system's reason
+  // for a failed write ("No space left on device"), what a refused picture is ("an interlaced
+  // PNG"). Empty otherwise; a new code clears them.
+  const std::string& LastErrorReason() const { return FLastErrorCode.Reason(); }
 
   // ---- Documents and selection ----------------------------------------------------------------
   // Every operation below works on the selected document; there is always one.
@@ -156,7 +161,9 @@ class TZentaPDF {
   // for an empty text, a bad angle, or a text with a character the selected font cannot draw.
   int32_t DrawRotatedText(double XPos, double YPos, double Angle, const WideString& Text);
 
-  // A picture added to the selected document and selected: its handle, 0 when it cannot be taken.
+  // A picture added to the selected document and selected: its handle, 0 when it cannot be taken;
+  // LastErrorReason then says why, as the rest of a sentence about the picture ("is an
+  // interlaced PNG, which the engine does not take"), and the code is 0.
   int32_t AddImageFromStream(TStream& InStream, int32_t Options);
   // 1 when ImageID names a picture of the selected document, now selected.
   int32_t SelectImage(int32_t ImageID);
@@ -249,7 +256,8 @@ class TZentaPDF {
 
   // Copies Source to Target through a file written aside (TZentaPDFStagedOutput): true when the
   // target now holds the whole source. False, with Target as it was, when the source is missing,
-  // Target names the source, Target cannot be replaced, or anything fails.
+  // Target names the source, Target cannot be replaced, or anything fails. The last error code
+  // stays as it was.
   bool CopyFileChecked(const WideString& Source, const WideString& Target);
 
   // 1 when a probe file can be made in the temporary folder, written and read back; the probe
@@ -309,13 +317,13 @@ class TZentaPDF {
   // The join of two or more files for MergeList; exceptions are the caller's.
   int32_t JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName, bool AsSaved);
   // Source loaded as a document and saved as Target, as a load and save of its copy would be:
-  // zecNone when saved, else why not.
-  TZentaPDFErrorCode SavedCopyCode(const WideString& Source, const WideString& Target);
-  // CopyFileChecked with the reason of a failure: zecNone when copied, zecInternalError when an
-  // invariant of the engine broke, zecOutputNotWritten for every other failure.
-  TZentaPDFErrorCode CopyFileCode(const WideString& Source, const WideString& Target);
+  // true when saved, else false with why in the last error.
+  bool SavedCopy(const WideString& Source, const WideString& Target);
+  // CopyFileChecked with why a copy failed in the last error: zecOutputNotWritten (with the
+  // system's reason where a write failed), or zecInternalError when an invariant of the engine broke.
+  bool CopyFileNoting(const WideString& Source, const WideString& Target);
 
-  int32_t FLastErrorCode = zecNone;
+  TLastError FLastErrorCode;
   // The split's last input as its reader opened it, what the walk of its page tree met, the blocks
   // read, the object streams decoded, what its named destinations lead to, and the file's identity
   // then: a split window calls ExtractFilePages once per output of one file, and while the file

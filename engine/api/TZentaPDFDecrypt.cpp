@@ -42,7 +42,7 @@ int32_t TZentaPDF::DecryptFile(const WideString& InputFileName, const WideString
     result = DecryptStreams(*input, output.Stream(), Password);
     if (result == 1 && FLastErrorCode == zecNone) output.Commit();
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
   }
   return result;
 }

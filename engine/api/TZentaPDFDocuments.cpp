@@ -108,7 +108,7 @@ int32_t TZentaPDF::LoadFromFile(const WideString& FileName, const WideString& Pa
     SelDoc().SourceFileName = FileName;
     return 1;
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+    FLastErrorCode.SetFromCurrentFailure(zecInputNotLoaded);
     return 0;
   }
 }

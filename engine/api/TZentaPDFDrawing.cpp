@@ -1,7 +1,9 @@
 // Pages, fonts, text and pictures of the selected document.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/content/fonts/TPDFFont.h"
@@ -185,8 +187,13 @@ int32_t TZentaPDF::DrawRotatedText(double XPos, double YPos, double Angle, const
 
 int32_t TZentaPDF::AddImageFromStream(TStream& InStream, int32_t Options) {
   // Pixel data the engine writes itself (BMP, PNG without its own deflate) is Flate-compressed.
-  TPDFImage* image = SelDoc().NewImageFromStream(InStream, Options, kCompressImages);
-  if (image == nullptr) return 0;
+  std::string refusal;
+  TPDFImage* image = SelDoc().NewImageFromStream(InStream, Options, kCompressImages, &refusal);
+  if (image == nullptr) {
+    FLastErrorCode = zecNone;
+    FLastErrorCode.SetReason(std::move(refusal));
+    return 0;
+  }
   if (image->FContains16Bit) SelDoc().SetMinimumVersion("1.5");
   FSelImage = image;
   return MakeHandle(image);

@@ -22,24 +22,30 @@ constexpr int kProbeNameAttempts = 8;
 }  // namespace
 
 bool TZentaPDF::CopyFileChecked(const WideString& Source, const WideString& Target) {
-  return CopyFileCode(Source, Target) == zecNone;
+  const TLastError kept = FLastErrorCode;
+  const bool copied = CopyFileNoting(Source, Target);
+  FLastErrorCode = kept;
+  return copied;
 }
 
-TZentaPDFErrorCode TZentaPDF::CopyFileCode(const WideString& Source, const WideString& Target) {
+bool TZentaPDF::CopyFileNoting(const WideString& Source, const WideString& Target) {
   try {
-    if (!WideFileExists(Source)) return zecOutputNotWritten;
     // Replacing the source by its own copy would lose it if anything went wrong.
-    if (!OutputMayBeWritten(Target, {Source})) return zecOutputNotWritten;
-    const auto input = OpenInputFile(Source);
-    const int64_t size = input->GetSize();
-    TZentaPDFStagedOutput output(Target);
-    output.Stream().CopyFrom(*input, 0);
-    if (output.Stream().GetSize() != size) return zecOutputNotWritten;
-    output.Commit();
-    return zecNone;
+    if (WideFileExists(Source) && OutputMayBeWritten(Target, {Source})) {
+      const auto input = OpenInputFile(Source);
+      const int64_t size = input->GetSize();
+      TZentaPDFStagedOutput output(Target);
+      output.Stream().CopyFrom(*input, 0);
+      if (output.Stream().GetSize() == size) {
+        output.Commit();
+        return true;
+      }
+    }
+    FLastErrorCode = zecOutputNotWritten;
   } catch (...) {
-    return CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
   }
+  return false;
 }
 
 int32_t TZentaPDF::TestTempPath() {

@@ -66,12 +66,7 @@ int32_t TZentaPDF::MergeList(const WideString& ListName, const WideString& Outpu
   }
   if (files.size() == 1) {
     if (OpenInput(files[0]) == nullptr) return 0;
-    const TZentaPDFErrorCode copied =
-        AsSaved ? SavedCopyCode(files[0], OutputFileName) : CopyFileCode(files[0], OutputFileName);
-    if (copied != zecNone) {
-      FLastErrorCode = copied;
-      return 0;
-    }
+    if (!(AsSaved ? SavedCopy(files[0], OutputFileName) : CopyFileNoting(files[0], OutputFileName))) return 0;
     ResetProgress();
     ReportProgress(100);
     return 1;
@@ -83,7 +78,7 @@ int32_t TZentaPDF::MergeList(const WideString& ListName, const WideString& Outpu
   } catch (...) {
     // The output could not be made, finished or put in place: nothing is written, and no file
     // counts as joined.
-    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
     result = 0;
   }
   ResetProgress();
@@ -91,22 +86,26 @@ int32_t TZentaPDF::MergeList(const WideString& ListName, const WideString& Outpu
   return result;
 }
 
-TZentaPDFErrorCode TZentaPDF::SavedCopyCode(const WideString& Source, const WideString& Target) {
+bool TZentaPDF::SavedCopy(const WideString& Source, const WideString& Target) {
   try {
     TPDFDocument document;
     switch (document.LoadFromFile(Source, WideString())) {
       case TVRXLoadResult::lrOkay:
         break;
       case TVRXLoadResult::lrWrongPassword:
-        return zecInputEncrypted;
+        FLastErrorCode = zecInputEncrypted;
+        return false;
       default:
-        return zecInputDamaged;
+        FLastErrorCode = zecInputDamaged;
+        return false;
     }
     document.SetInfo(kModDateInfoKey, SaveModDate());
-    return document.SaveToFile(Target) ? zecNone : zecOutputNotWritten;
+    if (document.SaveToFile(Target)) return true;
+    FLastErrorCode = zecOutputNotWritten;
   } catch (...) {
-    return CodeOfCurrentFailure(zecInputDamaged);
+    FLastErrorCode.SetFromCurrentFailure(zecInputDamaged);
   }
+  return false;
 }
 
 int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const WideString& OutputFileName,
@@ -117,7 +116,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
   try {
     first = std::make_unique<TJoinInput>(Files[0]);
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+    FLastErrorCode.SetFromCurrentFailure(zecInputNotLoaded);
     return 0;
   }
   TZentaPDFStagedOutput output(OutputFileName, TSyncWhenReplacing{});
@@ -132,7 +131,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
     try {
       next = std::make_unique<TJoinInput>(Files[index - 1]);
     } catch (...) {
-      FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+      FLastErrorCode.SetFromCurrentFailure(zecInputNotLoaded);
       return JoinedBefore(index);
     }
     const bool firstStep = index == 2;
@@ -166,7 +165,7 @@ int32_t TZentaPDF::JoinFileList(const std::vector<WideString>& Files, const Wide
       join.WriteAppended(next->View, progress);
     } catch (...) {
       // Reading this file or writing failed: the step that joins it fails.
-      FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+      FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
       return JoinedBefore(index);
     }
   }

@@ -64,7 +64,7 @@ std::unique_ptr<TZentaPDFWideFileStream> TZentaPDF::OpenInput(const WideString& 
   try {
     return OpenInputFile(InputFileName);
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputNotLoaded);
+    FLastErrorCode.SetFromCurrentFailure(zecInputNotLoaded);
     return nullptr;
   }
 }
@@ -140,7 +140,7 @@ int32_t TZentaPDF::FilePageCount(const WideString& InputFileName, const WideStri
     if (pages < 1) FLastErrorCode = zecNoPagesListed;
     return std::max(pages, 0);
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecInputDamaged);
+    FLastErrorCode.SetFromCurrentFailure(zecInputDamaged);
     return 0;
   }
 }
@@ -170,7 +170,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
   try {
     output = std::make_unique<TZentaPDFStagedOutput>(OutputFileName, TSyncWhenReplacing{});
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
     return result;
   }
   // From here on the staged output is discarded unless committed.
@@ -280,7 +280,7 @@ int32_t TZentaPDF::ExtractPages(const WideString& InputFileName, const WideStrin
     // A file without pages is no output: it would replace the file there, or stand in for one.
     if (FLastErrorCode == zecNone) output->Commit();
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
   }
   return result;
 }
@@ -302,7 +302,7 @@ int32_t TZentaPDF::MergeFiles(const WideString& FirstFileName, const WideString&
     if (result == 1) output.Commit();
     return result;
   } catch (...) {
-    FLastErrorCode = CodeOfCurrentFailure(zecOutputNotWritten);
+    FLastErrorCode.SetFromCurrentFailure(zecOutputNotWritten);
     return 0;
   }
 }

@@ -10,13 +10,20 @@ namespace zenta {
 
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& message, int systemError = 0)
+      : std::runtime_error(message), FSystemError(systemError) {}
+  // The system's error number (errno) of the call that failed, when one did; else 0.
+  int SystemError() const noexcept { return FSystemError; }
+
+ private:
+  int FSystemError;
 };
 
 // A file could not be opened or created (message "Error").
 class EFCreateError : public Exception {
  public:
-  explicit EFCreateError(const std::string& message = "Error") : Exception(message) {}
+  explicit EFCreateError(const std::string& message = "Error", int systemError = 0)
+      : Exception(message, systemError) {}
 };
 
 // A stream read or write moved fewer bytes than asked for where all were needed.

@@ -16,6 +16,7 @@
 #include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/xref/PageTreeWalk.h"
+#include "engine/xref/TPDFOutputWriter.h"
 
 namespace zenta {
 namespace {
@@ -609,42 +610,50 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
     LeaveOutUnpaintedPictures(pages);
   }
 
-  CollectReachableObjects(FRootRef->ObjNum, kept);
+  // A page that is not kept is carried (a link or an annotation may name it), but nothing it
+  // refers to is: its references become free entries of the output.
+  const TReachStep step = [&kept](const TReachedObject& Met) -> TPDFObject* {
+    const auto* dict = PDFCast<TPDFDictionary>(&Met.Object);
+    return dict != nullptr && dict->DictType() == "Page" && !kept.contains(Met.Number) ? nullptr
+                                                                                       : &Met.Object;
+  };
+  CollectReachable(FRootRef->ObjNum, FExtractList, step);
   Progress(88);
   if (FInfoRef != nullptr) {
-    CollectReachableObjects(FInfoRef->ObjNum, kept);
+    CollectReachable(FInfoRef->ObjNum, FExtractList, step);
     Progress(100);
   }
   return true;
 }
 
-// Depth first from ObjectNumber, each object before what it refers to and references in text
-// order, without recursion. A page that is not kept is carried (a link or an annotation may name
-// it) but nothing it refers to is followed.
-void TDizazPDFDocument::CollectReachableObjects(int32_t ObjectNumber,
-                                                const std::unordered_set<int32_t>& KeptPages) {
+// Depth first from Root, each object before what it refers to and references in text order,
+// without recursion.
+void TDizazPDFDocument::CollectReachable(int32_t Root, TZentaPDFIntegerList2& Reached,
+                                         const TReachStep& Step) {
   const int32_t limit = ObjectCount();
   TPDFScratchArena scratch;
-  std::vector<int32_t> pending{ObjectNumber};
+  std::vector<int32_t> pending{Root};
   std::vector<int32_t> references;
   while (!pending.empty()) {
     const int32_t number = pending.back();
     pending.pop_back();
     // Numbers outside the file name nothing: there is no object to carry.
-    if (number < 1 || number > limit || FExtractList.Contains(number)) continue;
-    FExtractList.Add(number);
+    if (number < 1 || number > limit || Reached.Contains(number)) continue;
+    Reached.Add(number);
     // Only references matter here: a stream's data is not read.
+    TPDFStructure& arena = scratch.Next();
     TPDFObject* object = ChangedObject(number);
+    const bool recorded = object != nullptr;
     std::optional<TPDFStoredRange> data;
-    if (object == nullptr) object = FReader.GetObjectHead(number, scratch.Next(), data);
-    if (object == nullptr) continue;
-    if (auto* dict = PDFCast<TPDFDictionary>(object);
-        dict != nullptr && dict->DictType() == "Page" && !KeptPages.contains(number))
-      continue;
+    if (!recorded) object = FReader.GetObjectHead(number, arena, data);
+    // Object and cross-reference streams are written as null: nothing in them leads on.
+    if (object == nullptr || IsObjectOrXRefStream(object)) continue;
+    TPDFObject* followed = Step ? Step({number, *object, recorded, arena}) : object;
+    if (followed == nullptr) continue;
     references.clear();
-    CollectReferenceNumbers(object, references);
+    CollectReferenceNumbers(followed, references);
     for (auto reference = references.rbegin(); reference != references.rend(); ++reference)
-      if (!FExtractList.Contains(*reference)) pending.push_back(*reference);
+      if (!Reached.Contains(*reference)) pending.push_back(*reference);
     // A protected file's streams are read whole.
     scratch.LetGoAfter(object);
   }

@@ -204,7 +204,9 @@ class TDizazPDFDocument {
   // listed again is placed again as a copy of its page object under a new number) and collects in
   // ExtractList the numbers of every object a file of those pages needs: the /Encrypt dictionary,
   // then everything reachable from the changed catalog, then from the information dictionary. A
-  // page keeps what it inherited from a node between it and the root (/Resources, /MediaBox,
+  // page that is not kept but that something kept names (a link) is collected without anything
+  // it names: written, its references are free entries of the output's table. A page keeps what
+  // it inherited from a node between it and the root (/Resources, /MediaBox,
   // /CropBox, /Rotate). With IgnoreOutlines the catalog loses /Outlines. False, with the tree and
   // the catalog as they were, when a listed page cannot be found.
   bool ExtractObjects(const TZentaPDFPageList& PageList, bool IgnoreOutlines);
@@ -216,6 +218,25 @@ class TDizazPDFDocument {
   void UseDestinationIndex(std::shared_ptr<const TDizazPDFDestinationIndex> Index);
   // The ExtractIndex-th (1-based) collected number; 0 out of range.
   int32_t GetExtractObjectNumber(int ExtractIndex) const { return FExtractList.GetValue(ExtractIndex - 1); }
+
+  // ---- Reach ----
+  // An object a walk of the references meets: the view's recorded object, or the file's, parsed
+  // into Arena without its data.
+  struct TReachedObject {
+    int32_t Number;
+    TPDFObject& Object;
+    bool Recorded;
+    TPDFStructure& Arena;
+  };
+  // What the walk follows of an object: the object whose references lead on (Object itself, or
+  // another such as a copy changed for the output, made in Arena), nil for none of them.
+  using TReachStep = std::function<TPDFObject*(const TReachedObject& Met)>;
+  // Walks from Root through the references of the objects as the view holds them (recorded ones,
+  // else the file's, parsed without their data) and adds to Reached every number of 1..ObjectCount()
+  // met that it does not hold yet, in the order met: also a number whose object is missing, or is
+  // an object or cross-reference stream (written as null, they lead nowhere). Step (nil: every
+  // object's own references) decides what is followed.
+  void CollectReachable(int32_t Root, TZentaPDFIntegerList2& Reached, const TReachStep& Step);
 
   // ---- Merging (TDizazPDFDocumentMerge.cpp) ----
   // Every reference these operations write to an object of the other file is recorded as a link.
@@ -331,7 +352,6 @@ class TDizazPDFDocument {
                                 const TDizazPDFDestinationIndex* Given, TDizazPDFDestinationIndex* Made);
   // The object to record as changed when Value changes: its object when a reference, else Outer.
   TPDFObject* DestinationHolder(TPDFObject* Value, TPDFObject* Outer);
-  void CollectReachableObjects(int32_t ObjectNumber, const std::unordered_set<int32_t>& KeptPages);
 
   TDizazPDFReader& FReader;
   TPDFDictionary* FRootDict = nullptr;

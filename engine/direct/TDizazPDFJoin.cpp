@@ -7,6 +7,7 @@
 
 #include "engine/base/EngineExceptions.h"
 #include "engine/base/IntegerText.h"
+#include "engine/base/TZentaPDFIntegerList2.h"
 #include "engine/direct/TDizazPDFDocument.h"
 #include "engine/direct/TDizazPDFNamedDestinations.h"
 #include "engine/direct/TDizazPDFReader.h"
@@ -77,8 +78,8 @@ std::string RenameFontsInAppearance(const std::string& Text,
   return result;
 }
 
-// The numbers a view writes, ascending: those its file holds and those it made, up to its count.
-std::vector<int32_t> WrittenNumbers(TDizazPDFDocument& View) {
+// The numbers a view holds, ascending: those its file holds and those it made, up to its count.
+std::vector<int32_t> HeldNumbers(TDizazPDFDocument& View) {
   std::vector<int32_t> numbers = View.Reader().UsedObjectNumbers();
   const std::vector<int32_t> changed = View.ChangedObjectNumbers();
   std::vector<int32_t> all;
@@ -86,8 +87,39 @@ std::vector<int32_t> WrittenNumbers(TDizazPDFDocument& View) {
   std::set_union(numbers.begin(), numbers.end(), changed.begin(), changed.end(), std::back_inserter(all));
   const int32_t largest = View.ObjectCount();
   std::erase_if(all, [largest](int32_t Number) { return Number < 1 || Number > largest; });
-  all.shrink_to_fit();
   return all;
+}
+
+// The numbers a view writes, ascending: those of its objects that Roots reach (numbers of the
+// view), its named destinations made explicit where Destinations are given, as they will be
+// written.
+std::vector<int32_t> ReachedNumbers(TDizazPDFDocument& View, const std::vector<int32_t>& Roots,
+                                    TDizazPDFNamedDestinations* Destinations) {
+  TDizazPDFDocument::TReachStep step;
+  if (Destinations != nullptr && !Destinations->Empty())
+    step = [Destinations](const TDizazPDFDocument::TReachedObject& Met) -> TPDFObject* {
+      TPDFObject* followed = &Met.Object;
+      // The view's own object: the names are made explicit in a copy, as written.
+      if (Met.Recorded) {
+        if (!Destinations->NamesDestinations(followed)) return followed;
+        followed = CopyInto(Met.Arena, *followed);
+      }
+      Destinations->MakeExplicit(followed);
+      return followed;
+    };
+  TZentaPDFIntegerList2 reached;
+  for (int32_t root : Roots) View.CollectReachable(root, reached, step);
+  std::vector<int32_t> numbers;
+  numbers.reserve(static_cast<size_t>(reached.Count()));
+  for (int i = 0; i < reached.Count(); ++i) numbers.push_back(reached.GetValue(i));
+  std::sort(numbers.begin(), numbers.end());
+  // A number free in the view's file names nothing: references to it are written as null.
+  const std::vector<int32_t> held = HeldNumbers(View);
+  std::vector<int32_t> written;
+  written.reserve(numbers.size());
+  std::set_intersection(numbers.begin(), numbers.end(), held.begin(), held.end(),
+                        std::back_inserter(written));
+  return written;
 }
 
 void PlanView(TDizazPDFWriter& Writer, const std::vector<int32_t>& Numbers, int32_t Offset) {
@@ -110,8 +142,13 @@ bool TDizazPDFJoin::Start() {
   if (FFirst.RootDict() == nullptr || !FFirst.WalkPageTree(nullptr, pages) || FFirst.PageKids() == nullptr)
     return false;
   FFirst.AddAcroForm();
+  // An outline root without items shows nothing, and a file appended later may give the output
+  // its outline in its place: it is left out, so that it never stays behind unreached.
+  if (FFirst.RootDict()->FindIndexByKeyName("Outlines") >= 0 && !FFirst.HasOutline()) {
+    FFirst.RootDict()->DeleteEntryByKeyName("Outlines");
+    FFirst.MarkChanged(FFirst.RootDict());
+  }
   FObjectCount = FFirst.ObjectCount();
-  FFirstNumbers = WrittenNumbers(FFirst);
   if (TPDFArray* fields = FFirst.FieldsArray())
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
       FFieldNames.insert(FieldName(FFirst, field));
@@ -135,7 +172,10 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
 
   Next.SetPagesParent(firstRoot->ObjNum - offset, firstRoot->GenNum);
   if (!FFirst.AddPages(nextRoot->ObjNum + offset, nextRoot->GenNum, Next.PageCount())) return false;
-  if (Next.HasFields()) JoinForm(Next, offset);
+  // What the output reaches of Next is what the links into it lead to: its page tree, its fields,
+  // its form fonts, its outline.
+  std::vector<int32_t> roots{nextRoot->ObjNum};
+  if (Next.HasFields()) JoinForm(Next, offset, roots);
   if (Next.HasOutline()) {
     if (OnJoinOutline)
       OnJoinOutline(Next, offset);
@@ -143,7 +183,18 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
       FFirst.AppendOutline(Next, offset);
     else
       FFirst.SetOutline(Next.GetOutlineRef(), offset);
+    std::vector<TPDFIndRef*> items;
+    Next.GetTopLevelOutlines(items);
+    for (const TPDFIndRef* item : items) roots.push_back(item->ObjNum);
+    if (const TPDFIndRef* last = Next.LastOutlineItem(items)) roots.push_back(last->ObjNum);
+    // Its root only where it became the output's.
+    const TPDFIndRef* outline = FFirst.GetOutlineRef();
+    const TPDFIndRef* nextOutline = Next.GetOutlineRef();
+    if (outline != nullptr && nextOutline != nullptr &&
+        outline->ObjNum == int64_t{nextOutline->ObjNum} + offset)
+      roots.push_back(nextOutline->ObjNum);
   }
+  FAppendedRoots = std::move(roots);
   FAppendedDestinations = std::make_unique<TDizazPDFNamedDestinations>(Next);
   FAppended = &Next;
   FAppendedNumbers.reset();
@@ -154,11 +205,14 @@ bool TDizazPDFJoin::Append(TDizazPDFDocument& Next) {
 
 // ---- Form fields ----
 
-void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset) {
+void TDizazPDFJoin::JoinForm(TDizazPDFDocument& Next, int32_t NextOffset, std::vector<int32_t>& Roots) {
   RenameTopLevelFields(Next);
-  RewriteAppearances(Next, CarryFonts(Next, NextOffset));
+  RewriteAppearances(Next, CarryFonts(Next, NextOffset, Roots));
   TPDFArray* fields = Next.FieldsArray();
-  FFirst.AddFields(fields, Next.COArray(), NextOffset, Next.ObjectCount(), Next.FormNeedAppearances());
+  TPDFArray* order = Next.COArray();
+  for (TPDFArray* array : {fields, order})
+    if (array != nullptr) CollectReferenceNumbers(array, Roots);
+  FFirst.AddFields(fields, order, NextOffset, Next.ObjectCount(), Next.FormNeedAppearances());
   // Only references to objects of Next joined the output's /Fields.
   if (fields != nullptr)
     for (TPDFObject* field : std::vector<TPDFObject*>(fields->Items()))
@@ -190,7 +244,8 @@ void TDizazPDFJoin::RenameTopLevelFields(TDizazPDFDocument& Next) {
 // The appended view's /DR fonts join the output's /DR /Font; a name already there gets a free one.
 // Answers the names that changed.
 std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDFDocument& Next,
-                                                                       int32_t NextOffset) {
+                                                                       int32_t NextOffset,
+                                                                       std::vector<int32_t>& Roots) {
   std::unordered_map<std::string, std::string> renamed;
   TPDFDictionary* nextForm = Next.AcroFormDict();
   auto* nextResources =
@@ -222,6 +277,7 @@ std::unordered_map<std::string, std::string> TDizazPDFJoin::CarryFonts(TDizazPDF
       name = candidate;
     }
     // The copy lives in the first view and names Next's objects: its references are links.
+    CollectReferenceNumbers(entry.Value, Roots);
     TPDFObject* font = MoveReferences(CopyInto(arena, *entry.Value), NextOffset, Next.ObjectCount(), nullptr);
     std::vector<TPDFIndRef*> links;
     CollectReferences(font, links);
@@ -279,7 +335,16 @@ void TDizazPDFJoin::RewriteAppearances(TDizazPDFDocument& Next,
 
 // ---- Writing ----
 
+void TDizazPDFJoin::SettleFirst() {
+  if (FFirstSettled) return;
+  std::vector<int32_t> roots;
+  if (TPDFDictionary* trailer = FFirst.Reader().TrailerDict()) CollectReferenceNumbers(trailer, roots);
+  FFirstNumbers = ReachedNumbers(FFirst, roots, nullptr);
+  FFirstSettled = true;
+}
+
 void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress) {
+  SettleFirst();
   // The view appended already is planned too: the first view's objects name its objects, which
   // then keep the numbers of its place in the output.
   PlanView(Writer, FFirstNumbers, 0);
@@ -289,7 +354,7 @@ void TDizazPDFJoin::WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Pr
 
 void TDizazPDFJoin::PlanAppended(TDizazPDFWriter& Writer) {
   if (FAppendedNumbers) return;
-  FAppendedNumbers = WrittenNumbers(*FAppended);
+  FAppendedNumbers = ReachedNumbers(*FAppended, FAppendedRoots, FAppendedDestinations.get());
   PlanView(Writer, *FAppendedNumbers, FOffset);
 }
 
@@ -329,7 +394,7 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
       if (Destinations != nullptr) Destinations->MakeExplicit(object);
       object = MoveReferences(object, ViewOffset, largest, &links, &Numbers);
     }
-    auto* stored = data ? PDFCast<TPDFStream>(object) : nullptr;
+    auto* stored = written && data ? PDFCast<TPDFStream>(object) : nullptr;
     auto text = [&]() -> std::string {
       if (!written) return "null";
       if (stored == nullptr) return object->Output();
@@ -349,6 +414,7 @@ void TDizazPDFJoin::WriteView(TDizazPDFWriter& Writer, TDizazPDFDocument& View, 
 }
 
 void TDizazPDFJoin::Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer) {
+  SettleFirst();
   // The first view's trailer: a reference that names none of its objects would name another's.
   if (Trailer != nullptr) MoveReferences(Trailer, 0, FFirst.ObjectCount(), nullptr, &FFirstNumbers);
   Writer.AddTrailer(Trailer, 0);

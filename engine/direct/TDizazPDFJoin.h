@@ -22,8 +22,15 @@
 // - Its pages keep what they inherited (TDizazPDFDocument::FixPages); page trees are mended
 //   (/Count, /Parent; a node met again leaves the tree, a page listed again becomes a copy of its
 //   own, as the split places it) by TDizazPDFDocument::WalkPageTree.
-// - Object and cross-reference streams are written as null: the output has a classic table, and
-//   every object they held is written as a plain object.
+// - Only what the output reaches from its trailer is written: of the first view what its trailer
+//   reaches, of an appended view what the links into it lead to (its page tree, fields, form
+//   fonts and outline items), so that its catalog, its information and an outline root that is
+//   not the output's stay behind. The numbers of each view that are written are settled once
+//   everything that can link into it is linked (the first view's once the first view is appended
+//   to it; the outline root of a first view without items is left out at the start, since a
+//   later file's outline takes its place).
+// - Object and cross-reference streams are written as null where something names them: the
+//   output has a classic table, and every object they held is written as a plain object.
 // - A reference to a number the view does not have (0, negative, beyond its count, free in its
 //   file) is written as null: moved, it would name another file's object or nothing. Only the
 //   links that the merge wrote on purpose (TDizazPDFDocument::MarkLink) name objects of the other
@@ -69,15 +76,18 @@ class TDizazPDFJoin {
   // The join's numbers run 1..ObjectCount() (the file numbers those it writes 1..N).
   int32_t ObjectCount() const { return FObjectCount; }
 
+  // Settles what the first view writes (FirstNumbers), once: what its trailer reaches as linked
+  // so far. Later files only add links to their own objects.
+  void SettleFirst();
   // Plans the first view's numbers and those of the view appended to it, then writes the first
-  // view's objects.
+  // view's objects (settled first).
   void WriteFirst(TDizazPDFWriter& Writer, const TProgressEvent& Progress);
   // Writes the objects of the view appended last (Appended), moved by its offset.
   void WriteAppended(TDizazPDFWriter& Writer, TDizazPDFDocument& Appended, const TProgressEvent& Progress);
   // The table and Trailer (the first view's; a reference there that names none of its objects
   // becomes null); the writer sets /Size.
   void Finish(TDizazPDFWriter& Writer, TPDFDictionary* Trailer);
-  // The numbers the first view writes, ascending (known once Start succeeded): a reference of its
+  // The numbers the first view writes, ascending (known once SettleFirst ran): a reference of its
   // own objects to any other number of its file names nothing.
   const std::vector<int32_t>& FirstNumbers() const { return FFirstNumbers; }
 
@@ -95,9 +105,11 @@ class TDizazPDFJoin {
   THoldEvent OnHoldObject;
 
  private:
-  void JoinForm(TDizazPDFDocument& Next, int32_t NextOffset);
+  // Roots gets the numbers of Next that the output's form now names.
+  void JoinForm(TDizazPDFDocument& Next, int32_t NextOffset, std::vector<int32_t>& Roots);
   void RenameTopLevelFields(TDizazPDFDocument& Next);
-  std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset);
+  std::unordered_map<std::string, std::string> CarryFonts(TDizazPDFDocument& Next, int32_t NextOffset,
+                                                          std::vector<int32_t>& Roots);
   void RewriteAppearances(TDizazPDFDocument& Next,
                           const std::unordered_map<std::string, std::string>& Renamed);
   void PlanAppended(TDizazPDFWriter& Writer);
@@ -109,7 +121,10 @@ class TDizazPDFJoin {
   int32_t FOffset = 0;
   int32_t FObjectCount = 0;
   std::vector<int32_t> FFirstNumbers;
+  bool FFirstSettled = false;
   TDizazPDFDocument* FAppended = nullptr;
+  // The numbers of the view appended last that the output links to (its own numbers).
+  std::vector<int32_t> FAppendedRoots;
   std::optional<std::vector<int32_t>> FAppendedNumbers;  // once planned
   std::unordered_set<WideString> FFieldNames;            // top-level field names of the output's form
   std::unordered_set<std::string> FFontNames;            // /DR /Font names of the output's form

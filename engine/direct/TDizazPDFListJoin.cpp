@@ -179,11 +179,14 @@ void TDizazPDFListJoin::KeepFirstObjects() {
   if (FOutlineLast.Known && FOutlineLast.InFirst) candidates.push_back({FOutlineLast.Number, nullptr});
 
   const int64_t ownLargest = FFirst.ObjectCount();
+  const std::vector<int32_t>& written = FJoin.FirstNumbers();
   TPDFStructure scratch;
   FFirstKept.clear();
   for (const TCandidate& candidate : candidates) {
     const int32_t number = candidate.Number;
-    if (number < 1 || number > ownLargest || FFirstKept.contains(number)) continue;
+    if (number < 1 || number > ownLargest || FFirstKept.contains(number) ||
+        !std::binary_search(written.begin(), written.end(), number))
+      continue;
     TPDFObject* changed = FFirst.ChangedObject(number);
     TPDFObject* live = changed != nullptr          ? changed
                        : candidate.Live != nullptr ? candidate.Live
@@ -223,6 +226,7 @@ void TDizazPDFListJoin::KeepFirstObjects() {
 
 void TDizazPDFListJoin::WriteFirst(const TProgressEvent& Progress) {
   if (FFirstWritten) return;
+  FJoin.SettleFirst();
   KeepFirstObjects();
   FWritingFirst = true;
   try {

@@ -75,24 +75,42 @@ std::string TDizazPDFNamedDestinations::Lookup(const std::string& Name, bool IsN
   return {};
 }
 
-bool TDizazPDFNamedDestinations::ReplaceInDictionary(TPDFDictionary& Dict, const char* Key) {
+bool TDizazPDFNamedDestinations::NamedText(TPDFDictionary& Dict, const char* Key, std::string& Text) {
   TPDFObject* value = Dict.FindValueByKeyName(Key, false);
   if (value == nullptr) return false;
   // A name or string held in an object of its own is read from the view.
   TPDFObject* named = PDFCast<TPDFIndRef>(value) != nullptr ? FView.Resolve(value) : value;
-  std::string text;
   if (auto* name = PDFCast<TPDFName>(named))
-    text = Lookup(name->Name(), true);
+    Text = Lookup(name->Name(), true);
   else if (auto* string = PDFCast<TPDFString>(named))
-    text = Lookup(string->AsString(), false);
+    Text = Lookup(string->AsString(), false);
   else
     return false;
+  return true;
+}
+
+bool TDizazPDFNamedDestinations::ReplaceInDictionary(TPDFDictionary& Dict, const char* Key) {
+  std::string text;
+  if (!NamedText(Dict, Key, text)) return false;
   // A name the view does not hold led nowhere; left as it is, the output's catalog (another
   // file's) would lead it to a page of that file.
   TPDFObject* explicitDestination = text.empty() ? nullptr : Dict.Owner()->Decode(text);
   if (PDFCast<TPDFArray>(explicitDestination) == nullptr) explicitDestination = Dict.Owner()->NewNull();
   Dict.Add(Key, explicitDestination);
   return true;
+}
+
+bool TDizazPDFNamedDestinations::NamesDestinations(TPDFObject* Object) {
+  bool named = false;
+  std::string text;
+  ForEachContainer(Object, [&](TPDFObject& Container) {
+    auto* dict = PDFCast<TPDFDictionary>(&Container);
+    if (named || dict == nullptr) return;
+    auto* action = PDFCast<TPDFName>(dict->FindValueByKeyName("S", false));
+    named = NamedText(*dict, "Dest", text) ||
+            (action != nullptr && action->Name() == "GoTo" && NamedText(*dict, "D", text));
+  });
+  return named;
 }
 
 bool TDizazPDFNamedDestinations::MakeExplicit(TPDFObject* Object) {

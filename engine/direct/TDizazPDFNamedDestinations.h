@@ -29,12 +29,17 @@ class TDizazPDFNamedDestinations {
   // explicit destination it names, parsed into Object's arena; a name the view does not hold
   // becomes null (the output's names are another file's). True when something was replaced.
   bool MakeExplicit(TPDFObject* Object);
+  // Object holds something MakeExplicit would replace (it changes nothing).
+  bool NamesDestinations(TPDFObject* Object);
 
  private:
   void ReadDestsDictionary(TPDFDictionary* Dests);
   void ReadNameTree(TPDFObject* Root);
   // The explicit destination of a value of the tables: an array, or a dictionary's /D.
   std::string DestinationText(TPDFObject* Value);
+  // The text of the explicit destination that Dict's Key names when it gives a name or a string
+  // (empty when the view holds no such name); false when it gives neither.
+  bool NamedText(TPDFDictionary& Dict, const char* Key, std::string& Text);
   bool ReplaceInDictionary(TPDFDictionary& Dict, const char* Key);
 
   TDizazPDFDocument& FView;

@@ -50,10 +50,10 @@ class TDizazPDFWriter {
   void AddStoredStream(int32_t ObjNum, int32_t GenNum, const TPDFStream& Stream, TStream& Source,
                        const TPDFStoredRange& Data);
   // The table (the output writer's one rule: one subsection from 0, the first write of a number
-  // counts), "trailer", the dictionary with its references renumbered and /Size := the largest
-  // number written + 1, "startxref" and "%%EOF"; then flushes. Offset is added to every position
-  // written (table entries and startxref). A nil TrailerDict writes an empty dictionary. A
-  // position beyond ten digits raises EWriteError.
+  // counts, a number referenced and never written free), "trailer", the dictionary with its
+  // references renumbered and /Size := the largest number given + 1, "startxref" and "%%EOF"; then flushes.
+  // Offset is added to every position written (table entries and startxref). A nil TrailerDict writes an
+  // empty dictionary. A position beyond ten digits raises EWriteError.
   void AddTrailer(TPDFDictionary* TrailerDict, int64_t Offset);
   void Flush() { FOut.Flush(); }
 

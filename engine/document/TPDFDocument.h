@@ -452,9 +452,10 @@ class TPDFDocument {
   void ClearNoEmbedFontList() { FNoEmbedFontList.clear(); }
   const std::vector<std::string>& NoEmbedFontList() const { return FNoEmbedFontList; }
 
-  // Pictures: nil (and nothing registered) when the picture code refuses the data. Metafiles are
-  // not drawn by this engine: always nil.
-  TPDFImage* NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress);
+  // Pictures: nil (and nothing registered) when the picture code refuses the data; Refusal, when
+  // given, then says why (TPDFImage::RefusalText). Metafiles are not drawn by this engine: always nil.
+  TPDFImage* NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress,
+                                std::string* Refusal = nullptr);
   TPDFImage* NewImageFromMetafile(TStream& InMetafile, int32_t Options, int32_t Compress);
   int ImageCount() const { return static_cast<int>(FImages.size()); }
   TPDFImage* Image(int Index) const;

@@ -7,12 +7,16 @@
 
 namespace zenta {
 
-TPDFImage* TPDFDocument::NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress) {
+TPDFImage* TPDFDocument::NewImageFromStream(TStream& InStream, int32_t Options, int32_t Compress,
+                                            std::string* Refusal) {
   auto image = std::make_unique<TPDFImage>(FStructure, NewResourceName(kImageResourcePrefix));
   image->FCompress = Compress;
   for (const std::string& font : FNoEmbedFontList)
     image->FNoEmbedFontList += "<VRXNoEmbedFont>" + font + "</VRXNoEmbedFont>";
-  if (!image->NewImageFromStream(InStream, Options)) return nullptr;
+  if (!image->NewImageFromStream(InStream, Options)) {
+    if (Refusal != nullptr) *Refusal = image->RefusalText();
+    return nullptr;
+  }
   FImages.push_back(std::move(image));
   return FImages.back().get();
 }

@@ -66,18 +66,24 @@ bool TFileShareRegistry::IsOpen(const std::filesystem::path& Path) {
   return ::stat(Path.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
 }
 
+bool TFileShareRegistry::RefusesRenameOverLocked(const std::filesystem::path& To) const {
+  struct stat info {};
+  if (::lstat(To.c_str(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return true;
+  // The name itself and, for a link, the file it leads to.
+  if (IsOpenLocked(info.st_dev, info.st_ino)) return true;
+  return S_ISLNK(info.st_mode) && ::stat(To.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
+}
+
 bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From,
                                           const std::filesystem::path& To) {
   std::lock_guard<std::mutex> guard(FLock);
-  struct stat info {};
-  if (::lstat(To.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return false;
-    // The name itself and, for a link, the file it leads to.
-    if (IsOpenLocked(info.st_dev, info.st_ino)) return false;
-    if (S_ISLNK(info.st_mode) && ::stat(To.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino))
-      return false;
-  }
-  return ::rename(From.c_str(), To.c_str()) == 0;
+  return !RefusesRenameOverLocked(To) && ::rename(From.c_str(), To.c_str()) == 0;
+}
+
+bool TFileShareRegistry::CanRenameOver(const std::filesystem::path& To) {
+  std::lock_guard<std::mutex> guard(FLock);
+  return !RefusesRenameOverLocked(To);
 }
 
 }  // namespace zenta

@@ -34,6 +34,8 @@ class TFileShareRegistry {
   // Renames From over To unless To is a folder or its file is open here; as with a delete, no
   // open grants that. True when renamed. Under the lock, so no open of To slips in between.
   bool RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To);
+  // False when RenameUnlessOpen would refuse To now: a folder, or a file open here.
+  bool CanRenameOver(const std::filesystem::path& To);
 
  private:
   struct TOpenFile {
@@ -44,6 +46,7 @@ class TFileShareRegistry {
   };
 
   bool IsOpenLocked(dev_t Device, ino_t Inode) const;
+  bool RefusesRenameOverLocked(const std::filesystem::path& To) const;
 
   std::mutex FLock;
   std::unordered_map<int, TOpenFile> FOpens;  // by handle

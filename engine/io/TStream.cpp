@@ -19,7 +19,7 @@ void TStream::ReadBuffer(void* Buffer, int64_t Count) {
 }
 
 void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
-  if (Count > 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+  if (Count > 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error", LastWriteError());
 }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {

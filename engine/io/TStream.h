@@ -27,7 +27,11 @@ class TStream {
   int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t Position) { Seek(Position, TSeekOrigin::soBeginning); }
 
-  // Raise EReadError / EWriteError when fewer than Count bytes move.
+  // The system's error number of the last Write that moved fewer bytes than asked, 0 when there is
+  // none to give (a stream in memory).
+  virtual int LastWriteError() const { return 0; }
+
+  // Raise EReadError / EWriteError (with LastWriteError) when fewer than Count bytes move.
   void ReadBuffer(void* Buffer, int64_t Count);
   void WriteBuffer(const void* Buffer, int64_t Count);
   void WriteString(std::string_view Bytes) { WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size())); }

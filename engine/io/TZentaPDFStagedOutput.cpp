@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -65,7 +66,9 @@ TZentaPDFStagedOutput::TZentaPDFStagedOutput(const WideString& TargetFileName, T
     : TZentaPDFStagedOutput(LookAtTarget(TargetFileName), std::nullopt) {}
 
 TZentaPDFStagedOutput::TZentaPDFStagedOutput(const TTargetInfo& Target, std::optional<bool> SyncToDisk)
-    : FTargetName(Target.Name), FSyncToDisk(SyncToDisk.value_or(Target.Replaces)) {
+    : FTargetName(Target.Name),
+      FMode(Target.Regular ? static_cast<mode_t>(Target.Mode) : NewFileMode()),
+      FSyncToDisk(SyncToDisk.value_or(Target.Replaces)) {
   if (FTargetName.empty()) throw EFCreateError("Error");
   const WideString folder = ExtractFilePathW(FTargetName);
   for (int attempt = 0; attempt < kNameAttempts && !FStream; ++attempt) {
@@ -77,7 +80,6 @@ TZentaPDFStagedOutput::TZentaPDFStagedOutput(const TTargetInfo& Target, std::opt
     }
   }
   if (!FStream) throw EFCreateError("Error");
-  if (Target.Regular) ::fchmod(FStream->Handle(), static_cast<mode_t>(Target.Mode));
 }
 
 TZentaPDFStagedOutput::~TZentaPDFStagedOutput() { Discard(); }
@@ -89,25 +91,32 @@ TStream& TZentaPDFStagedOutput::Stream() {
 
 void TZentaPDFStagedOutput::Commit() {
   if (!FStream) throw EWriteError("Stream write error");
+  // Complete: it may now be read as the target would be. A file whose mode cannot be set stays
+  // private.
+  ::fchmod(FStream->Handle(), FMode);
   // Where the journal orders the rename after the records of the data written out, waiting for
   // the data's writes is enough: a crash leaves the old file or the new one, never a renamed
   // file without its data. Elsewhere the file's data and records are committed first, and the
   // folder after the rename.
-  bool syncFolder = false;
-  TStagedOutputBatch* batch = FSyncToDisk ? TStagedOutputBatch::Collecting() : nullptr;
-  if (batch != nullptr && FStream->RenameOrderedAfterData()) {
-    FStream->StartWritingOutData();
-    batch->Add({std::move(FStream), FTemporaryName, FTargetName});
+  const bool ordered = FSyncToDisk && FStream->RenameOrderedAfterData();
+  if (TStagedOutputBatch* batch = TStagedOutputBatch::Collecting()) {
+    TStagedOutputBatch::TPending pending{nullptr, PathFromWide(FTemporaryName), PathFromWide(FTargetName),
+                                         FSyncToDisk && !ordered};
+    if (ordered)
+      FStream->StartWritingOutData();
+    else if (FSyncToDisk)
+      FStream->FlushToDisk();
+    if (ordered) pending.Stream = std::move(FStream);
+    FStream.reset();
+    batch->Add(std::move(pending));
     FTemporaryName.clear();  // the batch's now
     FCommitted = true;
     return;
   }
-  if (FSyncToDisk && FStream->RenameOrderedAfterData()) {
+  if (ordered)
     FStream->WriteOutData();
-  } else if (FSyncToDisk) {
+  else if (FSyncToDisk)
     FStream->FlushToDisk();
-    syncFolder = true;
-  }
   FStream.reset();
   if (!TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(FTemporaryName),
                                                        PathFromWide(FTargetName))) {
@@ -115,7 +124,7 @@ void TZentaPDFStagedOutput::Commit() {
     throw EFCreateError("Error");
   }
   FCommitted = true;
-  if (syncFolder) SyncFolder(ExtractFilePathW(FTargetName));
+  if (FSyncToDisk && !ordered) SyncFolder(ExtractFilePathW(FTargetName));
 }
 
 void TZentaPDFStagedOutput::Discard() noexcept {
@@ -132,7 +141,7 @@ thread_local TStagedOutputBatch* tCollectingBatch = nullptr;
 
 TStagedOutputBatch::TStagedOutputBatch() = default;
 
-TStagedOutputBatch::~TStagedOutputBatch() { PlacePending(); }
+TStagedOutputBatch::~TStagedOutputBatch() { Discard(); }
 
 TStagedOutputBatch::TCollecting::TCollecting(TStagedOutputBatch& Batch) : FPrevious(tCollectingBatch) {
   tCollectingBatch = &Batch;
@@ -145,35 +154,72 @@ TStagedOutputBatch::TCollecting TStagedOutputBatch::Collect() { return TCollecti
 TStagedOutputBatch* TStagedOutputBatch::Collecting() { return tCollectingBatch; }
 
 void TStagedOutputBatch::Add(TPending Pending) {
+  const bool writing = Pending.Stream != nullptr;
   FPending.push_back(std::move(Pending));
-  if (FPending.size() >= kGroupSize) PlacePending();
+  if (!writing) return;
+  FWriting.push_back(FPending.size() - 1);
+  if (FWriting.size() >= kGroupSize) WaitForWrites();
 }
 
-void TStagedOutputBatch::PlacePending() noexcept {
-  for (TPending& pending : FPending) {
-    bool placed = false;
+void TStagedOutputBatch::WaitForWrites() noexcept {
+  for (const size_t index : FWriting) {
+    TPending& pending = FPending[index];
     try {
       pending.Stream->WriteOutData();
-      pending.Stream.reset();
-      placed = TFileShareRegistry::Instance().RenameUnlessOpen(PathFromWide(pending.TemporaryName),
-                                                               PathFromWide(pending.TargetName));
     } catch (const std::exception&) {
-    }
-    if (!placed) {
-      pending.Stream.reset();
-      DeleteWideFile(pending.TemporaryName);
-      try {
-        FFailed.push_back(pending.TargetName);
-      } catch (const std::exception&) {
+      if (FFailed.empty()) {
+        try {
+          FFailed = WideFromPath(pending.TargetName);
+        } catch (const std::exception&) {
+        }
       }
     }
+    pending.Stream.reset();
   }
-  FPending.clear();
+  FWriting.clear();
 }
 
-std::vector<WideString> TStagedOutputBatch::Finish() {
-  PlacePending();
-  return std::exchange(FFailed, {});
+TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
+  TLanding landing;
+  WaitForWrites();
+  TFileShareRegistry& registry = TFileShareRegistry::Instance();
+  if (FFailed.empty()) {
+    for (const TPending& pending : FPending)
+      if (!registry.CanRenameOver(pending.TargetName)) {
+        FFailed = WideFromPath(pending.TargetName);
+        break;
+      }
+  }
+  if (!FFailed.empty()) {
+    landing.Failed = std::exchange(FFailed, {});
+    Discard();
+    return landing;
+  }
+  std::vector<std::filesystem::path> folders;  // to make durable, once each
+  for (; landing.Placed < FPending.size(); ++landing.Placed) {
+    const TPending& pending = FPending[landing.Placed];
+    if (!registry.RenameUnlessOpen(pending.TemporaryName, pending.TargetName)) {
+      landing.Failed = WideFromPath(pending.TargetName);
+      break;
+    }
+    if (pending.SyncsFolder &&
+        std::find(folders.begin(), folders.end(), pending.TargetName.parent_path()) == folders.end())
+      folders.push_back(pending.TargetName.parent_path());
+  }
+  for (const std::filesystem::path& folder : folders) SyncFolder(WideFromPath(folder));
+  FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(landing.Placed));
+  Discard();
+  return landing;
+}
+
+void TStagedOutputBatch::Discard() noexcept {
+  for (TPending& pending : FPending) {
+    pending.Stream.reset();
+    TFileShareRegistry::Instance().UnlinkUnlessOpen(pending.TemporaryName);
+  }
+  FPending.clear();
+  FWriting.clear();
+  FFailed.clear();
 }
 
 }  // namespace zenta

@@ -1,13 +1,19 @@
 #pragma once
 // An output file written aside and put in place only when complete. The bytes go to a new hidden
 // file with a unique name in the target's folder (created exclusively, through the engine's file
-// stream and its sharing rules); Commit makes them durable and renames the file over the target.
-// Until then the target is neither emptied nor deleted, and an output that is discarded (or
-// destroyed without Commit, as when an exception ends the job) leaves nothing behind.
+// stream and its sharing rules, and private to the user until it is complete: a protected
+// source's plain pages are never readable by others on the way); Commit gives it its mode (the
+// replaced file's, else a new file's), makes it durable and renames it over the target. Until then
+// the target is neither emptied nor deleted, and an output that is discarded (or destroyed
+// without Commit, as when an exception ends the job) leaves nothing behind.
 //
 //   TZentaPDFStagedOutput output(TargetName);   // raises EFCreateError when it cannot be made
 //   write to output.Stream() ...
 //   output.Commit();                            // raises; the target is then untouched
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +38,7 @@ struct TSyncWhenReplacing {};
 class TZentaPDFStagedOutput {
  public:
   // The output goes to OutputTargetName(TargetFileName): through a symbolic link to the file it
-  // leads to. An existing target lends its permission bits to the new file. SyncToDisk false
+  // leads to. An existing target lends its permission bits to the new file at Commit. SyncToDisk false
   // leaves out the waits for the disk in Commit: the replacement is still atomic for every
   // reader, but a power loss right after it may leave the target empty.
   explicit TZentaPDFStagedOutput(const WideString& TargetFileName, bool SyncToDisk = true);
@@ -45,6 +51,9 @@ class TZentaPDFStagedOutput {
 
   // The stream on the file aside; only until Commit or Discard.
   TStream& Stream();
+  // The complete file stays private too (0600), whatever the mode of the file it replaces: for
+  // outputs that hold secrets of their own.
+  void KeepPrivate() { FMode = S_IRUSR | S_IWUSR; }
 
   // Waits until the data is on the disk, closes the file and renames it over the target (without
   // SyncToDisk: closes and renames). On a file system whose journal commits the rename only after
@@ -53,13 +62,14 @@ class TZentaPDFStagedOutput {
   // folder's new entry durable after the rename. Raises EWriteError when the data cannot be made
   // durable and EFCreateError when the target cannot be replaced (a folder, a file open in this
   // process, a refused rename); the file aside is then removed and the target is as it was.
-  // While a batch collects on this thread (TStagedOutputBatch), an output that would wait for its
-  // data's writes alone only starts them and joins the batch, which puts it in place later and
-  // answers for what fails then.
+  // While a batch collects on this thread (TStagedOutputBatch), the output joins the batch instead
+  // of being renamed: complete, with its mode, its data's writes started or done as it asks; the
+  // batch puts it in place with the others, or discards it.
   void Commit();
   // Closes and removes the file aside; nothing once committed.
   void Discard() noexcept;
 
+  // Put in place, or handed to the batch that collected it.
   bool Committed() const { return FCommitted; }
   bool SyncsToDisk() const { return FSyncToDisk; }
   const WideString& TargetFileName() const { return FTargetName; }
@@ -81,27 +91,37 @@ class TZentaPDFStagedOutput {
   WideString FTargetName;
   WideString FTemporaryName;
   std::unique_ptr<TZentaPDFWideFileStream> FStream;
+  mode_t FMode;  // what the complete file gets: the replaced file's bits, else a new file's
   bool FSyncToDisk;
   bool FCommitted = false;
 };
 
-// Outputs that replace files, put in place a group at a time so that their waits for the disk
-// overlap: each output collected has its data's writes started when committed; once the group is
-// full, and when the batch finishes, each is waited for and renamed over its target, in the order
-// committed. No output is renamed before its data's writes are done, so a crash still leaves each
-// target as the old file or the new one. Only outputs on file systems that order a rename after
-// the data written out (RenameOrderedAfterData) join; the others are put in place by Commit.
+// Outputs that land together: every output committed on this thread while the batch collects
+// is kept aside, complete, instead of being renamed over its target; Land puts them all in place
+// once the job has written every one, and Discard (or the batch's end without Land) removes them,
+// leaving every target as it was. Outputs that wait for the disk have their data's writes started
+// when committed and waited for a group at a time, so that the waits overlap, and each group's
+// files are closed then: the batch keeps at most a group of files open, however many outputs it
+// holds. No output is renamed before its data's writes are done where it asked to wait, so a
+// crash still leaves each target as the old file or the new one.
 //
 //   TStagedOutputBatch batch;
 //   { const auto collecting = batch.Collect();  ... saves ... }
-//   if (!batch.Finish().empty()) ... some outputs could not be put in place
+//   if (const auto landed = batch.Land(); !landed.Failed.empty()) ... (or batch.Discard())
 class TStagedOutputBatch {
  public:
-  // The outputs that wait at most before the group is put in place.
+  // The outputs whose writes are under way at most before they are waited for.
   static constexpr size_t kGroupSize = 32;
 
+  // What Land did: the first Placed outputs committed are in place; Failed names the target that
+  // could not be replaced (empty when every output landed), and the outputs after Placed are gone.
+  struct TLanding {
+    size_t Placed = 0;
+    WideString Failed;
+  };
+
   TStagedOutputBatch();
-  // Puts what is left in place (as Finish, whose answer is then lost).
+  // Discards what has not landed.
   ~TStagedOutputBatch();
   TStagedOutputBatch(const TStagedOutputBatch&) = delete;
   TStagedOutputBatch& operator=(const TStagedOutputBatch&) = delete;
@@ -120,25 +140,34 @@ class TStagedOutputBatch {
   };
   [[nodiscard]] TCollecting Collect();
 
-  // Puts every output collected in place and answers the targets that were not replaced (their
-  // data could not be written out, or the rename was refused); those keep their old files and
-  // the files aside are removed.
-  std::vector<WideString> Finish();
+  // The outputs waiting to land.
+  size_t Count() const { return FPending.size(); }
+
+  // Puts every output in place, in the order committed (the later output of a name wins). First
+  // every write asked for is waited for and every target looked at (a folder, a file open in this
+  // process): when one of them fails, no output lands. A rename refused after that (the target
+  // changed meanwhile) stops the landing there. The batch is empty afterwards.
+  TLanding Land();
+  // Removes every output waiting; no target changes.
+  void Discard() noexcept;
 
  private:
   friend class TZentaPDFStagedOutput;
   struct TPending {
-    std::unique_ptr<TZentaPDFWideFileStream> Stream;
-    WideString TemporaryName;
-    WideString TargetName;
+    std::unique_ptr<TZentaPDFWideFileStream> Stream;  // while its data's writes are under way
+    std::filesystem::path TemporaryName;
+    std::filesystem::path TargetName;
+    bool SyncsFolder = false;  // the folder's new entry is made durable after the rename
   };
   // The batch collecting on this thread, or nullptr.
   static TStagedOutputBatch* Collecting();
   void Add(TPending Pending);
-  void PlacePending() noexcept;
+  // Waits for the writes under way and closes those files; a failure is kept in FFailed.
+  void WaitForWrites() noexcept;
 
   std::vector<TPending> FPending;
-  std::vector<WideString> FFailed;
+  std::vector<size_t> FWriting;  // the outputs whose writes are under way
+  WideString FFailed;            // the first target whose data could not be written out
 };
 
 }  // namespace zenta

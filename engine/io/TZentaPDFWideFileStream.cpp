@@ -86,7 +86,12 @@ int64_t TZentaPDFWideFileStream::ReadAt(int64_t Position, void* Buffer, int64_t 
 
 int64_t TZentaPDFWideFileStream::Write(const void* Buffer, int64_t Count) {
   const char* source = static_cast<const char*>(Buffer);
-  return TransferAll(Count, [&](int64_t done, size_t size) { return ::write(FHandle, source + done, size); });
+  errno = 0;
+  const int64_t done =
+      TransferAll(Count, [&](int64_t moved, size_t size) { return ::write(FHandle, source + moved, size); });
+  // A write that moves nothing without an error (it should not happen to a file) is an I/O error.
+  if (done < Count) FWriteError = errno != 0 ? errno : EIO;
+  return done;
 }
 
 int64_t TZentaPDFWideFileStream::CopyRangeFrom(const TZentaPDFWideFileStream& Source, int64_t Position,
@@ -122,7 +127,10 @@ void TZentaPDFWideFileStream::FlushToDisk() {
   do {
     result = ::fsync(FHandle);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+  if (result != 0) {
+    const int error = errno;
+    throw EWriteError(std::generic_category().message(error), error);
+  }
 }
 
 void TZentaPDFWideFileStream::WriteOutData() {
@@ -131,7 +139,10 @@ void TZentaPDFWideFileStream::WriteOutData() {
     result = ::sync_file_range(
         FHandle, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+  if (result != 0) {
+    const int error = errno;
+    throw EWriteError(std::generic_category().message(error), error);
+  }
 }
 
 void TZentaPDFWideFileStream::StartWritingOutData() {
@@ -139,7 +150,10 @@ void TZentaPDFWideFileStream::StartWritingOutData() {
   do {
     result = ::sync_file_range(FHandle, 0, 0, SYNC_FILE_RANGE_WRITE);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) throw EWriteError(std::generic_category().message(errno));
+  if (result != 0) {
+    const int error = errno;
+    throw EWriteError(std::generic_category().message(error), error);
+  }
 }
 
 bool TZentaPDFWideFileStream::RenameOrderedAfterData() const {

@@ -30,6 +30,7 @@ class TZentaPDFWideFileStream : public TStream {
   // that stops short (a full disk) shows as a smaller count, and WriteBuffer raises EWriteError.
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
+  int LastWriteError() const override { return FWriteError; }
   // As Read, at Position (0 bytes for a negative one), without moving the stream's position.
   int64_t ReadAt(int64_t Position, void* Buffer, int64_t Count);
   // The new position, -1 when the seek fails (a position before the start).
@@ -65,6 +66,7 @@ class TZentaPDFWideFileStream : public TStream {
 
  private:
   int FHandle = -1;
+  int FWriteError = 0;
 };
 
 }  // namespace zenta

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "engine/base/EngineExceptions.h"
@@ -30,10 +32,10 @@ void CloseQuietly(int Handle) {
   errno = saved;
 }
 
-int OpenRetrying(const std::filesystem::path& Path, int Flags) {
+int OpenRetrying(const std::filesystem::path& Path, int Flags, mode_t Mode = 0666) {
   int handle;
   do {
-    handle = ::open(Path.c_str(), Flags | kOpenFlags, 0666);
+    handle = ::open(Path.c_str(), Flags | kOpenFlags, Mode);
   } while (handle < 0 && errno == EINTR);
   return handle;
 }
@@ -46,16 +48,17 @@ bool NameLeadsTo(const std::filesystem::path& Path, const struct stat& Opened) {
 
 // Opens Path and records it with Access and Share. Folders, pipes and sockets are refused: the
 // engine seeks in every file, and opening a pipe could wait forever. With O_EXCL the file is made
-// here, and removed again when it cannot be set up, unless another open has it on record by then
-// (that open now owns the name).
-int OpenShared(const std::filesystem::path& Path, int Flags, unsigned Access, unsigned Share, bool Truncate) {
+// here (with Mode), and removed again when it cannot be set up, unless another open has it on
+// record by then (that open now owns the name).
+int OpenShared(const std::filesystem::path& Path, int Flags, unsigned Access, unsigned Share, bool Truncate,
+               mode_t Mode = 0666) {
   const bool made = (Flags & O_EXCL) != 0;
   // The record is what keeps the name from being deleted or replaced, and only from when it is
   // made: a name taken away between the open and the record is opened again, so that the handle
   // never holds a file that nobody can reach any more (an output written into nothing).
   constexpr int kAttempts = 3;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int handle = OpenRetrying(Path, Flags);
+    const int handle = OpenRetrying(Path, Flags, Mode);
     if (handle < 0) return -1;
     const auto abandon = [&](int error) {
       CloseQuietly(handle);
@@ -123,7 +126,29 @@ int FileCreateW(const WideString& FileName, uint32_t /*Rights*/) { return FileCr
 int FileCreateNewW(const WideString& FileName) {
   std::filesystem::path path;
   if (!PathFromName(FileName, path)) return -1;
-  return OpenShared(path, O_RDWR | O_CREAT | O_EXCL, fsbRead | fsbWrite, 0, false);
+  return OpenShared(path, O_RDWR | O_CREAT | O_EXCL, fsbRead | fsbWrite, 0, false, S_IRUSR | S_IWUSR);
+}
+
+mode_t NewFileMode() {
+  // Read once: umask(2) reads the mask only by setting it, which other threads would see.
+  static const mode_t mode = [] {
+    constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+    const int handle = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return kPrivate;
+    std::string status(4096, '\0');
+    const ssize_t got = ::read(handle, status.data(), status.size());
+    ::close(handle);
+    status.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    const size_t line = status.find("\nUmask:");
+    if (line == std::string::npos) return kPrivate;
+    size_t at = line + 7;
+    while (at < status.size() && (status[at] == '\t' || status[at] == ' ')) ++at;
+    unsigned mask = 0;
+    const auto parsed = std::from_chars(status.data() + at, status.data() + status.size(), mask, 8);
+    if (parsed.ec != std::errc()) return kPrivate;
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
 }
 
 bool FileCloseW(int Handle) {

@@ -8,6 +8,8 @@
 // access Mode and 3 (0 read, 1 write, 2 both; 3 fails) and sharing (Mode and $F0) shr 4
 // (0 and 1 none, 2 others may read, 3 others may write, 4 others may read and write; above 4
 // fails). The engine uses $20 for inputs and $FF00, $FF10, $FF20 for outputs.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -20,8 +22,8 @@ class TZentaPDFWideFileStream;
 // A new stream on FileName; raises EFCreateError "Error" when the file cannot be opened or
 // created.
 std::unique_ptr<TZentaPDFWideFileStream> OpenWideFileStream(const WideString& FileName, uint16_t Mode);
-// A new stream on a file that FileCreateNewW makes; raises EFCreateError "Error" when the name is
-// taken or the file cannot be made.
+// A new stream on a file that FileCreateNewW makes (private until its maker gives it its mode);
+// raises EFCreateError "Error" when the name is taken or the file cannot be made.
 std::unique_ptr<TZentaPDFWideFileStream> CreateNewWideFileStream(const WideString& FileName);
 
 // The handle of an existing file (access and sharing from Mode), -1 on failure. Folders, pipes
@@ -34,8 +36,12 @@ int FileCreateW(const WideString& FileName);
 int FileCreateW(const WideString& FileName, uint32_t Rights);
 // Creates FileName, which must not exist yet (a link in its place counts as existing and is not
 // followed); read and write access, no sharing; -1 on failure (errno EEXIST when the name is
-// taken).
+// taken). The file is private (mode 0600) from its creation: whoever makes it gives it its mode
+// once it holds what others may read.
 int FileCreateNewW(const WideString& FileName);
+// The mode an ordinary new file gets in this process: 0666 less the file-mode creation mask (read
+// once, at the first call); 0600 when the mask cannot be read.
+mode_t NewFileMode();
 // Closes a handle of FileOpenW, FileCreateW or FileCreateNewW and ends its sharing record.
 bool FileCloseW(int Handle);
 

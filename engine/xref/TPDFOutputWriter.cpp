@@ -129,8 +129,10 @@ const TPDFOutputWriter::TWrittenObject* TPDFOutputWriter::FirstWrite(int32_t Num
 int64_t TPDFOutputWriter::WriteTrailer(TPDFDictionary* Trailer, int64_t Offset) {
   const int64_t startXRef = FOut.Position() + Offset;
   if (startXRef < 0) throw EWriteError("Cross-reference position out of range");
-  size_t largest = FFirstWriteOf.empty() ? 0 : FFirstWriteOf.size() - 1;
-  while (largest > 0 && FFirstWriteOf[largest] == 0) --largest;
+  // Every number the file gave lies within the table: one written, or one met (a reference to an
+  // object the caller never wrote) and then free.
+  const auto largest = static_cast<size_t>(FNumbering.Count());
+  if (FFirstWriteOf.size() < largest + 1) FFirstWriteOf.resize(largest + 1, 0);
   for (size_t n = 1; n <= largest; ++n) {
     if (FFirstWriteOf[n] == 0) continue;
     const int64_t at = FWritten[FFirstWriteOf[n] - 1].Position + Offset;

@@ -12,12 +12,13 @@
 // that are never larger than its own, so no reference grows a digit. Numbers not planned are
 // numbered as the writer meets them. Generations stay as given.
 //
-// The table, for every file written: one subsection from 0 to the largest number written.
+// The table, for every file written: one subsection from 0 to the largest number the file gave.
 // - of two writes of one number the first counts (the later one's bytes stay, unreferenced);
 // - entry 0 heads the free list ("0000000000 65535 f"); a number met but not written (a
-//   reference to an object the caller never wrote) is a free entry on that list;
+//   reference to an object the caller never wrote) is a free entry on that list, however late it
+//   was met, so that every reference the file holds names an entry of its table;
 // - a position that ten digits cannot hold is an error (EWriteError), never a damaged table;
-// - /Size is the largest number written + 1, and a trailer reference to an object not written is
+// - /Size is the largest number given + 1, and a trailer reference to an object not written is
 //   null.
 #include <cstdint>
 #include <functional>
@@ -94,8 +95,7 @@ class TPDFOutputWriter {
 
   // The table (the rules above), "trailer", the dictionary (its references renumbered, /Size
   // set), "startxref" and "%%EOF"; then flushes. Offset is added to every position written (table
-  // entries and startxref). A nil Trailer writes an empty dictionary. Returns the largest number
-  // written + 1.
+  // entries and startxref). A nil Trailer writes an empty dictionary. Returns /Size.
   int64_t WriteTrailer(TPDFDictionary* Trailer, int64_t Offset);
   void Flush() { FOut.Flush(); }
   int64_t Position() const { return FOut.Position(); }

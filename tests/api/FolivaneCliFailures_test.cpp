@@ -1,7 +1,8 @@
 // folivane-cli: a run that fails leaves every file that was there as it was. Each row is one
 // subcommand with one of its failures, run over existing outputs (a PDF file, the pieces a split
-// would write, a folder) or into a folder that is not there: the run says why on one line, exits
-// 1, and afterwards the folder holds the same files with the same bytes, and nothing else.
+// would write, a folder, pieces whose third name is a folder) or into a folder that is not there:
+// the run says why on one line, exits 1, and afterwards the folder holds the same files with the
+// same bytes, and nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,8 +68,9 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"@text", (inputs / "text.pdf").string()},
       {"@missing", (inputs / "missing.pdf").string()},
       {"@out", (outputs / "out.pdf").string()},
-      {"@pieces", (outputs / "out%d.pdf").string()},  // out1.pdf ... out5.pdf
-      {"@folder", (outputs / "folder").string()},     // a folder holding a file
+      {"@pieces", (outputs / "out%d.pdf").string()},        // out1.pdf ... out5.pdf
+      {"@late-pieces", (outputs / "late%d.pdf").string()},  // late1.pdf, late2.pdf; late3.pdf a folder
+      {"@folder", (outputs / "folder").string()},           // a folder holding a file
       {"@nowhere", (outputs / "no-folder" / "out.pdf").string()},
       {"@nowhere-pieces", (outputs / "no-folder" / "out%d.pdf").string()},
   };
@@ -99,6 +101,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"splitpages", "@text", "@pieces"},
       {"splitpages", "@locked", "@pieces"},
       {"splitpages", "@in", "@nowhere-pieces"},
+      {"splitpages", "@in", "@late-pieces"},
       {"resave", "@missing", "@out"},
       {"resave", "@text", "@out"},
       {"resave", "@locked", "@out", "wrong"},
@@ -150,14 +153,19 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     testenv::WriteFile(outputs / "out.pdf", old);
     for (int piece = 1; piece <= 5; ++piece)
       testenv::WriteFile(outputs / ("out" + std::to_string(piece) + ".pdf"), old);
+    testenv::WriteFile(outputs / "late1.pdf", old);
+    testenv::WriteFile(outputs / "late2.pdf", old);
+    fs::create_directories(outputs / "late3.pdf");
     const auto before = Contents(outputs);
     const clirun::CliRun run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
     EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
-    // An output that cannot be written is the file the line names (a copy names what it copies).
+    // An output that cannot be written is the file the line names.
     for (const char* output : {"@folder", "@nowhere"})
-      if (row[0] != "copy" && std::find(row.begin(), row.end(), output) != row.end())
+      if (std::find(row.begin(), row.end(), output) != row.end())
         EXPECT_NE(run.said.find("\"" + names.at(output) + "\""), std::string::npos) << run.said;
+    if (std::find(row.begin(), row.end(), "@late-pieces") != row.end())
+      EXPECT_NE(run.said.find("\"" + (outputs / "late3.pdf").string() + "\""), std::string::npos) << run.said;
     EXPECT_EQ(Changes(before, Contents(outputs)), "");
   }
   EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");

@@ -1,11 +1,15 @@
 // Every file the command line writes, through the program's jobs or the engine's own operations,
 // has one cross-reference subsection starting at 0: its objects are numbered 1..N afresh,
 // whatever numbers its inputs held (object streams, free numbers, numbers in the thousands), so
-// entry 0 is the only free one, /Size is the entry count, and qpdf reads the file cleanly.
+// the only free entries are entry 0 and numbers the file names but does not hold (what a link to
+// a page left out leads on to), /Size is the entry count, every reference names an entry, no
+// object is an object or cross-reference stream, and qpdf reads the file cleanly. What the trailer
+// does not reach is not written (the plain copy of a protected file excepted, which copies it).
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "tests/api/CliRun.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
+#include "tests/support/QpdfObjectView.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPdfBuilder.h"
 
@@ -142,8 +147,15 @@ TEST(FolivaneCliTables, EveryOutputHasOneSubsectionFromZero) {
       if (!table.error.empty() || table.subsections.size() != 1) continue;
       EXPECT_EQ(table.subsections[0].first, 0);
       EXPECT_GT(table.subsections[0].second, 3);
-      EXPECT_EQ(table.kinds, "f" + std::string(table.kinds.size() - 1, 'n'));
+      EXPECT_EQ(table.kinds[0], 'f');
+      for (size_t number = 1; number < table.kinds.size(); ++number)
+        if (table.kinds[number] == 'f')
+          EXPECT_TRUE(std::regex_search(bytes, std::regex("[^0-9]" + std::to_string(number) + " [0-9]+ R")))
+              << "free entry " << number << " is named nowhere";
       EXPECT_EQ(table.size, table.subsections[0].second);
+      const bool plainCopy = c.arguments[0] == "decrypt";
+      EXPECT_EQ(pdforacle::QpdfObjectView(dir / name, {"qpdf"}, c.password).ReachFaults(!plainCopy),
+                std::vector<std::string>{});
       std::vector<std::string> check{"qpdf", "--check"};
       if (!c.password.empty()) check.push_back("--password=" + c.password);
       check.push_back((dir / name).string());

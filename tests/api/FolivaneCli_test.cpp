@@ -479,8 +479,64 @@ TEST(FolivaneCliTest, FinishTakesThePicturesItsHelpNames) {
   const auto refused = clirun::Run(
       {"finish", plain.string(), (dir / "gif.pdf").string(), "--image", (dir / "stamp.gif").string()});
   EXPECT_EQ(refused.report, "result 0\nLastErrorCode -1\n");
-  EXPECT_NE(refused.said.find("is not a JPEG, PNG, BMP or TIFF picture"), std::string::npos) << refused.said;
+  EXPECT_NE(refused.said.find("is a GIF picture, which the engine does not take"), std::string::npos)
+      << refused.said;
   EXPECT_FALSE(fs::exists(dir / "gif.pdf"));
+}
+
+// A join that finds no private folder for its run says which folder it tried, and why not.
+TEST(FolivaneCliTest, AMissingPrivateFolderIsNamed) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  testenv::ScratchDir dir;
+  pdffixture::WritePdf({.name = "In", .pages = 1}, dir / "in.pdf");
+  fs::create_directories(dir / "home");
+  testenv::WriteFile(dir / "home" / ".cache", "a file where the cache folder would be");
+  const auto run =
+      testenv::RunCommand({"env", "-u", "XDG_RUNTIME_DIR", "-u", "XDG_CACHE_HOME",
+                           "HOME=" + (dir / "home").string(), CliPath().string(), "mergelist",
+                           (dir / "out.pdf").string(), (dir / "in.pdf").string(), (dir / "in.pdf").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("\"" + (dir / "home" / ".cache" / "Folivane").string() + "\" (Not a directory)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "out.pdf"));
+}
+
+// A picture of a kind finish does not take is refused with what it is, and nothing is written.
+TEST(FolivaneCliTest, FinishSaysWhatARefusedPictureIs) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  const std::string convert = "/usr/bin/convert";  // ImageMagick's own, as the picture tests take it
+  REQUIRE_TOOL(convert);
+  testenv::ScratchDir dir;
+  const fs::path plain = dir / "plain.pdf";
+  pdffixture::WritePdf({.name = "Plain", .pages = 1}, plain);
+  const struct {
+    const char* file;
+    std::vector<std::string> convert;  // how ImageMagick makes it from a gradient
+    const char* says;
+  } pictures[] = {
+      {"interlaced.png", {"-interlace", "PNG", "PNG24:"}, "is an interlaced PNG"},
+      {"rle.bmp", {"-compress", "RLE", "-type", "Palette", "BMP3:"}, "is a run-length compressed BMP"},
+      {"deep.tif", {"-depth", "16", "-compress", "None", "TIFF:"}, "is a 16-bit TIFF"},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.file);
+    std::vector<std::string> command = {convert, "-size", "40x20", "gradient:red-blue"};
+    command.insert(command.end(), picture.convert.begin(), picture.convert.end() - 1);
+    command.push_back(picture.convert.back() + (dir / picture.file).string());
+    pdforacle::RunExpecting(command, {0});
+    const fs::path out = dir / "out.pdf";
+    const auto run =
+        clirun::Run({"finish", plain.string(), out.string(), "--image", (dir / picture.file).string()});
+    EXPECT_EQ(run.report, "result 0\nLastErrorCode -1\n");
+    EXPECT_NE(run.said.find("\"" + (dir / picture.file).string() + "\" " + picture.says +
+                            ", which the engine does not take"),
+              std::string::npos)
+        << run.said;
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The join on streams, read back object by object: where the second file's objects go, how its
-// page tree, fields and outline are linked into the first's, what its pages keep, and which
-// inputs refuse the join.
+// page tree, fields and outline are linked into the first's, what its pages keep, that only what
+// the output reaches is written, and which inputs refuse the join.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -100,23 +100,33 @@ Objects SecondFile(const std::string& rootExtra = "", const std::string& pageExt
 TEST(MergeStreamsTest, TheSecondFileMovesAboveTheFirstAndHangsUnderItsRoot) {
   const Joined joined = Join(FileOf(FirstFile(), "/Root 1 0 R /Info 9 0 R"), FileOf(SecondFile()));
   ASSERT_EQ(joined.result, 1);
-  // The first file's new form is object 11, so the offset is 11: B's objects are 12..19.
-  EXPECT_EQ(joined.Get(11), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
-  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R >>");
+  // Only what the trailer reaches is written, numbered in the order of the join's numbers: the
+  // first file's spare object 10 stays behind, so its new form (its object 11) is the tenth; of
+  // the second file (moved by 11) its page tree, objects 2..6, is written as 11..15, and its
+  // catalog and its strings 7 and 8, which nothing reaches, stay behind.
+  EXPECT_EQ(joined.Get(10), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
+  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /AcroForm 10 0 R >>");
   EXPECT_EQ(joined.Get(2),
-            "<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R 13 0 R ] /Count 5 /MediaBox [ 0 0 612 792 ] >>");
-  EXPECT_EQ(joined.Get(13), "<< /Kids [ 14 0 R 15 0 R ] /Count 2 /Parent 2 0 R /Type /Pages >>");
-  EXPECT_EQ(joined.Get(18), "(seven)");
-  EXPECT_EQ(joined.Get(19), "(eight)");
-  EXPECT_EQ(joined.Get(12), "<< /Type /Catalog /Pages 13 0 R >>");
-  for (int32_t number = 1; number <= 19; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
-  EXPECT_EQ(joined.Get(20), "missing");
-  EXPECT_NE(joined.Get(0).find("/Size 20"), std::string::npos) << joined.Get(0);
+            "<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R 11 0 R ] /Count 5 /MediaBox [ 0 0 612 792 ] >>");
+  EXPECT_EQ(joined.Get(11), "<< /Kids [ 12 0 R 13 0 R ] /Count 2 /Parent 2 0 R /Type /Pages >>");
+  EXPECT_EQ(
+      joined.Get(12),
+      "<< /Type /Page /Parent 11 0 R /Contents 14 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] "
+      "/Rotate 0 >>");
+  for (int32_t number = 1; number <= 15; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
+  int catalogs = 0;
+  for (const auto& [number, text] : joined.objects) {
+    EXPECT_TRUE(text != "(seven)" && text != "(eight)" && text != "(spare)") << number;
+    catalogs += text.find("/Type /Catalog") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(catalogs, 1);
+  EXPECT_EQ(joined.Get(16), "missing");
+  EXPECT_NE(joined.Get(0).find("/Size 16"), std::string::npos) << joined.Get(0);
   EXPECT_NE(joined.Get(0).find("/Info 9 0 R"), std::string::npos) << joined.Get(0);
 }
 
 // Free numbers of either file (the first's 10 in the middle, the second's 9 and 10 at the end) leave
-// no gap: the output numbers its 19 objects 1..19 in one subsection, and its references follow.
+// no gap: the output numbers its 15 objects 1..15 in one subsection, and its references follow.
 TEST(MergeStreamsTest, FreeNumbersOfTheFilesLeaveNoGap) {
   testfiles::TestPdf first;
   Objects firstObjects = FirstFile("", "/Spare 11 0 R");
@@ -136,20 +146,21 @@ TEST(MergeStreamsTest, FreeNumbersOfTheFilesLeaveNoGap) {
   ASSERT_EQ(joined.result, 1);
   const size_t table = joined.written.rfind("\nxref\n");
   ASSERT_NE(table, std::string::npos);
-  EXPECT_EQ(joined.written.substr(table, 11), "\nxref\n0 20\n");
-  EXPECT_NE(joined.Get(0).find("/Size 20"), std::string::npos) << joined.Get(0);
-  for (int32_t number = 1; number <= 19; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
-  // The first file's objects keep their order, its spare object 11 now the tenth; its new form
-  // follows, then the second file's objects from its catalog on.
-  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /Spare 10 0 R /AcroForm 11 0 R >>");
-  EXPECT_EQ(joined.Get(10), "(spare)");
-  EXPECT_EQ(joined.Get(11), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
-  EXPECT_EQ(joined.Get(12), "<< /Type /Catalog /Pages 13 0 R >>");
-  EXPECT_EQ(joined.Get(19), "(eight)");
+  EXPECT_EQ(joined.written.substr(table, 11), "\nxref\n0 16\n");
+  EXPECT_NE(joined.Get(0).find("/Size 16"), std::string::npos) << joined.Get(0);
+  for (int32_t number = 1; number <= 15; ++number) EXPECT_NE(joined.Get(number), "missing") << number;
+  // The first file's objects keep their order (its information 9, which its trailer does not
+  // name, stays behind), its spare object 11 now the ninth; its new form follows, then the second
+  // file's page tree.
+  EXPECT_EQ(joined.Get(1), "<< /Type /Catalog /Pages 2 0 R /Spare 9 0 R /AcroForm 10 0 R >>");
+  EXPECT_EQ(joined.Get(9), "(spare)");
+  EXPECT_EQ(joined.Get(10), "<< /Fields [ ] /CO [ ] /NeedAppearances false >>");
+  EXPECT_EQ(joined.Get(11), "<< /Kids [ 12 0 R 13 0 R ] /Count 2 /Parent 2 0 R /Type /Pages >>");
+  EXPECT_EQ(joined.Get(15), "<< /Length 0 >> stream endstream");
   TMemoryStream back(joined.written);
   TDizazPDFReader reader(back);
-  EXPECT_EQ(reader.ObjectCount(), 19);
-  EXPECT_EQ(reader.UsedObjectNumbers().size(), 19u);
+  EXPECT_EQ(reader.ObjectCount(), 15);
+  EXPECT_EQ(reader.UsedObjectNumbers().size(), 15u);
 }
 
 // What the second file's pages write into themselves so that the first file's root passes nothing
@@ -158,26 +169,26 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
   struct Case {
     const char* name;
     std::string firstRoot, secondRoot, secondPage;
-    std::string expectedPage;       // object 14, B's page 1
-    std::string expectedOtherCrop;  // the crop box of object 15, B's page 2, which has its own box
+    std::string expectedPage;       // object 11, B's page 1
+    std::string expectedOtherCrop;  // the crop box of object 12, B's page 2, which has its own box
   };
   const Case cases[] = {
       {"own boxes, no rotation anywhere, under a turned first root", "/Rotate 90", "",
        "/MediaBox [0 0 300 300] /CropBox [0 0 200 200]",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] "
+       "<< /Type /Page /Parent 10 0 R /Contents 13 0 R /MediaBox [ 0 0 300 300 ] /CropBox [ 0 0 200 200 ] "
        "/Rotate 0 >>",
        "[ 0 0 100 200 ]"},
       {"rotation from its own root", "", "/Rotate 90 /MediaBox [0 0 50 60]", "",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 50 60 ] /CropBox [ 0 0 50 60 ] "
+       "<< /Type /Page /Parent 10 0 R /Contents 13 0 R /MediaBox [ 0 0 50 60 ] /CropBox [ 0 0 50 60 ] "
        "/Rotate 90 >>",
        "[ 0 0 100 200 ]"},
       {"no box anywhere", "/CropBox [0 0 10 10]", "", "",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] "
+       "<< /Type /Page /Parent 10 0 R /Contents 13 0 R /MediaBox [ 0 0 612 792 ] /CropBox [ 0 0 612 792 ] "
        "/Rotate 0 >>",
        "[ 0 0 100 200 ]"},
       {"crop box inherited by reference", "", "/CropBox 7 0 R", "/MediaBox 8 0 R",
-       "<< /Type /Page /Parent 13 0 R /Contents 16 0 R /MediaBox 19 0 R /CropBox 18 0 R /Rotate 0 >>",
-       "18 0 R"},
+       "<< /Type /Page /Parent 10 0 R /Contents 13 0 R /MediaBox 16 0 R /CropBox 15 0 R /Rotate 0 >>",
+       "15 0 R"},
   };
   for (const Case& c : cases) {
     Objects second = SecondFile(c.secondRoot, c.secondPage);
@@ -187,11 +198,12 @@ TEST(MergeStreamsTest, SecondPagesKeepWhatTheyInheritedInTheirFile) {
     }
     const Joined joined = Join(FileOf(FirstFile(c.firstRoot)), FileOf(second));
     ASSERT_EQ(joined.result, 1) << c.name;
-    EXPECT_EQ(joined.Get(14), c.expectedPage) << c.name;
+    // Written: the first file's 1..8 and its new form, then the second's page tree (and boxes).
+    EXPECT_EQ(joined.Get(11), c.expectedPage) << c.name;
     // A page with its own box and rotation takes its crop box from its tree, else its own box.
     EXPECT_EQ(
-        joined.Get(15),
-        "<< /Type /Page /Parent 13 0 R /Contents 17 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
+        joined.Get(12),
+        "<< /Type /Page /Parent 10 0 R /Contents 14 0 R /MediaBox [ 0 0 100 200 ] /Rotate 180 /CropBox " +
             c.expectedOtherCrop + " >>")
         << c.name;
   }
@@ -216,30 +228,36 @@ TEST(MergeStreamsTest, FieldsAndOutlinesOfTheSecondFileAreLinkedIn) {
        "/AcroForm << /Fields [7 0 R 8 0 R] /CO [8 0 R] /NeedAppearances true >>",
        {},
        secondForm,
-       // B's direct form became its object 9 (number 20 once moved); the offset is 11.
-       {{11, "<< /Fields [ 18 0 R 19 0 R ] /CO [ 19 0 R ] /NeedAppearances true >>"}}},
+       // Written: A's 1..8 and its new form (9), then B's 2..8 (10..16); B's direct form became its
+       // object 9, which only its catalog names.
+       {{9, "<< /Fields [ 15 0 R 16 0 R ] /CO [ 16 0 R ] /NeedAppearances true >>"}}},
       {"fields into the first file's form, which keeps its flag",
        "/AcroForm 11 0 R",
        "/AcroForm << /Fields [7 0 R 8 0 R] /NeedAppearances false >>",
        {{11, "<< /Fields [] /NeedAppearances true >>"}},
        secondForm,
-       {{11, "<< /Fields [ 18 0 R 19 0 R ] /NeedAppearances true /CO [ ] /DR << >> >>"}}},
+       {{9, "<< /Fields [ 15 0 R 16 0 R ] /NeedAppearances true /CO [ ] /DR << >> >>"}}},
       {"outline made the first file's",
        "",
        "/Outlines 7 0 R",
        {},
        secondOutline,
-       {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 11 0 R /Outlines 18 0 R >>"}}},
+       // B's outline root (its 7) is the output's: B's 2..9 are written as 10..17.
+       {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 9 0 R /Outlines 15 0 R >>"},
+        {15, "<< /Type /Outlines /First 16 0 R /Last 17 0 R /Count 2 >>"}}},
       {"outlines appended",
        "/Outlines 11 0 R",
        "/Outlines 7 0 R",
        firstOutline,
        secondOutline,
-       // The first file holds 12 objects and gets its form as 13: the offset is 13.
-       {{11, "<< /Type /Outlines /First 12 0 R /Last 22 0 R /Count 3 >>"},
-        {12, "<< /Title (a-one) /Parent 11 0 R /Dest [ 3 0 R /Fit ] /Next 21 0 R >>"},
-        {21, "<< /Title (b-one) /Parent 11 0 R /Next 22 0 R /Dest [ 16 0 R /Fit ] /Prev 12 0 R >>"},
-        {22, "<< /Title (b-two) /Parent 11 0 R /Prev 21 0 R /Dest [ 17 0 R /Fit ] >>"}}},
+       // The first file holds 12 objects and gets its form as 13: the offset is 13. Written: A's 1..8,
+       // 11, 12 and 13 (1..11), then B's page tree (12..16) and its two items (17, 18); B's outline
+       // root stays behind.
+       {{9, "<< /Type /Outlines /First 10 0 R /Last 18 0 R /Count 3 >>"},
+        {10, "<< /Title (a-one) /Parent 9 0 R /Dest [ 3 0 R /Fit ] /Next 17 0 R >>"},
+        {17, "<< /Title (b-one) /Parent 9 0 R /Next 18 0 R /Dest [ 13 0 R /Fit ] /Prev 10 0 R >>"},
+        {18, "<< /Title (b-two) /Parent 9 0 R /Prev 17 0 R /Dest [ 14 0 R /Fit ] >>"},
+        {19, "missing"}}},
   };
   for (const Case& c : cases) {
     Objects first = FirstFile("", c.firstCatalog);
@@ -271,14 +289,16 @@ TEST(MergeStreamsTest, TheSecondFormKeepsItsNamesFontsAndAppearances) {
   second[12] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
   const Joined joined = Join(FileOf(first), FileOf(second));
   ASSERT_EQ(joined.result, 1);
-  // The first file holds 13 objects: the offset is 13.
+  // The first file holds 13 objects: the offset is 13. Written: A's 1..8 and 11..13 (1..11), then
+  // of B its page tree, its fields and its fonts (12..21); B's form and catalog stay behind.
   EXPECT_EQ(
-      joined.Get(11),
-      "<< /Fields [ 12 0 R 20 0 R 21 0 R ] /DR << /Font << /Helv 13 0 R /Helv_2 24 0 R /Cour 25 0 R >> >> "
+      joined.Get(9),
+      "<< /Fields [ 10 0 R 17 0 R 18 0 R ] /DR << /Font << /Helv 11 0 R /Helv_2 20 0 R /Cour 21 0 R >> >> "
       "/DA (/Helv 0 Tf 0 g) /CO [ ] >>");
-  EXPECT_EQ(joined.Get(20), "<< /FT /Tx /T (a_3) /V (second) /DA (/Helv_2 12 Tf 0 g) >>");
-  EXPECT_EQ(joined.Get(21), "<< /FT /Tx /T (a_2) /Kids [ 23 0 R ] /DA (/Cour 10 Tf 0 g) >>");
-  EXPECT_EQ(joined.Get(23), "<< /Parent 21 0 R /DA (/Helv_2 8 Tf) /V (kid) >>");
+  EXPECT_EQ(joined.Get(17), "<< /FT /Tx /T (a_3) /V (second) /DA (/Helv_2 12 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(18), "<< /FT /Tx /T (a_2) /Kids [ 19 0 R ] /DA (/Cour 10 Tf 0 g) >>");
+  EXPECT_EQ(joined.Get(19), "<< /Parent 18 0 R /DA (/Helv_2 8 Tf) /V (kid) >>");
+  EXPECT_EQ(joined.Get(22), "missing");
 }
 
 TEST(MergeStreamsTest, InputsThatCannotBeJoinedWriteNothing) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -202,9 +203,9 @@ TEST(StagedOutputTest, WaitsForTheDiskOnlyWhereItReplacesAFile) {
   EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
 }
 
-// A batch puts replacing outputs in place a group at a time: until then each target is the old
-// file whole; afterwards the new one, in the order committed, and nothing aside is left.
-TEST(StagedOutputBatchTest, ReplacingOutputsArePlacedInOrderWhenTheBatchFinishes) {
+// A batch lands its outputs together: until Land every target is as it was (new names stay
+// free), afterwards each holds its new file, in the order committed, and nothing aside is left.
+TEST(StagedOutputBatchTest, OutputsLandTogetherInOrder) {
   testenv::ScratchDir dir;
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) testenv::WriteFile(dir / name, "old");
   TStagedOutputBatch batch;
@@ -219,62 +220,136 @@ TEST(StagedOutputBatchTest, ReplacingOutputsArePlacedInOrderWhenTheBatchFinishes
     save("a.pdf", "first");
     save("b.pdf", "second");
     save("a.pdf", "third");  // the later output of a name wins
-    save("new.pdf", "new");  // replaces nothing: in place at once
+    save("new.pdf", "new");  // replaces nothing, and waits all the same
   }
   save("c.pdf", "outside");  // no longer collected: in place at once
   EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "old");
   EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "old");
+  EXPECT_FALSE(fs::exists(dir / "new.pdf"));
   EXPECT_EQ(testenv::ReadFile(dir / "c.pdf"), "outside");
-  EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
-  EXPECT_EQ(FolderNames(dir.Path()).size(), 4u + 3u);  // three outputs wait aside
-  EXPECT_TRUE(batch.Finish().empty());
+  EXPECT_EQ(batch.Count(), 4u);
+  EXPECT_EQ(FolderNames(dir.Path()).size(), 3u + 4u);  // four outputs wait aside
+  const TStagedOutputBatch::TLanding landed = batch.Land();
+  EXPECT_EQ(landed.Placed, 4u);
+  EXPECT_TRUE(landed.Failed.empty());
   EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "third");
   EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "second");
+  EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new");
   EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "new.pdf"}));
+  EXPECT_EQ(batch.Count(), 0u);
 }
 
-TEST(StagedOutputBatchTest, AFullGroupIsPlacedAndTheRestWhenTheBatchEnds) {
-  testenv::ScratchDir dir;
-  const size_t count = TStagedOutputBatch::kGroupSize + 3;
-  for (size_t i = 0; i < count; ++i) testenv::WriteFile(dir / (std::to_string(i) + ".pdf"), "old");
-  {
-    TStagedOutputBatch batch;
-    const auto collecting = batch.Collect();
+// However many outputs wait, the batch holds a group of open files at most (a split of tens of
+// thousands of pieces stays under the limit of open files), and a batch that ends without Land,
+// or is discarded, leaves every target as it was.
+TEST(StagedOutputBatchTest, ManyOutputsWaitWithFewFilesOpenAndGoWithoutLanding) {
+  const auto openFiles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const size_t count = 4 * TStagedOutputBatch::kGroupSize + 3;
+  for (const bool discard : {false, true}) {
+    SCOPED_TRACE(discard);
+    testenv::ScratchDir dir;
+    for (size_t i = 0; i < count; i += 2) testenv::WriteFile(dir / (std::to_string(i) + ".pdf"), "old");
+    const auto before = openFiles();
+    {
+      TStagedOutputBatch batch;
+      const auto collecting = batch.Collect();
+      for (size_t i = 0; i < count; ++i) {
+        TZentaPDFStagedOutput output(W(dir / (std::to_string(i) + ".pdf")), TSyncWhenReplacing{});
+        output.Stream().WriteString("new " + std::to_string(i));
+        output.Commit();
+        EXPECT_LE(openFiles(), before + static_cast<long>(TStagedOutputBatch::kGroupSize));
+      }
+      EXPECT_EQ(batch.Count(), count);
+      if (discard) batch.Discard();
+    }
     for (size_t i = 0; i < count; ++i) {
-      TZentaPDFStagedOutput output(W(dir / (std::to_string(i) + ".pdf")), TSyncWhenReplacing{});
-      output.Stream().WriteString("new " + std::to_string(i));
-      output.Commit();
+      const fs::path file = dir / (std::to_string(i) + ".pdf");
+      if (i % 2 == 0)
+        EXPECT_EQ(testenv::ReadFile(file), "old");
+      else
+        EXPECT_FALSE(fs::exists(file));
     }
-    EXPECT_EQ(testenv::ReadFile(dir / "0.pdf"), "new 0");
-    EXPECT_EQ(testenv::ReadFile(dir / (std::to_string(count - 1) + ".pdf")), "old");
+    EXPECT_EQ(FolderNames(dir.Path()).size(), (count + 1) / 2);
   }
-  for (size_t i = 0; i < count; ++i)
-    EXPECT_EQ(testenv::ReadFile(dir / (std::to_string(i) + ".pdf")), "new " + std::to_string(i));
-  EXPECT_EQ(FolderNames(dir.Path()).size(), count);
 }
 
-TEST(StagedOutputBatchTest, AnOutputThatCannotBePlacedIsReportedAndItsTargetKept) {
+// A target that cannot be replaced when the batch lands (a folder, a file open here) stops the
+// landing before any rename: every target is as it was and nothing is left aside.
+TEST(StagedOutputBatchTest, ATargetThatCannotBeReplacedLandsNothing) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder);
+    testenv::ScratchDir dir;
+    testenv::WriteFile(dir / "first.pdf", "old");
+    testenv::WriteFile(dir / "late.pdf", "being read");
+    TStagedOutputBatch batch;
+    {
+      const auto collecting = batch.Collect();
+      for (const char* name : {"first.pdf", "late.pdf", "new.pdf"}) {
+        TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+        output.Stream().WriteString("replacement");
+        output.Commit();
+      }
+    }
+    // Changed after its output was committed, before the batch lands.
+    std::unique_ptr<TZentaPDFWideFileStream> input;
+    if (folder) {
+      fs::remove(dir / "late.pdf");
+      fs::create_directory(dir / "late.pdf");
+    } else {
+      input = OpenWideFileStream(W(dir / "late.pdf"), kOpenInput);
+    }
+    const TStagedOutputBatch::TLanding landed = batch.Land();
+    EXPECT_EQ(landed.Placed, 0u);
+    EXPECT_EQ(PathFromWide(landed.Failed), dir / "late.pdf");
+    EXPECT_EQ(testenv::ReadFile(dir / "first.pdf"), "old");
+    if (!folder) {
+      EXPECT_EQ(testenv::ReadFile(dir / "late.pdf"), "being read");
+    }
+    EXPECT_FALSE(fs::exists(dir / "new.pdf"));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"first.pdf", "late.pdf"}));
+    EXPECT_EQ(batch.Land().Placed, 0u);  // nothing is left to land
+  }
+}
+
+// The file aside is private (0600) from its creation, so that nobody else can open it while it is
+// written and keep reading it; complete, it takes the replaced file's mode, or a new file's.
+TEST(StagedOutputTest, TheFileAsideIsPrivateUntilComplete) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
   testenv::ScratchDir dir;
-  testenv::WriteFile(dir / "in-use.pdf", "being read");
-  testenv::WriteFile(dir / "free.pdf", "old");
-  TStagedOutputBatch batch;
-  {
-    const auto collecting = batch.Collect();
-    for (const char* name : {"in-use.pdf", "free.pdf"}) {
-      TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
-      output.Stream().WriteString("replacement");
-      output.Commit();
+  testenv::WriteFile(dir / "shared.pdf", "old");
+  fs::permissions(dir / "shared.pdf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+  const auto modeOf = [](const fs::path& File) {
+    struct stat info {};
+    EXPECT_EQ(::stat(File.c_str(), &info), 0) << File;
+    return info.st_mode & 07777;
+  };
+  const struct {
+    const char* name;
+    mode_t complete;
+  } cases[] = {{"shared.pdf", 0644}, {"new.pdf", 0666 & ~mask}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool batched : {false, true}) {
+      TStagedOutputBatch batch;
+      TZentaPDFStagedOutput output(W(dir / c.name), TSyncWhenReplacing{});
+      const fs::path aside = PathFromWide(output.TemporaryFileName());
+      output.Stream().WriteString("new");
+      EXPECT_EQ(modeOf(aside), 0600u);
+      if (batched) {
+        const auto collecting = batch.Collect();
+        output.Commit();
+        EXPECT_EQ(modeOf(aside), c.complete);  // complete, waiting to land
+        EXPECT_EQ(batch.Land().Placed, 1u);
+      } else {
+        output.Commit();
+      }
+      EXPECT_EQ(modeOf(dir / c.name), c.complete);
     }
   }
-  // Opened after its output was committed, before the batch placed it.
-  const auto input = OpenWideFileStream(W(dir / "in-use.pdf"), kOpenInput);
-  const std::vector<WideString> failed = batch.Finish();
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(PathFromWide(failed[0]), dir / "in-use.pdf");
-  EXPECT_EQ(testenv::ReadFile(dir / "in-use.pdf"), "being read");
-  EXPECT_EQ(testenv::ReadFile(dir / "free.pdf"), "replacement");
-  EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"free.pdf", "in-use.pdf"}));
-  EXPECT_TRUE(batch.Finish().empty());  // reported once
 }
 
 TEST(StagedOutputTest, MissingFolderFailsBeforeAnythingIsWritten) {

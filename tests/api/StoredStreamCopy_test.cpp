@@ -49,7 +49,8 @@ struct StreamCase {
   bool longDictionary = false;  // longer than the first read of an object's text
 };
 
-// Catalog 1, pages 2, page 3; the streams from 10 on, hung on the catalog so that a split keeps them.
+// Catalog 1, pages 2, page 3; the streams from 10 on, hung on the page so that a split and every
+// copy a join makes keep them.
 std::string StreamFile(const std::vector<StreamCase>& cases) {
   testfiles::TestPdf pdf;
   std::string extra;
@@ -69,9 +70,9 @@ std::string StreamFile(const std::vector<StreamCase>& cases) {
     pdf.Object(number, "<< /Length " + length + padding + " >>\nstream\n" +
                            NoiseBytes(c.size, static_cast<uint32_t>(i + 1)) + c.beforeEnd + "endstream");
   }
-  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Extra [" + extra + "] >>");
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Extra [" + extra + "] >>");
   for (const auto& [number, text] : lengths) pdf.Object(number, text);
   pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 200 /Root 1 0 R"));
   return pdf.bytes;
@@ -83,11 +84,12 @@ std::string RawData(const fs::path& file, int32_t number) {
       .out;
 }
 
-// The numbers of the catalog's /Extra streams in a written file, which numbers its objects afresh
+// The numbers of the first page's /Extra streams in a written file, which numbers its objects afresh
 // (0 for each one qpdf does not find).
 std::vector<int32_t> ExtraStreamNumbers(const fs::path& file, size_t Count) {
-  const pdforacle::QpdfObjectView view(file, {"qpdf"});
-  const testjson::Json* extra = view.Get(view.Catalog(), "/Extra");
+  const pdforacle::QpdfObjectView view(file, {"qpdf", "pages"});
+  const testjson::Json* extra =
+      view.PageObjects().empty() ? nullptr : view.Get(view.Object(view.PageObjects()[0]), "/Extra");
   std::vector<int32_t> numbers(Count, 0);
   for (size_t i = 0; extra != nullptr && i < Count && i < extra->items.size(); ++i)
     numbers[i] = std::stoi(extra->items[i].text);

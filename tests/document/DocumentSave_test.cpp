@@ -110,9 +110,12 @@ TEST(DocumentSaveTest, NewObjectsNumberOnFromTheLargestNumberEverHeld) {
   EXPECT_EQ(generation, 0);
   EXPECT_NE(doc.FindObj(44), nullptr);
   doc.GetRootDict()->Add("Last", doc.Structure().NewIndirectRef(44, 0));
-  // The file numbers what it writes afresh: the catalog, the page tree and object 44.
+  // The file numbers what it writes afresh: the catalog, the page tree and object 44; the deleted
+  // 41 that the catalog still names is a free entry within /Size.
   const std::string saved = doc.SaveToString();
-  EXPECT_NE(TrailerOf(saved).find("/Size 4"), std::string::npos) << TrailerOf(saved);
+  EXPECT_NE(TrailerOf(saved).find("/Size 5"), std::string::npos) << TrailerOf(saved);
+  EXPECT_NE(saved.find("/Named[4 0 R]"), std::string::npos) << saved;
+  EXPECT_TRUE(TableOf(saved).ends_with("0000000000 00001 f \n")) << TableOf(saved);
   EXPECT_NE(saved.find("/Last 3 0 R"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\n3 0 obj\nnull\nendobj\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("(gone)"), std::string::npos);

@@ -47,8 +47,10 @@ std::string JsonStringText(const Json& value) {
   return zenta::Utf8FromWide(zenta::DecodeTextString(JsonStringBytes(value)));
 }
 
-QpdfObjectView::QpdfObjectView(const std::filesystem::path& file, const std::vector<std::string>& keys) {
+QpdfObjectView::QpdfObjectView(const std::filesystem::path& file, const std::vector<std::string>& keys,
+                               const std::string& password) {
   std::vector<std::string> argv = {"qpdf", "--json=2", "--json-stream-data=none"};
+  if (!password.empty()) argv.push_back("--password=" + password);
   for (const auto& key : keys) argv.push_back("--json-key=" + key);
   argv.push_back(file.string());
   const ToolRun run = RunExpecting(argv, {0, 3});  // 3: qpdf warned about the file
@@ -74,6 +76,53 @@ QpdfObjectView::QpdfObjectView(const std::filesystem::path& file, const std::vec
         pageObjects_.push_back(object->text);
         pageNumbers_.emplace(object->text, static_cast<int>(pageObjects_.size()));
       }
+}
+
+std::vector<std::string> QpdfObjectView::ReachFaults(bool everyReached) const {
+  std::vector<std::string> faults;
+  const auto fault = [&faults](const std::string& Text) {
+    if (faults.size() < 8) faults.push_back(Text);
+  };
+  const Json* size = trailer_ == nullptr ? nullptr : trailer_->Find("/Size");
+  if (size == nullptr || size->type != Json::jNumber) {
+    fault("the trailer has no /Size");
+    return faults;
+  }
+  const long long limit = std::stoll(size->text);
+  const auto number = [](const std::string& Reference) { return std::stoll(Reference); };
+  const Json* qpdf = root_.Find("qpdf");
+  const Json* header = qpdf != nullptr && !qpdf->items.empty() ? &qpdf->items[0] : nullptr;
+  if (const Json* largest = header == nullptr ? nullptr : header->Find("maxobjectid");
+      largest != nullptr && std::stoll(largest->text) >= limit)
+    fault("qpdf meets object " + largest->text + ", /Size is " + size->text);
+  // Every reference met from the trailer, and every reference any object holds.
+  std::unordered_set<std::string> reached;
+  std::vector<const Json*> pending{trailer_};
+  while (!pending.empty()) {
+    const Json* value = pending.back();
+    pending.pop_back();
+    if (IsReference(*value)) {
+      if (reached.insert(value->text).second)
+        if (auto object = objects_.find(value->text); object != objects_.end())
+          pending.push_back(object->second);
+      continue;
+    }
+    for (const Json& item : value->items) pending.push_back(&item);
+    for (const auto& [key, member] : value->members) pending.push_back(&member);
+  }
+  for (const auto& [reference, value] : objects_) {
+    if (number(reference) >= limit) fault("object " + reference + " at or past /Size " + size->text);
+    if (const Json* type = value->Find("/Type");
+        type != nullptr && (type->text == "/ObjStm" || type->text == "/XRef"))
+      fault("object " + reference + " is " + type->text);
+    // A free entry that a dictionary names shows as a null object named nowhere (qpdf leaves out
+    // a dictionary's null values): a null object is no fault.
+    if (everyReached && !reached.contains(reference) && value->type != Json::jNull)
+      fault("object " + reference + " is not reached from the trailer");
+  }
+  for (const std::string& reference : reached)
+    if (number(reference) >= limit) fault("reference " + reference + " at or past /Size " + size->text);
+  return faults;
 }
 
 const Json* QpdfObjectView::Resolve(const Json* value) const {

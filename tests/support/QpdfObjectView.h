@@ -21,8 +21,10 @@ class QpdfObjectView {
  public:
   using Json = testjson::Json;
 
-  // keys: the --json-key sections to ask for ("qpdf" for the objects, "pages", "acroform"...).
-  QpdfObjectView(const std::filesystem::path& file, const std::vector<std::string>& keys);
+  // keys: the --json-key sections to ask for ("qpdf" for the objects, "pages", "acroform"...);
+  // password: of a protected file.
+  QpdfObjectView(const std::filesystem::path& file, const std::vector<std::string>& keys,
+                 const std::string& password = "");
   QpdfObjectView(const QpdfObjectView&) = delete;
   QpdfObjectView& operator=(const QpdfObjectView&) = delete;
 
@@ -36,6 +38,12 @@ class QpdfObjectView {
   const Json* Get(const Json* dictionary, const std::string& key) const;
   const Json* Object(const std::string& reference) const;
   const Json* Catalog() const { return Get(trailer_, "/Root"); }
+
+  // What the file breaks of the rules every output of the engine keeps, one line per fault (the
+  // first few): every reference names a number below /Size (qpdf's largest object number too),
+  // no object is an object or cross-reference stream, and (with everyReached) the trailer reaches
+  // every object but null ones (which is how a free entry shows). Needs the "qpdf" key.
+  std::vector<std::string> ReachFaults(bool everyReached = true) const;
 
   // The page (from 1) a destination leads to: an explicit array, a string of the /Names /Dests
   // tree, a name of the catalog's /Dests, a dictionary holding one under /D; 0 for none.

@@ -1,5 +1,8 @@
 #include "engine/content/images/TPDFImage.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/content/images/BMPHeaderReader.h"
 #include "engine/content/images/JPEGHeaderReader.h"
 #include "engine/content/images/PNGHeaderReader.h"
@@ -7,6 +10,26 @@
 #include "engine/syntax/PDFObjects.h"
 
 namespace zenta {
+namespace {
+
+// What a JPEG whose frame PDF readers cannot decode is.
+std::string JPEGFrameKind(const TJPEGHeaderInfo& Info) {
+  if (Info.BitsPerComponent == 0) return "a lossless, hierarchical or arithmetic-coded JPEG";
+  if (Info.BitsPerComponent != 8) return "a " + std::to_string(Info.BitsPerComponent) + "-bit JPEG";
+  if (Info.Components != 1 && Info.Components != 3 && Info.Components != 4)
+    return "a JPEG of " + std::to_string(Info.Components) + " colour components";
+  return "a JPEG whose height comes after its first scan";
+}
+
+// What a BMP the engine does not build is.
+std::string BitmapKind(const TBMPHeaderInfo& Info) {
+  const int32_t bits = Info.BitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    return "a " + std::to_string(bits) + "-bit BMP";
+  return Info.Compression == 1 || Info.Compression == 2 ? "a run-length compressed BMP" : "a compressed BMP";
+}
+
+}  // namespace
 
 bool TPDFImage::NewImageFromStream(TStream& InStream, int32_t Options) {
   InStream.SetPosition(0);
@@ -20,16 +43,20 @@ bool TPDFImage::NewImageFromString(std::string_view Data, int32_t Options) {
   switch (DetectImageType(Data)) {
     case TPDFImageType::itJPEG: {
       const TJPEGHeaderInfo info = ReadJPEGInfo(Data);
+      if (info.Refusal == TImageRefusal::irUnsupportedFrame) return Refuse(info.Refusal, JPEGFrameKind(info));
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildJPEGImage(Data, info);
     }
     case TPDFImageType::itPNG: {
       const TPNGHeaderInfo info = ReadPNGInfo(Data);
+      if (info.Refusal == TImageRefusal::irUnsupportedFormat && info.Interlaced)
+        return Refuse(info.Refusal, "an interlaced PNG");
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildPNGImage(Data, info);
     }
     case TPDFImageType::itBMP: {
       const TBMPHeaderInfo info = ReadBMPInfo(Data);
+      if (info.Refusal == TImageRefusal::irUnsupportedFormat) return Refuse(info.Refusal, BitmapKind(info));
       if (info.Refusal != TImageRefusal::irNone) return Refuse(info.Refusal);
       return BuildBitmapImage(Data, info);
     }
@@ -37,15 +64,37 @@ bool TPDFImage::NewImageFromString(std::string_view Data, int32_t Options) {
       return BuildTIFFImage(Data, Options);
     case TPDFImageType::itUnknown:
       return Refuse(TImageRefusal::irNotAPicture);
-    default:
+    case TPDFImageType::itGIF:
       // GIF and metafiles need decoders the engine does not have.
-      return Refuse(TImageRefusal::irUnsupportedFormat);
+      return Refuse(TImageRefusal::irUnsupportedFormat, "a GIF picture");
+    default:
+      return Refuse(TImageRefusal::irUnsupportedFormat, "a metafile");
   }
 }
 
-bool TPDFImage::Refuse(TImageRefusal Reason) {
+bool TPDFImage::Refuse(TImageRefusal Reason, std::string What) {
   FRefusal = Reason;
+  FRefusalWhat = std::move(What);
   return false;
+}
+
+std::string TPDFImage::RefusalText() const {
+  if (!FRefusalWhat.empty()) return "is " + FRefusalWhat + ", which the engine does not take";
+  switch (FRefusal) {
+    case TImageRefusal::irNone:
+      return {};
+    case TImageRefusal::irNotAPicture:
+      return "is not a JPEG, PNG, BMP or TIFF picture";
+    case TImageRefusal::irTruncated:
+      return "is cut short";
+    case TImageRefusal::irTooLarge:
+      return "has more pixels than the engine takes";
+    case TImageRefusal::irDamaged:
+      return "is damaged";
+    default:
+      return "is a kind of picture the engine does not take (" + std::string(ImageRefusalText(FRefusal)) +
+             ")";
+  }
 }
 
 void TPDFImage::KeepData(std::string_view Data) {

@@ -46,6 +46,9 @@ class TPDFImage {
   bool NewImageFromStream(TStream& InStream, int32_t Options);
   bool NewImageFromString(std::string_view Data, int32_t Options);
   TImageRefusal Refusal() const { return FRefusal; }
+  // Why the picture was refused, as the rest of a sentence about it: "is an interlaced PNG, which
+  // the engine does not take", "is not a JPEG, PNG, BMP or TIFF picture"; empty when it was not.
+  std::string RefusalText() const;
 
   // Stencil mask: /ImageMask true, no /Mask or /SMask, one bit or none given, a plain /Decode,
   // no colour-space name. Soft mask: a grey image that is no mask itself and has none.
@@ -78,7 +81,9 @@ class TPDFImage {
   std::string FNoEmbedFontList;
 
  private:
-  bool Refuse(TImageRefusal Reason);
+  // Refused for Reason; What names the kind of picture a variant the engine does not build is
+  // ("an interlaced PNG").
+  bool Refuse(TImageRefusal Reason, std::string What = {});
   void KeepData(std::string_view Data);
   // Numbers Obj through the arena's new-object event and returns a new reference to it.
   TPDFIndRef* Register(TPDFObject* Obj);
@@ -102,6 +107,7 @@ class TPDFImage {
                          const std::vector<TPDFIndRef*>& Images);
 
   TImageRefusal FRefusal = TImageRefusal::irNone;
+  std::string FRefusalWhat;
 };
 
 }  // namespace zenta

@@ -3,6 +3,8 @@
 // A page of several strips or tiles becomes a form that draws each at its place and is scaled to
 // the unit square like every image. Pages that need pixel decoding are not built.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "engine/content/images/JPEGHeaderReader.h"
 #include "engine/content/images/TPDFImage.h"
@@ -92,11 +94,17 @@ TImageRefusal CutPieces(const TTIFFPage& Page, std::vector<TPiece>& Pieces) {
   return TImageRefusal::irNone;
 }
 
-TImageRefusal CheckJPEGStrips(std::vector<TPiece>& Pieces) {
+constexpr const char* kOldStyleJPEG = "a TIFF of old-style JPEG compression";
+
+// Why the page's strips cannot be used (What names a kind the engine does not build), or irNone.
+TImageRefusal CheckJPEGStrips(std::vector<TPiece>& Pieces, std::string& What) {
   for (TPiece& piece : Pieces) {
     const TJPEGHeaderInfo info = ReadJPEGInfo(piece.Data);
     // Old-style JPEG pages hold no whole JPEG pictures in their strips.
-    if (info.Refusal == TImageRefusal::irNotAPicture) return TImageRefusal::irUnsupportedFormat;
+    if (info.Refusal == TImageRefusal::irNotAPicture) {
+      What = kOldStyleJPEG;
+      return TImageRefusal::irUnsupportedFormat;
+    }
     if (info.Refusal != TImageRefusal::irNone) return info.Refusal;
     piece.Width = info.Width;
     piece.Height = info.Height;
@@ -104,18 +112,25 @@ TImageRefusal CheckJPEGStrips(std::vector<TPiece>& Pieces) {
   return TImageRefusal::irNone;
 }
 
-TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces) {
+TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& Pieces, std::string& What) {
   const int32_t components = Components(Page.PhotometricInterpretation);
   const int32_t bits = SampleBits(Page);
+  const auto refuse = [&What](std::string Kind) {
+    What = std::move(Kind);
+    return TImageRefusal::irUnsupportedFormat;
+  };
   // Extra samples (alpha) and sample sizes PDF images do not have cannot be drawn as stored.
-  if (components == 0 || Page.SamplesPerPixel != components) return TImageRefusal::irUnsupportedFormat;
-  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return TImageRefusal::irUnsupportedFormat;
-  if (IsFax(Page.Compression) && components != 1) return TImageRefusal::irUnsupportedFormat;
+  if (components == 0) return refuse("a TIFF of a colour model PDF images do not have");
+  if (Page.SamplesPerPixel != components) return refuse("a TIFF with extra samples (such as alpha)");
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8)
+    return refuse("a " + std::to_string(bits) + "-bit TIFF");
+  if (IsFax(Page.Compression) && components != 1) return refuse("a colour fax TIFF");
   const bool codedRows = Page.Compression == TC::ttComp || Page.Compression == TC::ttDeflate;
-  if (Page.Predictor != 1 && !(codedRows && Page.Predictor == 2)) return TImageRefusal::irUnsupportedFormat;
+  if (Page.Predictor != 1 && !(codedRows && Page.Predictor == 2))
+    return refuse("a TIFF with a predictor PDF filters do not have");
   if (Page.FillOrder == 2) {
     // Bytes filled from their lowest bit: turned around, as TIFF readers do before decoding.
-    if (codedRows) return TImageRefusal::irUnsupportedFormat;
+    if (codedRows) return refuse("a TIFF of compressed rows filled from their lowest bit");
     for (TPiece& piece : Pieces)
       for (char& byte : piece.Data) byte = static_cast<char>(ReversedBits(static_cast<uint8_t>(byte)));
   }
@@ -134,7 +149,7 @@ TImageRefusal CheckStoredStrips(const TTIFFPage& Page, std::vector<TTIFFPiece>& 
 
 bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
   // Rasterising a page (a negative option) needs a renderer the engine does not have.
-  if (Options < 0) return Refuse(TImageRefusal::irUnsupportedFormat);
+  if (Options < 0) return Refuse(TImageRefusal::irUnsupportedFormat, "a TIFF page to rasterise");
   TPDFTIFF tiff;
   tiff.LoadFromString(Data, -1);
   TTIFFPage page;
@@ -143,17 +158,18 @@ bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
   if (page.Width <= 0 || page.Height <= 0) return Refuse(TImageRefusal::irDamaged);
   if (uint64_t{static_cast<uint32_t>(page.Width)} * static_cast<uint32_t>(page.Height) > kMaxImagePixels)
     return Refuse(TImageRefusal::irTooLarge);
-  if (tiff.HasJPEGTags() ||
-      (page.PlanarConfiguration == TTIFFPlanarConfiguration::pcPlanar && page.SamplesPerPixel > 1))
-    return Refuse(TImageRefusal::irUnsupportedFormat);
+  if (tiff.HasJPEGTags()) return Refuse(TImageRefusal::irUnsupportedFormat, kOldStyleJPEG);
+  if (page.PlanarConfiguration == TTIFFPlanarConfiguration::pcPlanar && page.SamplesPerPixel > 1)
+    return Refuse(TImageRefusal::irUnsupportedFormat, "a TIFF of separate colour planes");
 
   std::vector<TPiece> pieces;
   const TImageRefusal cut = CutPieces(page, pieces);
   if (cut != TImageRefusal::irNone) return Refuse(cut);
   TImageRefusal refusal;
+  std::string what;
   switch (page.Compression) {
     case TC::ttJPEG:
-      refusal = CheckJPEGStrips(pieces);
+      refusal = CheckJPEGStrips(pieces, what);
       break;
     case TC::ttPackbits:
     case TC::ttNone:
@@ -162,12 +178,13 @@ bool TPDFImage::BuildTIFFImage(std::string_view Data, int32_t Options) {
     case TC::ttCCITT32d:
     case TC::ttComp:
     case TC::ttDeflate:
-      refusal = CheckStoredStrips(page, pieces);
+      refusal = CheckStoredStrips(page, pieces, what);
       break;
     default:
       refusal = TImageRefusal::irUnsupportedFormat;
+      what = "a TIFF of a compression PDF filters do not have";
   }
-  if (refusal != TImageRefusal::irNone) return Refuse(refusal);
+  if (refusal != TImageRefusal::irNone) return Refuse(refusal, std::move(what));
   if (page.Compression == TC::ttPackbits && !page.StripsAreTiles) {
     // The rows of every strip are packed one by one, so the strips join into one run-length image.
     TPiece whole{"", 0, 0, page.Width, page.Height};

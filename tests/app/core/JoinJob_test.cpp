@@ -11,7 +11,9 @@
 
 #include "app/core/RunFolder.h"
 #include "app/wrapper/TPDFLibrary.h"
+#include "tests/api/ApiTestSupport.h"
 #include "tests/app/ScopedEnvironment.h"
+#include "tests/app/core/OpenToOthers.h"
 #include "tests/app/core/SavedOutputs.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -70,12 +72,13 @@ class JoinJobTest : public ::testing::Test {
     };
     return naming;
   }
-  // Nothing of a run is left: no decrypted copy, no output aside.
+  // Nothing of a run is left: no decrypted copy, no output aside (nothing hidden in the output
+  // folder).
   void ExpectNothingLeft() {
     for (const auto& entry : fs::recursive_directory_iterator(FDir / "runtime"))
       EXPECT_TRUE(entry.is_directory()) << entry.path();
     for (const auto& entry : fs::directory_iterator(FDir / "out"))
-      EXPECT_EQ(entry.path().filename().string().rfind(".Folivane", 0), std::string::npos) << entry.path();
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     if (!FProtectedBytes.empty()) {
       EXPECT_EQ(testenv::ReadFile(FDir / "b.pdf"), FProtectedBytes);
     }
@@ -270,6 +273,88 @@ TEST_F(JoinJobTest, FailuresLeaveNothingHalfMade) {
   EXPECT_EQ(testenv::ReadFile(target), "the old target");
   ExpectNothingLeft();
   EXPECT_EQ(fs::exists(FDir / "default"), false);
+}
+
+// A protected input joined and finished with information and new protection: at every moment the
+// job lets the window in (its progress, its questions whether to go on), no file in the output
+// folder that others could read holds the plain pages; and nothing is left after the run, whether
+// it ends done, cancelled, or with a finishing refused.
+TEST_F(JoinJobTest, NothingOthersCanReadLiesBesideTheOutput) {
+  REQUIRE_FIXTURE_TOOLS();
+  MakeInputs();
+  const fs::path out = FDir / "out";
+  int looks = 0;
+  const auto look = [&] {
+    ++looks;
+    const std::vector<std::string> open = staged::OpenToOthers(out);
+    EXPECT_TRUE(open.empty()) << open.front();
+  };
+  FinishSettings refused = TextWatermarkAndAes();
+  refused.values.textWatermark = false;
+  refused.values.imageWatermark = true;
+  refused.picture = "\xFF\xD8 not a JPEG";
+  const struct {
+    const char* what;
+    FinishSettings finish;
+    int cancelAt;  // the question answered with a cancel; 0 for none
+    JobOutcome outcome;
+  } runs[] = {
+      {"done", TextWatermarkAndAes(), 0, JobOutcome::Done},
+      {"cancelled while finishing", TextWatermarkAndAes(), 8, JobOutcome::Cancelled},
+      {"finishing refused", refused, 0, JobOutcome::Stopped},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    looks = 0;
+    int asked = 0;
+    Messages messages;
+    JobHooks hooks = messages.Hooks([&] {
+      look();
+      return ++asked == run.cancelAt;
+    });
+    hooks.progress = [&](int) { look(); };
+    std::string joined;
+    EXPECT_EQ(RunJoinJob(FLibrary, Rows(), Naming(out.string()), run.finish, hooks, &joined), run.outcome);
+    EXPECT_GT(looks, 10);
+    EXPECT_GE(asked, run.cancelAt);
+    look();
+    if (run.outcome == JobOutcome::Done) {
+      EXPECT_EQ(RunTool({"qpdf", "--requires-password", joined}).exitCode, 0);
+      EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    } else {
+      EXPECT_TRUE(fs::is_empty(out));
+    }
+    ExpectNothingLeft();
+  }
+}
+
+// A join that fails late, as on a full disk (here a limit on the size of files, which fails the
+// same writes), says the system's reason after the words every failed join says.
+TEST_F(JoinJobTest, ALateFailureSaysTheSystemsReason) {
+  REQUIRE_FIXTURE_TOOLS();
+  MakeInputs();
+  FinishSettings info;
+  info.values.addInfo = true;
+  info.values.title = "Too big";
+  const std::string target = (FDir / "out" / "target.pdf").string();
+  testenv::WriteFile(target, "the old target");
+  // The plain inputs fit under the limit, their join does not.
+  const std::vector<JoinRow> rows = {Rows()[0], Rows()[2]};
+  const auto limit = static_cast<rlim_t>(std::max(fs::file_size(rows[0].path), fs::file_size(rows[1].path)));
+  for (const FinishSettings& finish : {FinishSettings(), info}) {
+    Messages messages;
+    JobOutcome outcome;
+    {
+      const zenta::apitest::FileSizeCap cap(limit);
+      outcome = RunJoinJob(FLibrary, rows, Naming(target), finish, messages.Hooks());
+    }
+    EXPECT_EQ(outcome, JobOutcome::Stopped);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Merging files failed! File too large."});
+    EXPECT_EQ(testenv::ReadFile(target), "the old target");
+    ExpectNothingLeft();
+  }
 }
 
 TEST_F(JoinJobTest, TextOutsideTheCodePageComesFromAFaceThatHasIt) {

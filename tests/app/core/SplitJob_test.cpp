@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "app/wrapper/TPDFLibrary.h"
 #include "engine/base/WideText.h"
 #include "tests/app/ScopedEnvironment.h"
+#include "tests/app/core/OpenToOthers.h"
 #include "tests/app/core/SavedOutputs.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -73,9 +75,10 @@ class SplitJobTest : public ::testing::Test {
     return finish;
   }
   std::string Out(const std::string& Name) const { return (FDir / "out" / Name).string(); }
+  // Nothing hidden in the output folder, no plain copy in the run's folder.
   void ExpectNothingAside() const {
     for (const auto& entry : fs::directory_iterator(FDir / "out"))
-      EXPECT_NE(entry.path().filename().string().rfind(".Folivane", 0), 0u) << entry.path();
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     for (const auto& entry : fs::recursive_directory_iterator(FDir / "runtime"))
       EXPECT_TRUE(entry.is_directory()) << entry.path();
   }
@@ -339,15 +342,10 @@ TEST_F(SplitJobTest, FailuresAndCancel) {
                   {.source = source, .password = {}, .mode = SplitMode::Every, .everyPages = 1, .ranges = {}},
                   Naming(0), FinishSettings(), recorder.Hooks([&] { return ++asked > 12; }), &outputs),
       JobOutcome::Cancelled);
-  EXPECT_FALSE(outputs.empty());
-  EXPECT_LT(outputs.size(), 20u);
-  size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(FDir / "out")) {
-    (void)entry;
-    ++files;
-  }
-  EXPECT_EQ(files, outputs.size());  // finished outputs stay, the one being written is gone
-  for (const std::string& out : outputs) EXPECT_TRUE(pdforacle::QpdfCheck(out).ok);
+  EXPECT_EQ(asked, 13);
+  // The pieces written before the cancel are gone with it: a cancel saves nothing.
+  EXPECT_TRUE(outputs.empty());
+  EXPECT_TRUE(fs::is_empty(FDir / "out"));
   EXPECT_TRUE(recorder.messages.empty());
 
   // The output is the source.
@@ -509,6 +507,164 @@ TEST_F(SplitJobTest, AFailedRunLeavesTheFilesItWasToReplace) {
     EXPECT_EQ(testenv::ReadFile(Out("piece.pdf")), old);
     EXPECT_EQ(testenv::ReadFile(Out("folder/kept.txt")), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(FDir / "out"), fs::directory_iterator()), 3);
+  }
+}
+
+// A split that stops, wherever it stops, replaces no file: the pieces land together once all are
+// written, or none does, and the message says so. Each road: written once, or finished.
+TEST_F(SplitJobTest, AFailedSplitReplacesNothing) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 6}, FDir / "six.pdf");
+  pdffixture::WritePdf({.name = "Src", .pages = 3}, FDir / "three.pdf");
+  pdffixture::WritePdf({.name = "Old", .pages = 1}, FDir / "old.pdf");
+  const std::string old = testenv::ReadFile(FDir / "old.pdf");
+  FinishSettings info;
+  info.values.addInfo = true;
+  info.values.title = "Piece";
+  NamingContext naming;
+  naming.givenName = [&](const std::string& Range) { return Out("piece-" + Range + ".pdf"); };
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FDir / "out"))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  for (const auto& [road, finish] : {std::pair{"written once", FinishSettings()}, {"finished", info}}) {
+    SCOPED_TRACE(road);
+    {
+      // A later piece's name is taken by a folder.
+      fs::remove_all(FDir / "out");
+      fs::create_directories(FDir / "out" / "piece-3-3.pdf");
+      testenv::WriteFile(Out("piece-1-1.pdf"), old);
+      testenv::WriteFile(Out("piece-2-2.pdf"), old);
+      Recorder recorder;
+      std::vector<std::string> outputs;
+      EXPECT_EQ(RunSplitJob(FLibrary, {.source = (FDir / "six.pdf").string(), .mode = SplitMode::Every},
+                            naming, finish, recorder.Hooks(), &outputs),
+                JobOutcome::Stopped);
+      EXPECT_EQ(recorder.messages, std::vector<std::string>{"The output \"" + Out("piece-3-3.pdf") +
+                                                            "\" cannot be written. The 2 files split before "
+                                                            "it were not saved."});
+      EXPECT_TRUE(outputs.empty());
+      EXPECT_EQ(testenv::ReadFile(Out("piece-1-1.pdf")), old);
+      EXPECT_EQ(testenv::ReadFile(Out("piece-2-2.pdf")), old);
+      EXPECT_EQ(listing(), (std::set<std::string>{"piece-1-1.pdf", "piece-2-2.pdf", "piece-3-3.pdf"}));
+    }
+    {
+      // The source shrank after its pages were counted (the window counted six).
+      fs::remove_all(FDir / "out");
+      fs::create_directories(FDir / "out");
+      testenv::WriteFile(Out("piece-1-2.pdf"), old);
+      const std::string source = (FDir / "shrunk.pdf").string();
+      fs::copy_file(FDir / "three.pdf", source, fs::copy_options::overwrite_existing);
+      Recorder recorder;
+      std::vector<std::string> outputs;
+      EXPECT_EQ(
+          RunSplitJob(FLibrary, {.source = source, .mode = SplitMode::Every, .everyPages = 2, .pages = 6},
+                      naming, finish, recorder.Hooks(), &outputs),
+          JobOutcome::Stopped);
+      EXPECT_EQ(recorder.messages,
+                std::vector<std::string>{"\"" + source +
+                                         "\" changed while it was split: its pages 5-6 are gone. The 2 "
+                                         "files split before it were not saved."});
+      EXPECT_TRUE(outputs.empty());
+      EXPECT_EQ(testenv::ReadFile(Out("piece-1-2.pdf")), old);
+      EXPECT_EQ(listing(), std::set<std::string>{"piece-1-2.pdf"});
+    }
+    {
+      // A name taken by a folder after its piece was written, before the pieces land.
+      fs::remove_all(FDir / "out");
+      fs::create_directories(FDir / "out");
+      testenv::WriteFile(Out("piece-2-2.pdf"), old);
+      int asked = 0;
+      Recorder recorder;
+      std::vector<std::string> outputs;
+      EXPECT_EQ(RunSplitJob(FLibrary, {.source = (FDir / "three.pdf").string(), .mode = SplitMode::Every},
+                            naming, finish, recorder.Hooks([&] {
+                              if (++asked == 3) fs::create_directory(Out("piece-1-1.pdf"));
+                              return false;
+                            }),
+                            &outputs),
+                JobOutcome::Stopped);
+      EXPECT_EQ(recorder.messages, std::vector<std::string>{"The output \"" + Out("piece-1-1.pdf") +
+                                                            "\" cannot be written; no file of the split "
+                                                            "was saved."});
+      EXPECT_TRUE(outputs.empty());
+      EXPECT_EQ(testenv::ReadFile(Out("piece-2-2.pdf")), old);
+      EXPECT_EQ(listing(), (std::set<std::string>{"piece-1-1.pdf", "piece-2-2.pdf"}));
+    }
+  }
+  ExpectNothingAside();
+}
+
+// A protected source split and finished with information and new protection: at every moment the
+// job lets the window in (its progress, its questions whether to go on), no file in the output
+// folder that others could read holds the plain pages; and nothing is left after the run, whether
+// it ends done, cancelled, or with a finishing refused.
+TEST_F(SplitJobTest, NothingOthersCanReadLiesBesideTheOutputs) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Sec", .pages = 5}, FDir / "plain.pdf");
+  const std::string source = (FDir / "aes128.pdf").string();
+  RunExpecting(
+      {"qpdf", "--encrypt", "open", "own", "128", "--use-aes=y", "--", (FDir / "plain.pdf").string(), source},
+      {0});
+  FinishSettings protect = Finish();
+  SettingsValues& v = protect.values;
+  v.enabledPassword = v.requireOpenPassword = v.requirePermissionPassword = true;
+  v.openPassword = v.repeatOpenPassword = "new user";
+  v.permissionPassword = v.repeatPermissionPassword = "new owner";
+  v.algorithm = kAlgorithmAES128;
+  FinishSettings refused = protect;
+  refused.values.textWatermark = false;
+  refused.values.imageWatermark = true;
+  refused.picture = "\xFF\xD8 not a JPEG";
+  const fs::path out = FDir / "out";
+  int looks = 0;
+  const auto look = [&] {
+    ++looks;
+    const std::vector<std::string> open = staged::OpenToOthers(out);
+    EXPECT_TRUE(open.empty()) << open.front();
+  };
+  const struct {
+    const char* what;
+    SplitMode mode;
+    FinishSettings finish;
+    int cancelAt;  // the question answered with a cancel; 0 for none
+    JobOutcome outcome;
+    size_t outputs;
+  } runs[] = {
+      {"every 2 pages", SplitMode::Every, protect, 0, JobOutcome::Done, 3},
+      {"extracted", SplitMode::Extract, protect, 0, JobOutcome::Done, 1},
+      {"every 2 pages, cancelled", SplitMode::Every, protect, 6, JobOutcome::Cancelled, 0},
+      {"every 2 pages, finishing refused", SplitMode::Every, refused, 0, JobOutcome::Stopped, 0},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    looks = 0;
+    int asked = 0;
+    Recorder recorder;
+    JobHooks hooks = recorder.Hooks([&] {
+      look();
+      return ++asked == run.cancelAt;
+    });
+    hooks.progress = [&](int) { look(); };
+    std::vector<std::string> outputs;
+    EXPECT_EQ(
+        RunSplitJob(
+            FLibrary,
+            {.source = source, .password = "open", .mode = run.mode, .everyPages = 2, .ranges = {{2, 4}}},
+            Naming(0), run.finish, hooks, &outputs),
+        run.outcome);
+    EXPECT_GE(looks, 3);
+    look();
+    EXPECT_EQ(outputs.size(), run.outputs);
+    for (const std::string& output : outputs)
+      EXPECT_EQ(RunTool({"qpdf", "--check", "--password=new user", output}).exitCode, 0) << output;
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+              run.outputs);
+    ExpectNothingAside();
   }
 }
 

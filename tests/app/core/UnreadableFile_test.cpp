@@ -95,7 +95,7 @@ TEST(UnreadableFileTest, EachCauseIsToldApartAndNamed) {
     }
   }
   // The password's case comes from the engine's code, whatever the file.
-  EXPECT_EQ(UnreadableReason((dir / "locked.pdf").string(), kPasswordRefused),
+  EXPECT_EQ(UnreadableReason((dir / "locked.pdf").string(), EngineCode::zecWrongPassword),
             "the password is missing or wrong");
   EXPECT_EQ(UnreadableRowText((dir / "empty.pdf").string()), "The file is empty");
 }

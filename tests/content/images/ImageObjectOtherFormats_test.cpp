@@ -137,17 +137,20 @@ TEST(ImageObjectPNG, RefusedBeforeAnyPixelBuffer) {
     const char* name;
     std::string bytes;
     std::string_view reason;
+    std::string_view says;  // of the picture, to the user
   } cases[] = {
-      {"2^31 pixels", huge, "too large"},
-      {"interlaced", testenv::ReadFile(dir / "interlaced.png"), "unsupported format"},
-      {"image data cut", png.substr(0, idat + 30), "truncated"},
-      {"no image data", png.substr(0, idat - 4), "truncated"},
+      {"2^31 pixels", huge, "too large", "has more pixels than the engine takes"},
+      {"interlaced", testenv::ReadFile(dir / "interlaced.png"), "unsupported format",
+       "is an interlaced PNG, which the engine does not take"},
+      {"image data cut", png.substr(0, idat + 30), "truncated", "is cut short"},
+      {"no image data", png.substr(0, idat - 4), "truncated", "is cut short"},
   };
   for (const auto& c : cases) {
     imagetest::ImageDocument doc;
     TPDFImage image(doc.arena, "Im1");
     EXPECT_FALSE(image.NewImageFromString(c.bytes, 0)) << c.name;
     EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(image.RefusalText(), c.says) << c.name;
     EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
   }
 }
@@ -242,16 +245,22 @@ TEST(ImageObjectBMP, RefusedBeforeAnyPixelBuffer) {
     const char* name;
     std::string bytes;
     std::string_view reason;
+    std::string_view says;  // of the picture, to the user
   } cases[] = {
-      {"2^31 pixels", MakeBitmap(65536, 32768, 24, "", rows), "too large"},
-      {"rows cut", MakeBitmap(100, 51, 24, "", rows), "truncated"},
-      {"run-length compressed", testenv::ReadFile(dir / "rle.bmp"), "unsupported format"},
+      {"2^31 pixels", MakeBitmap(65536, 32768, 24, "", rows), "too large",
+       "has more pixels than the engine takes"},
+      {"rows cut", MakeBitmap(100, 51, 24, "", rows), "truncated", "is cut short"},
+      {"run-length compressed", testenv::ReadFile(dir / "rle.bmp"), "unsupported format",
+       "is a run-length compressed BMP, which the engine does not take"},
+      {"16 bits a pixel", MakeBitmap(100, 50, 16, "", rows), "unsupported format",
+       "is a 16-bit BMP, which the engine does not take"},
   };
   for (const auto& c : cases) {
     imagetest::ImageDocument doc;
     TPDFImage image(doc.arena, "Im1");
     EXPECT_FALSE(image.NewImageFromString(c.bytes, 0)) << c.name;
     EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(image.RefusalText(), c.says) << c.name;
     EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
   }
 }
@@ -370,6 +379,7 @@ TEST(ImageObjectTIFF, PageChoiceAndRefusals) {
   RunTool(dir, {kConvert, "@rgb.tif", "-colorspace", "Gray", "TIFF:@grey.tif"});
   RunTool(dir, {"tiffcp", "@grey.tif", "@rgb.tif", "@two.tif"});
   RunTool(dir, {kConvert, "@rgb.tif", "-alpha", "set", "-compress", "None", "TIFF:@rgba.tif"});
+  RunTool(dir, {kConvert, "@rgb.tif", "-depth", "16", "-compress", "None", "TIFF:@deep.tif"});
   const std::string two = testenv::ReadFile(dir / "two.tif");
   for (const auto& [options, colorSpace] :
        {std::pair{0, "DeviceGray"}, {1, "DeviceGray"}, {2, "DeviceRGB"}, {9, "DeviceRGB"}}) {
@@ -388,23 +398,33 @@ TEST(ImageObjectTIFF, PageChoiceAndRefusals) {
     std::string bytes;
     int32_t options;
     std::string_view reason;
+    std::string_view says;  // of the picture, to the user
   } cases[] = {
-      {"a page made whole by hand is taken", MakeGreyTIFF(100, 50, 50, 1, {rows}), 0, ""},
-      {"rasterising", two, -1, "unsupported format"},
-      {"alpha as an extra sample", testenv::ReadFile(dir / "rgba.tif"), 0, "unsupported format"},
-      {"2^31 pixels", MakeGreyTIFF(65536, 32768, 32768, 1, {rows}), 0, "too large"},
+      {"a page made whole by hand is taken", MakeGreyTIFF(100, 50, 50, 1, {rows}), 0, "", ""},
+      {"rasterising", two, -1, "unsupported format",
+       "is a TIFF page to rasterise, which the engine does not take"},
+      {"alpha as an extra sample", testenv::ReadFile(dir / "rgba.tif"), 0, "unsupported format",
+       "is a TIFF with extra samples (such as alpha), which the engine does not take"},
+      {"16 bits a sample", testenv::ReadFile(dir / "deep.tif"), 0, "unsupported format",
+       "is a 16-bit TIFF, which the engine does not take"},
+      {"2^31 pixels", MakeGreyTIFF(65536, 32768, 32768, 1, {rows}), 0, "too large",
+       "has more pixels than the engine takes"},
       {"strips missing", MakeGreyTIFF(100, 50, 10, 1, {rows.substr(0, 1000), rows.substr(0, 1000)}), 0,
-       "truncated"},
-      {"uncompressed strip cut", MakeGreyTIFF(100, 50, 50, 1, {rows.substr(0, 4999)}), 0, "truncated"},
-      {"two samples of grey", MakeGreyTIFF(100, 50, 50, 2, {rows + rows}), 0, "unsupported format"},
-      {"no IFD", std::string("II*\0\0\0\0\0", 8), 0, "damaged"},
-      {"enhanced metafile", LittleEndian(1, 4) + std::string(36, '\0') + " EMF", 0, "unsupported format"},
+       "truncated", "is cut short"},
+      {"uncompressed strip cut", MakeGreyTIFF(100, 50, 50, 1, {rows.substr(0, 4999)}), 0, "truncated",
+       "is cut short"},
+      {"two samples of grey", MakeGreyTIFF(100, 50, 50, 2, {rows + rows}), 0, "unsupported format",
+       "is a TIFF with extra samples (such as alpha), which the engine does not take"},
+      {"no IFD", std::string("II*\0\0\0\0\0", 8), 0, "damaged", "is damaged"},
+      {"enhanced metafile", LittleEndian(1, 4) + std::string(36, '\0') + " EMF", 0, "unsupported format",
+       "is a metafile, which the engine does not take"},
   };
   for (const auto& c : cases) {
     imagetest::ImageDocument doc;
     TPDFImage image(doc.arena, "Im1");
     EXPECT_EQ(image.NewImageFromString(c.bytes, c.options), c.reason.empty()) << c.name;
     EXPECT_EQ(ImageRefusalText(image.Refusal()), c.reason) << c.name;
+    EXPECT_EQ(image.RefusalText(), c.says) << c.name;
     if (!c.reason.empty()) {
       EXPECT_EQ(doc.arena.ObjectCount(), 0) << c.name;
     }
