@@ -373,7 +373,8 @@ TEST_F(JoinJobTest, AFailedSaveOfTheFinishingSaysTheSystemsReason) {
     outcome = RunJoinJob(FLibrary, {Rows()[0]}, Naming(target), info, messages.Hooks());
   }
   EXPECT_EQ(outcome, JobOutcome::Stopped);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"The output \"" + target + "\" cannot be saved. File too large."});
+  EXPECT_EQ(messages.texts,
+            std::vector<std::string>{"The output \"" + target + "\" cannot be saved. File too large."});
   EXPECT_EQ(testenv::ReadFile(target), "the old target");
   ExpectNothingLeft();
 }
