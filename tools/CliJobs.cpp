@@ -330,7 +330,8 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   const std::string problem = folivane::FinishOutputInto(Library, source, out, settings, {}, password);
   if (!problem.empty()) {
     const int32_t code = Library.LastErrorCode();
-    const std::string words = CodeReason(code);
+    // A failed save's message names the output and the system's reason; the code's words do not.
+    const std::string words = code == kOutputNotWritten ? std::string() : CodeReason(code);
     TOutcome outcome{0, code, in, words.empty() ? problem : words};
     outcome.ReasonNamesFile = words.empty();  // the finishing's message names the file
     if (outcome.ReasonNamesFile) outcome.File.clear();

@@ -196,14 +196,19 @@ std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, cons
   // Saved also when nothing is asked: every finished output carries the date of its last change
   // and the XMP packet that repeats its information, which the first write does not give it.
   try {
-    if (problem.empty() && Library.SaveToFile(WideFromUtf8(Into)) != 1)
-      problem = "The output " + Quoted(Into) + " cannot be saved.";
+    if (problem.empty()) problem = SaveSelectedDocument(Library, Into);
   } catch (const std::exception& error) {
     problem = "Finishing " + Quoted(Into) + " failed: " + error.what();
   }
   // The output leaves the engine once saved (or given up).
   Library.RemoveDocument(document);
   return problem;
+}
+
+std::string SaveSelectedDocument(TPDFLibrary& Library, const std::string& Into) {
+  if (Library.SaveToFile(WideFromUtf8(Into)) == 1) return {};
+  const std::string reason = Library.LastErrorReason();
+  return "The output " + Quoted(Into) + " cannot be saved." + (reason.empty() ? "" : " " + reason + ".");
 }
 
 std::string FinishOutputFile(TPDFLibrary& Library, const std::string& File, const FinishSettings& Settings,

@@ -56,6 +56,10 @@ bool AsksNothing(const FinishSettings& Settings);
 std::string FinishSelectedDocument(TPDFLibrary& Library, const std::string& File,
                                    const FinishSettings& Settings, const std::function<bool()>& Cancelled);
 
+// Saves the library's selected document as Into: empty when saved, else the words for the user,
+// with the system's reason where it gave one (a full disk).
+std::string SaveSelectedDocument(TPDFLibrary& Library, const std::string& Into);
+
 inline constexpr const char* kCancelledText = "cancelled";
 
 }  // namespace folivane

@@ -250,8 +250,7 @@ class SplitRun {
     // The document is finished as it is and written once, aside and then renamed over out.
     std::string finishing =
         Cancelled() ? kCancelledText : FinishSelectedDocument(FLibrary, out, FFinish, FHooks.cancelled);
-    if (finishing.empty() && FLibrary.SaveToFile(WideFromUtf8(out)) != 1)
-      problem = "The output \"" + out + "\" cannot be saved.";
+    if (finishing.empty()) problem = SaveSelectedDocument(FLibrary, out);
     FLibrary.RemoveDocument(document);
     if (!problem.empty()) return Fail("Remove Page", problem);
     if (finishing == kCancelledText) return JobOutcome::Cancelled;

@@ -111,7 +111,8 @@ class TZentaPDF {
                                    int32_t CanPrintFull);
   // Writes the selected document to FileName aside and renames it into place (also over the file
   // it was loaded from): 1, or 0 with FileName as it was. ModDate becomes now unless the caller
-  // set it. Code 0 at the start; exceptions pass.
+  // set it. Code 0 at the start, 403 when the save failed (with the system's reason where it gave
+  // one, as a full disk does); exceptions pass.
   int32_t SaveToFile(const WideString& FileName);
 
   // ---- Pages, fonts, text, images of the selected document -------------------------------------

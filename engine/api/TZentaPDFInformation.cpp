@@ -1,6 +1,7 @@
 // Units, origin, document information, permissions and saving of the selected document.
 #include <array>
 #include <string_view>
+#include <system_error>
 
 #include "engine/api/TZentaPDF.h"
 #include "engine/document/SaveStamp.h"
@@ -81,7 +82,11 @@ int32_t TZentaPDF::EncodePermissions(int32_t CanPrint, int32_t CanCopy, int32_t 
 int32_t TZentaPDF::SaveToFile(const WideString& FileName) {
   FLastErrorCode = zecNone;
   if (!FSelDoc->UserModDate) SelDoc().SetInfo(kModDateInfoKey, SaveModDate());
-  return SelDoc().SaveToFile(FileName) ? 1 : 0;
+  if (SelDoc().SaveToFile(FileName)) return 1;
+  FLastErrorCode = zecOutputNotWritten;
+  if (const int error = SelDoc().SaveSystemError(); error != 0)
+    FLastErrorCode.SetReason(std::generic_category().message(error));
+  return 0;
 }
 
 }  // namespace zenta

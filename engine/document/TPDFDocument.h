@@ -75,6 +75,9 @@ class TPDFDocument {
   // with FileName as it was (also when it is the file the document was loaded from) and nothing
   // left beside it.
   bool SaveToFile(const WideString& FileName);
+  // The system's error number behind the last failed save (a full disk: ENOSPC), 0 when the
+  // save succeeded or failed for another reason.
+  int SaveSystemError() const { return FSaveSystemError; }
   // The saved file's bytes; empty when the save fails.
   std::string SaveToString();
 
@@ -298,6 +301,10 @@ class TPDFDocument {
 
  private:
   friend class TPDFIndObj;
+
+  // Notes the system's error number of the exception being handled by a failed save.
+  void NoteSaveFailure() noexcept;
+  int FSaveSystemError = 0;
 
   void InitDocument();
   // Forgets everything a load produced, so that a second parse starts afresh.

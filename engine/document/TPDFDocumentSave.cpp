@@ -82,11 +82,23 @@ class TTextParsedAhead {
 
 }  // namespace
 
+void TPDFDocument::NoteSaveFailure() noexcept {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    FSaveSystemError = error.SystemError();
+  } catch (...) {
+    FSaveSystemError = 0;
+  }
+}
+
 bool TPDFDocument::SaveToStream(TStream& Stream) {
   bool saved = true;
+  FSaveSystemError = 0;
   try {
     WriteDocument(Stream);
   } catch (const std::exception&) {
+    NoteSaveFailure();
     saved = false;
   }
   try {
@@ -105,11 +117,13 @@ std::string TPDFDocument::SaveToString() {
 bool TPDFDocument::SaveToFile(const WideString& FileName) {
   try {
     // A file that is replaced is made durable before it takes the old one's place.
+    FSaveSystemError = 0;
     TZentaPDFStagedOutput output(FileName, TSyncWhenReplacing{});
     if (!SaveToStream(output.Stream())) return false;  // the file aside goes with output
     output.Commit();
     return true;
   } catch (const Exception&) {
+    NoteSaveFailure();
     return false;
   }
 }

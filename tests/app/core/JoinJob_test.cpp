@@ -357,6 +357,28 @@ TEST_F(JoinJobTest, ALateFailureSaysTheSystemsReason) {
   }
 }
 
+// A finishing whose save fails (here one file, finished from where it is) says the reason too.
+TEST_F(JoinJobTest, AFailedSaveOfTheFinishingSaysTheSystemsReason) {
+  REQUIRE_FIXTURE_TOOLS();
+  MakeInputs();
+  FinishSettings info;
+  info.values.addInfo = true;
+  info.values.title = "Too big";
+  const std::string target = (FDir / "out" / "target.pdf").string();
+  testenv::WriteFile(target, "the old target");
+  Messages messages;
+  JobOutcome outcome;
+  {
+    const zenta::apitest::FileSizeCap cap(200);
+    outcome = RunJoinJob(FLibrary, {Rows()[0]}, Naming(target), info, messages.Hooks());
+  }
+  EXPECT_EQ(outcome, JobOutcome::Stopped);
+  EXPECT_EQ(messages.texts,
+            std::vector<std::string>{"The output \"" + target + "\" cannot be saved. File too large."});
+  EXPECT_EQ(testenv::ReadFile(target), "the old target");
+  ExpectNothingLeft();
+}
+
 TEST_F(JoinJobTest, TextOutsideTheCodePageComesFromAFaceThatHasIt) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
