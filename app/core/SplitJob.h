@@ -20,10 +20,10 @@ struct PageRange {
 
 struct SplitRequest {
   std::string source;
-  std::string password;  // the one the source was opened with
+  std::string password{};  // the one the source was opened with
   SplitMode mode = SplitMode::Every;
-  int everyPages = 1;             // at least 1
-  std::vector<PageRange> ranges;  // the range list of the extract and remove modes, in order
+  int everyPages = 1;               // at least 1
+  std::vector<PageRange> ranges{};  // the range list of the extract and remove modes, in order
   // The source's page count as the window read it when the source was opened, so that the run
   // does not load the source once more to count; 0 when not known (counted then).
   int pages = 0;

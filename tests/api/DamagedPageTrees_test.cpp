@@ -282,7 +282,9 @@ std::vector<T> Without(std::vector<T> Pages, size_t Index) {
 void ExpectPages(const fs::path& Output, const Texts& Pages, const std::vector<int>& Pictures) {
   SCOPED_TRACE(Output.filename().string());
   EXPECT_EQ(pdforacle::PageTexts(Output), Pages);
-  if (!Pictures.empty()) EXPECT_EQ(pdforacle::PicturesPerPage(Output), Pictures);
+  if (!Pictures.empty()) {
+    EXPECT_EQ(pdforacle::PicturesPerPage(Output), Pictures);
+  }
 }
 
 // The pictures of pages First..Last (counted from 1) of a case.
@@ -318,7 +320,9 @@ TEST(DamagedPageTrees, EveryRoadShowsThePagesTheReadersAgreeOn) {
         views.popplerTexts == views.mupdfTexts) {
       EXPECT_EQ(c.pages, views.mupdfTexts);
     }
-    if (!c.pictures.empty()) EXPECT_EQ(pdforacle::PicturesPerPage(input), c.pictures);
+    if (!c.pictures.empty()) {
+      EXPECT_EQ(pdforacle::PicturesPerPage(input), c.pictures);
+    }
 
     // The walk reports what it mended.
     TPDFDocument document;

@@ -162,10 +162,12 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
     // An output that cannot be written is the file the line names.
     for (const char* output : {"@folder", "@nowhere"})
-      if (std::find(row.begin(), row.end(), output) != row.end())
+      if (std::find(row.begin(), row.end(), output) != row.end()) {
         EXPECT_NE(run.said.find("\"" + names.at(output) + "\""), std::string::npos) << run.said;
-    if (std::find(row.begin(), row.end(), "@late-pieces") != row.end())
+      }
+    if (std::find(row.begin(), row.end(), "@late-pieces") != row.end()) {
       EXPECT_NE(run.said.find("\"" + (outputs / "late3.pdf").string() + "\""), std::string::npos) << run.said;
+    }
     EXPECT_EQ(Changes(before, Contents(outputs)), "");
   }
   EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");

@@ -149,9 +149,10 @@ TEST(FolivaneCliTables, EveryOutputHasOneSubsectionFromZero) {
       EXPECT_GT(table.subsections[0].second, 3);
       EXPECT_EQ(table.kinds[0], 'f');
       for (size_t number = 1; number < table.kinds.size(); ++number)
-        if (table.kinds[number] == 'f')
+        if (table.kinds[number] == 'f') {
           EXPECT_TRUE(std::regex_search(bytes, std::regex("[^0-9]" + std::to_string(number) + " [0-9]+ R")))
               << "free entry " << number << " is named nowhere";
+        }
       EXPECT_EQ(table.size, table.subsections[0].second);
       const bool plainCopy = c.arguments[0] == "decrypt";
       EXPECT_EQ(pdforacle::QpdfObjectView(dir / name, {"qpdf"}, c.password).ReachFaults(!plainCopy),

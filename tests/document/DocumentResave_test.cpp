@@ -79,8 +79,9 @@ void ExpectSameObjects(const fs::path& input, const fs::path& saved, const std::
   EXPECT_GT(compared, 3u) << what;
   // Nothing else: every object of Saved is the counterpart of one reached in Input.
   for (const auto& [key, object] : after.members)
-    if (key.rfind("obj:", 0) == 0)
+    if (key.rfind("obj:", 0) == 0) {
       EXPECT_TRUE(written.contains(key)) << what << " " << key << " is reached by nothing";
+    }
 }
 
 void ExpectResavesLike(const fs::path& input, const fs::path& reference, const fs::path& saved,

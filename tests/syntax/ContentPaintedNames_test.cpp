@@ -68,7 +68,9 @@ TEST(ContentPaintedNames, ReadsEveryChainInPiecesAndRefusesWhatItCannotReadWhole
     std::unordered_set<std::string> names;
     EXPECT_EQ(CollectPaintedNames(*stream, names), c.whole)
         << c.filter << " of " << c.data.size() << " bytes";
-    if (c.whole) EXPECT_EQ(Sorted(names), all) << c.filter;
+    if (c.whole) {
+      EXPECT_EQ(Sorted(names), all) << c.filter;
+    }
   }
 }
 

@@ -69,7 +69,9 @@ TEST(TPDFOutputNumbering, NumbersInTheOrderMetWhereverKept) {
     for (const auto& [number, fileNumber] : r.entries) again.Restore(number, fileNumber);
     EXPECT_EQ(again.Dense(), r.dense);
     for (const auto& [number, fileNumber] : r.entries)
-      if (r.dense) EXPECT_EQ(again.Find(number), fileNumber);
+      if (r.dense) {
+        EXPECT_EQ(again.Find(number), fileNumber);
+      }
     EXPECT_EQ(again.Meet(77), r.next);
   }
 }

@@ -482,7 +482,9 @@ TEST_F(JoinJobTest, LandsThroughALinkAndKeepsTheModeOfTheFileItReplaces) {
                   JobOutcome::Done)
             << (messages.texts.empty() ? "" : messages.texts.front());
         EXPECT_EQ(fs::is_symlink(named), link);
-        if (link) EXPECT_EQ(fs::read_symlink(named), real);
+        if (link) {
+          EXPECT_EQ(fs::read_symlink(named), real);
+        }
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
         EXPECT_EQ(fs::status(real).permissions(), modeBefore);
         EXPECT_EQ(pdforacle::PageCount(real), rows.size() == 1 ? 3 : 6);

@@ -265,7 +265,9 @@ TEST_F(SplitJobTest, NothingAskedWritesOnceWhatTheFinishingWouldHaveSaved) {
     ASSERT_EQ(texts.size(), 2u);
     for (int p = 0; p < 2; ++p) EXPECT_NE(texts[p].find("Once p" + std::to_string(p + 2)), std::string::npos);
     savedoutputs::ExpectWrittenAsSaved(once, old, password, before);
-    if (!password.empty()) EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(source, "own"));
+    if (!password.empty()) {
+      EXPECT_EQ(EncryptionOf(once, "own"), EncryptionOf(source, "own"));
+    }
     ExpectNothingAside();
     fs::remove(once);
   }

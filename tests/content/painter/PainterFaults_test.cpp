@@ -19,6 +19,8 @@ std::atomic<long> gAllocationsBeforeFault{-1};
 }  // namespace
 
 // Every plain allocation function of the program, so that each block is freed by its pair.
+// GCC pairs an inlined delete with the library's new, not this one, and warns of the free below.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   long left = gAllocationsBeforeFault.load();
   while (left >= 0 && !gAllocationsBeforeFault.compare_exchange_weak(left, left - 1)) {
