@@ -38,6 +38,11 @@ constexpr int32_t kEngineInches = 2;
 
 TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<zenta::TZentaPDF>()) {
   FDefaultDocumentID = FPDFLib->NewDocument();
+}
+
+void TPDFLibrary::ChooseDefaultFontOnce() const {
+  if (FDefaultFontChosen) return;
+  FDefaultFontChosen = true;
   FDefaultFontName = ChooseDefaultFont(InstalledFontFamilies());
   FDefaultFontValid = !FDefaultFontName.empty();
   FDefaultFont.Name = FDefaultFontName;

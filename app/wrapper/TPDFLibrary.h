@@ -154,10 +154,24 @@ class TPDFLibrary {
   void SetImageResolutionOfDPI(int32_t Value) { FImageResolutionOfDPI = Value; }
   TPageSize PageDimensions() const { return FPageSize; }
   void SetPageDimensions(TPageSize Value) { FPageSize = Value; }
-  const TFontRecord& DefaultFont() const { return FDefaultFont; }
-  void SetDefaultFont(const TFontRecord& Font) { FDefaultFont = Font; }
-  bool DefaultFontIsValid() const { return FDefaultFontValid; }
-  const WideString& DefaultFontName() const { return FDefaultFontName; }
+  // The default font is chosen on first use: listing the installed families would cost every
+  // join and split the load of the whole font configuration, which none of them needs.
+  const TFontRecord& DefaultFont() const {
+    ChooseDefaultFontOnce();
+    return FDefaultFont;
+  }
+  void SetDefaultFont(const TFontRecord& Font) {
+    ChooseDefaultFontOnce();
+    FDefaultFont = Font;
+  }
+  bool DefaultFontIsValid() const {
+    ChooseDefaultFontOnce();
+    return FDefaultFontValid;
+  }
+  const WideString& DefaultFontName() const {
+    ChooseDefaultFontOnce();
+    return FDefaultFontName;
+  }
   int32_t DefaultFontID() const { return FDefaultFontID; }
   bool CJKFontEnabled() const { return FCJKFontEnabled; }
   void SetCJKFontEnabled(bool Value) { FCJKFontEnabled = Value; }
@@ -169,9 +183,11 @@ class TPDFLibrary {
   TPDFPageOrientation FPageOrientation = TPDFPageOrientation::ppoPortrait;
   int32_t FImageResolutionOfDPI = 0;
   TPageSize FPageSize;
-  WideString FDefaultFontName;
-  TFontRecord FDefaultFont;
-  bool FDefaultFontValid = false;
+  void ChooseDefaultFontOnce() const;
+  mutable bool FDefaultFontChosen = false;
+  mutable WideString FDefaultFontName;
+  mutable TFontRecord FDefaultFont;
+  mutable bool FDefaultFontValid = false;
   bool FCJKFontEnabled = false;
   int32_t FDefaultFontID = 0;
   int32_t FDefaultDocumentID = 0;

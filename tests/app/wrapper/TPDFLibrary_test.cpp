@@ -100,6 +100,12 @@ TEST(WrapperFontNamesTest, InstalledFamiliesComeFromFontconfig) {
   EXPECT_EQ(library.DefaultFontName(), ChooseDefaultFont(families));
   EXPECT_EQ(library.DefaultFontIsValid(), !library.DefaultFontName().empty());
   EXPECT_EQ(library.DefaultFont().Name, library.DefaultFontName());
+  // The default is chosen on first use; a font set before that stays.
+  TPDFLibrary setFirst;
+  TFontRecord font;
+  font.Name = u"Set Before Use";
+  setFirst.SetDefaultFont(font);
+  EXPECT_EQ(setFirst.DefaultFont().Name, u"Set Before Use");
 }
 
 TEST(WrapperTest, StartsWithTwoBlankDocumentsTheSecondSelected) {
