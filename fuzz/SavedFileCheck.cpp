@@ -46,10 +46,12 @@ std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, b
 
 TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
-  facts.Pages = Document.PageTree().PageCount();
+  // What the file states, read before the page walk: a page the walk makes for a kid that names
+  // no page takes the next free number, which a reference to nothing in the file may name.
   facts.Information =
       EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)), true);
   facts.Trailer = EntriesOf(Document.Trailer(), false);
+  facts.Pages = Document.PageTree().PageCount();
   // What a file states of its cross-reference sections is stated anew, or left out with them; a
   // file without an identifier may be given one.
   for (const char* key : {"Size", "XRefStm", "DecodeParms", "ID"}) facts.Trailer->erase(key);
