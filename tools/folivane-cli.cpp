@@ -184,7 +184,7 @@ const TCommand kCommands[] = {
        outcome.Reason = "the copy cannot be written there";
        return outcome;
      },
-     false, 1, kCopyCodes},
+     false, SIZE_MAX, kCopyCodes},
     {"testtemp", "[FOLDER]", "Probes the temporary folder (or FOLDER): 1 when a file can be made there.", 0,
      1,
      [](TTools& t, TArguments a) -> TOutcome {

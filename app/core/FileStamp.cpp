@@ -10,7 +10,8 @@ FileStamp StampOf(const std::string& File) {
   if (::stat(File.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return stamp;
   stamp.present = true;
   stamp.size = status.st_size;
-  stamp.modified = int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+  stamp.modifiedSeconds = status.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = status.st_mtim.tv_nsec;
   return stamp;
 }
 

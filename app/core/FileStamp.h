@@ -10,7 +10,10 @@ namespace folivane {
 struct FileStamp {
   bool present = false;  // a regular file was there
   int64_t size = -1;
-  int64_t modified = 0;  // nanoseconds since the epoch
+  // The modification time as the system gives it, kept apart: a file may carry any date, and
+  // seconds times 10^9 overflow past the year 2262.
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
   bool operator==(const FileStamp&) const = default;
 };
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/base/RandomTag.h"
+#include "app/core/PrivateFolder.h"
 
 namespace folivane {
 namespace {
@@ -90,14 +90,7 @@ TRunFolder::TRunFolder() {
   const std::string base = ChooseBaseFolder(problem);
   if (base.empty()) throw std::runtime_error(problem);
   int error = 0;
-  for (int attempt = 0; attempt < 8 && FPath.empty(); ++attempt) {
-    const std::string candidate =
-        base + "/" + kPrefix + std::to_string(::getpid()) + "-" + zenta::NewRandomTag();
-    if (::mkdir(candidate.c_str(), 0700) == 0)
-      FPath = candidate;
-    else if ((error = errno) != EEXIST)
-      break;
-  }
+  FPath = MakePrivateFolder(base + "/" + kPrefix + std::to_string(::getpid()) + "-", error);
   if (FPath.empty())
     throw std::runtime_error("no private folder for the run can be made in \"" + base + "\" (" +
                              std::generic_category().message(error) + ")");

@@ -1,13 +1,10 @@
 #include "app/core/StagingFolder.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/base/RandomTag.h"
+#include "app/core/PrivateFolder.h"
 #include "engine/base/WideText.h"
 #include "engine/io/TZentaPDFStagedOutput.h"
 
@@ -19,13 +16,7 @@ TStagingFolder::TStagingFolder(const std::string& Output) {
   const std::string landing = zenta::Utf8FromWide(zenta::OutputTargetName(zenta::WideFromUtf8(Output)));
   const fs::path folder = fs::path(landing.empty() ? Output : landing).parent_path();
   int error = 0;
-  for (int attempt = 0; attempt < 8 && FPath.empty(); ++attempt) {
-    const std::string candidate = (folder / (".Folivane" + zenta::NewRandomTag())).string();
-    if (::mkdir(candidate.c_str(), 0700) == 0)
-      FPath = candidate;
-    else if ((error = errno) != EEXIST)
-      break;
-  }
+  FPath = MakePrivateFolder((folder / ".Folivane").string(), error);
   if (FPath.empty())
     throw std::runtime_error("no private folder can be made in \"" + folder.string() + "\" (" +
                              std::generic_category().message(error) + ")");

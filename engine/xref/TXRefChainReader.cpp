@@ -334,8 +334,10 @@ TXRefChainReader::TParsedText TXRefChainReader::ParseFirstObject(
     Arena.Clear();
     parsed.Object = Arena.DecodeWithLength(parsed.Text, parsed.Consumed);
     // Only a dictionary that closed was read whole: a window that cuts a string, a name or a
-    // number ends the parse before the ">>". No more text makes anything else a dictionary.
-    const bool closed = std::string_view(parsed.Text).substr(0, parsed.Consumed).ends_with(">>");
+    // number ends the parse before the ">>", and one that ends right after a nested ">>" ends it
+    // at the window's end. No more text makes anything else a dictionary.
+    const bool closed = parsed.Consumed < parsed.Text.size() &&
+                        std::string_view(parsed.Text).substr(0, parsed.Consumed).ends_with(">>");
     if (parsed.Last || PDFCast<TPDFDictionary>(parsed.Object) == nullptr || (closed && Settled(parsed)))
       return parsed;
     window = std::min(window * 2, kMaxDictionaryWindow);

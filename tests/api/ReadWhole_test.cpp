@@ -147,6 +147,19 @@ TEST(ReadWholeTest, TrailerOfAnyLengthIsReadWhole) {
   }
 }
 
+// A first read that ends right after a nested dictionary's ">>" has not read the trailer whole:
+// the keys after it count, wherever that cut falls.
+TEST(ReadWholeTest, TrailerCutAfterANestedDictionaryIsReadOn) {
+  for (size_t pad = 3950; pad < 4100; ++pad) {
+    const std::string bytes = OnePageFile("", {"<< /Title (Kept title) >>"},
+                                          "/Note << /A (" + std::string(pad, 'x') + ") >> /Info 4 0 R");
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(bytes, u""), TVRXLoadResult::lrOkay) << pad;
+    EXPECT_FALSE(doc.Repaired()) << pad;
+    EXPECT_EQ(Utf8FromWide(doc.GetInfo("Title")), "Kept title") << pad;
+  }
+}
+
 // A trailer left open stays damage however far the file runs: the repair scan reads the file.
 TEST(ReadWholeTest, TrailerWithoutItsEndIsDamage) {
   std::string bytes = OnePageFile("", {}, "/Note (");
