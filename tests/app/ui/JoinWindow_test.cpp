@@ -1,6 +1,7 @@
 // The join window driven as a user drives it: files added (one protected, its password typed; one
 // whose dialog is cancelled), rows moved by keyboard and by drag, a file dropped from outside,
-// the settings set, "Create PDF" run on the worker; the output checked by qpdf and poppler.
+// the settings set, "Create PDF" run on the worker; the output checked by qpdf and poppler; the
+// list's cards painted at several widths.
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -1,5 +1,6 @@
-// The settings pages in a window: enabling rules, offset units, and profiles through the window's
-// commands (new, open at start, save, save as), with their dialogs answered in place.
+// The settings pages in a window: enabling rules, the font dialog, offset units, and profiles
+// through the window's commands (new, open at start, save, save as), with their dialogs answered
+// in place.
 #include "app/ui/TSettingsPages.h"
 
 #include "app/core/ProfileFile.h"
