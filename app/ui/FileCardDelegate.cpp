@@ -27,6 +27,35 @@ QSize FileCardDelegate::sizeHint(const QStyleOptionViewItem& Option, const QMode
   return {kTextLeft + 544, cardHeight(Option.fontMetrics)};
 }
 
+QList<FileCardDelegate::CardText> FileCardDelegate::cardTexts(const QStyleOptionViewItem& Option,
+                                                              const QModelIndex& Index) {
+  const QRect card = Option.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+  const int line = Option.fontMetrics.lineSpacing();
+  const int gap = line;  // between texts side by side
+  const int left = card.left() + kTextLeft - kPadding;
+  const int width = std::max(0, card.right() - left);
+  QFont bold = Option.font;
+  bold.setBold(true);
+  QList<CardText> texts;
+  const auto add = [&](int Column, int Line, int Left, int Width, const QFont& Font) {
+    const int room = std::max(0, Width);
+    texts.append({Column, QRect(Left, card.top() + Line * line, room, line), Font,
+                  QFontMetrics(Font).elidedText(Cell(Index, Column), Qt::ElideMiddle, room)});
+  };
+  add(colFileName, 0, left, width, bold);
+  add(colLocation, 1, left, width, Option.font);
+  const int third = std::max(0, width - 2 * gap) / 3;
+  // The page count, or why there is none, in full where it fits; the size after it.
+  const int counted =
+      std::min(width, std::max(third, Option.fontMetrics.horizontalAdvance(Cell(Index, colPagecount))));
+  add(colPagecount, 2, left, counted, Option.font);
+  add(colFilesize, 2, left + counted + gap, width - counted - gap, Option.font);
+  add(colTitle, 3, left, third, Option.font);
+  add(colAuthor, 3, left + third + gap, third, Option.font);
+  add(colSubject, 3, left + 2 * (third + gap), width - 2 * (third + gap), Option.font);
+  return texts;
+}
+
 void FileCardDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                              const QModelIndex& Index) const {
   QStyleOptionViewItem option = Option;
@@ -43,28 +72,10 @@ void FileCardDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
 
   const bool selected = (Option.state & QStyle::State_Selected) != 0;
   Painter->setPen(Option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  const int line = Option.fontMetrics.lineSpacing();
-  const int left = card.left() + kTextLeft - kPadding;
-  const int width = std::max(0, card.right() - left);
-  const auto text = [&](int Column, int Top, int Left, int Width, const QFont& Font) {
-    Painter->setFont(Font);
-    const QFontMetrics metrics(Font);
-    Painter->drawText(QRect(Left, card.top() + Top, Width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(Cell(Index, Column), Qt::ElideMiddle, Width));
-  };
-  QFont bold = Option.font;
-  bold.setBold(true);
-  text(colFileName, 0, left, width, bold);
-  text(colLocation, line, left, width, Option.font);
-  const int third = width / 3;
-  // The page count, or why there is none, in full; the size after it.
-  const int counted = std::min(
-      width, std::max(third, Option.fontMetrics.horizontalAdvance(Cell(Index, colPagecount)) + line));
-  text(colPagecount, 2 * line, left, counted, Option.font);
-  text(colFilesize, 2 * line, left + counted, width - counted, Option.font);
-  text(colTitle, 3 * line, left, third, Option.font);
-  text(colAuthor, 3 * line, left + third, third, Option.font);
-  text(colSubject, 3 * line, left + 2 * third, width - 2 * third, Option.font);
+  for (const CardText& text : cardTexts(Option, Index)) {
+    Painter->setFont(text.font);
+    Painter->drawText(text.place, Qt::AlignLeft | Qt::AlignVCenter, text.shown);
+  }
   Painter->restore();
 }
 

@@ -29,6 +29,7 @@
 #include "app/core/OutputNaming.h"
 #include "app/core/ProfileFile.h"
 #include "app/core/ProfilePlaces.h"
+#include "app/ui/FontDialogFace.h"
 #include "app/ui/WatermarkImage.h"
 #include "app/ui/WatermarkPreview.h"
 #include "app/wrapper/WatermarkFontPlan.h"
@@ -532,17 +533,24 @@ void TSettingsPages::onChooseSavePath() {
 
 void TSettingsPages::onChooseFont() {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, sampleFont(), this, "Font", QFontDialog::ScalableFonts);
+  const QFont shown = DialogFace(sampleFont());
+  const QFont chosen = QFontDialog::getFont(&ok, shown, this, "Font", QFontDialog::ScalableFonts);
   if (ok) {
-    if (!WatermarkFaceAvailable(Std(chosen.family()), chosen.bold(), chosen.italic())) {
+    const QString family = FamilyWithoutFoundry(chosen.family());
+    // The face shown kept: the profile's weight and slant stay, also where the family has no face
+    // of its own for them.
+    const bool sameFace = chosen.family() == shown.family() && chosen.styleName() == shown.styleName();
+    const bool bold = sameFace ? (FFont.style & kFontBold) != 0 : chosen.bold();
+    const bool italic = sameFace ? (FFont.style & kFontItalic) != 0 : chosen.italic();
+    if (!WatermarkFaceAvailable(Std(family), bold, italic)) {
       QMessageBox::warning(this, "Font",
-                           QString("The font \"%1\" cannot be used for watermarks.").arg(chosen.family()));
+                           QString("The font \"%1\" cannot be used for watermarks.").arg(family));
     } else {
       const QColor color = QColorDialog::getColor(ColorOf(FFont.color), this, "Font colour");
-      FFont.name = Std(chosen.family());
+      FFont.name = Std(family);
       FFont.size =
           std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : FFont.size, kFontSizeMin, kFontSizeMax);
-      FFont.style = (chosen.bold() ? kFontBold : 0) | (chosen.italic() ? kFontItalic : 0) |
+      FFont.style = (bold ? kFontBold : 0) | (italic ? kFontItalic : 0) |
                     (chosen.underline() ? kFontUnderline : 0) | (chosen.strikeOut() ? kFontStrikeOut : 0);
       if (color.isValid()) FFont.color = WindowsColorOf(color);
       applyFontToSample();

@@ -71,6 +71,8 @@ QLabel* ModeText(const char* Text) {
   return label;
 }
 
+QString PagesText(int Count) { return Count == 1 ? QString("1 page") : QString("%1 pages").arg(Count); }
+
 // A line of the source's information: shortened where the window is narrower than its text.
 QLabel* InfoLine(const char* Name) { return Named(new ElidedLabel(Qt::ElideRight), Name); }
 
@@ -321,6 +323,7 @@ void TfrmSplit::openSource(const QString& Path) {
   const QString path = QFileInfo(Path).absoluteFilePath();
   edtPdfPath->setText(path);
   readSource(path, QString(), false);
+  FChosenPageCount = FPageCount;
 }
 
 bool TfrmSplit::sourceCurrent() {
@@ -332,10 +335,21 @@ bool TfrmSplit::sourceCurrent() {
     QMessageBox::warning(this, "Split PDF", QString::fromStdString(UnreadableFileText(path.toStdString())));
     return false;
   }
-  if (now == FSourceStamp) return true;
-  // Other bytes than those read: read again, with the password it was opened with first.
-  const PromptOutcome outcome = readSource(path, FPDFPassword, true);
-  return (outcome == PromptOutcome::Opened || outcome == PromptOutcome::OpenedWithPassword) && FPageCount > 0;
+  if (now != FSourceStamp) {
+    // Other bytes than those read: read again, with the password it was opened with first.
+    const PromptOutcome outcome = readSource(path, FPDFPassword, true);
+    if (outcome != PromptOutcome::Opened && outcome != PromptOutcome::OpenedWithPassword) return false;
+  }
+  if (FPageCount <= 0) return false;
+  if (FPageCount == FChosenPageCount) return true;
+  // The pages chosen were pages of another file: none is split before the user chose again.
+  QMessageBox::warning(
+      this, "Split PDF",
+      QString("\"%1\" has %2 now, not %3 as when its pages were chosen; nothing was written. "
+              "The page boxes show its pages now: choose them again.")
+          .arg(path, PagesText(FPageCount), QString::number(FChosenPageCount)));
+  FChosenPageCount = FPageCount;
+  return false;
 }
 
 void TfrmSplit::reloadSource() {

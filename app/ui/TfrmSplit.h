@@ -82,6 +82,9 @@ class TfrmSplit : public QDialog {
   bool FShown = false;
   QString FPDFPassword;
   int FPageCount = 0;
+  // The page count the page boxes were set against: the source's when it was opened, or the new
+  // one a refused run told of.
+  int FChosenPageCount = 0;
   FileStamp FSourceStamp;  // the source as it was read
   JobOutcome FLastOutcome = JobOutcome::Stopped;
   std::vector<std::string> FLastOutputs;

@@ -2,16 +2,20 @@
 // read by the split's page walk (a deep tree of many pages, a protected file asked for its password
 // until it is right), a protection the engine does not read named without a password dialog, the
 // join list's rows read again when their file changed and emptied when it is gone, and a split
-// source gone or changed since it was opened, found when "Split PDF" is pressed.
+// source gone or changed since it was opened, found when "Split PDF" is pressed (one whose page
+// count changed is split only once the user was told).
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "app/core/ProfileFile.h"
 #include "app/core/UnreadableFile.h"
@@ -214,7 +218,7 @@ TEST_F(FileFactsTest, ListedRowsAreReadAgainWhenTheirFileChanged) {
 }
 
 // "Split PDF" looks at the source first: one gone since it was opened is named and nothing runs;
-// one that changed is read again and split as it is now.
+// one that changed and kept its page count is read again and split as it is now.
 TEST_F(FileFactsTest, ASplitSourceGoneOrChangedIsFoundWhenSplitIsPressed) {
   REQUIRE_FIXTURE_TOOLS();
   const fs::path source = FDir / "a.pdf";
@@ -239,18 +243,102 @@ TEST_F(FileFactsTest, ASplitSourceGoneOrChangedIsFoundWhenSplitIsPressed) {
     EXPECT_FALSE(fs::exists(FDir / "out"));
   }
 
-  pdffixture::WritePdf({.name = "New", .pages = 2}, source);
+  pdffixture::WritePdf({.name = "New", .pages = 5, .title = "New Title"}, source);
   QSignalSpy finished(&window, &TfrmSplit::runFinished);
   window.createPDF();
   ASSERT_TRUE(window.running());
   ASSERT_TRUE(finished.wait(60000));
   ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
-  EXPECT_EQ(Label(window, "lblPagecount"), "Total Page:  2");
-  ASSERT_EQ(window.lastOutputs().size(), 2u);
-  for (int k = 0; k < 2; ++k) {
+  EXPECT_EQ(Label(window, "lblpdfTitle"), "Title:  New Title");
+  ASSERT_EQ(window.lastOutputs().size(), 5u);
+  for (int k = 0; k < 5; ++k) {
     const auto texts = pdforacle::PageTexts(window.lastOutputs()[k]);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("New p" + std::to_string(k + 1)), std::string::npos) << texts[0];
+  }
+}
+
+// The pages a user chose are pages of the file as it was: a source whose page count changed since
+// is split in no mode. The run is refused with the new count before anything is written, no folder
+// is shown, the status line is empty, and the page boxes show the new pages; pressed again, the
+// window splits the new file by what the boxes now say.
+TEST_F(FileFactsTest, ASplitSourceWhosePageCountChangedIsNotSplitUntilThePagesAreChosenAgain) {
+  REQUIRE_FIXTURE_TOOLS();
+  struct Mode {
+    const char* button;
+    std::vector<std::pair<const char*, int>> boxes;  // page box and value, chosen on 5 pages
+    int pagesAfter;                                  // the first output's pages on the 2-page file
+  };
+  const Mode modes[] = {
+      {"rdSplitEvery", {{"edtEveryPage", 4}}, 2},
+      {"rdExtractpages", {{"edtFrom", 4}, {"edtTo", 5}}, 1},
+      {"rdRemovePages", {{"edtFrom2", 4}, {"edtTo2", 5}}, 1},
+  };
+  const fs::path source = FDir / "a.pdf", out = FDir / "out";
+  const auto listing = [&out] {
+    std::map<std::string, fs::file_time_type> files;
+    for (const auto& entry : fs::directory_iterator(out))
+      files[entry.path().string()] = entry.last_write_time();
+    return files;
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.button);
+    fs::remove_all(out);
+    pdffixture::WritePdf({.name = "Old", .pages = 5}, source);
+    TfrmSplit window(Q(FDir / "program"));
+    QStringList opened;
+    window.setFolderOpener([&opened](const QString& Folder, std::function<void(bool)> Done) {
+      opened << Folder;
+      Done(true);
+    });
+    SettingsValues v = window.settings()->values();
+    v.savePath = out.string();
+    v.openFolderWhenDone = true;
+    window.settings()->setValues(v);
+    window.openSource(Q(source));
+    window.findChild<QRadioButton*>(mode.button)->setChecked(true);
+    for (const auto& [box, value] : mode.boxes) window.findChild<QSpinBox*>(box)->setValue(value);
+    const auto split = [&window](QString* Message) {
+      ModalAnswers answers;
+      if (Message) answers.then(testing::PressMessageBox(Message));
+      answers.start();
+      QSignalSpy finished(&window, &TfrmSplit::runFinished);
+      window.createPDF();
+      if (window.running()) {
+        EXPECT_TRUE(finished.wait(60000));
+      }
+      EXPECT_TRUE(answers.allAnswered());
+    };
+    split(nullptr);
+    ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_NE(Label(window, "lblOutputPlace"), "");
+    const auto before = listing();
+
+    pdffixture::WritePdf({.name = "New", .pages = 2}, source);
+    QString message;
+    split(&message);
+    EXPECT_EQ(message.toStdString(),
+              "\"" + source.string() +
+                  "\" has 2 pages now, not 5 as when its pages were chosen; nothing was "
+                  "written. The page boxes show its pages now: choose them again.");
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(Label(window, "lblOutputPlace"), "");
+    EXPECT_EQ(Label(window, "lblPagecount"), "Total Page:  2");
+    for (const auto& [box, value] : mode.boxes) {
+      EXPECT_EQ(window.findChild<QSpinBox*>(box)->maximum(), 2) << box;
+      EXPECT_EQ(window.findChild<QSpinBox*>(box)->value(), std::min(value, 2)) << box;
+    }
+
+    // Told, the user splits the file as it is now.
+    split(nullptr);
+    ASSERT_EQ(window.lastOutcome(), JobOutcome::Done);
+    ASSERT_FALSE(window.lastOutputs().empty());
+    const auto texts = pdforacle::PageTexts(window.lastOutputs()[0]);
+    ASSERT_EQ(static_cast<int>(texts.size()), mode.pagesAfter);
+    EXPECT_NE(texts[0].find("New p"), std::string::npos) << texts[0];
+    EXPECT_EQ(opened.size(), 2);
   }
 }
 

@@ -1,6 +1,7 @@
 // The join window driven as a user drives it: files added (one protected, its password typed; one
 // whose dialog is cancelled), rows moved by keyboard and by drag, a file dropped from outside,
-// the settings set, "Create PDF" run on the worker; the output checked by qpdf and poppler.
+// the settings set, "Create PDF" run on the worker; the output checked by qpdf and poppler; the
+// list's cards painted at several widths.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,14 +11,19 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "app/core/ProfileFile.h"
+#include "app/ui/FileCardDelegate.h"
 #include "app/ui/TFileListModel.h"
 #include "app/ui/TSettingsPages.h"
 #include "app/ui/TfrmMain.h"
@@ -320,6 +326,87 @@ TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
   // The card is drawn in the name's column: three rows from one folder read apart.
   for (int column = 0; column < FileListColumnCount; ++column)
     EXPECT_EQ(window.fileView()->isColumnHidden(column), column != colFileName) << column;
+}
+
+// A card's texts side by side keep a gap, and a text longer than its place is shortened rather
+// than run into its neighbour, at every width of the list, with and without its scroll bar: what
+// is painted on a card's line lies within the places of that line's texts.
+TEST_F(JoinWindowTest, CardTextsKeepApartAtEveryWidth) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Card", .pages = 3}, FDir / "card.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  window.addFiles({Q(FDir / "card.pdf")});
+  TFileListModel* list = window.fileList();
+  ASSERT_EQ(list->rowCount(), 1);
+  FileListRow card = list->row(0);
+  card.title = "The Complete Annual Report of the Society of the Long Title Writer document";
+  card.author = "Corpus Author of Many Names and Many Places";
+  card.subject = "A subject that goes on well past any column it is given";
+  list->setRow(0, card);
+  FileListRow brief = card;
+  brief.title = "Short";
+  brief.author = "Ann";
+  brief.subject = "S";
+  QTableView* view = window.fileView();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const int rows : {2, 12}) {
+    while (list->rowCount() < rows) list->insertFile(list->rowCount(), list->rowCount() % 2 ? brief : card);
+    for (const int width : {480, 720, 1100}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(width) + " wide");
+      window.resize(width, 460);
+      QTest::qWait(20);
+      view->clearSelection();
+      view->setCurrentIndex({});
+      ASSERT_EQ(view->verticalScrollBar()->isVisible(), rows == 12);
+      const QImage painted = view->viewport()->grab().toImage();
+      ASSERT_EQ(painted.devicePixelRatio(), 1);
+      const QRgb background = view->palette().color(QPalette::Base).rgb();
+      const int space = view->fontMetrics().horizontalAdvance(' ');
+      int seen = 0;  // cards wholly in view
+      for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = list->index(row, colFileName);
+        QStyleOptionViewItem option;
+        option.rect = view->visualRect(index);
+        if (!painted.rect().contains(option.rect)) continue;
+        ++seen;
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        const QList<FileCardDelegate::CardText> texts = FileCardDelegate::cardTexts(option, index);
+        std::map<int, std::vector<FileCardDelegate::CardText>> lines;
+        for (const FileCardDelegate::CardText& text : texts) {
+          const QString whole = index.sibling(row, text.column).data().toString();
+          const QFontMetrics metrics(text.font);
+          EXPECT_LE(metrics.horizontalAdvance(text.shown), text.place.width()) << text.column;
+          if (metrics.horizontalAdvance(whole) <= text.place.width()) {
+            EXPECT_EQ(text.shown, whole) << text.column;
+          } else {
+            EXPECT_TRUE(text.shown.contains(QChar(0x2026))) << text.shown.toStdString();
+          }
+          lines[text.place.top()].push_back(text);
+        }
+        for (auto& [top, line] : lines) {
+          std::sort(line.begin(), line.end(),
+                    [](const auto& A, const auto& B) { return A.place.left() < B.place.left(); });
+          for (size_t k = 1; k < line.size(); ++k)
+            EXPECT_GE(line[k].place.left() - (line[k - 1].place.right() + 1), 2 * space)
+                << line[k - 1].column << " and " << line[k].column;
+          // Painted only within the line's places (a pixel of slack for the glyphs' edges).
+          const QRect band = line.front().place;
+          for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= option.rect.right(); ++x) {
+              if (painted.pixel(x, y) == background) continue;
+              const bool inside = std::any_of(line.begin(), line.end(), [x](const auto& Text) {
+                return x >= Text.place.left() - 1 && x <= Text.place.right() + 1;
+              });
+              ASSERT_TRUE(inside) << "row " << row << " painted at " << x << "," << y;
+            }
+          }
+        }
+      }
+      EXPECT_GE(seen, std::min(rows, 3));
+    }
+  }
 }
 
 // The about panel closes by mouse and keyboard, and gives the focus back where it was.

@@ -1,5 +1,6 @@
-// The settings pages in a window: enabling rules, offset units, and profiles through the window's
-// commands (new, open at start, save, save as), with their dialogs answered in place.
+// The settings pages in a window: enabling rules, the font dialog, offset units, and profiles
+// through the window's commands (new, open at start, save, save as), with their dialogs answered
+// in place.
 #include "app/ui/TSettingsPages.h"
 
 #include "app/core/ProfileFile.h"
@@ -9,10 +10,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -140,6 +145,73 @@ TEST_F(WindowTest, EnablingRules) {
   EXPECT_FALSE(enabled("edtPermissionpass"));
   Find<QCheckBox>(window.get(), "chkRequirePermission")->click();
   EXPECT_TRUE(enabled("edtPermissionpass") && enabled("edtRepeatpermission") && enabled("chkEnabledcopy"));
+}
+
+// The font dialog opens on the profile's face in its style, whatever the family names that style
+// and however many foundries make the family, and OK with only the size changed keeps the face:
+// regular stays regular, bold and italic stay, also where the family has one face only.
+TEST_F(WindowTest, TheFontDialogOpensOnTheProfilesFace) {
+  struct Case {
+    const char* family;
+    int style;
+    bool facesOfEachStyle;  // the family has a face of each weight and slant
+  };
+  const Case cases[] = {
+      {"DejaVu Sans", 0, true},
+      {"DejaVu Sans", kFontBold, true},
+      {"DejaVu Sans", kFontItalic, true},
+      {"Liberation Serif", 0, true},
+      {"Liberation Serif", kFontBold, true},
+      {"Liberation Serif", kFontItalic, true},
+      {"Nimbus Sans", kFontBold | kFontItalic, true},
+      {"URW Bookman", 0, true},
+      {"WenQuanYi Zen Hei", kFontBold | kFontItalic, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.style));
+    auto window = Window();
+    SettingsValues v = window->settings()->values();
+    v.addWatermark = v.textWatermark = true;
+    v.font = {c.family, 20, 0x0000FF, 0, c.style};
+    window->settings()->setValues(v);
+    QFont shown;
+    QString second;
+    ModalAnswers answers;
+    answers.then([&shown](QWidget* Dialog) {
+      auto* dialog = qobject_cast<QFontDialog*>(Dialog);
+      ASSERT_NE(dialog, nullptr);
+      shown = dialog->currentFont();
+      // Only the size changes, as a click in the dialog's list of sizes changes it.
+      for (QListView* list : dialog->findChildren<QListView*>()) {
+        const QModelIndexList sizes =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "36", 1, Qt::MatchExactly);
+        if (list->model()->rowCount() > 1 && !sizes.isEmpty() &&
+            list->model()->index(0, 0).data().toString().toInt() > 0)
+          list->setCurrentIndex(sizes.first());
+      }
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answers.then([&second](QWidget* Dialog) {
+      second = Dialog->metaObject()->className();
+      qobject_cast<QDialog*>(Dialog)->accept();
+    });
+    answers.start();
+    Find<QPushButton>(window.get(), "btnFonts")->click();
+    ASSERT_TRUE(answers.allAnswered());
+    // The family as the dialog lists it: alone, or with its foundry.
+    EXPECT_TRUE(shown.family() == c.family || shown.family().startsWith(QString(c.family) + " ["))
+        << shown.family().toStdString();
+    if (c.facesOfEachStyle) {
+      // A style the family has, of the profile's weight and slant.
+      EXPECT_TRUE(QFontDatabase::styles(shown.family()).contains(shown.styleName()))
+          << shown.styleName().toStdString();
+      const QFont face = QFontDatabase::font(shown.family(), shown.styleName(), 20);
+      EXPECT_EQ(face.bold(), (c.style & kFontBold) != 0) << shown.styleName().toStdString();
+      EXPECT_EQ(face.italic(), (c.style & kFontItalic) != 0) << shown.styleName().toStdString();
+    }
+    EXPECT_EQ(second, "QColorDialog");
+    EXPECT_EQ(window->settings()->values().font, (WatermarkFont{c.family, 36, 0x0000FF, 0, c.style}));
+  }
 }
 
 TEST_F(WindowTest, NavigatorLinksFollowTheOpenProfile) {
