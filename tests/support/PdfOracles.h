@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdforacle {
@@ -132,5 +134,15 @@ std::ostream& operator<<(std::ostream& out, const FormField& field);
 
 // qpdf --json's view of the AcroForm: one entry per widget, in field order.
 std::vector<FormField> FormFields(const std::filesystem::path& file);
+
+// The text entries of the trailer's /Info as qpdf reads them (UTF-8), by key without the slash.
+std::map<std::string, std::string> InformationEntries(const std::filesystem::path& file,
+                                                      const std::string& password = "");
+
+// exiftool -a -s -s -G1 of the given groups ("-XMP:all", "-PDF:all"): ("[Group] Tag", value) in
+// exiftool's order, a tag stated twice listed twice.
+std::vector<std::pair<std::string, std::string>> ExifToolTags(const std::filesystem::path& file,
+                                                              const std::vector<std::string>& groups,
+                                                              const std::string& password = "");
 
 }  // namespace pdforacle

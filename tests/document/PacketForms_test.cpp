@@ -1,0 +1,248 @@
+// A change of the document information reaches every copy of the mirrored value in a producer's
+// packet, whatever its form (an element's text, an rdf:Seq, rdf:Bag or rdf:Alt, an attribute, two
+// copies in two rdf:Description blocks): exiftool reads in the saved packet what qpdf reads in
+// /Info, and the rest of the packet stays as the producer wrote it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/WideText.h"
+#include "engine/document/TPDFDocument.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/support/PdfOracles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace zenta {
+namespace {
+
+namespace fs = std::filesystem;
+using doctest::Obj;
+using doctest::Plain;
+
+// Each mirrored key, with exiftool's tags for the packet's properties that state it: the first is
+// the one every packet holds, the others those that some producers add.
+const struct {
+  const char* key;
+  std::vector<std::string> tags;
+} kMirrors[] = {
+    {"Title", {"[XMP-dc] Title", "[XMP-pdf] Title"}},
+    {"Author", {"[XMP-dc] Creator", "[XMP-pdf] Author"}},
+    {"Subject", {"[XMP-dc] Description", "[XMP-pdf] Subject"}},
+    {"Keywords", {"[XMP-pdf] Keywords", "[XMP-dc] Subject"}},
+    {"Creator", {"[XMP-xmp] CreatorTool", "[XMP-pdf] Creator"}},
+    {"Producer", {"[XMP-pdf] Producer"}},
+    {"CreationDate", {"[XMP-xmp] CreateDate", "[XMP-pdf] CreationDate"}},
+    {"ModDate", {"[XMP-xmp] ModifyDate", "[XMP-pdf] ModDate"}},
+};
+// exiftool's own tags of the two dates in /Info.
+const std::map<std::string, std::string> kInfoDateTags = {{"CreationDate", "[PDF] CreateDate"},
+                                                          {"ModDate", "[PDF] ModifyDate"}};
+
+// Tag is a mirroring tag or one of its language alternatives ("[XMP-dc] Title-de").
+bool StatesMirror(const std::string& Tag, const std::string& Mirror) {
+  return Tag == Mirror || Tag.rfind(Mirror + "-", 0) == 0;
+}
+
+bool IsMirroring(const std::string& Tag) {
+  for (const auto& mirror : kMirrors)
+    for (const std::string& name : mirror.tags)
+      if (StatesMirror(Tag, name)) return true;
+  return false;
+}
+
+const char* const kOpen =
+    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Own toolkit 1.0'>"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+// What every packet also holds, which no change of the information touches.
+const char* const kOthers =
+    "<rdf:Description rdf:about='' xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/' "
+    "xmpMM:DocumentID='uuid:1234'/>"
+    "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/' pdfaid:part='2' "
+    "pdfaid:conformance='B'/>"
+    "<rdf:Description rdf:about='' xmlns:e='http://example.com/own/'><e:Note>kept as it was</e:Note>"
+    "</rdf:Description>";
+const char* const kClose = "</rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
+
+// The source's information: what every packet below states, each value starting with "Old".
+const char* const kSourceInfo =
+    "/Title (Old title) /Author (Old author) /Subject (Old subject) /Keywords (Old k1, Old k2) "
+    "/Creator (Old tool) /Producer (Old producer) /CreationDate (D:20200101100000+02'00') "
+    "/ModDate (D:20200102100000Z)";
+
+const struct {
+  const char* what;
+  std::string descriptions;
+} kForms[] = {
+    {"elements as producers write them",
+     "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+     "<pdf:Keywords>Old k1, Old k2</pdf:Keywords><pdf:Producer>Old producer</pdf:Producer>"
+     "</rdf:Description>"
+     "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+     "<xmp:CreatorTool>Old tool</xmp:CreatorTool><xmp:CreateDate>2020-01-01T10:00:00+02:00</xmp:CreateDate>"
+     "<xmp:ModifyDate>2020-01-02T10:00:00Z</xmp:ModifyDate></rdf:Description>"
+     "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
+     "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator>"
+     "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
+     "<dc:subject><rdf:Bag><rdf:li>Old k1</rdf:li><rdf:li>Old k2</rdf:li></rdf:Bag></dc:subject>"
+     "</rdf:Description>"},
+    {"attributes under prefixes of the producer's own, a Bag of authors, a title in two languages",
+     "<rdf:Description rdf:about='' xmlns:P='http://ns.adobe.com/pdf/1.3/' "
+     "xmlns:X='http://ns.adobe.com/xap/1.0/' P:Keywords='Old k1, Old k2' P:Producer='Old producer' "
+     "X:CreatorTool='Old tool' X:CreateDate='2020-01-01T10:00:00+02:00' "
+     "X:ModifyDate='2020-01-02T10:00:00Z'/>"
+     "<rdf:Description rdf:about='' xmlns:D='http://purl.org/dc/elements/1.1/'>"
+     "<D:creator><rdf:Bag><rdf:li>Old author</rdf:li></rdf:Bag></D:creator>"
+     "<D:title><rdf:Alt><rdf:li xml:lang='de'>Old German title</rdf:li>"
+     "<rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></D:title>"
+     "<D:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></D:description>"
+     "</rdf:Description>"},
+    {"copies in two places, and the pdf: names of early packets",
+     "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' pdf:Producer='Old producer' "
+     "pdf:Title='Old title' pdf:Author='Old author' pdf:Subject='Old subject' pdf:Creator='Old tool' "
+     "pdf:CreationDate='2020-01-01T10:00:00+02:00' pdf:ModDate='2020-01-02T10:00:00Z'>"
+     "<pdf:Keywords>Old k1, Old k2</pdf:Keywords></rdf:Description>"
+     "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' "
+     "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+     "xmp:CreatorTool='Old tool'><pdf:Producer>Old producer</pdf:Producer>"
+     "<xmp:CreatorTool>Old tool</xmp:CreatorTool>"
+     "<xmp:CreateDate>2020-01-01T10:00:00+02:00</xmp:CreateDate>"
+     "<xmp:ModifyDate>2020-01-02T10:00:00Z</xmp:ModifyDate>"
+     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
+     "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator>"
+     "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
+     "</rdf:Description>"
+     "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
+     "</rdf:Description>"},
+};
+
+// The changes: every key set to a new value, set empty, or set to the value it has.
+const struct {
+  const char* what;
+  std::map<std::string, std::u16string> values;
+} kChanges[] = {
+    {"set",
+     {{"Title", u"New title \u00E9"},
+      {"Author", u"New <author> & co"},
+      {"Subject", u"New subject"},
+      {"Keywords", u"n1, n2"},
+      {"Creator", u"New tool"},
+      {"Producer", u"New producer"},
+      {"CreationDate", u"D:20240131093000+01'00'"},
+      {"ModDate", u"D:20240201120000Z"}}},
+    {"set empty",
+     {{"Title", u""},
+      {"Author", u""},
+      {"Subject", u""},
+      {"Keywords", u""},
+      {"Creator", u""},
+      {"Producer", u""},
+      {"CreationDate", u""},
+      {"ModDate", u""}}},
+    {"set as it was",
+     {{"Title", u"Old title"},
+      {"Author", u"Old author"},
+      {"Subject", u"Old subject"},
+      {"Keywords", u"Old k1, Old k2"},
+      {"Creator", u"Old tool"},
+      {"Producer", u"Old producer"},
+      {"CreationDate", u"D:20200101100000+02'00'"},
+      {"ModDate", u"D:20200102100000Z"}}},
+};
+
+std::string PdfWithPacket(const std::string& Packet) {
+  return doctest::ClassicPdf(
+      {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>")),
+       Plain(2, Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>")),
+       Plain(3, Obj(3, std::string("<< ") + kSourceInfo + " >>")),
+       Plain(4, Obj(4, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(Packet.size()) +
+                           " >>\nstream\n" + Packet + "\nendstream"))},
+      "/Root 1 0 R /Info 3 0 R");
+}
+
+// The packet of a saved file, as its catalog holds it.
+std::string SavedPacket(const fs::path& File) {
+  TPDFDocument doc;
+  EXPECT_EQ(doc.LoadFromFile(File.u16string(), u""), TVRXLoadResult::lrOkay);
+  return doc.GetMetadata();
+}
+
+TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
+  REQUIRE_TOOL("exiftool");
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("xmllint");
+  testenv::ScratchDir dir;
+  for (const auto& form : kForms) {
+    SCOPED_TRACE(form.what);
+    const fs::path source = dir / "source.pdf";
+    testenv::WriteFile(source, PdfWithPacket(kOpen + form.descriptions + kOthers + kClose));
+    const auto sourceTags = pdforacle::ExifToolTags(source, {"-XMP:all"});
+    for (const auto& change : kChanges) {
+      SCOPED_TRACE(change.what);
+      const bool changed = std::string(change.what) != "set as it was";
+      TPDFDocument doc;
+      ASSERT_EQ(doc.LoadFromFile(source.u16string(), u""), TVRXLoadResult::lrOkay);
+      for (const auto& [key, value] : change.values) doc.SetInfo(key, value);
+      const fs::path saved = dir / "saved.pdf";
+      ASSERT_TRUE(doc.SaveToFile(saved.u16string()));
+
+      const std::string packet = SavedPacket(saved);
+      testenv::WriteFile(dir / "packet.xml", packet);
+      const auto lint = testenv::RunCommand({"xmllint", "--noout", "--nonet", (dir / "packet.xml").string()});
+      EXPECT_TRUE(lint.exitCode == 0 && lint.output.empty()) << lint.output << packet;
+      EXPECT_EQ(packet.rfind("<?xpacket begin=", 0), 0u) << packet;
+
+      const auto tags = pdforacle::ExifToolTags(saved, {"-XMP:all", "-PDF:all"});
+      const auto info = pdforacle::InformationEntries(saved);
+      const auto infoTag = [&tags](const std::string& Tag) {
+        for (const auto& [name, value] : tags)
+          if (name == Tag) return value;
+        return std::string();  // exiftool leaves out some empty entries
+      };
+      for (const auto& mirror : kMirrors) {
+        ASSERT_TRUE(info.contains(mirror.key)) << mirror.key;
+        EXPECT_EQ(info.at(mirror.key), Utf8FromWide(change.values.at(mirror.key))) << mirror.key;
+        // A date as exiftool gives /Info's and the packet's alike (but an empty one, which it
+        // gives from /Info as 0000:01:01).
+        const bool date = kInfoDateTags.contains(mirror.key) && !info.at(mirror.key).empty();
+        const std::string expected = date ? infoTag(kInfoDateTags.at(mirror.key)) : info.at(mirror.key);
+        // Copies in several places all say it; a changed value keeps no other language either.
+        size_t stated = 0;
+        for (const auto& [name, value] : tags) {
+          if (name == mirror.tags.front()) ++stated;
+          for (const std::string& tag : mirror.tags) {
+            if (name == tag || (changed && StatesMirror(name, tag))) {
+              EXPECT_EQ(value, expected)
+                  << name << " where /Info's " << mirror.key << " says \"" << expected << "\"\n"
+                  << packet;
+            }
+          }
+        }
+        EXPECT_GE(stated, 1u) << mirror.tags.front() << "\n" << packet;
+      }
+      if (changed) {
+        EXPECT_EQ(packet.find("Old"), std::string::npos) << packet;
+      }
+      // What mirrors nothing is as the producer wrote it; a change to the value the packet
+      // states leaves it all so.
+      std::vector<std::pair<std::string, std::string>> kept, keptNow;
+      for (const auto& tag : sourceTags)
+        if (!changed || !IsMirroring(tag.first)) kept.push_back(tag);
+      for (const auto& tag : tags)
+        if (tag.first.rfind("[XMP", 0) == 0 && (!changed || !IsMirroring(tag.first))) keptNow.push_back(tag);
+      std::sort(kept.begin(), kept.end());
+      std::sort(keptNow.begin(), keptNow.end());
+      EXPECT_EQ(keptNow, kept) << packet;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenta
