@@ -361,7 +361,15 @@ void TOrlithPDFLibraryXMP::LoadFromString(std::string_view Source) {
                      : FXMLDoc->load_buffer(Source.data(), Source.size(),
                                             pugi::parse_default | pugi::parse_pi, pugi::encoding_auto);
   // A packet with names other readers refuse is replaced, not edited.
-  pugi::xml_node meta = parsed && HasWellFormedNames(*FXMLDoc) ? XMPMeta(*FXMLDoc) : pugi::xml_node();
+  const bool usable = parsed && HasWellFormedNames(*FXMLDoc);
+  pugi::xml_node meta = usable ? XMPMeta(*FXMLDoc) : pugi::xml_node();
+  // x:xmpmeta is optional around rdf:RDF (early producers leave it out): such a packet is kept
+  // inside a new one.
+  if (const pugi::xml_node bare = ChildElement(*FXMLDoc, kNsRdf, "RDF"); usable && !meta && bare) {
+    meta = FXMLDoc->insert_child_before("x:xmpmeta", bare);
+    meta.append_attribute("xmlns:x") = std::string(kNsX).c_str();
+    meta.append_move(bare);
+  }
   if (!meta) {
     NewPacket();
     return;

@@ -40,8 +40,8 @@ class TOrlithPDFLibraryXMP {
   TOrlithPDFLibraryXMP& operator=(const TOrlithPDFLibraryXMP&) = delete;
 
   // Takes a UTF-8 (or UTF-16) packet. Empty text, text that is not XML (names included, see
-  // HasWellFormedNames) or has no x:xmpmeta gives a new packet; a packet without the xpacket
-  // wrapper keeps its content and gets the wrapper.
+  // HasWellFormedNames) or has neither x:xmpmeta nor rdf:RDF at its top gives a new packet; a
+  // packet without the xpacket wrapper or without x:xmpmeta keeps its content and gets them.
   void LoadFromString(std::string_view Source);
   // The packet: the begin instruction, x:xmpmeta, 1023 blanks and a line feed, the end
   // instruction; UTF-8 without an XML declaration.

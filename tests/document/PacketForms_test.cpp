@@ -55,10 +55,7 @@ bool IsMirroring(const std::string& Tag) {
   return false;
 }
 
-const char* const kOpen =
-    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-    "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Own toolkit 1.0'>"
-    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+const char* const kRDF = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
 // What every packet also holds, which no change of the information touches.
 const char* const kOthers =
     "<rdf:Description rdf:about='' xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/' "
@@ -67,7 +64,6 @@ const char* const kOthers =
     "pdfaid:conformance='B'/>"
     "<rdf:Description rdf:about='' xmlns:e='http://example.com/own/'><e:Note>kept as it was</e:Note>"
     "</rdf:Description>";
-const char* const kClose = "</rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
 
 // The source's information: what every packet below states, each value starting with "Old".
 const char* const kSourceInfo =
@@ -75,10 +71,12 @@ const char* const kSourceInfo =
     "/Creator (Old tool) /Producer (Old producer) /CreationDate (D:20200101100000+02'00') "
     "/ModDate (D:20200102100000Z)";
 
-const struct {
+struct TForm {
   const char* what;
   std::string descriptions;
-} kForms[] = {
+  bool inXMPMeta = true;  // rdf:RDF inside x:xmpmeta, which early producers leave out
+};
+const TForm kForms[] = {
     {"elements as producers write them",
      "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
      "<pdf:Keywords>Old k1, Old k2</pdf:Keywords><pdf:Producer>Old producer</pdf:Producer>"
@@ -121,7 +119,29 @@ const struct {
      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
      "</rdf:Description>"},
+    {"no x:xmpmeta, and the xap: prefix",
+     "<rdf:Description about='' xmlns='http://ns.adobe.com/pdf/1.3/' "
+     "xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+     "<pdf:Producer>Old producer</pdf:Producer><pdf:Keywords>Old k1, Old k2</pdf:Keywords></rdf:Description>"
+     "<rdf:Description about='' xmlns:xap='http://ns.adobe.com/xap/1.0/'>"
+     "<xap:CreatorTool>Old tool</xap:CreatorTool><xap:CreateDate>2020-01-01T10:00:00+02:00</xap:CreateDate>"
+     "<xap:ModifyDate>2020-01-02T10:00:00Z</xap:ModifyDate></rdf:Description>"
+     "<rdf:Description about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
+     "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator>"
+     "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
+     "</rdf:Description>",
+     false},
 };
+
+std::string PacketOf(const TForm& Form) {
+  const std::string rdf = kRDF + Form.descriptions + kOthers + "</rdf:RDF>";
+  return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n" +
+         (Form.inXMPMeta
+              ? "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Own toolkit 1.0'>" + rdf + "</x:xmpmeta>"
+              : rdf) +
+         "\n<?xpacket end='w'?>";
+}
 
 // The changes: every key set to a new value, set empty, or set to the value it has.
 const struct {
@@ -182,7 +202,7 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
   for (const auto& form : kForms) {
     SCOPED_TRACE(form.what);
     const fs::path source = dir / "source.pdf";
-    testenv::WriteFile(source, PdfWithPacket(kOpen + form.descriptions + kOthers + kClose));
+    testenv::WriteFile(source, PdfWithPacket(PacketOf(form)));
     const auto sourceTags = pdforacle::ExifToolTags(source, {"-XMP:all"});
     for (const auto& change : kChanges) {
       SCOPED_TRACE(change.what);
