@@ -302,9 +302,11 @@ TEST(FolivaneCliPacketsTest, FinishingLeavesThePacketSayingWhatTheInformationSay
       testenv::WriteFile(dir / "packet.xml", packet);
       const auto lint = testenv::RunCommand({"xmllint", "--noout", "--nonet", (dir / "packet.xml").string()});
       EXPECT_TRUE(lint.exitCode == 0 && lint.output.empty()) << lint.output << packet;
-      if (change.options.size() == 2)
+      // No copy of a value the finishing emptied is left anywhere in the packet.
+      if (change.options.size() == 2) {
         for (const char* old : {"Corpus Author", "Writer PDF export", "corpus, libreoffice"})
           EXPECT_EQ(packet.find(old), std::string::npos) << old << "\n" << packet;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,29 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The keys the change sets, each with exiftool's tags of the properties that state it in a packet.
-const struct {
-  const char* key;
-  std::vector<std::string> tags;
-} kChanged[] = {
-    {"Title", {"[XMP-dc] Title", "[XMP-pdf] Title"}},
-    {"Author", {"[XMP-dc] Creator", "[XMP-pdf] Author"}},
-    {"Subject", {"[XMP-dc] Description", "[XMP-pdf] Subject"}},
-    {"Keywords", {"[XMP-pdf] Keywords", "[XMP-dc] Subject"}},
-    {"ModDate", {"[XMP-xmp] ModifyDate", "[XMP-pdf] ModDate"}},
-};
-
-// A tag that mirrors an information entry, or a language of one: those the change sets, and
-// those of the keys it leaves, which are filled from /Info where the source's packet is silent.
-bool Mirrors(const std::string& Tag) {
-  std::vector<std::string> mirrors = {"[XMP-xmp] CreatorTool", "[XMP-pdf] Creator", "[XMP-pdf] Producer",
-                                      "[XMP-xmp] CreateDate", "[XMP-pdf] CreationDate"};
-  for (const auto& changed : kChanged)
-    mirrors.insert(mirrors.end(), changed.tags.begin(), changed.tags.end());
-  for (const std::string& tag : mirrors)
-    if (Tag == tag || Tag.rfind(tag + "-", 0) == 0) return true;
-  return false;
-}
+// The keys the change sets.
+const std::set<std::string> kChanged = {"Title", "Author", "Subject", "Keywords", "ModDate"};
 
 // exiftool's tags of the catalog's packet alone (a file may hold others, of pages or pictures).
 std::vector<std::pair<std::string, std::string>> PacketTags(const std::string& Packet,
@@ -93,21 +73,22 @@ TEST(PacketCorpusTest, ChangedInformationIsWhatEveryPacketSays) {
     auto info = pdforacle::InformationEntries(saved);
     info["ModDate"] =
         pdforacle::ExifToolTags(saved, {"-PDF:ModifyDate"}).at(0).second;  // as exiftool gives dates
-    for (const auto& changed : kChanged) {
+    for (const auto& mirror : pdforacle::PacketMirrors()) {
+      if (!kChanged.contains(mirror.key)) continue;
       size_t stated = 0;
       for (const auto& [name, value] : tags)
-        for (const std::string& tag : changed.tags)
-          if (name == tag || name.rfind(tag + "-", 0) == 0) {
-            EXPECT_EQ(value, info.at(changed.key)) << name << "\n" << packet;
-            stated += tag == changed.tags.front() ? 1 : 0;
+        for (const std::string& tag : mirror.tags)
+          if (pdforacle::StatesMirror(name, tag)) {
+            EXPECT_EQ(value, info.at(mirror.key)) << name << "\n" << packet;
+            stated += tag == mirror.tags.front() ? 1 : 0;
           }
-      EXPECT_EQ(stated, 1u) << changed.tags.front() << "\n" << packet;
+      EXPECT_EQ(stated, 1u) << mirror.tags.front() << "\n" << packet;
     }
     std::vector<std::pair<std::string, std::string>> kept, keptNow;
     for (const auto& tag : sourceTags)
-      if (!Mirrors(tag.first)) kept.push_back(tag);
+      if (!pdforacle::MirrorsInformation(tag.first)) kept.push_back(tag);
     for (const auto& tag : tags)
-      if (!Mirrors(tag.first)) keptNow.push_back(tag);
+      if (!pdforacle::MirrorsInformation(tag.first)) keptNow.push_back(tag);
     std::sort(kept.begin(), kept.end());
     std::sort(keptNow.begin(), keptNow.end());
     EXPECT_EQ(keptNow, kept) << packet;

@@ -24,36 +24,9 @@ namespace fs = std::filesystem;
 using doctest::Obj;
 using doctest::Plain;
 
-// Each mirrored key, with exiftool's tags for the packet's properties that state it: the first is
-// the one every packet holds, the others those that some producers add.
-const struct {
-  const char* key;
-  std::vector<std::string> tags;
-} kMirrors[] = {
-    {"Title", {"[XMP-dc] Title", "[XMP-pdf] Title"}},
-    {"Author", {"[XMP-dc] Creator", "[XMP-pdf] Author"}},
-    {"Subject", {"[XMP-dc] Description", "[XMP-pdf] Subject"}},
-    {"Keywords", {"[XMP-pdf] Keywords", "[XMP-dc] Subject"}},
-    {"Creator", {"[XMP-xmp] CreatorTool", "[XMP-pdf] Creator"}},
-    {"Producer", {"[XMP-pdf] Producer"}},
-    {"CreationDate", {"[XMP-xmp] CreateDate", "[XMP-pdf] CreationDate"}},
-    {"ModDate", {"[XMP-xmp] ModifyDate", "[XMP-pdf] ModDate"}},
-};
 // exiftool's own tags of the two dates in /Info.
 const std::map<std::string, std::string> kInfoDateTags = {{"CreationDate", "[PDF] CreateDate"},
                                                           {"ModDate", "[PDF] ModifyDate"}};
-
-// Tag is a mirroring tag or one of its language alternatives ("[XMP-dc] Title-de").
-bool StatesMirror(const std::string& Tag, const std::string& Mirror) {
-  return Tag == Mirror || Tag.rfind(Mirror + "-", 0) == 0;
-}
-
-bool IsMirroring(const std::string& Tag) {
-  for (const auto& mirror : kMirrors)
-    for (const std::string& name : mirror.tags)
-      if (StatesMirror(Tag, name)) return true;
-  return false;
-}
 
 const char* const kRDF = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
 // What every packet also holds, which no change of the information touches.
@@ -187,13 +160,6 @@ std::string PdfWithPacket(const std::string& Packet) {
       "/Root 1 0 R /Info 3 0 R");
 }
 
-// The packet of a saved file, as its catalog holds it.
-std::string SavedPacket(const fs::path& File) {
-  TPDFDocument doc;
-  EXPECT_EQ(doc.LoadFromFile(File.u16string(), u""), TVRXLoadResult::lrOkay);
-  return doc.GetMetadata();
-}
-
 TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
   REQUIRE_TOOL("exiftool");
   REQUIRE_TOOL("qpdf");
@@ -213,7 +179,7 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
       const fs::path saved = dir / "saved.pdf";
       ASSERT_TRUE(doc.SaveToFile(saved.u16string()));
 
-      const std::string packet = SavedPacket(saved);
+      const std::string packet = pdforacle::RunExpecting({"exiftool", "-b", "-XMP", saved.string()}, {0}).out;
       testenv::WriteFile(dir / "packet.xml", packet);
       const auto lint = testenv::RunCommand({"xmllint", "--noout", "--nonet", (dir / "packet.xml").string()});
       EXPECT_TRUE(lint.exitCode == 0 && lint.output.empty()) << lint.output << packet;
@@ -226,7 +192,7 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
           if (name == Tag) return value;
         return std::string();  // exiftool leaves out some empty entries
       };
-      for (const auto& mirror : kMirrors) {
+      for (const auto& mirror : pdforacle::PacketMirrors()) {
         ASSERT_TRUE(info.contains(mirror.key)) << mirror.key;
         EXPECT_EQ(info.at(mirror.key), Utf8FromWide(change.values.at(mirror.key))) << mirror.key;
         // A date as exiftool gives /Info's and the packet's alike (but an empty one, which it
@@ -238,7 +204,7 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
         for (const auto& [name, value] : tags) {
           if (name == mirror.tags.front()) ++stated;
           for (const std::string& tag : mirror.tags) {
-            if (name == tag || (changed && StatesMirror(name, tag))) {
+            if (name == tag || (changed && pdforacle::StatesMirror(name, tag))) {
               EXPECT_EQ(value, expected)
                   << name << " where /Info's " << mirror.key << " says \"" << expected << "\"\n"
                   << packet;
@@ -254,9 +220,10 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
       // states leaves it all so.
       std::vector<std::pair<std::string, std::string>> kept, keptNow;
       for (const auto& tag : sourceTags)
-        if (!changed || !IsMirroring(tag.first)) kept.push_back(tag);
+        if (!changed || !pdforacle::MirrorsInformation(tag.first)) kept.push_back(tag);
       for (const auto& tag : tags)
-        if (tag.first.rfind("[XMP", 0) == 0 && (!changed || !IsMirroring(tag.first))) keptNow.push_back(tag);
+        if (tag.first.rfind("[XMP", 0) == 0 && (!changed || !pdforacle::MirrorsInformation(tag.first)))
+          keptNow.push_back(tag);
       std::sort(kept.begin(), kept.end());
       std::sort(keptNow.begin(), keptNow.end());
       EXPECT_EQ(keptNow, kept) << packet;

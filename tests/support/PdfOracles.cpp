@@ -399,6 +399,31 @@ std::vector<std::pair<std::string, std::string>> ExifToolTags(const fs::path& fi
   return tags;
 }
 
+const std::vector<PacketMirror>& PacketMirrors() {
+  static const std::vector<PacketMirror> mirrors = {
+      {"Title", {"[XMP-dc] Title", "[XMP-pdf] Title"}},
+      {"Author", {"[XMP-dc] Creator", "[XMP-pdf] Author"}},
+      {"Subject", {"[XMP-dc] Description", "[XMP-pdf] Subject"}},
+      {"Keywords", {"[XMP-pdf] Keywords", "[XMP-dc] Subject"}},
+      {"Creator", {"[XMP-xmp] CreatorTool", "[XMP-pdf] Creator"}},
+      {"Producer", {"[XMP-pdf] Producer"}},
+      {"CreationDate", {"[XMP-xmp] CreateDate", "[XMP-pdf] CreationDate"}},
+      {"ModDate", {"[XMP-xmp] ModifyDate", "[XMP-pdf] ModDate"}},
+  };
+  return mirrors;
+}
+
+bool StatesMirror(const std::string& tag, const std::string& mirrorTag) {
+  return tag == mirrorTag || tag.rfind(mirrorTag + "-", 0) == 0;
+}
+
+bool MirrorsInformation(const std::string& tag) {
+  for (const PacketMirror& mirror : PacketMirrors())
+    for (const std::string& mirrorTag : mirror.tags)
+      if (StatesMirror(tag, mirrorTag)) return true;
+  return false;
+}
+
 std::ostream& operator<<(std::ostream& out, const PageGeometry& page) {
   const auto box = [&](const Box& b) {
     out << "[" << b.left << " " << b.bottom << " " << b.right << " " << b.top << "]";
