@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/document/XMLNames.h"
@@ -22,7 +23,7 @@ constexpr const char* kBeginData = "begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSz
 // of the depth.
 constexpr int kMaxIndentedDepth = 64;
 
-enum TForm { fmText, fmBag, fmAlt };
+enum TForm { fmText, fmSeq, fmBag, fmAlt };
 
 struct TElement {
   std::string_view Namespace;
@@ -33,7 +34,7 @@ struct TElement {
 
 // Indexed by TProperty; PDFAID's second element is the conformance.
 constexpr TElement kElements[] = {
-    {kNsDc, "dc", "title", fmAlt},          {kNsDc, "dc", "creator", fmBag},
+    {kNsDc, "dc", "title", fmAlt},          {kNsDc, "dc", "creator", fmSeq},
     {kNsDc, "dc", "description", fmAlt},    {kNsPdf, "pdf", "Keywords", fmText},
     {kNsXmp, "xmp", "CreatorTool", fmText}, {kNsPdf, "pdf", "Producer", fmText},
     {kNsXmp, "xmp", "CreateDate", fmText},  {kNsXmp, "xmp", "ModifyDate", fmText},
@@ -41,6 +42,23 @@ constexpr TElement kElements[] = {
 };
 constexpr TElement kConformance = {kNsPdfaid, "pdfaid", "conformance", fmText};
 constexpr TElement kFormat = {kNsDc, "dc", "format", fmText};
+
+// Other properties in which packets also state a mirrored value: the keywords as the items of
+// dc:subject, and the pdf: names of early packets. Where a packet holds one it is rewritten with
+// the property it repeats, so that no copy keeps a value the information no longer has.
+struct TAlsoKept {
+  TOrlithPDFLibraryXMP::TProperty Property;
+  TElement Element;
+};
+constexpr TAlsoKept kAlsoKept[] = {
+    {TOrlithPDFLibraryXMP::TProperty::Keywords, {kNsDc, "dc", "subject", fmBag}},
+    {TOrlithPDFLibraryXMP::TProperty::Title, {kNsPdf, "pdf", "Title", fmText}},
+    {TOrlithPDFLibraryXMP::TProperty::Author, {kNsPdf, "pdf", "Author", fmText}},
+    {TOrlithPDFLibraryXMP::TProperty::Subject, {kNsPdf, "pdf", "Subject", fmText}},
+    {TOrlithPDFLibraryXMP::TProperty::Creator, {kNsPdf, "pdf", "Creator", fmText}},
+    {TOrlithPDFLibraryXMP::TProperty::CreationDate, {kNsPdf, "pdf", "CreationDate", fmText}},
+    {TOrlithPDFLibraryXMP::TProperty::ModDate, {kNsPdf, "pdf", "ModDate", fmText}},
+};
 
 std::string_view PrefixOf(std::string_view Name) {
   const size_t colon = Name.find(':');
@@ -103,6 +121,146 @@ bool AllDigits(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
+std::string RDFName(const pugi::xml_document& Doc, std::string_view Local) {
+  return Joined(PrefixOf(RDFNode(Doc).name()), Local);
+}
+
+// One place a property is stated: an element in an rdf:Description, or an attribute of one.
+struct TCopy {
+  pugi::xml_node Description;
+  pugi::xml_node Element;
+  pugi::xml_attribute Attribute;
+};
+
+// Every copy of the property, in every rdf:Description, in the packet's order.
+std::vector<TCopy> CopiesOf(const pugi::xml_document& Doc, std::string_view Namespace,
+                            std::string_view Local) {
+  std::vector<TCopy> copies;
+  for (pugi::xml_node description : RDFNode(Doc).children()) {
+    if (!IsElement(description, kNsRdf, "Description")) continue;
+    for (pugi::xml_attribute attribute : description.attributes()) {
+      const std::string_view name = attribute.name();
+      const std::string_view prefix = PrefixOf(name);
+      if (!prefix.empty() && prefix != "xmlns" && LocalOf(name) == Local &&
+          NamespaceOf(description, prefix) == Namespace)
+        copies.push_back({description, {}, attribute});
+    }
+    for (pugi::xml_node child : description.children())
+      if (IsElement(child, Namespace, Local)) copies.push_back({description, child, {}});
+  }
+  return copies;
+}
+
+// The one value a copy states: an attribute's value, an element's text, the only item of an
+// rdf:Seq or rdf:Bag, the default item of an rdf:Alt (or its only one). None for a list of
+// several items, an rdf:Alt without a default, or an element holding other elements.
+std::optional<std::string> ValueOf(const TCopy& Copy) {
+  if (Copy.Attribute) return std::string(Copy.Attribute.value());
+  const pugi::xml_node inner =
+      Copy.Element.find_child([](pugi::xml_node Node) { return Node.type() == pugi::node_element; });
+  if (!inner) return std::string(Copy.Element.text().get());
+  const bool alternatives = IsElement(inner, kNsRdf, "Alt");
+  if (!alternatives && !IsElement(inner, kNsRdf, "Seq") && !IsElement(inner, kNsRdf, "Bag")) return {};
+  std::vector<pugi::xml_node> items;
+  for (pugi::xml_node item : inner.children())
+    if (IsElement(item, kNsRdf, "li")) items.push_back(item);
+  if (alternatives)
+    for (pugi::xml_node item : items)
+      if (std::string_view(item.attribute("xml:lang").value()) == "x-default")
+        return std::string(item.text().get());
+  if (items.size() == 1) return std::string(items.front().text().get());
+  return {};
+}
+
+// The value every copy of the property states; none when there is no copy or they differ.
+std::optional<std::string> StatedValue(const pugi::xml_document& Doc, const TElement& Element) {
+  std::optional<std::string> stated;
+  for (const TCopy& copy : CopiesOf(Doc, Element.Namespace, Element.Local)) {
+    std::optional<std::string> value = ValueOf(copy);
+    if (!value || (stated && *stated != *value)) return {};
+    stated = std::move(value);
+  }
+  return stated;
+}
+
+// Some copy of the property holds text that is not all blanks (an rdf:Alt or rdf:Bag holds it in
+// its items).
+bool HoldsText(const pugi::xml_document& Doc, const TElement& Element) {
+  const auto blank = [](std::string_view Text) {
+    return Text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  };
+  for (const TCopy& copy : CopiesOf(Doc, Element.Namespace, Element.Local)) {
+    if (copy.Attribute && !blank(copy.Attribute.value())) return true;
+    std::vector<pugi::xml_node> pending{copy.Element};
+    while (!pending.empty()) {
+      const pugi::xml_node node = pending.back();
+      pending.pop_back();
+      if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !blank(node.value()))
+        return true;
+      for (pugi::xml_node inner : node.children()) pending.push_back(inner);
+    }
+  }
+  return false;
+}
+
+// The last rdf:Description where Namespace is bound, and its prefix there; a new one binding Prefix
+// when none.
+pugi::xml_node DescriptionFor(pugi::xml_document& Doc, std::string_view Namespace, std::string_view Prefix,
+                              std::string& BoundPrefix) {
+  pugi::xml_node rdf = RDFNode(Doc);
+  pugi::xml_node found;
+  for (pugi::xml_node description : rdf.children()) {
+    if (!IsElement(description, kNsRdf, "Description")) continue;
+    // A prefix bound to the namespace here or above, and not bound to another one in between.
+    for (pugi::xml_node node = description; node; node = node.parent()) {
+      bool bound = false;
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name.substr(0, 6) == "xmlns:" && attribute.value() == Namespace &&
+            NamespaceOf(description, name.substr(6)) == Namespace) {
+          found = description;
+          BoundPrefix = std::string(name.substr(6));
+          bound = true;
+          break;
+        }
+      }
+      if (bound) break;
+    }
+  }
+  if (found) return found;
+  pugi::xml_node description = rdf.append_child(RDFName(Doc, "Description").c_str());
+  description.append_attribute(RDFName(Doc, "about").c_str()) = "";
+  description.append_attribute(("xmlns:" + std::string(Prefix)).c_str()) = std::string(Namespace).c_str();
+  BoundPrefix = std::string(Prefix);
+  return description;
+}
+
+// The property stated once, in its own form, by an element at the end of the last rdf:Description
+// binding its namespace: every earlier copy goes first.
+void WriteElement(pugi::xml_document& Doc, const TElement& Element, const std::string& Value) {
+  for (TCopy copy : CopiesOf(Doc, Element.Namespace, Element.Local)) {
+    if (copy.Attribute) copy.Description.remove_attribute(copy.Attribute);
+    if (copy.Element) copy.Description.remove_child(copy.Element);
+  }
+  std::string prefix;
+  pugi::xml_node description = DescriptionFor(Doc, Element.Namespace, Element.Prefix, prefix);
+  pugi::xml_node element = description.append_child(Joined(prefix, Element.Local).c_str());
+  if (Element.Form == fmText) {
+    element.text().set(Value.c_str());
+    return;
+  }
+  const char* container = Element.Form == fmSeq ? "Seq" : Element.Form == fmBag ? "Bag" : "Alt";
+  pugi::xml_node item =
+      element.append_child(RDFName(Doc, container).c_str()).append_child(RDFName(Doc, "li").c_str());
+  if (Element.Form == fmAlt) item.append_attribute("xml:lang") = "x-default";
+  item.text().set(Value.c_str());
+}
+
+// WriteElement unless every copy of the property already states Value.
+void StateValue(pugi::xml_document& Doc, const TElement& Element, const std::string& Value) {
+  if (StatedValue(Doc, Element) != Value) WriteElement(Doc, Element, Value);
+}
+
 }  // namespace
 
 std::string PDFDateToXMPDate(std::string_view Date) {
@@ -155,31 +313,30 @@ void TOrlithPDFLibraryXMP::MirrorInfo(std::string_view Key, const WideString& Va
 
 void TOrlithPDFLibraryXMP::FillFromInfo(const std::function<WideString(std::string_view Key)>& Information) {
   for (size_t i = 0; i < kMirroredInfoKeys.size(); ++i) {
-    const TElement& element = kElements[i];
-    if (HoldsText(element.Namespace, element.Local)) continue;
+    if (HoldsText(*FXMLDoc, kElements[i])) continue;
     const WideString value = Information(kMirroredInfoKeys[i]);
     if (!value.empty()) SetProperty(static_cast<TProperty>(i), value);
   }
 }
 
-const WideString& TOrlithPDFLibraryXMP::Property(TProperty Property) const {
-  return FValues[static_cast<int>(Property)];
+WideString TOrlithPDFLibraryXMP::Property(TProperty Property) const {
+  std::optional<std::string> value = StatedValue(*FXMLDoc, kElements[static_cast<int>(Property)]);
+  if (Property == TProperty::PDFAID && value) *value += StatedValue(*FXMLDoc, kConformance).value_or("");
+  return WideFromUtf8(value.value_or(""));
 }
 
 void TOrlithPDFLibraryXMP::NewPacket() {
   FXMLDoc->reset();
-  for (WideString& value : FValues) value.clear();
   pugi::xml_node meta = FXMLDoc->append_child("x:xmpmeta");
   meta.append_attribute("xmlns:x") = std::string(kNsX).c_str();
   pugi::xml_node rdf = meta.append_child("rdf:RDF");
   rdf.append_attribute("xmlns:rdf") = std::string(kNsRdf).c_str();
   EnsureWrapper();
-  WriteElement(kFormat.Namespace, kFormat.Prefix, kFormat.Local, kFormat.Form, "application/pdf");
+  WriteElement(*FXMLDoc, kFormat, "application/pdf");
   for (TProperty property :
        {TProperty::Author, TProperty::Subject, TProperty::Title, TProperty::Creator, TProperty::CreationDate,
         TProperty::ModDate, TProperty::Keywords, TProperty::Producer}) {
-    const TElement& element = kElements[static_cast<int>(property)];
-    WriteElement(element.Namespace, element.Prefix, element.Local, element.Form, "");
+    WriteElement(*FXMLDoc, kElements[static_cast<int>(property)], "");
   }
 }
 
@@ -198,14 +355,21 @@ void TOrlithPDFLibraryXMP::EnsureWrapper() {
 }
 
 void TOrlithPDFLibraryXMP::LoadFromString(std::string_view Source) {
-  for (WideString& value : FValues) value.clear();
   FXMLDoc->reset();
   const pugi::xml_parse_result parsed =
       Source.empty() ? pugi::xml_parse_result()
                      : FXMLDoc->load_buffer(Source.data(), Source.size(),
                                             pugi::parse_default | pugi::parse_pi, pugi::encoding_auto);
   // A packet with names other readers refuse is replaced, not edited.
-  pugi::xml_node meta = parsed && HasWellFormedNames(*FXMLDoc) ? XMPMeta(*FXMLDoc) : pugi::xml_node();
+  const bool usable = parsed && HasWellFormedNames(*FXMLDoc);
+  pugi::xml_node meta = usable ? XMPMeta(*FXMLDoc) : pugi::xml_node();
+  // x:xmpmeta is optional around rdf:RDF (early producers leave it out): such a packet is kept
+  // inside a new one.
+  if (const pugi::xml_node bare = ChildElement(*FXMLDoc, kNsRdf, "RDF"); usable && !meta && bare) {
+    meta = FXMLDoc->insert_child_before("x:xmpmeta", bare);
+    meta.append_attribute("xmlns:x") = std::string(kNsX).c_str();
+    meta.append_move(bare);
+  }
   if (!meta) {
     NewPacket();
     return;
@@ -215,16 +379,6 @@ void TOrlithPDFLibraryXMP::LoadFromString(std::string_view Source) {
     rdf.append_attribute("xmlns:rdf") = std::string(kNsRdf).c_str();
   }
   EnsureWrapper();
-  // The author is read back so that setting the same one again changes nothing.
-  for (pugi::xml_node description : RDFNode(*FXMLDoc).children()) {
-    if (!IsElement(description, kNsRdf, "Description")) continue;
-    const pugi::xml_node item =
-        ChildElement(ChildElement(ChildElement(description, kNsDc, "creator"), kNsRdf, "Bag"), kNsRdf, "li");
-    if (item) {
-      FValues[static_cast<int>(TProperty::Author)] = WideFromUtf8(item.child_value());
-      break;
-    }
-  }
 }
 
 std::string TOrlithPDFLibraryXMP::SaveToString() const {
@@ -247,122 +401,20 @@ std::string TOrlithPDFLibraryXMP::SaveToString() const {
   return text;
 }
 
-std::string TOrlithPDFLibraryXMP::RDFName(std::string_view Local) const {
-  return Joined(PrefixOf(RDFNode(*FXMLDoc).name()), Local);
-}
-
-void TOrlithPDFLibraryXMP::RemoveEverywhere(std::string_view Namespace, std::string_view Local) {
-  for (pugi::xml_node description : RDFNode(*FXMLDoc).children()) {
-    if (!IsElement(description, kNsRdf, "Description")) continue;
-    for (pugi::xml_node child = description.first_child(); child;) {
-      const pugi::xml_node next = child.next_sibling();
-      if (IsElement(child, Namespace, Local)) description.remove_child(child);
-      child = next;
-    }
-    for (pugi::xml_attribute attribute = description.first_attribute(); attribute;) {
-      const pugi::xml_attribute next = attribute.next_attribute();
-      const std::string_view name = attribute.name();
-      const std::string_view prefix = PrefixOf(name);
-      if (!prefix.empty() && prefix != "xmlns" && LocalOf(name) == Local &&
-          NamespaceOf(description, prefix) == Namespace)
-        description.remove_attribute(attribute);
-      attribute = next;
-    }
-  }
-}
-
-bool TOrlithPDFLibraryXMP::HoldsText(std::string_view Namespace, std::string_view Local) const {
-  const auto blank = [](std::string_view Text) {
-    return Text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-  };
-  for (pugi::xml_node description : RDFNode(*FXMLDoc).children()) {
-    if (!IsElement(description, kNsRdf, "Description")) continue;
-    for (pugi::xml_attribute attribute : description.attributes()) {
-      const std::string_view name = attribute.name();
-      const std::string_view prefix = PrefixOf(name);
-      if (!prefix.empty() && prefix != "xmlns" && LocalOf(name) == Local &&
-          NamespaceOf(description, prefix) == Namespace && !blank(attribute.value()))
-        return true;
-    }
-    for (pugi::xml_node child : description.children()) {
-      if (!IsElement(child, Namespace, Local)) continue;
-      // The text anywhere inside it (an rdf:Alt or rdf:Bag holds it in its items).
-      std::vector<pugi::xml_node> pending{child};
-      while (!pending.empty()) {
-        const pugi::xml_node node = pending.back();
-        pending.pop_back();
-        if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !blank(node.value()))
-          return true;
-        for (pugi::xml_node inner : node.children()) pending.push_back(inner);
-      }
-    }
-  }
-  return false;
-}
-
-pugi::xml_node TOrlithPDFLibraryXMP::DescriptionFor(std::string_view Namespace, std::string_view Prefix,
-                                                    std::string& BoundPrefix) {
-  pugi::xml_node rdf = RDFNode(*FXMLDoc);
-  pugi::xml_node found;
-  for (pugi::xml_node description : rdf.children()) {
-    if (!IsElement(description, kNsRdf, "Description")) continue;
-    // A prefix bound to the namespace here or above, and not bound to another one in between.
-    for (pugi::xml_node node = description; node; node = node.parent()) {
-      bool bound = false;
-      for (pugi::xml_attribute attribute : node.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name.substr(0, 6) == "xmlns:" && attribute.value() == Namespace &&
-            NamespaceOf(description, name.substr(6)) == Namespace) {
-          found = description;
-          BoundPrefix = std::string(name.substr(6));
-          bound = true;
-          break;
-        }
-      }
-      if (bound) break;
-    }
-  }
-  if (found) return found;
-  pugi::xml_node description = rdf.append_child(RDFName("Description").c_str());
-  description.append_attribute(RDFName("about").c_str()) = "";
-  description.append_attribute(("xmlns:" + std::string(Prefix)).c_str()) = std::string(Namespace).c_str();
-  BoundPrefix = std::string(Prefix);
-  return description;
-}
-
-void TOrlithPDFLibraryXMP::WriteElement(std::string_view Namespace, std::string_view Prefix,
-                                        std::string_view Local, int Form, const std::string& Value) {
-  RemoveEverywhere(Namespace, Local);
-  std::string prefix;
-  pugi::xml_node description = DescriptionFor(Namespace, Prefix, prefix);
-  pugi::xml_node element = description.append_child(Joined(prefix, Local).c_str());
-  if (Form == fmText) {
-    element.text().set(Value.c_str());
-    return;
-  }
-  pugi::xml_node container = element.append_child(RDFName(Form == fmBag ? "Bag" : "Alt").c_str());
-  pugi::xml_node item = container.append_child(RDFName("li").c_str());
-  if (Form == fmAlt) item.append_attribute("xml:lang") = "x-default";
-  item.text().set(Value.c_str());
-}
-
 void TOrlithPDFLibraryXMP::SetProperty(TProperty Property, const WideString& Value) {
-  WideString value = Value;
-  if (Property == TProperty::CreationDate || Property == TProperty::ModDate)
-    value = WideFromUtf8(PDFDateToXMPDate(Utf8FromWide(Value)));
-  WideString& stored = FValues[static_cast<int>(Property)];
-  if (stored == value) return;
-  stored = value;
-  const std::string text = Utf8FromWide(value);
+  std::string text = Utf8FromWide(Value);
+  if (Property == TProperty::CreationDate || Property == TProperty::ModDate) text = PDFDateToXMPDate(text);
+  const TElement& element = kElements[static_cast<int>(Property)];
   if (Property == TProperty::PDFAID) {
-    const TElement& part = kElements[static_cast<int>(Property)];
-    WriteElement(part.Namespace, part.Prefix, part.Local, part.Form, text.substr(0, 1));
-    WriteElement(kConformance.Namespace, kConformance.Prefix, kConformance.Local, kConformance.Form,
-                 text.size() > 1 ? text.substr(1, 1) : std::string());
+    StateValue(*FXMLDoc, element, text.substr(0, 1));
+    StateValue(*FXMLDoc, kConformance, text.size() > 1 ? text.substr(1, 1) : std::string());
     return;
   }
-  const TElement& element = kElements[static_cast<int>(Property)];
-  WriteElement(element.Namespace, element.Prefix, element.Local, element.Form, text);
+  if (StatedValue(*FXMLDoc, element) == text) return;
+  WriteElement(*FXMLDoc, element, text);
+  for (const TAlsoKept& also : kAlsoKept)
+    if (also.Property == Property && !CopiesOf(*FXMLDoc, also.Element.Namespace, also.Element.Local).empty())
+      WriteElement(*FXMLDoc, also.Element, text);
 }
 
 }  // namespace zenta

@@ -1,7 +1,9 @@
 #pragma once
 // A document's XMP metadata packet, kept in step with its document information: setting a
-// property rewrites its element (every earlier copy, element or attribute, in any rdf:Description
-// goes first), and the packet is written with its xpacket wrapper and 1023 blanks of padding.
+// property to a value the packet does not state rewrites its element (every earlier copy, element
+// or attribute, in any rdf:Description goes first, and the other properties that repeat it where
+// the packet has them are rewritten too), and the packet is written with its xpacket wrapper and
+// 1023 blanks of padding.
 // Descriptions and properties are found by namespace name, whatever prefix a producer chose; no
 // entity or DTD is expanded; processing instructions are kept.
 #include <array>
@@ -14,7 +16,6 @@
 
 namespace pugi {
 class xml_document;
-class xml_node;
 }  // namespace pugi
 
 namespace zenta {
@@ -39,17 +40,20 @@ class TOrlithPDFLibraryXMP {
   TOrlithPDFLibraryXMP& operator=(const TOrlithPDFLibraryXMP&) = delete;
 
   // Takes a UTF-8 (or UTF-16) packet. Empty text, text that is not XML (names included, see
-  // HasWellFormedNames) or has no x:xmpmeta gives a new packet; a packet without the xpacket
-  // wrapper keeps its content and gets the wrapper.
+  // HasWellFormedNames) or has neither x:xmpmeta nor rdf:RDF at its top gives a new packet; a
+  // packet without the xpacket wrapper or without x:xmpmeta keeps its content and gets them.
   void LoadFromString(std::string_view Source);
   // The packet: the begin instruction, x:xmpmeta, 1023 blanks and a line feed, the end
   // instruction; UTF-8 without an XML declaration.
   std::string SaveToString() const;
 
-  // Rewrites the property's element unless Value equals the value last set (dates in PDF form
-  // are stored in XMP form; PDFAID's two characters are the part and the conformance).
+  // Rewrites the property's element unless every copy of it already states Value, whatever its
+  // form (an element's text, the one item of an rdf:Seq or rdf:Bag, the default of an rdf:Alt, an
+  // attribute); an empty Value is stated in the property's form too. Dates in PDF form are stored
+  // in XMP form; PDFAID's two characters are the part and the conformance.
   void SetProperty(TProperty Property, const WideString& Value);
-  const WideString& Property(TProperty Property) const;
+  // The value every copy of the property states; empty when there is none or they differ.
+  WideString Property(TProperty Property) const;
 
   void SetTitle(const WideString& Value) { SetProperty(TProperty::Title, Value); }
   void SetAuthor(const WideString& Value) { SetProperty(TProperty::Author, Value); }
@@ -74,19 +78,8 @@ class TOrlithPDFLibraryXMP {
   void NewPacket();
   // The xpacket instructions around the packet, made anew.
   void EnsureWrapper();
-  void WriteElement(std::string_view Namespace, std::string_view Prefix, std::string_view Local, int Form,
-                    const std::string& Value);
-  // The last rdf:Description where Namespace is bound, and its prefix there; a new one when none.
-  pugi::xml_node DescriptionFor(std::string_view Namespace, std::string_view Prefix,
-                                std::string& BoundPrefix);
-  void RemoveEverywhere(std::string_view Namespace, std::string_view Local);
-  // Some rdf:Description holds the property with text that is not all blanks (as an element or
-  // an attribute).
-  bool HoldsText(std::string_view Namespace, std::string_view Local) const;
-  std::string RDFName(std::string_view Local) const;
 
   std::unique_ptr<pugi::xml_document> FXMLDoc;
-  WideString FValues[9];
 };
 
 }  // namespace zenta

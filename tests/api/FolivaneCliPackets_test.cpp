@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,15 +63,9 @@ void WriteGhostscript(const fs::path& Out) {
 
 // exiftool's tags of File: "[Group] Tag" -> value.
 std::map<std::string, std::string> Tags(const fs::path& File, const std::string& Password) {
-  std::vector<std::string> argv{"exiftool", "-a", "-s", "-s", "-G1", "-XMP:all", "-PDF:all"};
-  if (!Password.empty()) argv.insert(argv.end(), {"-password", Password});
-  argv.push_back(File.string());
   std::map<std::string, std::string> tags;
-  std::istringstream lines(pdforacle::RunExpecting(argv, {0}).out);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t colon = line.find(": ");
-    if (colon != std::string::npos) tags[line.substr(0, colon)] = line.substr(colon + 2);
-  }
+  for (auto& [tag, value] : pdforacle::ExifToolTags(File, {"-XMP:all", "-PDF:all"}, Password))
+    tags[tag] = std::move(value);
   return tags;
 }
 
@@ -191,6 +184,131 @@ TEST(FolivaneCliPacketsTest, OneEngineMakesEachOutputsPacketFromItsOwnInformatio
     titles.insert(tags.at("[PDF] Title"));
   }
   EXPECT_EQ(titles.size(), 2u);
+}
+
+std::string Said(const std::map<std::string, std::string>& Tags, const std::string& Tag) {
+  return Tags.contains(Tag) ? Tags.at(Tag) : std::string("<none>");
+}
+
+// A one-page PDF/A file whose packet is written as LibreOffice writes it (dc:creator an rdf:Seq,
+// dc:title and dc:description rdf:Alt, pdf:Keywords and pdf:Producer elements); Info is its
+// information dictionary's entries.
+void WriteLibreOfficeLike(const fs::path& Out, const std::string& Info) {
+  const std::string packet =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+      "   <pdfaid:part>2</pdfaid:part>\n   <pdfaid:conformance>B</pdfaid:conformance>\n"
+      "  </rdf:Description>\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+      "   <dc:format>application/pdf</dc:format>\n"
+      "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Corpus title</rdf:li></rdf:Alt></dc:title>\n"
+      "   <dc:creator><rdf:Seq><rdf:li>Corpus Author</rdf:li></rdf:Seq></dc:creator>\n"
+      "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Writer PDF export</rdf:li></rdf:Alt>"
+      "</dc:description>\n"
+      "  </rdf:Description>\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+      "   <pdf:Keywords>corpus, libreoffice</pdf:Keywords>\n   <pdf:Producer>LibreOffice 7.4</pdf:Producer>\n"
+      "  </rdf:Description>\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+      "   <xmp:CreatorTool>Writer</xmp:CreatorTool>\n"
+      "   <xmp:CreateDate>2024-01-31T09:30:00+01:00</xmp:CreateDate>\n"
+      "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Office p1) Tj ET";
+  testpdf::TestPdf pdf("%PDF-1.7\n%\xD0\xD4\xC5\xD8\n");
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+  pdf.Object(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.Object(6, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) +
+                    " >>\nstream\n" + packet + "\nendstream");
+  pdf.Object(7, "<< " + Info + " >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 8 /Root 1 0 R /Info 7 0 R"));
+  testenv::WriteFile(Out, pdf.bytes);
+}
+
+// A finishing that sets the information changes what the packet says of it: a field left empty
+// leaves no value the source's packet had, in whatever form the producer wrote it; the rest of a
+// PDF/A packet stays.
+TEST(FolivaneCliPacketsTest, FinishingLeavesThePacketSayingWhatTheInformationSays) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("exiftool");
+  REQUIRE_TOOL("xmllint");
+  testenv::ScratchDir dir;
+  const std::string creation =
+      "/Creator (Writer) /Producer (LibreOffice 7.4) /CreationDate (D:20240131093000+01'00')";
+  const fs::path office = dir / "office.pdf";
+  const fs::path officeWithout = dir / "office-without.pdf";
+  const fs::path ghostscript = dir / "gs-pdfa.pdf";
+  WriteLibreOfficeLike(office,
+                       "/Title (Corpus title) /Author (Corpus Author) /Subject (Writer PDF export) "
+                       "/Keywords (corpus, libreoffice) " +
+                           creation);
+  // The information without the entries the packet names.
+  WriteLibreOfficeLike(officeWithout, "/Title (Corpus title) " + creation);
+  pdforacle::RunExpecting({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFA=2",
+                           "-dPDFACompatibilityPolicy=1", "-sColorConversionStrategy=RGB",
+                           "-sOutputFile=" + ghostscript.string(), "-c",
+                           "/Helvetica findfont 20 scalefont setfont 72 700 moveto (GS p1) show showpage "
+                           "[ /Title (Ghost title) /Author (Corpus Author) /Subject (Writer PDF export) "
+                           "/Keywords (corpus, libreoffice) /DOCINFO pdfmark"},
+                          {0});
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+  } changes[] = {
+      {"a title alone", {"--title", "T"}},
+      {"every field", {"--title", "T", "--author", "A. New", "--subject", "S", "--keywords", "k1, k2"}},
+  };
+  // The packet's tag of each information entry a finishing writes.
+  const std::pair<const char*, const char*> finished[] = {
+      {"Title", "[XMP-dc] Title"},
+      {"Author", "[XMP-dc] Creator"},
+      {"Subject", "[XMP-dc] Description"},
+      {"Keywords", "[XMP-pdf] Keywords"},
+  };
+  for (const fs::path& source : {office, officeWithout, ghostscript}) {
+    SCOPED_TRACE(source.filename().string());
+    const auto before = Tags(source, "");
+    ASSERT_EQ(before.at("[XMP-dc] Creator"), "Corpus Author");
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.what);
+      const fs::path out = dir / "out.pdf";
+      std::vector<std::string> arguments{"finish", source.string(), out.string()};
+      arguments.insert(arguments.end(), change.options.begin(), change.options.end());
+      const auto run = clirun::Run(arguments);
+      ASSERT_EQ(run.exitCode, 0) << run.said;
+      const auto check = pdforacle::QpdfCheck(out);
+      EXPECT_TRUE(check.ok) << check.output;
+
+      const auto info = pdforacle::InformationEntries(out);
+      const auto tags = Tags(out, "");
+      const auto said = [&tags](const std::string& Tag) { return Said(tags, Tag); };
+      for (const auto& [key, tag] : finished) {
+        ASSERT_TRUE(info.contains(key)) << key;
+        EXPECT_EQ(said(tag), info.at(key)) << tag << " against /Info's " << key;
+      }
+      EXPECT_EQ(info.at("Title"), "T");
+      EXPECT_EQ(said("[XMP-xmp] ModifyDate"), said("[PDF] ModifyDate"));
+      // What the finishing does not write stays as the source's packet had it.
+      for (const char* kept : {"[XMP-pdfaid] Part", "[XMP-pdfaid] Conformance", "[XMP-pdf] Producer",
+                               "[XMP-xmp] CreatorTool", "[XMP-xmp] CreateDate"})
+        EXPECT_EQ(said(kept), Said(before, kept)) << kept;
+
+      const std::string packet = pdforacle::RunExpecting({"exiftool", "-b", "-XMP", out.string()}, {0}).out;
+      testenv::WriteFile(dir / "packet.xml", packet);
+      const auto lint = testenv::RunCommand({"xmllint", "--noout", "--nonet", (dir / "packet.xml").string()});
+      EXPECT_TRUE(lint.exitCode == 0 && lint.output.empty()) << lint.output << packet;
+      // No copy of a value the finishing emptied is left anywhere in the packet.
+      if (change.options.size() == 2) {
+        for (const char* old : {"Corpus Author", "Writer PDF export", "corpus, libreoffice"})
+          EXPECT_EQ(packet.find(old), std::string::npos) << old << "\n" << packet;
+      }
+    }
+  }
 }
 
 }  // namespace

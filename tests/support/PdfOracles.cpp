@@ -367,6 +367,63 @@ std::vector<FormField> FormFields(const fs::path& file) {
   return fields;
 }
 
+std::map<std::string, std::string> InformationEntries(const fs::path& file, const std::string& password) {
+  const QpdfObjectView view(file, {"qpdf"}, password);
+  std::map<std::string, std::string> entries;
+  const Json* info = view.Get(view.Trailer(), "/Info");
+  if (info == nullptr || info->type != Json::jObject) return entries;
+  for (const auto& [key, value] : info->members) {
+    const Json* text = view.Resolve(&value);
+    if (text != nullptr && text->type == Json::jString && text->text.rfind("/", 0) != 0)
+      entries[key.substr(1)] = JsonStringText(*text);
+  }
+  return entries;
+}
+
+std::vector<std::pair<std::string, std::string>> ExifToolTags(const fs::path& file,
+                                                              const std::vector<std::string>& groups,
+                                                              const std::string& password) {
+  std::vector<std::string> argv{"exiftool", "-a", "-s", "-s", "-G1"};
+  argv.insert(argv.end(), groups.begin(), groups.end());
+  if (!password.empty()) argv.insert(argv.end(), {"-password", password});
+  argv.push_back(file.string());
+  std::vector<std::pair<std::string, std::string>> tags;
+  std::istringstream lines(RunExpecting(argv, {0}).out);
+  for (std::string line; std::getline(lines, line);) {
+    // "[Group] Tag: value"; an empty value leaves no blank after the colon.
+    const size_t colon = line.find(':', line.find(']'));
+    if (line.empty() || line[0] != '[' || colon == std::string::npos) continue;
+    const size_t value = colon + (colon + 1 < line.size() && line[colon + 1] == ' ' ? 2 : 1);
+    tags.emplace_back(line.substr(0, colon), line.substr(value));
+  }
+  return tags;
+}
+
+const std::vector<PacketMirror>& PacketMirrors() {
+  static const std::vector<PacketMirror> mirrors = {
+      {"Title", {"[XMP-dc] Title", "[XMP-pdf] Title"}},
+      {"Author", {"[XMP-dc] Creator", "[XMP-pdf] Author"}},
+      {"Subject", {"[XMP-dc] Description", "[XMP-pdf] Subject"}},
+      {"Keywords", {"[XMP-pdf] Keywords", "[XMP-dc] Subject"}},
+      {"Creator", {"[XMP-xmp] CreatorTool", "[XMP-pdf] Creator"}},
+      {"Producer", {"[XMP-pdf] Producer"}},
+      {"CreationDate", {"[XMP-xmp] CreateDate", "[XMP-pdf] CreationDate"}},
+      {"ModDate", {"[XMP-xmp] ModifyDate", "[XMP-pdf] ModDate"}},
+  };
+  return mirrors;
+}
+
+bool StatesMirror(const std::string& tag, const std::string& mirrorTag) {
+  return tag == mirrorTag || tag.rfind(mirrorTag + "-", 0) == 0;
+}
+
+bool MirrorsInformation(const std::string& tag) {
+  for (const PacketMirror& mirror : PacketMirrors())
+    for (const std::string& mirrorTag : mirror.tags)
+      if (StatesMirror(tag, mirrorTag)) return true;
+  return false;
+}
+
 std::ostream& operator<<(std::ostream& out, const PageGeometry& page) {
   const auto box = [&](const Box& b) {
     out << "[" << b.left << " " << b.bottom << " " << b.right << " " << b.top << "]";

@@ -1,15 +1,17 @@
 #pragma once
 // What the real PDF tools say about a file, for end-to-end tests of split and join: each helper is
-// a thin wrapper over qpdf or poppler-utils. Helpers throw OracleError when a tool is missing or
-// its answer cannot be read; tests call REQUIRE_TOOL first so that a missing tool skips the test
-// (or fails it under CI) before any helper runs.
+// a thin wrapper over qpdf, poppler-utils or exiftool. Helpers throw OracleError when a tool is
+// missing or its answer cannot be read; tests call REQUIRE_TOOL first so that a missing tool skips
+// the test (or fails it under CI) before any helper runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdforacle {
@@ -132,5 +134,29 @@ std::ostream& operator<<(std::ostream& out, const FormField& field);
 
 // qpdf --json's view of the AcroForm: one entry per widget, in field order.
 std::vector<FormField> FormFields(const std::filesystem::path& file);
+
+// The text entries of the trailer's /Info as qpdf reads them (UTF-8), by key without the slash.
+std::map<std::string, std::string> InformationEntries(const std::filesystem::path& file,
+                                                      const std::string& password = "");
+
+// exiftool -a -s -s -G1 of the given groups ("-XMP:all", "-PDF:all"): ("[Group] Tag", value) in
+// exiftool's order, a tag stated twice listed twice.
+std::vector<std::pair<std::string, std::string>> ExifToolTags(const std::filesystem::path& file,
+                                                              const std::vector<std::string>& groups,
+                                                              const std::string& password = "");
+
+// An information key the XMP packet mirrors, with exiftool's tags (-G1) of the packet's properties
+// that state it: the first is the one every packet holds, the others those some producers add (the
+// keywords as dc:subject, the pdf: names of early packets).
+struct PacketMirror {
+  std::string key;
+  std::vector<std::string> tags;
+};
+// The eight mirrored keys.
+const std::vector<PacketMirror>& PacketMirrors();
+// Tag is MirrorTag or a language of it ("[XMP-dc] Title-de").
+bool StatesMirror(const std::string& tag, const std::string& mirrorTag);
+// Tag states some mirrored key.
+bool MirrorsInformation(const std::string& tag);
 
 }  // namespace pdforacle

@@ -37,6 +37,7 @@ class QpdfObjectView {
   // A dictionary's entry, both resolved; nullptr when either is missing or not a dictionary.
   const Json* Get(const Json* dictionary, const std::string& key) const;
   const Json* Object(const std::string& reference) const;
+  const Json* Trailer() const { return trailer_; }
   const Json* Catalog() const { return Get(trailer_, "/Root"); }
 
   // What the file breaks of the rules every output of the engine keeps, one line per fault (the
