@@ -24,6 +24,7 @@ namespace {
 
 using folivane::TFileProtection;
 using folivane::TPDFLibrary;
+using zenta::WideFromFileName;
 using zenta::WideFromUtf8;
 
 // The engine's codes the command line reports itself.
@@ -144,7 +145,7 @@ bool PictureInches(TPDFLibrary& Library, const std::string& Picture, double& Wid
 }  // namespace
 
 int32_t InputCode(const std::string& File) {
-  const folivane::TFileInspection inspection = TPDFLibrary::InspectFile(WideFromUtf8(File));
+  const folivane::TFileInspection inspection = TPDFLibrary::InspectFile(WideFromFileName(File));
   switch (inspection.Condition) {
     case folivane::TFileCondition::Missing:
     case folivane::TFileCondition::NotOpenable:
@@ -246,7 +247,8 @@ TOutcome DeletePages(TPDFLibrary& Library, TArguments Arguments) {
   if (TOutcome refused = UnreadableInput(in); refused.Code != 0) return refused;
   // A protected IN opens with its password and OUT keeps its protection, as the split window's
   // delete mode keeps it.
-  if (const int32_t loaded = Library.LoadDocumentFile(WideFromUtf8(in), WideFromUtf8(password)); loaded != 1)
+  if (const int32_t loaded = Library.LoadDocumentFile(WideFromFileName(in), WideFromUtf8(password));
+      loaded != 1)
     return {0, loaded, in, folivane::UnreadableReason(in, loaded)};
   const int pages = Library.PageCount();
   Library.RemoveDocument(Library.SelectedDocument());
@@ -297,7 +299,7 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   std::unique_ptr<folivane::TRunFolder> folder;
   std::string source = in;
   std::string password;
-  switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
+  switch (TPDFLibrary::FileProtection(WideFromFileName(in))) {
     case TFileProtection::Unreadable:
     case TFileProtection::Unknown:
       return UnreadableInput(in);
@@ -349,7 +351,7 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
     return {0, kEncryptPermissions, in,
             "permissions are print, copy, change, notes, fill, access, assemble, "
             "printhigh, \"all\" or \"none\""};
-  switch (TPDFLibrary::FileProtection(WideFromUtf8(in))) {
+  switch (TPDFLibrary::FileProtection(WideFromFileName(in))) {
     case TFileProtection::Unreadable:
       return UnreadableInput(in);
     case TFileProtection::Protected:
@@ -358,14 +360,14 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
     case TFileProtection::Plain:
       break;
   }
-  if (const int32_t loaded = Library.LoadDocumentFile(WideFromUtf8(in), {}); loaded != 1)
+  if (const int32_t loaded = Library.LoadDocumentFile(WideFromFileName(in), {}); loaded != 1)
     return {0, loaded, in, folivane::UnreadableReason(in, loaded)};
   const int32_t document = Library.SelectedDocument();
   TOutcome outcome{1, 0};
   if (Library.Encrypt(WideFromUtf8(Arguments[4]), WideFromUtf8(Arguments[3]),
                       static_cast<folivane::TPDFEncryptStrength>(strength[0] - '0'), permissions) != 1)
     outcome = {0, Library.LastErrorCode(), in, {}};
-  else if (Library.SaveToFile(WideFromUtf8(Arguments[1])) != 1)
+  else if (Library.SaveToFile(WideFromFileName(Arguments[1])) != 1)
     outcome = {0, kOutputNotWritten, Arguments[1], {}};
   Library.RemoveDocument(document);
   return outcome;

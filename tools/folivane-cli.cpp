@@ -73,6 +73,7 @@ namespace {
 
 using folivane_cli::TArguments;
 using folivane_cli::TOutcome;
+using zenta::WideFromFileName;
 using zenta::WideFromUtf8;
 using zenta::WideString;
 
@@ -160,14 +161,14 @@ TOutcome Resave(TTools&, TArguments Arguments) {
   zenta::TPDFDocument document;
   zenta::TVRXLoadResult loaded = zenta::TVRXLoadResult::lrError;
   try {
-    loaded = document.LoadFromFile(WideFromUtf8(Arguments[0]),
+    loaded = document.LoadFromFile(WideFromFileName(Arguments[0]),
                                    Arguments.size() > 2 ? WideFromUtf8(Arguments[2]) : WideString());
   } catch (const std::exception&) {
     return {0, kInputNotLoaded};
   }
   if (loaded == zenta::TVRXLoadResult::lrWrongPassword) return {0, kWrongPassword};
   if (loaded != zenta::TVRXLoadResult::lrOkay) return {0, kInputNotLoaded};
-  if (!document.SaveToFile(WideFromUtf8(Arguments[1]))) return {0, kOutputNotWritten, Arguments[1], {}};
+  if (!document.SaveToFile(WideFromFileName(Arguments[1]))) return {0, kOutputNotWritten, Arguments[1], {}};
   return {1, 0};
 }
 
@@ -175,7 +176,7 @@ const TCommand kCommands[] = {
     {"copy", "SOURCE TARGET", "Copies SOURCE to TARGET through a file written aside.", 2, 2,
      [](TTools& t, TArguments a) -> TOutcome {
        TOutcome outcome =
-           EngineResult(t.Pdf(), t.Pdf().CopyFileChecked(WideFromUtf8(a[0]), WideFromUtf8(a[1])));
+           EngineResult(t.Pdf(), t.Pdf().CopyFileChecked(WideFromFileName(a[0]), WideFromFileName(a[1])));
        if (outcome.Result != 0) return outcome;
        // Any file is copied, so only the system's refusal of SOURCE is its cause; else TARGET's.
        if (folivane_cli::InputCode(a[0]) == kInputNotLoaded)
@@ -188,10 +189,10 @@ const TCommand kCommands[] = {
     {"testtemp", "[FOLDER]", "Probes the temporary folder (or FOLDER): 1 when a file can be made there.", 0,
      1,
      [](TTools& t, TArguments a) -> TOutcome {
-       if (!a.empty()) t.Pdf().SetTempPath(WideFromUtf8(a[0]));
+       if (!a.empty()) t.Pdf().SetTempPath(WideFromFileName(a[0]));
        TOutcome outcome = EngineResult(t.Pdf(), t.Pdf().TestTempPath());
        if (outcome.Result == 0) {
-         const std::string folder = zenta::Utf8FromWide(t.Pdf().TempPath());
+         const std::string folder = zenta::FileNameFromWide(t.Pdf().TempPath());
          std::error_code error;
          const bool there = std::filesystem::is_directory(folder, error);
          outcome = {0, outcome.Code, folder,
@@ -205,19 +206,20 @@ const TCommand kCommands[] = {
      "protected IN opens with PASSWORD and OUT keeps its protection.",
      4, 4,
      [](TTools& t, TArguments a) -> TOutcome {
-       return EngineResult(t.Pdf(), t.Pdf().ExtractFilePages(WideFromUtf8(a[0]), WideFromUtf8(a[1]),
-                                                             WideFromUtf8(a[2]), WideFromUtf8(a[3])));
+       return EngineResult(t.Pdf(), t.Pdf().ExtractFilePages(WideFromFileName(a[0]), WideFromUtf8(a[1]),
+                                                             WideFromFileName(a[2]), WideFromUtf8(a[3])));
      },
      false, 2},
     {"merge", "FIRST SECOND OUT",
      "Joins SECOND after FIRST into OUT at file level. Protected files are refused.", 3, 3,
      [](TTools& t, TArguments a) -> TOutcome {
        TOutcome outcome = EngineResult(
-           t.Pdf(), t.Pdf().MergeFiles(WideFromUtf8(a[0]), WideFromUtf8(a[1]), WideFromUtf8(a[2])));
+           t.Pdf(),
+           t.Pdf().MergeFiles(WideFromFileName(a[0]), WideFromFileName(a[1]), WideFromFileName(a[2])));
        // Either input may be the one the engine could not read, or the protected one.
        const auto second = [&] {
          if (outcome.Code == kInputEncrypted)
-           return folivane::TPDFLibrary::FileProtection(WideFromUtf8(a[0])) ==
+           return folivane::TPDFLibrary::FileProtection(WideFromFileName(a[0])) ==
                   folivane::TFileProtection::Plain;
          return folivane_cli::InputCode(a[0]) == 0 && folivane_cli::InputCode(a[1]) != 0;
        };
@@ -256,7 +258,7 @@ const TCommand kCommands[] = {
     {"decrypt", "IN OUT [PASSWORD]", "Writes a plain copy of the protected IN as OUT.", 2, 3,
      [](TTools& t, TArguments a) -> TOutcome {
        folivane::TPDFLibrary& library = t.Library();
-       const int32_t result = library.DecryptFile(WideFromUtf8(a[0]), WideFromUtf8(a[1]),
+       const int32_t result = library.DecryptFile(WideFromFileName(a[0]), WideFromFileName(a[1]),
                                                   a.size() > 2 ? WideFromUtf8(a[2]) : WideString());
        return {result, library.LastErrorCode()};
      },

@@ -12,7 +12,7 @@ namespace folivane {
 DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, const std::string& Password,
                               const std::string& Folder) {
   DecryptResult result;
-  switch (TPDFLibrary::FileProtection(zenta::WideFromUtf8(File))) {
+  switch (TPDFLibrary::FileProtection(zenta::WideFromFileName(File))) {
     case TFileProtection::Plain:
       result.outcome = DecryptOutcome::Plain;
       return result;
@@ -23,7 +23,7 @@ DecryptResult DecryptToFolder(TPDFLibrary& Library, const std::string& File, con
       break;
   }
   const std::string copy = MakeUniqueFileName(Folder + "/" + std::filesystem::path(File).filename().string());
-  if (Library.DecryptFile(zenta::WideFromUtf8(File), zenta::WideFromUtf8(copy),
+  if (Library.DecryptFile(zenta::WideFromFileName(File), zenta::WideFromFileName(copy),
                           zenta::WideFromUtf8(Password)) == 1 &&
       Library.LastErrorCode() == 0) {
     result.outcome = DecryptOutcome::Decrypted;

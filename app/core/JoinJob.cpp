@@ -17,6 +17,7 @@ namespace folivane {
 namespace {
 
 namespace fs = std::filesystem;
+using zenta::WideFromFileName;
 using zenta::WideFromUtf8;
 
 constexpr const char* kListName = "listname";
@@ -26,8 +27,8 @@ constexpr const char* kMerging = "Merging";
 
 OutputCheck CheckOutput(const std::string& Output, const std::vector<std::string>& Inputs, bool Writable) {
   std::vector<zenta::WideString> inputs;
-  for (const std::string& input : Inputs) inputs.push_back(WideFromUtf8(input));
-  const zenta::WideString output = WideFromUtf8(Output);
+  for (const std::string& input : Inputs) inputs.push_back(WideFromFileName(input));
+  const zenta::WideString output = WideFromFileName(Output);
   if (zenta::OutputNamesInput(output, inputs)) return OutputCheck::NamesInput;
   if (Writable && !zenta::OutputCanBeWritten(output)) return OutputCheck::CannotBeWritten;
   return OutputCheck::Fine;
@@ -76,7 +77,7 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
       return JobOutcome::Stopped;
     }
     inputs.push_back(input);
-    Library.AddToFilelist(list, WideFromUtf8(input));
+    Library.AddToFilelist(list, WideFromFileName(input));
   }
   if (cancelled()) return JobOutcome::Cancelled;
 
@@ -84,7 +85,7 @@ JobOutcome RunJoinJob(TPDFLibrary& Library, const std::vector<JoinRow>& Rows, co
   // it leads, with the mode of the file it replaces), so a failure leaves out as it was.
   const auto merge = [&](const std::string& Into, bool AsSaved) {
     if (Hooks.progress) Library.SetOnProgress([&Hooks](int32_t Percent) { Hooks.progress(Percent); });
-    const zenta::WideString into = WideFromUtf8(Into);
+    const zenta::WideString into = WideFromFileName(Into);
     const int32_t merged =
         AsSaved ? Library.MergeFileListAsSaved(list, into) : Library.MergeFileList(list, into);
     Library.SetOnProgress({});

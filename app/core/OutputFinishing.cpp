@@ -8,6 +8,7 @@
 namespace folivane {
 namespace {
 
+using zenta::WideFromFileName;
 using zenta::WideFromUtf8;
 
 // 96 picture pixels to the inch.
@@ -66,7 +67,7 @@ std::string DrawWatermarks(TPDFLibrary& Library, const std::string& File, const 
   if (text) {
     const TWatermarkFontPlan plan = Settings.textFont ? *Settings.textFont : PlanTextFont(v);
     if (plan.usable)
-      resource = !plan.type1Program.empty() ? Library.AddType1Font(WideFromUtf8(plan.type1Program))
+      resource = !plan.type1Program.empty() ? Library.AddType1Font(WideFromFileName(plan.type1Program))
                  : plan.subset              ? Library.AddTrueTypeSubsettedFont(plan.font, watermark)
                                             : Library.AddTrueTypeFont(plan.font, 0);
     if (resource == 0)
@@ -188,7 +189,7 @@ std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, cons
                              const FinishSettings& Settings, const std::function<bool()>& Cancelled,
                              const std::string& Password) {
   // Read on demand: the save copies the data of the streams it leaves unchanged by ranges.
-  if (Library.LoadDocumentFile(WideFromUtf8(File), WideFromUtf8(Password)) != 1)
+  if (Library.LoadDocumentFile(WideFromFileName(File), WideFromUtf8(Password)) != 1)
     return "The output " + Quoted(File) + " cannot be opened to finish it.";
   const int32_t document = Library.SelectedDocument();
   // Named as the user knows it: File may be a file written aside, or the source finished into Into.
@@ -206,7 +207,7 @@ std::string FinishOutputInto(TPDFLibrary& Library, const std::string& File, cons
 }
 
 std::string SaveSelectedDocument(TPDFLibrary& Library, const std::string& Into) {
-  if (Library.SaveToFile(WideFromUtf8(Into)) == 1) return {};
+  if (Library.SaveToFile(WideFromFileName(Into)) == 1) return {};
   const std::string reason = Library.LastErrorReason();
   return "The output " + Quoted(Into) + " cannot be saved." + (reason.empty() ? "" : " " + reason + ".");
 }

@@ -338,7 +338,7 @@ ProfileWriteStatus WriteProfile(const std::string& FileName, const SettingsValue
   document.save(writer, "\t", pugi::format_indent | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
 
   try {
-    zenta::TZentaPDFStagedOutput output(zenta::WideFromUtf8(FileName));
+    zenta::TZentaPDFStagedOutput output(zenta::WideFromFileName(FileName));
     // Profiles keep passwords in plain text: only their owner reads them.
     output.KeepPrivate();
     output.Stream().WriteString(writer.bytes);

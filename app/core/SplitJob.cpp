@@ -20,6 +20,7 @@ namespace folivane {
 namespace {
 
 namespace fs = std::filesystem;
+using zenta::WideFromFileName;
 using zenta::WideFromUtf8;
 
 class SplitRun {
@@ -40,7 +41,7 @@ class SplitRun {
     // A protected source's outputs keep its protection and are finished with the password it was
     // opened with: no piece of it is ever written plain. Only when the settings protect the
     // outputs anew is it split through a plain copy, whose pieces the finishing then protects.
-    const TFileProtection protection = TPDFLibrary::FileProtection(WideFromUtf8(FRequest.source));
+    const TFileProtection protection = TPDFLibrary::FileProtection(WideFromFileName(FRequest.source));
     FPlain = FRequest.source;
     if (protection == TFileProtection::Protected && !FFinish.values.enabledPassword) {
       FPassword = FRequest.password;
@@ -154,8 +155,8 @@ class SplitRun {
     // would, straight to land (aside, then renamed): one write instead of two.
     if (AsksNothing(FFinish)) {
       const auto collecting = FPlacement.Collect();
-      const int32_t result = FLibrary.ExtractFilePagesAsSaved(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
-                                                              WideFromUtf8(Out), WideFromUtf8(Ranges));
+      const int32_t result = FLibrary.ExtractFilePagesAsSaved(
+          WideFromFileName(FPlain), WideFromUtf8(FPassword), WideFromFileName(Out), WideFromUtf8(Ranges));
       if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out, Ranges));
       return Written(Out, {});
     }
@@ -166,8 +167,8 @@ class SplitRun {
     } catch (const std::exception& error) {
       return Fail("Error", "The output \"" + Out + "\" cannot be written: " + error.what() + ".");
     }
-    const int32_t result = FLibrary.ExtractFilePages(WideFromUtf8(FPlain), WideFromUtf8(FPassword),
-                                                     WideFromUtf8(staging->File()), WideFromUtf8(Ranges));
+    const int32_t result = FLibrary.ExtractFilePages(WideFromFileName(FPlain), WideFromUtf8(FPassword),
+                                                     WideFromFileName(staging->File()), WideFromUtf8(Ranges));
     if (result != 1 || FLibrary.LastErrorCode() != 0) return Fail("Error", SplitFailedText(Out, Ranges));
     return Complete(staging->File(), Out);
   }
@@ -176,7 +177,7 @@ class SplitRun {
   // page tree would hold every page object of the file at once.
   int SourcePages() {
     if (FRequest.pages > 0) return FRequest.pages;
-    return FLibrary.FilePageCount(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
+    return FLibrary.FilePageCount(WideFromFileName(FPlain), WideFromUtf8(FPassword));
   }
 
   // The outputs land together once every one is written (TStagedOutputBatch, whose waits for the
@@ -192,7 +193,7 @@ class SplitRun {
                        FWritten.begin() + static_cast<std::ptrdiff_t>(landing.Placed));
     if (landing.Failed.empty()) return JobOutcome::Done;
     const std::string failed =
-        "The output \"" + zenta::Utf8FromWide(landing.Failed) + "\" cannot be written; ";
+        "The output \"" + zenta::FileNameFromWide(landing.Failed) + "\" cannot be written; ";
     FHooks.message("Error", landing.Placed == 0   ? failed + "no file of the split was saved."
                             : landing.Placed == 1 ? failed + "only the file before it was saved."
                                                   : failed + "only the " + std::to_string(landing.Placed) +
@@ -230,7 +231,7 @@ class SplitRun {
   JobOutcome Remove() {
     const std::string out = JoinOutputFileName(FNaming);
     if (!Target(out)) return JobOutcome::Stopped;
-    if (const int32_t loaded = FLibrary.LoadDocumentFile(WideFromUtf8(FPlain), WideFromUtf8(FPassword));
+    if (const int32_t loaded = FLibrary.LoadDocumentFile(WideFromFileName(FPlain), WideFromUtf8(FPassword));
         loaded != 1)
       return Fail("Remove Page", UnreadableFileText(FRequest.source, loaded));
     const int32_t document = FLibrary.SelectedDocument();

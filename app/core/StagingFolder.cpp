@@ -13,7 +13,8 @@ namespace folivane {
 namespace fs = std::filesystem;
 
 TStagingFolder::TStagingFolder(const std::string& Output) {
-  const std::string landing = zenta::Utf8FromWide(zenta::OutputTargetName(zenta::WideFromUtf8(Output)));
+  const std::string landing =
+      zenta::FileNameFromWide(zenta::OutputTargetName(zenta::WideFromFileName(Output)));
   const fs::path folder = fs::path(landing.empty() ? Output : landing).parent_path();
   int error = 0;
   FPath = MakePrivateFolder((folder / ".Folivane").string(), error);

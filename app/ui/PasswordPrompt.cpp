@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/ui/FileNameText.h"
 #include "app/ui/TfrmPassword.h"
 #include "app/wrapper/EngineCodes.h"
 
@@ -21,7 +22,7 @@ PromptResult RunPasswordPrompt(QWidget* Owner, const QString& Path, const Docume
   }
   while (code == kPasswordNeeded) {
     TfrmPassword dialog(Owner);
-    dialog.setFilename(Path);
+    dialog.setFilename(ShownName(Path));
     if (dialog.exec() != QDialog::Accepted) {
       result.outcome = PromptOutcome::Cancelled;
       return result;

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "app/core/JoinListRules.h"
+#include "app/ui/FileNameText.h"
 
 namespace folivane {
 namespace {
@@ -21,11 +22,11 @@ int TFileListModel::columnCount(const QModelIndex& Parent) const { return Parent
 QVariant TFileListModel::data(const QModelIndex& Index, int Role) const {
   if (!Index.isValid() || Index.row() >= FRows.size()) return {};
   const FileListRow& row = FRows[Index.row()];
-  if (Role == Qt::ToolTipRole) return "File location: " + row.path;
+  if (Role == Qt::ToolTipRole) return "File location: " + ShownName(row.path);
   if (Role != Qt::DisplayRole) return {};
   switch (Index.column()) {
     case colPath:
-      return row.path;
+      return ShownName(row.path);
     case colPagecount:
       // A file that cannot be read (or no longer) says why in place of its page count.
       if (!row.problem.isEmpty() || row.pageCount < 0) return row.problem;
@@ -39,9 +40,9 @@ QVariant TFileListModel::data(const QModelIndex& Index, int Role) const {
     case colAuthor:
       return row.author;
     case colLocation:
-      return "File location: " + row.path;
+      return "File location: " + ShownName(row.path);
     case colFileName:
-      return QFileInfo(row.path).fileName();
+      return QFileInfo(ShownName(row.path)).fileName();
     default:
       return {};
   }
@@ -94,7 +95,7 @@ bool TFileListModel::dropMimeData(const QMimeData* Data, Qt::DropAction Action, 
   QStringList files;
   for (const QUrl& url : Data->urls())
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare("pdf", Qt::CaseInsensitive) == 0)
-      files.append(url.toLocalFile());
+      files.append(LocalFileName(url));
   if (files.isEmpty()) return false;
   emit filesDropped(files, target);
   return true;

@@ -1,5 +1,7 @@
 #include "app/ui/TfrmMain.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +31,7 @@
 #include "app/core/UnreadableFile.h"
 #include "app/ui/ElidedLabel.h"
 #include "app/ui/FileCardDelegate.h"
+#include "app/ui/FileNameText.h"
 #include "app/ui/OutputReport.h"
 #include "app/ui/PasswordPrompt.h"
 #include "app/ui/ScreenFit.h"
@@ -63,8 +66,7 @@ void ShowFacts(FileListRow& Row, const FileStamp& Stamp, const TFileFacts& Facts
   Row.title = read ? FromWide(Facts.Title) : QString();
   Row.subject = read ? FromWide(Facts.Subject) : QString();
   Row.author = read ? FromWide(Facts.Author) : QString();
-  Row.problem =
-      read ? QString() : QString::fromStdString(UnreadableRowText(Row.path.toStdString(), Facts.Code));
+  Row.problem = read ? QString() : QString::fromStdString(UnreadableRowText(NameBytes(Row.path), Facts.Code));
 }
 
 }  // namespace
@@ -296,7 +298,7 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
   for (const QString& path : Files) {
     FileListRow row;
     row.path = QFileInfo(path).absoluteFilePath();
-    const FileStamp stamp = StampOf(row.path.toStdString());
+    const FileStamp stamp = StampOf(NameBytes(row.path));
     row.size = stamp.size;
     FFiles->insertFile(at, row);
     TFileFacts facts;
@@ -320,9 +322,9 @@ void TfrmMain::addFiles(const QStringList& Files, int Row) {
 void TfrmMain::recheckFiles() {
   for (int at = 0; at < FFiles->rowCount(); ++at) {
     FileListRow row = FFiles->row(at);
-    const std::string path = row.path.toStdString();
+    const std::string path = NameBytes(row.path);
     FileStamp now = StampOf(path);
-    if (now.present && !QFileInfo(row.path).isReadable()) now = {};
+    if (now.present && ::access(path.c_str(), R_OK) != 0) now = {};
     if (now.present) {
       // Read again only when the file changed since (other bytes, or back after it was gone).
       if (now == row.stamp) continue;
@@ -388,7 +390,7 @@ void TfrmMain::createPDF() {
   }
   std::vector<JoinRow> rows;
   for (const FileListRow& row : FFiles->rows())
-    rows.push_back({row.path.toStdString(), row.password.toStdString()});
+    rows.push_back({NameBytes(row.path), row.password.toStdString()});
   NamingContext naming;
   naming.savePath = finish.values.savePath;
   naming.sameNameMode = finish.values.sameNameMode;

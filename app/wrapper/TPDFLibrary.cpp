@@ -203,7 +203,7 @@ TFileProtection TPDFLibrary::FileProtection(const WideString& FileName) {
 
 TFileInspection TPDFLibrary::InspectFile(const WideString& FileName) {
   TFileInspection inspection;
-  const std::string name = zenta::Utf8FromWide(FileName);
+  const std::string name = zenta::FileNameFromWide(FileName);
   // The system's answer first: a missing or refused file is told apart by its errno. Not
   // blocking, so that a pipe under that name is answered instead of waited for.
   const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

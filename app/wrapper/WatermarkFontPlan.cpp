@@ -66,7 +66,7 @@ TWatermarkFontPlan PlanWatermarkFont(const TFontRecord& Font, const WideString& 
   // A Type 1 program is embedded whole, so the watermark looks the same in every reader (the
   // code-page TrueType font is named, not embedded).
   if (std::string program = services.Type1Program(request); !program.empty()) {
-    const auto face = zenta::ReadType1Face(zenta::WideFromUtf8(program));
+    const auto face = zenta::ReadType1Face(zenta::WideFromFileName(program));
     if (face &&
         std::all_of(characters.begin(), characters.end(), [&](char32_t c) { return face->Holds(c); })) {
       plan.usable = true;

@@ -3,12 +3,12 @@
 
 namespace zenta {
 
-// File names are kept with the conversion the file routines use (WideText.h): it keeps every
-// well-formed code point, so the name read back is the name given (a leading U+FEFF or a
-// noncharacter included) and no other file is opened in its place.
+// File names are kept as the bytes the file routines would open (WideText.h), so the name read
+// back is the name given (a leading U+FEFF, a noncharacter or a byte that is not UTF-8 included)
+// and no other file is opened in its place.
 
 int32_t TZentaPDF::AddToFileList(const WideString& ListName, const WideString& FileName) {
-  FFileLists.Obtain(AnsiFromWide(ListName)).Add(Utf8FromWide(FileName));
+  FFileLists.Obtain(AnsiFromWide(ListName)).Add(FileNameFromWide(FileName));
   return 1;
 }
 
@@ -21,7 +21,7 @@ bool TZentaPDF::FileListNames(const WideString& ListName, std::vector<WideString
   const TZentaPDFStringList* list = FFileLists.Find(AnsiFromWide(ListName));
   if (list == nullptr) return false;
   FileNames.reserve(static_cast<size_t>(list->Count()));
-  for (int i = 0; i < list->Count(); ++i) FileNames.push_back(WideFromUtf8(list->Get(i)));
+  for (int i = 0; i < list->Count(); ++i) FileNames.push_back(WideFromFileName(list->Get(i)));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/wrapper/TPDFLibrary.h"
+#include "engine/base/WideText.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -98,6 +99,27 @@ TEST(UnreadableFileTest, EachCauseIsToldApartAndNamed) {
   EXPECT_EQ(UnreadableReason((dir / "locked.pdf").string(), EngineCode::zecWrongPassword),
             "the password is missing or wrong");
   EXPECT_EQ(UnreadableRowText((dir / "empty.pdf").string()), "The file is empty");
+}
+
+// A name the windows got already decoded, with U+FFFD for bytes that are not UTF-8, leads to no
+// file: the row says the name could not be read as it is, not that the file is gone. The bytes
+// themselves are read, and a file whose name truly holds U+FFFD is read as any other.
+TEST(UnreadableFileTest, ANameDecodedWithReplacementsIsNotAFileThatIsGone) {
+  testenv::ScratchDir dir;
+  const fs::path bytes = dir / "bad\xFFname.pdf", decoded = dir / "bad\xEF\xBF\xBDname.pdf";
+  testenv::WriteFile(bytes, OnePage(""));
+  const TFileInspection read = TPDFLibrary::InspectFile(zenta::WideFromPath(bytes));
+  EXPECT_EQ(read.Condition, TFileCondition::Readable);
+  EXPECT_EQ(read.Protection, TFileProtection::Plain);
+  EXPECT_EQ(TPDFLibrary::InspectFile(zenta::WideFromPath(decoded)).Condition, TFileCondition::Missing);
+  const std::string cause =
+      "the name could not be read as it is (bytes of it that are not UTF-8 were replaced)";
+  EXPECT_EQ(UnreadableReason(decoded.string()), cause);
+  EXPECT_EQ(UnreadableRowText(decoded.string()), "T" + cause.substr(1));
+  EXPECT_EQ(UnreadableReason((dir / "gone.pdf").string()),
+            "the file is not there (No such file or directory)");
+  testenv::WriteFile(decoded, OnePage(""));
+  EXPECT_EQ(TPDFLibrary::InspectFile(zenta::WideFromPath(decoded)).Condition, TFileCondition::Readable);
 }
 
 }  // namespace

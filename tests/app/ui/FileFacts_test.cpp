@@ -6,6 +6,7 @@
 // count changed is split only once the user was told).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,26 @@ TEST_F(FileFactsTest, AProtectionTheEngineDoesNotReadIsNamedWithoutAPasswordDial
       EXPECT_FALSE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
     }
   }
+}
+
+// A source name Qt decoded with U+FFFD for a byte that is not UTF-8 (as a typed name or the
+// command line gives it) leads to no file: the split window says the name could not be read as it
+// is, though a file is there under the bytes.
+TEST_F(FileFactsTest, ASplitSourceNameDecodedWithReplacementsIsNotAFileThatIsGone) {
+  REQUIRE_FIXTURE_TOOLS();
+  const fs::path file = FDir / "bad\xFFname.pdf";
+  pdffixture::WritePdf({.name = "Bad", .pages = 1}, file);
+  const QString decoded = QFile::decodeName(QByteArray::fromStdString(file.string()));
+  TfrmSplit window(Q(FDir / "program"));
+  ModalAnswers answers;
+  QStringList seen;
+  answers.then(testing::RecordAndClose(&seen));
+  answers.start();
+  window.openSource(decoded);
+  QTest::qWait(50);
+  EXPECT_EQ(seen, QStringList{"Cannot read \"" + decoded +
+                              "\": the name could not be read as it is (bytes of it that are not UTF-8 were "
+                              "replaced)."});
 }
 
 // Counted by the page walk, as the split counts: a deep tree, protected, opened with its password

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +288,49 @@ TEST_F(JoinWindowTest, AListedFileGoneBeforeTheRun) {
   pdffixture::WritePdf({.name = "Bravo", .pages = 1}, FDir / "b.pdf");
   window.recheckFiles();
   EXPECT_EQ(list->data(list->index(1, colPagecount), Qt::DisplayRole).toString(), "Page number: 1;");
+}
+
+// A file whose name is not UTF-8: dropped from a file manager, its URL keeps the name's bytes, so
+// its row reads it and the join takes it. The same name as Qt decodes it (U+FFFD for each such
+// byte, as the command line or a typed name gives it) leads to no file, and its row says that the
+// name could not be read as it is, not that the file is gone.
+TEST_F(JoinWindowTest, ADroppedNameThatIsNotUtf8IsReadAndJoined) {
+  REQUIRE_FIXTURE_TOOLS();
+  const fs::path alpha = FDir / "caf\xE9-\xFF.pdf";
+  pdffixture::WritePdf({.name = "Alpha", .pages = 2}, alpha);
+  pdffixture::WritePdf({.name = "Bravo", .pages = 1}, FDir / "b.pdf");
+  TfrmMain window(Q(FDir / "program"));
+  const QByteArray bytes = QByteArray::fromStdString(alpha.string());
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+  window.fileList()->dropMimeData(&dropped, Qt::CopyAction, 0, 0, {});
+  QTest::qWait(50);
+  window.addFiles({QFile::decodeName(bytes), Q(FDir / "b.pdf")});
+  TFileListModel* list = window.fileList();
+  ASSERT_EQ(list->rowCount(), 3);
+  const auto cell = [list](int Row, int Column) {
+    return list->data(list->index(Row, Column), Qt::DisplayRole).toString().toStdString();
+  };
+  const std::string shown = "caf\xEF\xBF\xBD-\xEF\xBF\xBD.pdf";
+  EXPECT_EQ(cell(0, colFileName), shown);
+  ASSERT_EQ(cell(0, colPagecount), "Page number: 2;");
+  EXPECT_EQ(cell(1, colFileName), shown);
+  EXPECT_EQ(cell(1, colPagecount),
+            "The name could not be read as it is (bytes of it that are not UTF-8 were replaced)");
+  EXPECT_EQ(cell(2, colPagecount), "Page number: 1;");
+  window.recheckFiles();
+  ASSERT_EQ(cell(0, colPagecount), "Page number: 2;");
+
+  list->removeFile(1);
+  SettingsValues v = window.settings()->values();
+  v.savePath = (FDir / "out").string();
+  v.openFolderWhenDone = false;
+  window.settings()->setValues(v);
+  window.updateActions();
+  ASSERT_EQ(Run(window), JobOutcome::Done);
+  std::vector<std::string> texts = pdforacle::PageTexts(alpha);
+  texts.push_back(pdforacle::PageTexts(FDir / "b.pdf").front());
+  EXPECT_EQ(pdforacle::PageTexts(window.lastOutput().toStdString()), texts);
 }
 
 TEST_F(JoinWindowTest, TheListShowsEachFilesNameAndSaysWhyAFileCannotBeRead) {
