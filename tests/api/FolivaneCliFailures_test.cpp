@@ -3,6 +3,9 @@
 // would write, a folder, pieces whose third name is a folder) or into a folder that is not there:
 // the run says why on one line, exits 1, and afterwards the folder holds the same files with the
 // same bytes, and nothing else.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +174,51 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     EXPECT_EQ(Changes(before, Contents(outputs)), "");
   }
   EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");
+}
+
+// The system refuses the third piece after every look passed: a sticky folder whose third file
+// belongs to another user, the run without the power to override that. The run says so with the
+// system's reason, and the two pieces it had placed give way to the files they replaced: the
+// same files, byte for byte, and nothing left beside them.
+TEST(FolivaneCliFailures, ASplitRefusedAtItsThirdPieceSetsTheFirstTwoBack) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("setpriv");
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser gives a file to another user";
+  testenv::ScratchDir dir;
+  pdffixture::WritePdf({.name = "In", .pages = 3}, dir / "in.pdf");
+  pdffixture::WritePdf({.name = "Old", .pages = 1}, dir / "old.pdf");
+  const fs::path outputs = dir / "outputs";
+  fs::create_directory(outputs);
+  for (int piece = 1; piece <= 3; ++piece)
+    testenv::WriteFile(outputs / ("piece" + std::to_string(piece) + ".pdf"),
+                       testenv::ReadFile(dir / "old.pdf") + "% old piece " + std::to_string(piece) + "\n");
+  constexpr uid_t kOther = 65534;
+  ASSERT_EQ(::chown(outputs.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(outputs.c_str(), 01777), 0);
+  ASSERT_EQ(::chown((outputs / "piece3.pdf").c_str(), kOther, kOther), 0);
+  const auto inodes = [&] {
+    std::map<std::string, ino_t> numbers;
+    for (const auto& entry : fs::directory_iterator(outputs)) {
+      struct stat info {};
+      EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
+      numbers[entry.path().filename().string()] = info.st_ino;
+    }
+    return numbers;
+  };
+  const auto before = Contents(outputs);
+  const auto numbersBefore = inodes();
+  const clirun::CliRun run =
+      clirun::Run({"splitpages", (dir / "in.pdf").string(), (outputs / "piece%d.pdf").string()},
+                  {"setpriv", "--bounding-set", "-fowner", "--"});
+  EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
+  EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
+  EXPECT_NE(run.said.find("\"" + (outputs / "piece3.pdf").string() +
+                          "\" cannot be written (Operation not permitted); no file of the split was saved."),
+            std::string::npos)
+      << run.said;
+  EXPECT_EQ(Changes(before, Contents(outputs)), "");
+  EXPECT_EQ(inodes(), numbersBefore);
 }
 
 }  // namespace
