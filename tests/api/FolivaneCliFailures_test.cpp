@@ -23,16 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under Folder with its bytes (a folder as itself, without bytes).
-std::map<std::string, std::string> Contents(const fs::path& Folder) {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
-    const std::string name = fs::relative(entry.path(), Folder).string();
-    contents[name] = entry.is_directory() ? "(folder)" : testenv::ReadFile(entry.path());
-  }
-  return contents;
-}
-
 // What differs between two views of a folder, one line per file; empty when nothing does.
 std::string Changes(const std::map<std::string, std::string>& Before,
                     const std::map<std::string, std::string>& After) {
@@ -140,7 +130,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"encrypt", "@in", "@folder", "2", "u", "o"},
       {"encrypt", "@in", "@nowhere", "2", "u", "o"},
   };
-  const auto inputsBefore = Contents(inputs);
+  const auto inputsBefore = testenv::FolderContents(inputs);
   for (const std::vector<std::string>& row : rows) {
     std::string shown;
     std::vector<std::string> arguments;
@@ -159,7 +149,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     testenv::WriteFile(outputs / "late1.pdf", old);
     testenv::WriteFile(outputs / "late2.pdf", old);
     fs::create_directories(outputs / "late3.pdf");
-    const auto before = Contents(outputs);
+    const auto before = testenv::FolderContents(outputs);
     const clirun::CliRun run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
     EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
@@ -171,9 +161,9 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     if (std::find(row.begin(), row.end(), "@late-pieces") != row.end()) {
       EXPECT_NE(run.said.find("\"" + (outputs / "late3.pdf").string() + "\""), std::string::npos) << run.said;
     }
-    EXPECT_EQ(Changes(before, Contents(outputs)), "");
+    EXPECT_EQ(Changes(before, testenv::FolderContents(outputs)), "");
   }
-  EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");
+  EXPECT_EQ(Changes(inputsBefore, testenv::FolderContents(inputs)), "");
 }
 
 // The system refuses the third piece after every look passed: a sticky folder whose third file
@@ -206,7 +196,7 @@ TEST(FolivaneCliFailures, ASplitRefusedAtItsThirdPieceSetsTheFirstTwoBack) {
     }
     return numbers;
   };
-  const auto before = Contents(outputs);
+  const auto before = testenv::FolderContents(outputs);
   const auto numbersBefore = inodes();
   const clirun::CliRun run =
       clirun::Run({"splitpages", (dir / "in.pdf").string(), (outputs / "piece%d.pdf").string()},
@@ -217,7 +207,7 @@ TEST(FolivaneCliFailures, ASplitRefusedAtItsThirdPieceSetsTheFirstTwoBack) {
                           "\" cannot be written (Operation not permitted); no file of the split was saved."),
             std::string::npos)
       << run.said;
-  EXPECT_EQ(Changes(before, Contents(outputs)), "");
+  EXPECT_EQ(Changes(before, testenv::FolderContents(outputs)), "");
   EXPECT_EQ(inodes(), numbersBefore);
 }
 
