@@ -160,8 +160,9 @@ class TStagedOutputBatch {
   // every write asked for is waited for and every target looked at (a folder, a file open in this
   // process): when one of them fails, no output lands. Then each file there is moved aside to a
   // hidden name beside it and the output renamed to its name; the files aside go once every
-  // output is in place. A rename the system refuses takes the landing back: the outputs placed
-  // are removed and the files aside renamed back, the latest first. The batch is empty afterwards.
+  // output is in place. A rename the system refuses takes the landing back, the latest first:
+  // each output placed gives way to the file it replaced, renamed back, or is removed where it
+  // replaced none. The batch is empty afterwards.
   TLanding Land();
   // Removes every output waiting; no target changes.
   void Discard() noexcept;
