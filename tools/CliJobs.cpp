@@ -6,6 +6,7 @@
 
 #include "app/core/DecryptedCopy.h"
 #include "app/core/JoinJob.h"
+#include "app/core/OutputFinishing.h"
 #include "app/core/PageRemoval.h"
 #include "app/core/RunFolder.h"
 #include "app/core/SplitJob.h"
@@ -30,7 +31,7 @@ using zenta::WideFromUtf8;
 // The engine's codes the command line reports itself.
 constexpr int32_t kEncryptStrength = zenta::zecEncryptStrength,
                   kEncryptPermissions = zenta::zecEncryptPermissions,
-                  kAlreadyEncrypted = zenta::zecAlreadyEncrypted;
+                  kAlreadyEncrypted = zenta::zecAlreadyEncrypted, kEncryptRefused = zenta::zecEncryptRefused;
 constexpr int32_t kInputNotLoaded = zenta::zecInputNotLoaded,
                   kOutputNotReplaceable = zenta::zecOutputNotReplaceable,
                   kOutputNotWritten = zenta::zecOutputNotWritten;
@@ -281,6 +282,9 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
     return Refused(in, problem);
   folivane::FinishSettings& settings = request.Settings;
   const folivane::SettingsValues& v = settings.values;
+  // Before any work, with the code of the engine's refusal and the windows' words.
+  if (std::string problem = folivane::ProtectionPasswordProblem(v); !problem.empty())
+    return {0, kEncryptRefused, in, problem};
   if (v.textWatermark && !FontInstalled(v.font.name))
     return Refused(in, "The font \"" + v.font.name + "\" cannot be used for watermarks.");
   if (v.imageWatermark) {
@@ -351,6 +355,10 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
     return {0, kEncryptPermissions, in,
             "permissions are print, copy, change, notes, fill, access, assemble, "
             "printhigh, \"all\" or \"none\""};
+  const auto chosen = static_cast<folivane::TPDFEncryptStrength>(strength[0] - '0');
+  for (const auto& [purpose, password] : {std::pair{"open", Arguments[3]}, std::pair{"edit", Arguments[4]}})
+    if (std::string problem = folivane::PasswordStrengthProblem(purpose, password, chosen); !problem.empty())
+      return {0, kEncryptRefused, in, problem};
   switch (TPDFLibrary::FileProtection(WideFromFileName(in))) {
     case TFileProtection::Unreadable:
       return UnreadableInput(in);
@@ -364,8 +372,7 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
     return {0, loaded, in, folivane::UnreadableReason(in, loaded)};
   const int32_t document = Library.SelectedDocument();
   TOutcome outcome{1, 0};
-  if (Library.Encrypt(WideFromUtf8(Arguments[4]), WideFromUtf8(Arguments[3]),
-                      static_cast<folivane::TPDFEncryptStrength>(strength[0] - '0'), permissions) != 1)
+  if (Library.Encrypt(WideFromUtf8(Arguments[4]), WideFromUtf8(Arguments[3]), chosen, permissions) != 1)
     outcome = {0, Library.LastErrorCode(), in, {}};
   else if (Library.SaveToFile(WideFromFileName(Arguments[1])) != 1)
     outcome = {0, kOutputNotWritten, Arguments[1], {}};

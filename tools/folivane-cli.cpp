@@ -135,7 +135,8 @@ constexpr TCodeNote kSplitCodes[] = {
 constexpr TCodeNote kResaveCodes[] = {{kInputNotLoaded, "IN does not load"},
                                       {kWrongPassword, "the password opens no protected IN"},
                                       {kOutputNotWritten, "OUT cannot be written"}};
-constexpr TCodeNote kFinishCodes[] = {{folivane_cli::kRefused, "an option the windows cannot take"}};
+constexpr TCodeNote kFinishCodes[] = {{folivane_cli::kRefused, "an option the windows cannot take"},
+                                      {zenta::zecEncryptRefused, "a password the strength does not take"}};
 constexpr TCodeNote kDeleteCodes[] = {
     {kInputNotLoaded, "IN cannot be opened"},
     {kInputDamaged, "IN cannot be read"},

@@ -135,6 +135,31 @@ bool AsksNothing(const FinishSettings& Settings) {
   return !v.addInfo && !v.addWatermark && !v.enabledPassword;
 }
 
+std::string PasswordStrengthProblem(std::string_view Purpose, const std::string& Password,
+                                    TPDFEncryptStrength Strength) {
+  if (TPDFLibrary::StrengthTakesPassword(WideFromUtf8(Password), Strength)) return {};
+  static constexpr const char* kStrengthNames[] = {"40-bit RC4", "128-bit RC4 (ARC-FOUR)", "128-bit AES",
+                                                   "256-bit AES"};
+  return "The password to " + std::string(Purpose) + " the document holds a character that " +
+         kStrengthNames[static_cast<int>(Strength)] +
+         " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only "
+         "Windows-1252 characters (the letters, digits and signs of Western European languages), "
+         "256-bit AES any character.";
+}
+
+std::string ProtectionPasswordProblem(const SettingsValues& Values) {
+  if (!Values.enabledPassword) return {};
+  const TPDFEncryptStrength strength = StrengthOf(Values.algorithm);
+  if (Values.requireOpenPassword) {
+    if (std::string problem = PasswordStrengthProblem("open", Values.openPassword, strength);
+        !problem.empty())
+      return problem;
+  }
+  if (Values.requirePermissionPassword)
+    return PasswordStrengthProblem("edit", Values.permissionPassword, strength);
+  return {};
+}
+
 std::string FinishSettingsProblem(const FinishSettings& Settings) {
   const SettingsValues& v = Settings.values;
   if (v.enabledPassword) {
@@ -143,6 +168,7 @@ std::string FinishSettingsProblem(const FinishSettings& Settings) {
     if (v.requirePermissionPassword &&
         (v.permissionPassword.empty() || v.permissionPassword != v.repeatPermissionPassword))
       return "The password to edit the document is empty, or its repeat does not match it.";
+    if (std::string problem = ProtectionPasswordProblem(v); !problem.empty()) return problem;
   }
   if (v.addWatermark) {
     if (v.textWatermark && !v.watermarkText.empty() && v.font.name.empty())

@@ -5,9 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/core/SettingsValues.h"
 #include "app/wrapper/WatermarkFontPlan.h"
+#include "app/wrapper/WrapperTypes.h"
 
 namespace folivane {
 
@@ -22,9 +24,19 @@ struct FinishSettings {
   std::optional<TWatermarkFontPlan> textFont;
 };
 
+// Why Password cannot protect at Strength, in a sentence that says which characters each
+// strength takes; empty when it can (TPDFLibrary::StrengthTakesPassword). Purpose: "open" for the
+// password to open the document, "edit" for the one to edit it.
+std::string PasswordStrengthProblem(std::string_view Purpose, const std::string& Password,
+                                    TPDFEncryptStrength Strength);
+// PasswordStrengthProblem for each password the settings protect with; empty when they protect
+// with none.
+std::string ProtectionPasswordProblem(const SettingsValues& Values);
+
 // Why the settings cannot finish outputs, in a sentence for the user; empty when they can. Checked
-// before a run: a checked password box whose password is empty or whose repeat differs, a text
-// watermark whose font cannot be found, a picture watermark without a picture.
+// before a run: a checked password box whose password is empty or whose repeat differs, or holds
+// a character the strength cannot store, a text watermark whose font cannot be found, a picture
+// watermark without a picture.
 std::string FinishSettingsProblem(const FinishSettings& Settings);
 // FinishSettingsProblem, then the text watermark's font planned into Settings: a text no
 // installed face can draw is a problem too.

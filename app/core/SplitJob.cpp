@@ -188,17 +188,30 @@ class SplitRun {
       return Outcome;
     }
     const zenta::TStagedOutputBatch::TLanding landing = FPlacement.Land();
-    if (FOutputs)
-      FOutputs->insert(FOutputs->end(), FWritten.begin(),
-                       FWritten.begin() + static_cast<std::ptrdiff_t>(landing.Placed));
-    if (landing.Failed.empty()) return JobOutcome::Done;
-    const std::string failed =
-        "The output \"" + zenta::FileNameFromWide(landing.Failed) + "\" cannot be written; ";
-    FHooks.message("Error", landing.Placed == 0   ? failed + "no file of the split was saved."
-                            : landing.Placed == 1 ? failed + "only the file before it was saved."
-                                                  : failed + "only the " + std::to_string(landing.Placed) +
-                                                        " files before it were saved.");
+    if (landing.Failed.empty()) {
+      if (FOutputs) FOutputs->insert(FOutputs->end(), FWritten.begin(), FWritten.end());
+      return JobOutcome::Done;
+    }
+    FHooks.message("Error", LandingFailedText(landing));
     return JobOutcome::Stopped;
+  }
+
+  // What a landing that failed left: no output saved, or what could not be set back as it was.
+  static std::string LandingFailedText(const zenta::TStagedOutputBatch::TLanding& Landing) {
+    using zenta::FileNameFromWide;
+    const std::string failed =
+        "The output \"" + FileNameFromWide(Landing.Failed) + "\" cannot be written" +
+        (Landing.SystemError != 0 ? " (" + std::generic_category().message(Landing.SystemError) + ")" : "");
+    if (Landing.NotRestored.empty()) return failed + "; no file of the split was saved.";
+    std::string left;
+    for (const auto& [target, kept] : Landing.NotRestored)
+      left += (left.empty() ? " " : "; ") +
+              (kept.empty()
+                   ? "\"" + FileNameFromWide(target) + "\" was new and holds a piece of the split"
+                   : "\"" + FileNameFromWide(target) + "\" could not be set back, the file it held is \"" +
+                         FileNameFromWide(kept) + "\"");
+    return failed + ", and the files the split had put in place could not all be taken back:" + left +
+           ". Every other file is as it was.";
   }
 
   JobOutcome Every() {

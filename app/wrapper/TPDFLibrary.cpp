@@ -157,6 +157,10 @@ int32_t TPDFLibrary::Encrypt(const WideString& Owner, const WideString& User, TP
   return FPDFLib->Encrypt(Owner, User, static_cast<int32_t>(Strength), Permissions);
 }
 
+bool TPDFLibrary::StrengthTakesPassword(const WideString& Password, TPDFEncryptStrength Strength) {
+  return zenta::TZentaPDF::StrengthTakesPassword(Password, static_cast<int32_t>(Strength));
+}
+
 int32_t TPDFLibrary::EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,
                                        bool CanFillFields, bool CanCopyAccess, bool CanAssemble,
                                        bool CanPrintFull) {

@@ -183,6 +183,9 @@ class TZentaPDF {
   // with a character Windows-1252 lacks for strengths 0-2). An empty owner password stands for
   // the user password.
   int32_t Encrypt(const WideString& Owner, const WideString& User, int32_t Strength, int32_t Permissions);
+  // Whether Encrypt takes Password at Strength: strengths 0-2 store it in Windows-1252, so every
+  // character must have a byte there; 3 stores it as UTF-8 and takes any.
+  static bool StrengthTakesPassword(const WideString& Password, int32_t Strength);
 
   // Handles: 0 for none; otherwise 0x58000000 + the object's fixed index in the handle table.
   int32_t MakeHandle(THandleObject Object) { return FIntCasts.MakeHandle(Object); }

@@ -22,6 +22,11 @@ bool PasswordBytes(const WideString& Password, int32_t Strength, std::string& By
 
 }  // namespace
 
+bool TZentaPDF::StrengthTakesPassword(const WideString& Password, int32_t Strength) {
+  std::string bytes;
+  return PasswordBytes(Password, Strength, bytes);
+}
+
 int32_t TZentaPDF::EncryptionStatus() { return static_cast<int32_t>(SelDoc().GetEncrypted()); }
 
 int32_t TZentaPDF::Encrypt(const WideString& Owner, const WideString& User, int32_t Strength,

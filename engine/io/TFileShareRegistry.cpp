@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace zenta {
 namespace {
 
@@ -69,16 +71,28 @@ bool TFileShareRegistry::IsOpen(const std::filesystem::path& Path) {
 bool TFileShareRegistry::RefusesRenameOverLocked(const std::filesystem::path& To) const {
   struct stat info {};
   if (::lstat(To.c_str(), &info) != 0) return false;
-  if (S_ISDIR(info.st_mode)) return true;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return true;
+  }
   // The name itself and, for a link, the file it leads to.
-  if (IsOpenLocked(info.st_dev, info.st_ino)) return true;
-  return S_ISLNK(info.st_mode) && ::stat(To.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
+  const bool open =
+      IsOpenLocked(info.st_dev, info.st_ino) ||
+      (S_ISLNK(info.st_mode) && ::stat(To.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino));
+  if (open) errno = EBUSY;
+  return open;
 }
 
 bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From,
                                           const std::filesystem::path& To) {
   std::lock_guard<std::mutex> guard(FLock);
-  return !RefusesRenameOverLocked(To) && ::rename(From.c_str(), To.c_str()) == 0;
+  if (RefusesRenameOverLocked(To)) return false;
+  // A file moved away while open here would leave its reader on a name it no longer has.
+  if (struct stat info{}; ::lstat(From.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino)) {
+    errno = EBUSY;
+    return false;
+  }
+  return ::rename(From.c_str(), To.c_str()) == 0;
 }
 
 bool TFileShareRegistry::CanRenameOver(const std::filesystem::path& To) {

@@ -31,8 +31,9 @@ class TFileShareRegistry {
   bool UnlinkUnlessOpen(const std::filesystem::path& Path);
   // True when the file Path leads to (links followed) is open here.
   bool IsOpen(const std::filesystem::path& Path);
-  // Renames From over To unless To is a folder or its file is open here; as with a delete, no
-  // open grants that. True when renamed. Under the lock, so no open of To slips in between.
+  // Renames From over To unless To is a folder or the file of either is open here; as with a
+  // delete, no open grants that. True when renamed; else false with errno set (EISDIR, EBUSY for
+  // an open file, or the system's). Under the lock, so no open slips in between.
   bool RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To);
   // False when RenameUnlessOpen would refuse To now: a folder, or a file open here.
   bool CanRenameOver(const std::filesystem::path& To);

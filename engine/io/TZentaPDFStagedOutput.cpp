@@ -166,8 +166,10 @@ void TStagedOutputBatch::WaitForWrites() noexcept {
     TPending& pending = FPending[index];
     try {
       pending.Stream->WriteOutData();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       if (FFailed.empty()) {
+        const auto* engine = dynamic_cast<const Exception*>(&error);
+        FFailedError = engine != nullptr ? engine->SystemError() : 0;
         try {
           FFailed = WideFromPath(pending.TargetName);
         } catch (const std::exception&) {
@@ -178,6 +180,23 @@ void TStagedOutputBatch::WaitForWrites() noexcept {
   }
   FWriting.clear();
 }
+
+namespace {
+
+bool Exists(const std::filesystem::path& Path) {
+  struct stat info {};
+  return ::lstat(Path.c_str(), &info) == 0;
+}
+
+// Where the file an output replaces waits while the batch lands: the output's own hidden name
+// with "Old" for "Out", in the same folder, so that every rename stays on one file system.
+std::filesystem::path AsideName(const std::filesystem::path& TemporaryName) {
+  std::string name = TemporaryName.filename().string();
+  if (const size_t at = name.find("Out"); at != std::string::npos) name.replace(at, 3, "Old");
+  return TemporaryName.parent_path() / name;
+}
+
+}  // namespace
 
 TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
   TLanding landing;
@@ -192,24 +211,68 @@ TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
   }
   if (!FFailed.empty()) {
     landing.Failed = std::exchange(FFailed, {});
+    landing.SystemError = std::exchange(FFailedError, 0);
     Discard();
     return landing;
   }
-  std::vector<std::filesystem::path> folders;  // to make durable, once each
-  for (; landing.Placed < FPending.size(); ++landing.Placed) {
-    const TPending& pending = FPending[landing.Placed];
-    if (!registry.RenameUnlessOpen(pending.TemporaryName, pending.TargetName)) {
-      landing.Failed = WideFromPath(pending.TargetName);
-      break;
+  // Each output takes its target's name in two renames: the file there goes aside first, and
+  // stays there until every output is in place, so that a refusal on the way can set back all.
+  std::vector<std::filesystem::path> aside(FPending.size());
+  size_t placed = 0;
+  for (; placed < FPending.size(); ++placed) {
+    const TPending& pending = FPending[placed];
+    int error = 0;
+    if (Exists(pending.TargetName)) {
+      aside[placed] = AsideName(pending.TemporaryName);
+      if (Exists(aside[placed]))
+        error = EEXIST;
+      else if (!registry.RenameUnlessOpen(pending.TargetName, aside[placed]))
+        error = errno;
+      if (error != 0) aside[placed].clear();
     }
+    if (error == 0 && !registry.RenameUnlessOpen(pending.TemporaryName, pending.TargetName)) error = errno;
+    if (error == 0) continue;
+    // Everything is set back before anything else, the latest first: this output's file aside
+    // (its target left empty, never holding the output), then each output placed.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> left;
+    if (!aside[placed].empty() && ::rename(aside[placed].c_str(), pending.TargetName.c_str()) != 0)
+      left.emplace_back(pending.TargetName, aside[placed]);
+    TakeBack(FPending, aside, placed, left);
+    const std::filesystem::path failed = pending.TargetName;
+    Discard();
+    landing.Failed = WideFromPath(failed);
+    landing.SystemError = error;
+    for (const auto& [target, kept] : left)
+      landing.NotRestored.push_back({WideFromPath(target), kept.empty() ? WideString() : WideFromPath(kept)});
+    return landing;
+  }
+  std::vector<std::filesystem::path> folders;  // to make durable, once each
+  for (const TPending& pending : FPending)
     if (pending.SyncsFolder &&
         std::find(folders.begin(), folders.end(), pending.TargetName.parent_path()) == folders.end())
       folders.push_back(pending.TargetName.parent_path());
-  }
   for (const std::filesystem::path& folder : folders) SyncFolder(WideFromPath(folder));
-  FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(landing.Placed));
+  // Every output is in place: the files they replaced go (one that stays is a hidden copy of the
+  // user's old file, never a loss).
+  for (const std::filesystem::path& old : aside)
+    if (!old.empty()) ::unlink(old.c_str());
+  landing.Placed = FPending.size();
+  FPending.clear();
   Discard();
   return landing;
+}
+
+void TStagedOutputBatch::TakeBack(
+    const std::vector<TPending>& Placed, const std::vector<std::filesystem::path>& Aside, size_t Count,
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& Left) {
+  // The system's calls alone, not the sharing rules: what they touch is the batch's own output,
+  // and the user's file comes back whoever has that output open.
+  for (size_t i = Count; i-- > 0;) {
+    const std::filesystem::path& target = Placed[i].TargetName;
+    const bool restored =
+        Aside[i].empty() ? ::unlink(target.c_str()) == 0 : ::rename(Aside[i].c_str(), target.c_str()) == 0;
+    if (!restored) Left.emplace_back(target, Aside[i]);
+  }
 }
 
 void TStagedOutputBatch::Discard() noexcept {
@@ -220,6 +283,7 @@ void TStagedOutputBatch::Discard() noexcept {
   FPending.clear();
   FWriting.clear();
   FFailed.clear();
+  FFailedError = 0;
 }
 
 }  // namespace zenta

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/WideText.h"
@@ -98,12 +99,13 @@ class TZentaPDFStagedOutput {
 
 // Outputs that land together: every output committed on this thread while the batch collects
 // is kept aside, complete, instead of being renamed over its target; Land puts them all in place
-// once the job has written every one, and Discard (or the batch's end without Land) removes them,
-// leaving every target as it was. Outputs that wait for the disk have their data's writes started
-// when committed and waited for a group at a time, so that the waits overlap, and each group's
-// files are closed then: the batch keeps at most a group of files open, however many outputs it
-// holds. No output is renamed before its data's writes are done where it asked to wait, so a
-// crash still leaves each target as the old file or the new one.
+// once the job has written every one, or none, and Discard (or the batch's end without Land)
+// removes them, leaving every target as it was. Outputs that wait for the disk have their data's
+// writes started when committed and waited for a group at a time, so that the waits overlap, and
+// each group's files are closed then: the batch keeps at most a group of files open, however many
+// outputs it holds. No output is renamed before its data's writes are done where it asked to
+// wait, so a crash still leaves each target as the old file or the new one, or the old file under
+// a hidden name beside it (".ZentaPDFOld...") while the landing replaces it.
 //
 //   TStagedOutputBatch batch;
 //   { const auto collecting = batch.Collect();  ... saves ... }
@@ -113,11 +115,22 @@ class TStagedOutputBatch {
   // The outputs whose writes are under way at most before they are waited for.
   static constexpr size_t kGroupSize = 32;
 
-  // What Land did: the first Placed outputs committed are in place; Failed names the target that
-  // could not be replaced (empty when every output landed), and the outputs after Placed are gone.
+  // A target a failed landing could not set back: Kept names the file it held, still beside it
+  // under a hidden name (the target then holds the output put there, or nothing); empty Kept: it
+  // held none, and the output put there stays.
+  struct TNotRestored {
+    WideString Target;
+    WideString Kept;
+  };
+  // What Land did: every output is in place (Placed is the count), or none is: Failed names the
+  // target that could not be replaced, SystemError the system's error number behind that (0 when
+  // the look before any rename found a folder or a file open here), and every target is as it was
+  // but those NotRestored names.
   struct TLanding {
     size_t Placed = 0;
     WideString Failed;
+    int SystemError = 0;
+    std::vector<TNotRestored> NotRestored;
   };
 
   TStagedOutputBatch();
@@ -145,8 +158,11 @@ class TStagedOutputBatch {
 
   // Puts every output in place, in the order committed (the later output of a name wins). First
   // every write asked for is waited for and every target looked at (a folder, a file open in this
-  // process): when one of them fails, no output lands. A rename refused after that (the target
-  // changed meanwhile) stops the landing there. The batch is empty afterwards.
+  // process): when one of them fails, no output lands. Then each file there is moved aside to a
+  // hidden name beside it and the output renamed to its name; the files aside go once every
+  // output is in place. A rename the system refuses takes the landing back, the latest first:
+  // each output placed gives way to the file it replaced, renamed back, or is removed where it
+  // replaced none. The batch is empty afterwards.
   TLanding Land();
   // Removes every output waiting; no target changes.
   void Discard() noexcept;
@@ -164,10 +180,17 @@ class TStagedOutputBatch {
   void Add(TPending Pending);
   // Waits for the writes under way and closes those files; a failure is kept in FFailed.
   void WaitForWrites() noexcept;
+  // Takes back the first Count outputs placed, the latest first; Aside[i] is the file output i
+  // replaced, moved aside (empty when none). Each target not set back goes to Left with its file
+  // aside.
+  static void TakeBack(const std::vector<TPending>& Placed, const std::vector<std::filesystem::path>& Aside,
+                       size_t Count,
+                       std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& Left);
 
   std::vector<TPending> FPending;
   std::vector<size_t> FWriting;  // the outputs whose writes are under way
   WideString FFailed;            // the first target whose data could not be written out
+  int FFailedError = 0;          // its system error number, when the system gave one
 };
 
 }  // namespace zenta

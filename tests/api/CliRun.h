@@ -21,8 +21,10 @@ struct CliRun {
   std::string report;  // "result N\nLastErrorCode N\n"
 };
 
-inline CliRun Run(const std::vector<std::string>& Arguments) {
-  std::vector<std::string> argv{CliPath().string()};
+// Before: a command that runs the program (as "setpriv ... --"), when it is not run directly.
+inline CliRun Run(const std::vector<std::string>& Arguments, const std::vector<std::string>& Before = {}) {
+  std::vector<std::string> argv = Before;
+  argv.push_back(CliPath().string());
   argv.insert(argv.end(), Arguments.begin(), Arguments.end());
   const testenv::CommandResult run = testenv::RunCommand(argv);
   const size_t at = run.output.rfind("result ");

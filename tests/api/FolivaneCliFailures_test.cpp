@@ -3,6 +3,9 @@
 // would write, a folder, pieces whose third name is a folder) or into a folder that is not there:
 // the run says why on one line, exits 1, and afterwards the folder holds the same files with the
 // same bytes, and nothing else.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,16 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file under Folder with its bytes (a folder as itself, without bytes).
-std::map<std::string, std::string> Contents(const fs::path& Folder) {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
-    const std::string name = fs::relative(entry.path(), Folder).string();
-    contents[name] = entry.is_directory() ? "(folder)" : testenv::ReadFile(entry.path());
-  }
-  return contents;
-}
 
 // What differs between two views of a folder, one line per file; empty when nothing does.
 std::string Changes(const std::map<std::string, std::string>& Before,
@@ -137,7 +130,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
       {"encrypt", "@in", "@folder", "2", "u", "o"},
       {"encrypt", "@in", "@nowhere", "2", "u", "o"},
   };
-  const auto inputsBefore = Contents(inputs);
+  const auto inputsBefore = testenv::FolderContents(inputs);
   for (const std::vector<std::string>& row : rows) {
     std::string shown;
     std::vector<std::string> arguments;
@@ -156,7 +149,7 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     testenv::WriteFile(outputs / "late1.pdf", old);
     testenv::WriteFile(outputs / "late2.pdf", old);
     fs::create_directories(outputs / "late3.pdf");
-    const auto before = Contents(outputs);
+    const auto before = testenv::FolderContents(outputs);
     const clirun::CliRun run = clirun::Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
     EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
@@ -168,9 +161,54 @@ TEST(FolivaneCliFailures, AFailedRunLeavesEveryFileAsItWas) {
     if (std::find(row.begin(), row.end(), "@late-pieces") != row.end()) {
       EXPECT_NE(run.said.find("\"" + (outputs / "late3.pdf").string() + "\""), std::string::npos) << run.said;
     }
-    EXPECT_EQ(Changes(before, Contents(outputs)), "");
+    EXPECT_EQ(Changes(before, testenv::FolderContents(outputs)), "");
   }
-  EXPECT_EQ(Changes(inputsBefore, Contents(inputs)), "");
+  EXPECT_EQ(Changes(inputsBefore, testenv::FolderContents(inputs)), "");
+}
+
+// The system refuses the third piece after every look passed: a sticky folder whose third file
+// belongs to another user, the run without the power to override that. The run says so with the
+// system's reason, and the two pieces it had placed give way to the files they replaced: the
+// same files, byte for byte, and nothing left beside them.
+TEST(FolivaneCliFailures, ASplitRefusedAtItsThirdPieceSetsTheFirstTwoBack) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  REQUIRE_TOOL("setpriv");
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser gives a file to another user";
+  testenv::ScratchDir dir;
+  pdffixture::WritePdf({.name = "In", .pages = 3}, dir / "in.pdf");
+  pdffixture::WritePdf({.name = "Old", .pages = 1}, dir / "old.pdf");
+  const fs::path outputs = dir / "outputs";
+  fs::create_directory(outputs);
+  for (int piece = 1; piece <= 3; ++piece)
+    testenv::WriteFile(outputs / ("piece" + std::to_string(piece) + ".pdf"),
+                       testenv::ReadFile(dir / "old.pdf") + "% old piece " + std::to_string(piece) + "\n");
+  constexpr uid_t kOther = 65534;
+  ASSERT_EQ(::chown(outputs.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(outputs.c_str(), 01777), 0);
+  ASSERT_EQ(::chown((outputs / "piece3.pdf").c_str(), kOther, kOther), 0);
+  const auto inodes = [&] {
+    std::map<std::string, ino_t> numbers;
+    for (const auto& entry : fs::directory_iterator(outputs)) {
+      struct stat info {};
+      EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
+      numbers[entry.path().filename().string()] = info.st_ino;
+    }
+    return numbers;
+  };
+  const auto before = testenv::FolderContents(outputs);
+  const auto numbersBefore = inodes();
+  const clirun::CliRun run =
+      clirun::Run({"splitpages", (dir / "in.pdf").string(), (outputs / "piece%d.pdf").string()},
+                  {"setpriv", "--bounding-set", "-fowner", "--"});
+  EXPECT_EQ(run.exitCode, 1) << run.said << run.report;
+  EXPECT_TRUE(clirun::SaysOneLine(run)) << run.said;
+  EXPECT_NE(run.said.find("\"" + (outputs / "piece3.pdf").string() +
+                          "\" cannot be written (Operation not permitted); no file of the split was saved."),
+            std::string::npos)
+      << run.said;
+  EXPECT_EQ(Changes(before, testenv::FolderContents(outputs)), "");
+  EXPECT_EQ(inodes(), numbersBefore);
 }
 
 }  // namespace

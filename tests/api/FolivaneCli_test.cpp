@@ -404,6 +404,57 @@ TEST(FolivaneCliTest, UsageErrorsAndMissingInputsSayWhatIsWrong) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// A password the chosen strength cannot store is refused before any work, before IN is even
+// looked at, with the words the windows say: which characters each strength takes. The open and
+// the permissions password, for every command that protects; a password the strength stores
+// (Windows-1252's ë, € and ß for RC4) is taken. Nothing is written by a refusal.
+TEST(FolivaneCliTest, APasswordTheStrengthCannotStoreIsRefusedBeforeAnyWork) {
+  REQUIRE_CLI();
+  REQUIRE_FIXTURE_TOOLS();
+  testenv::ScratchDir dir;
+  const std::string in = (dir / "in.pdf").string();
+  pdffixture::WritePdf({.name = "In", .pages = 1}, in);
+  const std::string gone = (dir / "gone.pdf").string();
+  const std::string out = (dir / "out.pdf").string();
+  const std::string takes =
+      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only Windows-1252 "
+      "characters (the letters, digits and signs of Western European languages), 256-bit AES any character.";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string refusal;  // after "The password to "
+  } refusals[] = {
+      {{"encrypt", gone, out, "0", "\u4E2D\u6587", "o"},
+       "open the document holds a character that 40-bit RC4"},
+      {{"encrypt", gone, out, "1", "u", "\u03A9"},
+       "edit the document holds a character that 128-bit RC4 (ARC-FOUR)"},
+      {{"encrypt", gone, out, "2", "Zo\u00EB", "A\u0100"},
+       "edit the document holds a character that 128-bit AES"},
+      {{"finish", gone, out, "--encrypt", "2", "--user", "\u4E2D\u6587"},
+       "open the document holds a character that 128-bit AES"},
+      {{"finish", gone, out, "--encrypt", "0", "--owner", "\u03A9", "--title", "T"},
+       "edit the document holds a character that 40-bit RC4"},
+      {{"finish", gone, out, "--encrypt", "1", "--user", "\u20AC", "--owner", "\u4E2D"},
+       "edit the document holds a character that 128-bit RC4 (ARC-FOUR)"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.arguments[0] + " " + refusal.arguments[3]);
+    const auto run = clirun::Run(refusal.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.report, "result 0\nLastErrorCode 104\n");
+    EXPECT_EQ(run.said, "folivane-cli " + refusal.arguments[0] + ": \"" + gone + "\": The password to " +
+                            refusal.refusal + takes + "\n");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  for (const std::vector<std::string>& taken :
+       {std::vector<std::string>{"encrypt", in, out, "1", "Zo\u00EB \u20AC \u00DF", "o"},
+        std::vector<std::string>{"finish", in, out, "--encrypt", "0", "--owner", "Zo\u00EB \u20AC \u00DF"}}) {
+    SCOPED_TRACE(taken[0]);
+    EXPECT_EQ(clirun::Run(taken).report, "result 1\nLastErrorCode 0\n");
+    EXPECT_EQ(testenv::RunCommand({"qpdf", "--is-encrypted", out}).exitCode, 0);
+    fs::remove(out);
+  }
+}
+
 // Every subcommand's help says what it does: the list gives each one's first sentence, which its
 // own --help begins with.
 TEST(FolivaneCliTest, EveryHelpSaysWhatTheCommandDoes) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/io/TZentaPDFWideFileStream.h"
 #include "engine/io/WideFileRoutines.h"
 #include "tests/api/ApiTestSupport.h"
+#include "tests/support/RenameFault.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace zenta {
@@ -310,6 +313,161 @@ TEST(StagedOutputBatchTest, ATargetThatCannotBeReplacedLandsNothing) {
     EXPECT_FALSE(fs::exists(dir / "new.pdf"));
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"first.pdf", "late.pdf"}));
     EXPECT_EQ(batch.Land().Placed, 0u);  // nothing is left to land
+  }
+}
+
+// A landing is all or nothing also when the system refuses a rename after every look passed: the
+// outputs placed before give way to the files they replaced (the same files, put back by rename),
+// new names are free again, a link still leads to its file, and nothing is left aside. Without a
+// refusal the same batch lands whole: through the link, each replaced file's mode kept.
+TEST(StagedOutputBatchTest, ARenameRefusedOnTheWaySetsEveryTargetBack) {
+  const auto isAside = [](const std::string& From) {
+    return From.find("/.ZentaPDFOut") != std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    const char* failed;  // the target refused, none for a landing that goes through
+    int error;
+    std::function<bool(const fs::path& Dir, const std::string& From, const std::string& To)> refuses;
+  };
+  const Case cases[] = {
+      {"the file there does not move aside", "c.pdf", EPERM,
+       [](const fs::path& Dir, const std::string& From, const std::string&) {
+         return From == Dir / "c.pdf";
+       }},
+      {"the output does not take its name", "c.pdf", EACCES,
+       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
+         return isAside(From) && To == Dir / "c.pdf";
+       }},
+      {"a new name is refused", "new.pdf", EXDEV,
+       [](const fs::path& Dir, const std::string&, const std::string& To) { return To == Dir / "new.pdf"; }},
+      {"nothing is refused", nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testenv::ScratchDir dir;
+    fs::create_directory(dir / "real");
+    testenv::WriteFile(dir / "a.pdf", "old a");
+    testenv::WriteFile(dir / "b.pdf", "old b");
+    fs::permissions(dir / "b.pdf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    testenv::WriteFile(dir / "c.pdf", "old c");
+    testenv::WriteFile(dir / "real" / "linked.pdf", "old linked");
+    fs::create_symlink(dir / "real" / "linked.pdf", dir / "link.pdf");
+    const auto inode = [](const fs::path& File) {
+      struct stat info {};
+      EXPECT_EQ(::lstat(File.c_str(), &info), 0) << File;
+      return info.st_ino;
+    };
+    const std::vector<std::string> names = {"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real/linked.pdf"};
+    std::map<std::string, ino_t> inodes;
+    for (const std::string& name : names) inodes[name] = inode(dir / name);
+    TStagedOutputBatch batch;
+    {
+      const auto collecting = batch.Collect();
+      // a.pdf twice: its first output is replaced in turn, and set back first.
+      int made = 0;
+      for (const char* name : {"a.pdf", "link.pdf", "a.pdf", "b.pdf", "new.pdf", "c.pdf"}) {
+        TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+        output.Stream().WriteString("new " + std::to_string(made++));
+        output.Commit();
+      }
+    }
+    const fs::path folder = fs::canonical(dir.Path());
+    testenv::ScopedRenameRule rule([&](const std::string& From, const std::string& To) {
+      return c.refuses && c.refuses(folder, From, To) ? c.error : 0;
+    });
+    const TStagedOutputBatch::TLanding landed = batch.Land();
+    EXPECT_TRUE(landed.NotRestored.empty());
+    if (c.failed == nullptr) {
+      EXPECT_EQ(landed.Placed, 6u);
+      EXPECT_TRUE(landed.Failed.empty());
+      EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "new 2");
+      EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "new 1");
+      EXPECT_EQ(fs::status(dir / "b.pdf").permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new 4");
+      EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+      EXPECT_EQ(FolderNames(dir.Path()),
+                (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "link.pdf", "new.pdf", "real"}));
+      EXPECT_EQ(FolderNames(dir / "real"), std::set<std::string>{"linked.pdf"});
+      continue;
+    }
+    EXPECT_EQ(landed.Placed, 0u);
+    EXPECT_EQ(PathFromWide(landed.Failed), folder / c.failed);
+    EXPECT_EQ(landed.SystemError, c.error);
+    for (const std::string& name : names) EXPECT_EQ(inode(dir / name), inodes[name]) << name;
+    EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "old a");
+    EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "old b");
+    EXPECT_EQ(testenv::ReadFile(dir / "c.pdf"), "old c");
+    EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "old linked");
+    EXPECT_EQ(FolderNames(dir.Path()),
+              (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real"}));
+    EXPECT_EQ(FolderNames(dir / "real"), std::set<std::string>{"linked.pdf"});
+    EXPECT_EQ(batch.Count(), 0u);
+  }
+}
+
+// When putting a file back fails too, the landing says which target is not as it was and where
+// the file it held is: beside it, whole, under the hidden name given. Every other target is set
+// back.
+TEST(StagedOutputBatchTest, AFileThatCannotBePutBackIsNamedWithWhereItIs) {
+  const auto putBack = [](const std::string& From) {
+    return From.find("/.ZentaPDFOld") != std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    const char* stranded;  // the target not set back
+    const char* holds;     // what it holds then; nullptr: nothing
+    std::function<bool(const fs::path& Dir, const std::string& From, const std::string& To)> refuses;
+  };
+  const Case cases[] = {
+      {"an earlier output stays", "a.pdf", "new a.pdf",
+       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
+         return From == Dir / "c.pdf" || (putBack(From) && To == Dir / "a.pdf");
+       }},
+      {"the refused target stays empty", "c.pdf", nullptr,
+       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
+         return To == Dir / "c.pdf" && (putBack(From) || From.find("/.ZentaPDFOut") != std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testenv::ScratchDir dir;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+      testenv::WriteFile(dir / name, std::string("old ") + name);
+    TStagedOutputBatch batch;
+    {
+      const auto collecting = batch.Collect();
+      for (const char* name : {"a.pdf", "new.pdf", "b.pdf", "c.pdf"}) {
+        TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+        output.Stream().WriteString(std::string("new ") + name);
+        output.Commit();
+      }
+    }
+    const fs::path folder = fs::canonical(dir.Path());
+    testenv::ScopedRenameRule rule([&](const std::string& From, const std::string& To) {
+      return c.refuses(folder, From, To) ? EPERM : 0;
+    });
+    const TStagedOutputBatch::TLanding landed = batch.Land();
+    EXPECT_EQ(landed.Placed, 0u);
+    EXPECT_EQ(PathFromWide(landed.Failed), folder / "c.pdf");
+    ASSERT_EQ(landed.NotRestored.size(), 1u);
+    EXPECT_EQ(PathFromWide(landed.NotRestored[0].Target), folder / c.stranded);
+    const fs::path kept = PathFromWide(landed.NotRestored[0].Kept);
+    EXPECT_EQ(kept.parent_path(), folder);
+    EXPECT_EQ(testenv::ReadFile(kept), std::string("old ") + c.stranded);
+    if (c.holds != nullptr) {
+      EXPECT_EQ(testenv::ReadFile(dir / c.stranded), c.holds);
+    } else {
+      EXPECT_FALSE(fs::exists(dir / c.stranded));
+    }
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+      if (std::string(name) != c.stranded) {
+        EXPECT_EQ(testenv::ReadFile(dir / name), std::string("old ") + name);
+      }
+    std::set<std::string> left = {"a.pdf", "b.pdf", "c.pdf", kept.filename().string()};
+    if (c.holds == nullptr) left.erase(c.stranded);
+    EXPECT_EQ(FolderNames(dir.Path()), left);
   }
 }
 

@@ -2,6 +2,7 @@
 // existing file (nor the file behind a link) is ever emptied by it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/base/EngineExceptions.h"
@@ -51,10 +52,21 @@ TEST(ExclusiveCreateTest, RenameIsRefusedOverFoldersAndOpenFiles) {
     EXPECT_TRUE(registry.IsOpen(dir / "open.pdf"));
     EXPECT_TRUE(registry.IsOpen(dir / "link-to-open.pdf"));
     EXPECT_FALSE(registry.IsOpen(dir / "closed.pdf"));
-    EXPECT_FALSE(registry.RenameUnlessOpen(dir / "new.pdf", dir / "open.pdf"));
-    EXPECT_FALSE(registry.RenameUnlessOpen(dir / "new.pdf", dir / "link-to-open.pdf"));
-    EXPECT_FALSE(registry.RenameUnlessOpen(dir / "new.pdf", dir / "folder"));
+    // Refused with the reason a caller reports: a folder, a file in use (moved or replaced).
+    const struct {
+      fs::path from, to;
+      int error;
+    } refusals[] = {{dir / "new.pdf", dir / "open.pdf", EBUSY},
+                    {dir / "new.pdf", dir / "link-to-open.pdf", EBUSY},
+                    {dir / "new.pdf", dir / "folder", EISDIR},
+                    {dir / "open.pdf", dir / "aside.pdf", EBUSY}};
+    for (const auto& refusal : refusals) {
+      errno = 0;
+      EXPECT_FALSE(registry.RenameUnlessOpen(refusal.from, refusal.to)) << refusal.from << " " << refusal.to;
+      EXPECT_EQ(errno, refusal.error) << refusal.from << " " << refusal.to;
+    }
     EXPECT_EQ(testenv::ReadFile(dir / "open.pdf"), "open");
+    EXPECT_FALSE(fs::exists(dir / "aside.pdf"));
     EXPECT_TRUE(registry.RenameUnlessOpen(dir / "new.pdf", dir / "closed.pdf"));
   }
   EXPECT_EQ(testenv::ReadFile(dir / "closed.pdf"), "new");

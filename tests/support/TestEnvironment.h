@@ -2,6 +2,7 @@
 // Shared test helpers: where fixtures live, scratch folders, and the external PDF tools
 // (qpdf, poppler-utils, mupdf-tools, ghostscript) used as oracles.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ bool HaveTool(const std::string& program);
 
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+// Every name under folder, relative to it, with its bytes (a folder as "(folder)"): two views
+// compare equal when nothing was added, removed or changed.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder);
 
 }  // namespace testenv
 

@@ -1,10 +1,12 @@
 // Finishing with nothing asked: the output keeps its pages as they render, and gains what every finished
-// output carries, its modification date and its XMP packet.
+// output carries, its modification date and its XMP packet. Passwords checked against the strength
+// before a run.
 #include "app/core/OutputFinishing.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/wrapper/TPDFLibrary.h"
 #include "tests/support/PdfFixtures.h"
@@ -60,6 +62,55 @@ TEST(OutputFinishingTest, NothingAskedKeepsThePagesAndStampsDateAndMetadata) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
     EXPECT_EQ(files, over ? 3u : 4u);  // nothing left aside
+  }
+}
+
+// Before a run, each password the settings protect with is asked of the engine's rule: 40-bit
+// and 128-bit RC4 and 128-bit AES store Windows-1252 characters (ë, €, ß among them), 256-bit AES
+// any. A refusal names the password, the strength, and what each strength takes; a password the
+// settings do not use is not asked about.
+TEST(OutputFinishingTest, APasswordTheStrengthCannotStoreIsRefusedBeforeARun) {
+  const std::string takes =
+      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only Windows-1252 "
+      "characters (the letters, digits and signs of Western European languages), 256-bit AES any character.";
+  const struct {
+    const char* password;
+    int algorithm;
+    const char* refusedBy;  // the strength's name in the refusal; nullptr: taken
+  } cases[] = {
+      {"Zo\u00EB \u20AC \u00DF", kAlgorithm40Bit, nullptr},
+      {"Zo\u00EB \u20AC \u00DF", kAlgorithmRC4128, nullptr},
+      {"Zo\u00EB \u20AC \u00DF", kAlgorithmAES128, nullptr},
+      {"\u4E2D\u6587", kAlgorithm40Bit, "40-bit RC4"},
+      {"\u4E2D\u6587", kAlgorithmRC4128, "128-bit RC4 (ARC-FOUR)"},
+      {"\u4E2D\u6587", kAlgorithmAES128, "128-bit AES"},
+      {"\u4E2D\u6587", kAlgorithmAES256, nullptr},
+      {"A\u0100", kAlgorithmAES128, "128-bit AES"},  // Latin Extended-A, not in Windows-1252
+      {"\u03A9", kAlgorithmRC4128, "128-bit RC4 (ARC-FOUR)"},
+  };
+  for (const auto& c : cases) {
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(std::string(c.password) + (open ? " to open" : " to edit"));
+      FinishSettings finish;
+      SettingsValues& v = finish.values;
+      v.enabledPassword = true;
+      v.algorithm = c.algorithm;
+      v.requireOpenPassword = v.requirePermissionPassword = true;
+      v.openPassword = v.repeatOpenPassword = open ? c.password : "plain";
+      v.permissionPassword = v.repeatPermissionPassword = open ? "plain" : c.password;
+      const std::string expected = c.refusedBy == nullptr
+                                       ? std::string()
+                                       : "The password to " + std::string(open ? "open" : "edit") +
+                                             " the document holds a character that " + c.refusedBy + takes;
+      EXPECT_EQ(FinishSettingsProblem(finish), expected);
+      EXPECT_EQ(PrepareFinishSettings(finish), expected);
+      // Not asked for: the password box is not checked, or protection is off.
+      (open ? v.requireOpenPassword : v.requirePermissionPassword) = false;
+      EXPECT_EQ(FinishSettingsProblem(finish), "");
+      (open ? v.requireOpenPassword : v.requirePermissionPassword) = true;
+      v.enabledPassword = false;
+      EXPECT_EQ(FinishSettingsProblem(finish), "");
+    }
   }
 }
 

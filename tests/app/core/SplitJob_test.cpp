@@ -17,6 +17,7 @@
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/ProtectedFiles.h"
+#include "tests/support/RenameFault.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace folivane {
@@ -594,6 +595,55 @@ TEST_F(SplitJobTest, AFailedSplitReplacesNothing) {
       EXPECT_TRUE(outputs.empty());
       EXPECT_EQ(testenv::ReadFile(Out("piece-2-2.pdf")), old);
       EXPECT_EQ(listing(), (std::set<std::string>{"piece-1-1.pdf", "piece-2-2.pdf"}));
+    }
+    {
+      // The system refuses to move the third piece's file aside, after every look passed: the
+      // two pieces placed give way to the files they replaced. Then the first of those files
+      // cannot be put back either, and the message says where it is.
+      const std::string pieces[] = {Out("piece-1-1.pdf"), Out("piece-2-2.pdf"), Out("piece-3-3.pdf")};
+      for (const bool putBackFails : {false, true}) {
+        SCOPED_TRACE(putBackFails);
+        fs::remove_all(FDir / "out");
+        fs::create_directories(FDir / "out");
+        for (const std::string& piece : pieces) testenv::WriteFile(piece, old);
+        testenv::ScopedRenameRule refusal([&](const std::string& From, const std::string& To) {
+          const bool putBack = From.find("/.ZentaPDFOld") != std::string::npos;
+          return From == pieces[2] || (putBackFails && putBack && To == pieces[0]) ? EPERM : 0;
+        });
+        Recorder recorder;
+        std::vector<std::string> outputs;
+        EXPECT_EQ(RunSplitJob(FLibrary, {.source = (FDir / "three.pdf").string(), .mode = SplitMode::Every},
+                              naming, finish, recorder.Hooks(), &outputs),
+                  JobOutcome::Stopped);
+        EXPECT_TRUE(outputs.empty());
+        std::set<std::string> names = listing();
+        const std::string failed =
+            "The output \"" + pieces[2] + "\" cannot be written (Operation not permitted)";
+        if (!putBackFails) {
+          EXPECT_EQ(recorder.messages,
+                    std::vector<std::string>{failed + "; no file of the split was saved."});
+          for (const std::string& piece : pieces) EXPECT_EQ(testenv::ReadFile(piece), old);
+          EXPECT_EQ(names, (std::set<std::string>{"piece-1-1.pdf", "piece-2-2.pdf", "piece-3-3.pdf"}));
+          continue;
+        }
+        // The first piece holds its new pages, the file it replaced waits beside it, named.
+        names.erase("piece-1-1.pdf");
+        names.erase("piece-2-2.pdf");
+        names.erase("piece-3-3.pdf");
+        ASSERT_EQ(names.size(), 1u);
+        const std::string kept = Out(*names.begin());
+        EXPECT_EQ(recorder.messages,
+                  std::vector<std::string>{failed +
+                                           ", and the files the split had put in place could not all be "
+                                           "taken back: \"" +
+                                           pieces[0] + "\" could not be set back, the file it held is \"" +
+                                           kept + "\". Every other file is as it was."});
+        EXPECT_EQ(testenv::ReadFile(kept), old);
+        EXPECT_EQ(Texts(pieces[0]), std::vector<std::string>{"Src p1"});
+        EXPECT_EQ(testenv::ReadFile(pieces[1]), old);
+        EXPECT_EQ(testenv::ReadFile(pieces[2]), old);
+        fs::remove(kept);
+      }
     }
   }
   ExpectNothingAside();

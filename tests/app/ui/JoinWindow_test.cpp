@@ -30,6 +30,7 @@
 #include "app/ui/TfrmMain.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
+#include "tests/app/ui/StrengthRefusals.h"
 #include "tests/support/FontCoverage.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -210,6 +211,32 @@ TEST_F(JoinWindowTest, AMismatchedRepeatStopsTheRunWithAMessage) {
   EXPECT_TRUE(message.contains("repeat")) << message.toStdString();
   EXPECT_FALSE(fs::exists(FDir / "out"));
   EXPECT_TRUE(window.centralWidget()->isEnabled());
+}
+
+// A password the chosen strength cannot store stops "Create PDF" before any work, in the words
+// that say which characters each strength takes: no output, no file aside, not even the output
+// folder is made. The open and the permissions password, at each strength the window offers.
+TEST_F(JoinWindowTest, APasswordTheStrengthCannotStoreStopsTheRunBeforeAnyWork) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Alpha", .pages = 1}, FDir / "a.pdf");
+  const std::string password = "\u4E2D\u6587";
+  for (const testing::StrengthRefusal& c : testing::kStrengthRefusals) {
+    SCOPED_TRACE(c.algorithm);
+    TfrmMain window(Q(FDir / "program"));
+    window.addFiles({Q(FDir / "a.pdf")});
+    SettingsValues v = testing::Protecting(window.settings()->values(), c, password);
+    v.savePath = (FDir / "out").string();
+    v.openFolderWhenDone = false;
+    window.settings()->setValues(v);
+    window.updateActions();
+    const auto before = testenv::FolderContents(FDir.Path());
+    const QString message = RefusedRunMessage(window);
+    EXPECT_EQ(message.toStdString(), testing::RefusalOf(c, password));
+    EXPECT_TRUE(message.contains("take only Windows-1252 characters")) << message.toStdString();
+    EXPECT_FALSE(fs::exists(FDir / "out"));
+    EXPECT_EQ(testenv::FolderContents(FDir.Path()), before);
+    EXPECT_TRUE(window.centralWidget()->isEnabled());
+  }
 }
 
 TEST_F(JoinWindowTest, AWatermarkTextNoFontHoldsStopsTheRunAnotherFaceDrawsTheRest) {

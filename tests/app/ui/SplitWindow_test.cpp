@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "app/ui/TfrmSplit.h"
 #include "tests/app/ScopedEnvironment.h"
 #include "tests/app/ui/ModalAnswer.h"
+#include "tests/app/ui/StrengthRefusals.h"
 #include "tests/support/FontCoverage.h"
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/PdfOracles.h"
@@ -197,6 +199,41 @@ JobOutcome RunSplit(TfrmSplit& Window) {
   if (!Window.running()) return JobOutcome::Stopped;
   EXPECT_TRUE(finished.wait(60000));
   return Window.lastOutcome();
+}
+
+// A password the chosen strength cannot store stops "Split PDF" before any work, in the words
+// that say which characters each strength takes: no piece, no file aside, no output folder made.
+// Each mode, at every strength the window offers, the open and the permissions password.
+TEST_F(SplitWindowTest, APasswordTheStrengthCannotStoreStopsTheRunBeforeAnyWork) {
+  REQUIRE_FIXTURE_TOOLS();
+  pdffixture::WritePdf({.name = "Src", .pages = 3}, FDir / "a.pdf");
+  const std::string password = "Zo\u00EB \u03A9";  // Windows-1252 has the ë, not the Omega
+  const char* const modes[] = {"rdSplitEvery", "rdExtractpages", "rdRemovePages"};
+  static_assert(std::size(modes) == std::size(testing::kStrengthRefusals));
+  for (size_t k = 0; k < std::size(modes); ++k) {
+    const testing::StrengthRefusal& c = testing::kStrengthRefusals[k];
+    SCOPED_TRACE(modes[k]);
+    TfrmSplit window(Q(FDir / "program"));
+    window.openSource(Q(FDir / "a.pdf"));
+    window.findChild<QRadioButton*>(modes[k])->setChecked(true);
+    SettingsValues v = testing::Protecting(window.settings()->values(), c, password);
+    v.savePath = (FDir / "out").string();
+    v.openFolderWhenDone = false;
+    window.settings()->setValues(v);
+    const auto before = testenv::FolderContents(FDir.Path());
+    ModalAnswers answers;
+    QString message, title;
+    answers.then(testing::PressMessageBox(&message, &title));
+    answers.start();
+    EXPECT_EQ(RunSplit(window), JobOutcome::Stopped);
+    EXPECT_TRUE(answers.allAnswered());
+    EXPECT_EQ(title, "Split PDF");
+    EXPECT_EQ(message.toStdString(), testing::RefusalOf(c, password));
+    EXPECT_TRUE(message.contains("take only Windows-1252 characters")) << message.toStdString();
+    EXPECT_FALSE(fs::exists(FDir / "out"));
+    EXPECT_EQ(testenv::FolderContents(FDir.Path()), before);
+    EXPECT_TRUE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
+  }
 }
 
 TEST_F(SplitWindowTest, TheRangeListHoldsTheModesPairForARun) {
