@@ -12,6 +12,8 @@ bool UnderCI();
 
 std::filesystem::path FixtureDir();
 std::filesystem::path CorpusDir();
+// The inputs the fuzz targets stopped on, beside the project as the fuzz replays find them.
+std::filesystem::path FindingsDir();
 
 // A fresh folder under the system temporary folder, removed with everything in it on destruction.
 class ScratchDir {
@@ -60,4 +62,13 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
       if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir(); \
       GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                 \
     }                                                                                   \
+  } while (0)
+
+// The same for the fuzz findings.
+#define REQUIRE_FINDINGS()                                                                       \
+  do {                                                                                           \
+    if (!std::filesystem::is_directory(::testenv::FindingsDir())) {                              \
+      if (::testenv::UnderCI()) FAIL() << "fuzz findings missing: " << ::testenv::FindingsDir(); \
+      GTEST_SKIP() << "fuzz findings not present: " << ::testenv::FindingsDir();                 \
+    }                                                                                            \
   } while (0)
