@@ -48,8 +48,12 @@ TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
   // What the file states, read before the page walk: a page the walk makes for a kid that names
   // no page takes the next free number, which a reference to nothing in the file may name.
-  facts.Information =
-      EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)), true);
+  const auto* information = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true));
+  facts.Information = EntriesOf(information, true);
+  // An /Info that is the catalog itself holds the catalog's /Metadata: the packet every save
+  // writes anew, not information.
+  if (information != nullptr && information == Document.Trailer()->FindValueByKeyName("Root", true))
+    facts.Information.erase("Metadata");
   facts.Trailer = EntriesOf(Document.Trailer(), false);
   facts.Pages = Document.PageTree().PageCount();
   // What a file states of its cross-reference sections is stated anew, or left out with them; a

@@ -17,7 +17,8 @@ namespace zenta::fuzzcheck {
 struct TSavedFacts {
   int Pages = 0;
   // The information values: every /Info entry that holds a string (its bytes) or a stream (its
-  // decoded bytes), by key, as the engine's information reads them.
+  // decoded bytes), by key, as the engine's information reads them; of an /Info that is the
+  // catalog, all but the catalog's /Metadata.
   std::map<std::string, std::string> Information;
   // Every trailer entry but those of the cross-reference sections (/Size, /XRefStm, /DecodeParms)
   // and /ID, by key: a string's or stream's bytes as above, a number's, name's, boolean's or null's
