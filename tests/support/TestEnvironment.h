@@ -55,20 +55,14 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
     }                                                                           \
   } while (0)
 
-// The same for the shared real-world corpus.
-#define REQUIRE_CORPUS()                                                                \
-  do {                                                                                  \
-    if (!std::filesystem::is_directory(::testenv::CorpusDir())) {                       \
-      if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir(); \
-      GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                 \
-    }                                                                                   \
+// The same for a folder of the shared folder beside the project: the real-world corpus, the fuzz
+// findings.
+#define REQUIRE_SHARED_FOLDER(Dir, What)                              \
+  do {                                                                \
+    if (!std::filesystem::is_directory(Dir)) {                        \
+      if (::testenv::UnderCI()) FAIL() << What " missing: " << (Dir); \
+      GTEST_SKIP() << What " not present: " << (Dir);                 \
+    }                                                                 \
   } while (0)
-
-// The same for the fuzz findings.
-#define REQUIRE_FINDINGS()                                                                       \
-  do {                                                                                           \
-    if (!std::filesystem::is_directory(::testenv::FindingsDir())) {                              \
-      if (::testenv::UnderCI()) FAIL() << "fuzz findings missing: " << ::testenv::FindingsDir(); \
-      GTEST_SKIP() << "fuzz findings not present: " << ::testenv::FindingsDir();                 \
-    }                                                                                            \
-  } while (0)
+#define REQUIRE_CORPUS() REQUIRE_SHARED_FOLDER(::testenv::CorpusDir(), "corpus")
+#define REQUIRE_FINDINGS() REQUIRE_SHARED_FOLDER(::testenv::FindingsDir(), "fuzz findings")
