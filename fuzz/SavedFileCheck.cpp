@@ -49,12 +49,13 @@ std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, b
 
 TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
-  // What the file states, read before the page walk mends anything. The catalog's /Metadata is the
-  // packet every save writes anew, which an entry of /Info or of the trailer may name too: no such
-  // entry is compared, nor /Metadata of an /Info that is the catalog itself (a packet a save added
-  // there, or a value it replaced).
+  // What the file states, read before the page walk mends anything. A stream under the catalog's
+  // /Metadata takes the packet every save writes (else a new stream does), and an entry of /Info or
+  // of the trailer may name it too: no such entry is compared, nor /Metadata of an /Info that is
+  // the catalog itself (a packet a save added there, or a value it replaced).
   const auto* catalog = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Root", true));
-  const TPDFObject* packet = catalog != nullptr ? catalog->FindValueByKeyName("Metadata", true) : nullptr;
+  const TPDFObject* packet =
+      catalog != nullptr ? PDFCast<TPDFStream>(catalog->FindValueByKeyName("Metadata", true)) : nullptr;
   const auto* information = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true));
   facts.Information = EntriesOf(information, true, packet);
   if (information != nullptr && information == catalog) facts.Information.erase("Metadata");
