@@ -44,8 +44,7 @@ std::string FileWithReferencesPastTheTable() {
   return pdf.bytes;
 }
 
-// A road of the program through folivane-cli: its arguments for the input and the output, and
-// the outputs it writes.
+// A road of the program through folivane-cli: its arguments for the input and the output.
 struct Road {
   std::string name;
   std::vector<std::string> (*arguments)(const std::string& In, const std::string& Out);
@@ -111,10 +110,18 @@ std::vector<std::string> NamedObjects(const pdforacle::QpdfObjectView& View, con
   return named;
 }
 
-// Runs Road on In and checks every output it writes: qpdf finds nothing wrong, and neither any
-// page's /Annots nor the trailer's /Extra names an object.
+// Runs Road on In and checks every output it writes: qpdf finds nothing wrong, no page's /Annots
+// names an object, and no trailer entry that named nothing in In names one (but those the roads
+// write: /Root, /Info, /Encrypt, /ID).
 void ExpectNothingNamed(const Road& Road, const fs::path& In, const fs::path& Dir) {
   SCOPED_TRACE(Road.name + " of " + In.filename().string());
+  const pdforacle::QpdfObjectView source(In, {"qpdf", "pages"});
+  std::vector<std::string> namingNothing;
+  ASSERT_NE(source.Trailer(), nullptr);
+  for (const auto& [key, value] : source.Trailer()->members)
+    if (key != "/Root" && key != "/Info" && key != "/Encrypt" && key != "/ID" &&
+        NamedObjects(source, &value).empty())
+      namingNothing.push_back(key);
   std::string tag = Road.name;
   for (char& c : tag)
     if (c == ' ' || c == '-') c = '_';
@@ -133,14 +140,17 @@ void ExpectNothingNamed(const Road& Road, const fs::path& In, const fs::path& Di
     EXPECT_EQ(check.exitCode, 0) << check.output;
     const pdforacle::QpdfObjectView view(output, {"qpdf", "pages"}, password);
     EXPECT_EQ(view.ReachFaults(), std::vector<std::string>{});
-    ASSERT_FALSE(view.PageObjects().empty());
+    if (!source.PageObjects().empty()) {
+      ASSERT_FALSE(view.PageObjects().empty());
+    }
     for (const std::string& page : view.PageObjects()) {
       const Json* dictionary = view.Object(page);
       ASSERT_NE(dictionary, nullptr) << page;
       EXPECT_EQ(NamedObjects(view, dictionary->Find("/Annots")), std::vector<std::string>{}) << page;
     }
     ASSERT_NE(view.Trailer(), nullptr);
-    EXPECT_EQ(NamedObjects(view, view.Trailer()->Find("/Extra")), std::vector<std::string>{});
+    for (const std::string& key : namingNothing)
+      EXPECT_EQ(NamedObjects(view, view.Trailer()->Find(key)), std::vector<std::string>{}) << key;
   }
   for (const fs::path& output : outputs) fs::remove(output);
 }
@@ -161,7 +171,7 @@ TEST(ReferencesPastTheTable, NameNothingInTheOutputsOfTheFuzzFindings) {
   testenv::ScratchDir dir;
   int files = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(testenv::FindingsDir())) {
-    if (entry.path().filename().string().find("-dangling-ref-annots") == std::string::npos) continue;
+    if (entry.path().filename().string().find("-dangling-ref-") == std::string::npos) continue;
     ++files;
     const int pages = pdforacle::PageCount(entry.path());
     for (const Road& road : Roads())
