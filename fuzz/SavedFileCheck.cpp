@@ -28,13 +28,16 @@ std::string ValueText(const TPDFObject* Value) {
   std::abort();
 }
 
-// Every entry of Dictionary by key; with TextOnly only those whose value is a string or a stream.
-std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, bool TextOnly) {
+// Every entry of Dictionary by key but those whose value is Packet; with TextOnly only those whose
+// value is a string or a stream.
+std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, bool TextOnly,
+                                             const TPDFObject* Packet) {
   std::map<std::string, std::string> entries;
   if (Dictionary == nullptr) return entries;
   for (const TPDFEntry& entry : Dictionary->Entries()) {
     if (entry.Key == nullptr) continue;
     const TPDFObject* value = Dictionary->FindValueByKeyName(entry.Key->Name(), true);
+    if (Packet != nullptr && value == Packet) continue;
     const bool text = PDFCast<TPDFString>(value) != nullptr ||
                       (PDFCast<TPDFStream>(value) != nullptr && !IsObjectOrXRefStream(value));
     if (!TextOnly || text) entries[entry.Key->Name()] = ValueText(value);
@@ -46,11 +49,17 @@ std::map<std::string, std::string> EntriesOf(const TPDFDictionary* Dictionary, b
 
 TSavedFacts FactsOf(TPDFDocument& Document) {
   TSavedFacts facts;
-  // What the file states, read before the page walk: a page the walk makes for a kid that names
-  // no page takes the next free number, which a reference to nothing in the file may name.
-  facts.Information =
-      EntriesOf(PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true)), true);
-  facts.Trailer = EntriesOf(Document.Trailer(), false);
+  // What the file states, read before the page walk mends anything. A stream under the catalog's
+  // /Metadata takes the packet every save writes (else a new stream does), and an entry of /Info or
+  // of the trailer may name it too: no such entry is compared, nor /Metadata of an /Info that is
+  // the catalog itself (a packet a save added there, or a value it replaced).
+  const auto* catalog = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Root", true));
+  const TPDFObject* packet =
+      catalog != nullptr ? PDFCast<TPDFStream>(catalog->FindValueByKeyName("Metadata", true)) : nullptr;
+  const auto* information = PDFCast<TPDFDictionary>(Document.Trailer()->FindValueByKeyName("Info", true));
+  facts.Information = EntriesOf(information, true, packet);
+  if (information != nullptr && information == catalog) facts.Information.erase("Metadata");
+  facts.Trailer = EntriesOf(Document.Trailer(), false, packet);
   facts.Pages = Document.PageTree().PageCount();
   // What a file states of its cross-reference sections is stated anew, or left out with them; a
   // file without an identifier may be given one.

@@ -17,12 +17,15 @@ namespace zenta::fuzzcheck {
 struct TSavedFacts {
   int Pages = 0;
   // The information values: every /Info entry that holds a string (its bytes) or a stream (its
-  // decoded bytes), by key, as the engine's information reads them.
+  // decoded bytes), by key, as the engine's information reads them; none that holds the stream of
+  // the catalog's /Metadata (which every save writes its packet into), and of an /Info that is the
+  // catalog no /Metadata at all.
   std::map<std::string, std::string> Information;
-  // Every trailer entry but those of the cross-reference sections (/Size, /XRefStm, /DecodeParms)
-  // and /ID, by key: a string's or stream's bytes as above, a number's, name's, boolean's or null's
-  // text (a missing object reads as null), a container by its kind only (the save numbers the
-  // objects it refers to afresh). None for a file whose trailer is made anew (a join's).
+  // Every trailer entry but those of the cross-reference sections (/Size, /XRefStm, /DecodeParms),
+  // /ID and one holding the stream of the catalog's /Metadata, by key: a string's or stream's
+  // bytes as above, a number's, name's, boolean's or null's text (a missing object reads as null),
+  // a container by its kind only (the save numbers the objects it refers to afresh). None for a
+  // file whose trailer is made anew (a join's).
   std::optional<std::map<std::string, std::string>> Trailer;
 };
 

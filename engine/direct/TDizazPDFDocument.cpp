@@ -598,8 +598,10 @@ bool TDizazPDFDocument::ExtractObjects(const TZentaPDFPageList& PageList, bool I
   for (const auto& [number, generation] : placed) kids->Add(arena.NewIndirectRef(number, generation));
   FPagesDict->Add("Kids", kids);
   FPagesDict->Add("Count", arena.NewNumeric(static_cast<double>(placed.size())));
-  // The root of a flat tree hangs under nothing.
+  // The root of a flat tree hangs under nothing, and is a node even where the file typed it a page
+  // (as MendPageTree types it).
   FPagesDict->DeleteEntryByKeyName("Parent");
+  if (FPagesDict->DictType() == "Page") FPagesDict->Add("Type", arena.NewName("Pages"));
   MarkChanged(FPagesDict);
   TreeChanged();
   if (IgnoreOutlines) FRootDict->DeleteEntryByKeyName("Outlines");

@@ -87,7 +87,8 @@ class TDizazPDFDocument {
   // Every recorded number, ascending.
   std::vector<int32_t> ChangedObjectNumbers() const;
   // Makes Obj (of the reader's arena) the new object ObjectCount + 1, generation 0, records it and
-  // returns a new reference to it.
+  // returns a new reference to it. The number lies past the file's table, and the reader reads
+  // the file's references past the table as null: none of them names the new object.
   TPDFIndRef* AddLocalObject(TPDFObject* Obj);
 
   // ---- Links of a join ----

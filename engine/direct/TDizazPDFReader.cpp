@@ -40,7 +40,7 @@ void TDizazPDFReader::TakeTrailers() {
       break;
   }
   for (const std::string& text : FState->Trailers)
-    if (auto* dictionary = PDFCast<TPDFDictionary>(FStructure->Decode(text)))
+    if (TPDFDictionary* dictionary = FState->DecodeTrailer(text, *FStructure))
       FPreviousTrailers.push_back(dictionary);
   FTrailerDict = FPreviousTrailers.empty() ? nullptr : FPreviousTrailers.front();
   if (FTrailerDict == nullptr) {
@@ -121,7 +121,8 @@ TPDFObject* TDizazPDFReader::ResolveThroughCache(TPDFObject* Value) {
 bool TDizazPDFReader::IsStream(std::string_view Content, size_t& SStart, size_t& SLen) {
   TPDFStructure scratch;
   size_t parsed = 0;
-  auto* dictionary = PDFCast<TPDFDictionary>(scratch.DecodeWithLength(Content, parsed));
+  auto* dictionary =
+      PDFCast<TPDFDictionary>(scratch.DecodeWithLength(Content, parsed, FState->LargestNumber()));
   if (dictionary == nullptr) return false;
   const size_t dataStart = FindStreamDataStart(Content, parsed);
   if (dataStart == std::string_view::npos) return false;
@@ -157,7 +158,7 @@ std::string TDizazPDFReader::ReadStoredData(const TPDFStoredRange& Data) {
 }
 
 void TDizazPDFReader::UseStandIn(int32_t ObjectNumber, std::string_view Text) {
-  TPDFObject* object = FStructure->Decode(Text);
+  TPDFObject* object = FStructure->Decode(Text, FState->LargestNumber());
   object->Own(ObjectNumber, GetGenNum(ObjectNumber));
   FStandIns[ObjectNumber] = object;
 }

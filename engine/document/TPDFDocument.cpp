@@ -123,14 +123,20 @@ std::string_view TPDFDocument::GetObjectSource(const TPDFIndObj& IndObj, std::st
 
 TPDFObject* TPDFDocument::ParseObjectValue(const TPDFIndObj& IndObj, TPDFStructure& Arena,
                                            std::string& Storage) {
+  const int32_t largest = LargestNumberOf(IndObj);
   if (IndObj.FRecoded || !IndObj.FCompact || IndObj.FObjNum < 1 || IndObj.FGenNum != 0)
-    return ParseIndirectObjectValue(IndObj.SourceView(Storage), IndObj.FObjNum, IndObj.FGenNum, Arena);
+    return ParseIndirectObjectValue(IndObj.SourceView(Storage), IndObj.FObjNum, IndObj.FGenNum, Arena,
+                                    largest);
   // The header GetObjectSource puts before the slot's text names the object: it is not built.
   std::string_view text;
   const TPDFObjectStream* objectStream = ObjectStreamOf(IndObj.FObjStrNum);
   if (objectStream == nullptr || !objectStream->ObjectText(IndObj.FObjNum, IndObj.FObjStrIndex, text))
     return static_cast<TPDFObject*>(Arena.NewNull());
-  return ParseIndirectObjectBodyValue(text, Arena);
+  return ParseIndirectObjectBodyValue(text, Arena, largest);
+}
+
+int32_t TPDFDocument::LargestNumberOf(const TPDFIndObj& IndObj) const {
+  return IndObj.FRecoded || FIndex == nullptr ? TPDFStructure::kAnyObjectNumber : FIndex->LargestNumber();
 }
 
 const TPDFObjectStream* TPDFDocument::ObjectStreamOf(int32_t ObjStrNum) {

@@ -89,7 +89,8 @@ class TPDFDocument {
 
   // Registers Obj (of this document's arena) as a new indirect object numbered one past the
   // largest number the document has held, generation 0; numbers freed by deletions are never
-  // taken again. The trailer's /Size follows.
+  // taken again. That lies past the source's table, whose references past it are read as null
+  // (LargestNumberOf): no reference of the source names a new object. The trailer's /Size follows.
   TPDFIndObj* NewIndObj(TPDFObject* Obj);
   // NewIndObj, and a new reference to it.
   TPDFIndRef* NewObjRef(TPDFObject* AObj);
@@ -142,6 +143,11 @@ class TPDFDocument {
   // The value IndObj's text gives (ParseIndirectObjectValue of GetObjectSource's text: no stream
   // data), parsed into Arena; an object of an object stream is parsed where the stream holds it.
   TPDFObject* ParseObjectValue(const TPDFIndObj& IndObj, TPDFStructure& Arena, std::string& Storage);
+  // The largest number a reference in IndObj's text names (TPDFStructure::DecodeWithLength): the
+  // largest of the source's table for a text of the source, whose references past it name
+  // nothing, so that none of them names an object the document numbers past the table; any for a
+  // text the document made (re-serialised), whose references may name such objects.
+  int32_t LargestNumberOf(const TPDFIndObj& IndObj) const;
 
   TPDFStructure& Structure() { return FStructure; }
   // Never nil: an empty document has an empty trailer.

@@ -134,7 +134,7 @@ bool TPDFDocument::TakeIndex(const TPDFFileIndex& Index) {
   XRefPosList = Index.SectionStarts;
   FMaxObjNum = static_cast<int32_t>(std::max<int64_t>(0, Index.TableLength - 1));
   if (Index.Trailers.empty()) return false;
-  auto* trailer = PDFCast<TPDFDictionary>(FStructure.Decode(Index.Trailers.front()));
+  TPDFDictionary* trailer = Index.DecodeTrailer(Index.Trailers.front(), FStructure);
   if (trailer == nullptr) return false;
   StripSectionKeys(*trailer);
   FTrailer = trailer;

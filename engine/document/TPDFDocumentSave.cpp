@@ -214,8 +214,8 @@ void TPDFDocument::WriteDocument(TStream& Stream) {
     // Asked before the parse: a /Length it resolves may decrypt the document's own copy.
     const bool plainText = indirect.FCompact || indirect.FDecrypted;
     std::string storage;
-    TPDFObject* object =
-        ParseIndirectObjectText(indirect.SourceView(storage), number, indirect.FGenNum, arena);
+    TPDFObject* object = ParseIndirectObjectText(indirect.SourceView(storage), number, indirect.FGenNum,
+                                                 arena, LargestNumberOf(indirect));
     if (IsObjectOrXRefStream(object)) continue;
     if (object == nullptr) {
       writer.AddObjectText(number, indirect.FGenNum, "null");

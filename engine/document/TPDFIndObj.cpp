@@ -56,7 +56,7 @@ void TPDFIndObj::Decode() {
 }
 
 TPDFObject* TPDFIndObj::ParseText(std::string_view Text) {
-  return ParseIndirectObjectText(Text, FObjNum, FGenNum, FParent.Structure());
+  return ParseIndirectObjectText(Text, FObjNum, FGenNum, FParent.Structure(), FParent.LargestNumberOf(*this));
 }
 
 std::string_view TPDFIndObj::SourceView(std::string& Storage) const {

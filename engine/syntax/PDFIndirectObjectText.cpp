@@ -53,9 +53,9 @@ bool TakeObjKeyword(std::string_view& Text) {
 // The value of Body; a stream's data is copied only when WithData (without it the stream is
 // empty and its /Length states how long the data is).
 TPDFObject* ParseBody(std::string_view Body, TPDFStructure& Arena, const TPDFLengthLookup& Lookup,
-                      bool WithData) {
+                      bool WithData, int32_t LargestNumber) {
   size_t consumed = 0;
-  TPDFObject* result = Arena.DecodeWithLength(Body, consumed);
+  TPDFObject* result = Arena.DecodeWithLength(Body, consumed, LargestNumber);
   auto* dictionary = PDFCast<TPDFDictionary>(result);
   if (dictionary == nullptr) return result;
   const size_t dataStart = FindStreamDataStart(Body, consumed);
@@ -105,26 +105,26 @@ bool ReadHeaderOfObject(std::string_view Text, int32_t ObjNum, int32_t GenNum, s
 }
 
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
-                                    TPDFStructure& Arena) {
+                                    TPDFStructure& Arena, int32_t LargestNumber) {
   std::string_view body;
   if (!ReadHeaderOfObject(Text, ObjNum, GenNum, body)) return static_cast<TPDFObject*>(Arena.NewNull());
-  return ParseIndirectObjectBody(body, Arena);
+  return ParseBody(body, Arena, {}, true, LargestNumber);
 }
 
 TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int32_t GenNum,
-                                     TPDFStructure& Arena) {
+                                     TPDFStructure& Arena, int32_t LargestNumber) {
   std::string_view body;
   if (!ReadHeaderOfObject(Text, ObjNum, GenNum, body)) return static_cast<TPDFObject*>(Arena.NewNull());
-  return ParseBody(body, Arena, {}, false);
+  return ParseBody(body, Arena, {}, false, LargestNumber);
 }
 
-TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena) {
-  return ParseBody(Body, Arena, {}, false);
+TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena, int32_t LargestNumber) {
+  return ParseBody(Body, Arena, {}, false, LargestNumber);
 }
 
 TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
-                                    const TPDFLengthLookup& Lookup) {
-  return ParseBody(Body, Arena, Lookup, true);
+                                    const TPDFLengthLookup& Lookup, int32_t LargestNumber) {
+  return ParseBody(Body, Arena, Lookup, true, LargestNumber);
 }
 
 }  // namespace zenta

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/syntax/TPDFStructure.h"
+
 namespace zenta {
 
 class TPDFDictionary;
@@ -30,18 +32,24 @@ bool ReadIndirectObjectHeader(std::string_view Text, int32_t& ObjNum, int32_t& G
 // copied by their stored bytes, all apply it.
 bool ReadHeaderOfObject(std::string_view Text, int32_t ObjNum, int32_t GenNum, std::string_view& Body);
 
+// Each reads a reference to a number above LargestNumber as null (TPDFStructure::DecodeWithLength):
+// a file's objects are read with the largest number of its table.
+//
 // The object of Text, made in Arena: a null object when the text does not start with ObjNum,
 // GenNum and "obj" (ReadHeaderOfObject); otherwise as ParseIndirectObjectBody reads what follows "obj". A
 // /Length reference is resolved through the arena's lookup event.
 TPDFObject* ParseIndirectObjectText(std::string_view Text, int32_t ObjNum, int32_t GenNum,
-                                    TPDFStructure& Arena);
+                                    TPDFStructure& Arena,
+                                    int32_t LargestNumber = TPDFStructure::kAnyObjectNumber);
 
 // The value ParseIndirectObjectText makes of Text, its stream data left out: the stream is empty
 // and its /Length says how long the data is. What an object names, without a copy of its bytes.
 TPDFObject* ParseIndirectObjectValue(std::string_view Text, int32_t ObjNum, int32_t GenNum,
-                                     TPDFStructure& Arena);
+                                     TPDFStructure& Arena,
+                                     int32_t LargestNumber = TPDFStructure::kAnyObjectNumber);
 // The same for the text after "obj" (ParseIndirectObjectBody without the stream data).
-TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena);
+TPDFObject* ParseIndirectObjectBodyValue(std::string_view Body, TPDFStructure& Arena,
+                                         int32_t LargestNumber = TPDFStructure::kAnyObjectNumber);
 
 // The declared /Length of a stream dictionary: a number, or a reference to one resolved through
 // Lookup (the reference's own object when Lookup is empty); false for anything else.
@@ -52,6 +60,7 @@ bool DeclaredStreamLength(const TPDFDictionary& Dict, const TPDFLengthLookup& Lo
 // reference resolved through Lookup, or the arena's lookup event when Lookup is empty). Nil when
 // no value reads.
 TPDFObject* ParseIndirectObjectBody(std::string_view Body, TPDFStructure& Arena,
-                                    const TPDFLengthLookup& Lookup = {});
+                                    const TPDFLengthLookup& Lookup = {},
+                                    int32_t LargestNumber = TPDFStructure::kAnyObjectNumber);
 
 }  // namespace zenta

@@ -95,9 +95,10 @@ thread_local std::vector<TPDFObject*> tContainerItems;
 
 }  // namespace
 
-TPDFObjectParser::TPDFObjectParser(TPDFStructure& Arena, std::string_view Source)
+TPDFObjectParser::TPDFObjectParser(TPDFStructure& Arena, std::string_view Source, int32_t LargestNumber)
     : FArena(Arena),
       FSource(Source),
+      FLargestNumber(LargestNumber),
       FEntries(tContainerEntries),
       FItems(tContainerItems),
       FEntriesBase(tContainerEntries.size()),
@@ -212,6 +213,11 @@ bool TPDFObjectParser::Holdable(const TPDFObject* Item) const {
   return Item->Owner() == &FArena && Item->IsLive();
 }
 
+TPDFObject* TPDFObjectParser::Reference(int32_t Number, int32_t Generation) {
+  if (Number > FLargestNumber) return FArena.NewNull();
+  return FArena.NewIndirectRef(Number, Generation);
+}
+
 TPDFObject* TPDFObjectParser::ScanArray() {
   if (FDepth >= PDFMaxNesting) {
     FTooDeep = true;
@@ -265,7 +271,7 @@ TPDFObject* TPDFObjectParser::ScanCommonNumberOrReference() {
     if (!digits(p, generation) || !white(p)) return nullptr;
     if (p < end && *p == 'R') {
       FPosition = static_cast<size_t>(p + 1 - begin);
-      return FArena.NewIndirectRef(number, generation);
+      return Reference(number, generation);
     }
   }
   const size_t start = FPosition;
@@ -306,7 +312,7 @@ TPDFObject* TPDFObjectParser::ScanNumberOrReference() {
       Skip();
       if (FPosition < FSource.size() && FSource[FPosition] == 'R') {
         ++FPosition;
-        return FArena.NewIndirectRef(ClampToInt32(value), ClampToInt32(generation));
+        return Reference(ClampToInt32(value), ClampToInt32(generation));
       }
     }
     FPosition = afterToken;

@@ -4,6 +4,7 @@
 // PDFMaxNesting is unreadable, and stays so for every container around it: the scan ends there, as
 // it does at any unreadable item, so hostile nesting costs at most PDFMaxNesting objects.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,8 @@ class TPDFStructure;
 
 class TPDFObjectParser {
  public:
-  TPDFObjectParser(TPDFStructure& Arena, std::string_view Source);
+  // A reference to a number above LargestNumber is read as null (TPDFStructure::DecodeWithLength).
+  TPDFObjectParser(TPDFStructure& Arena, std::string_view Source, int32_t LargestNumber);
   ~TPDFObjectParser();
   TPDFObjectParser(const TPDFObjectParser&) = delete;
   TPDFObjectParser& operator=(const TPDFObjectParser&) = delete;
@@ -42,9 +44,12 @@ class TPDFObjectParser {
   std::string_view ReadNumberToken(bool& HasDot);
   // A container may hold Item: a live object of this arena.
   bool Holdable(const TPDFObject* Item) const;
+  // "Number Generation R" as read: a reference, or a null past the largest number.
+  TPDFObject* Reference(int32_t Number, int32_t Generation);
 
   TPDFStructure& FArena;
   std::string_view FSource;
+  int32_t FLargestNumber;
   size_t FPosition = 0;
   int FDepth = 0;
   bool FTooDeep = false;

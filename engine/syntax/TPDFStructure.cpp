@@ -258,12 +258,13 @@ void TPDFStructure::ReplaceIndRef(const TZentaPDFStringList& AddedObjects, int32
   }
 }
 
-TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, size_t& ObjectLength) {
+TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, size_t& ObjectLength,
+                                            int32_t LargestNumber) {
   ObjectLength = 0;
   TPDFObject* result = nullptr;
   if (!Source.empty()) {
     try {
-      TPDFObjectParser parser(*this, Source);
+      TPDFObjectParser parser(*this, Source, LargestNumber);
       result = parser.ParseOne(ObjectLength);
     } catch (const std::exception&) {
       // Parsing never raises: what could not be read is a null.

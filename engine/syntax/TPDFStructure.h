@@ -31,6 +31,8 @@ class TZentaPDFStringList;
 
 class TPDFStructure {
  public:
+  // A bound of DecodeWithLength that reads every reference as one.
+  static constexpr int32_t kAnyObjectNumber = INT32_MAX;
   // Resolves a reference: the handler sets Obj (left nil when the object is missing).
   using TIndObjLookupEvent =
       std::function<void(TPDFIndRef& Sender, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj)>;
@@ -95,11 +97,15 @@ class TPDFStructure {
 
   // Parses the first object of Source into this arena; never raises for malformed text. ObjectLength
   // is the count of bytes consumed (leading whitespace and comments included). Nothing readable
-  // gives a new null.
-  TPDFObject* DecodeWithLength(std::string_view Source, size_t& ObjectLength);
-  TPDFObject* Decode(std::string_view Source) {
+  // gives a new null. A reference to a number above LargestNumber is read as null: a file's text
+  // is read with the largest number of its table (TPDFFileIndex::LargestNumber), past which its
+  // references name nothing, so that none of them names an object numbered later past the table.
+  // Text the engine made itself is read with every number.
+  TPDFObject* DecodeWithLength(std::string_view Source, size_t& ObjectLength,
+                               int32_t LargestNumber = kAnyObjectNumber);
+  TPDFObject* Decode(std::string_view Source, int32_t LargestNumber = kAnyObjectNumber) {
     size_t ignored = 0;
-    return DecodeWithLength(Source, ignored);
+    return DecodeWithLength(Source, ignored, LargestNumber);
   }
   // The bytes of a literal string given with its parentheses.
   static std::string DecodeString(std::string_view Source);

@@ -62,6 +62,8 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
       ++shape.Mendings.NodesMetAgain;
       kids = nullptr;
     }
+    // Readers differ on a root of /Type /Page: some show it as the only page.
+    if (Dict.DictType() == "Page") ++shape.Mendings.NodesTypedPage;
     shape.Nodes.push_back({&Dict, Num, Gen, kids, Parent, Place, 0, false, cut});
     stack.push_back({static_cast<int>(shape.Nodes.size()) - 1, 0, {}});
   };
@@ -108,6 +110,13 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
       dropped.push_back(false);
       if (Kind != TKind::kBlank) ++shape.Nodes[static_cast<size_t>(nodeIndex)].Pages;
     };
+    // A kid naming a node the walk entered is a node met again, whatever it is typed: a root typed
+    // /Page that lists itself would otherwise show itself as one of its own pages.
+    if (ref != nullptr && enteredNodes.contains(ref->ObjNum)) {
+      ++shape.Mendings.NodesMetAgain;
+      shape.PassedOver.push_back({nodeIndex, place});
+      continue;
+    }
     if (ref != nullptr) {
       if (auto met = pagesMet.find(ref->ObjNum); met != pagesMet.end()) {
         addSlot(TKind::kPage, met->second);
@@ -124,12 +133,10 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
     auto* dict = PDFCast<TPDFDictionary>(kid);
     if (kind == TKidKind::kNode) {
       // A node written directly in /Kids lies in one place only: it cannot be met again.
-      if (ref != nullptr && !enteredNodes.insert(ref->ObjNum).second) {
-        ++shape.Mendings.NodesMetAgain;
-        shape.PassedOver.push_back({nodeIndex, place});
-        continue;
-      }
-      if (ref == nullptr) ++shape.Mendings.DirectNodes;
+      if (ref != nullptr)
+        enteredNodes.insert(ref->ObjNum);
+      else
+        ++shape.Mendings.DirectNodes;
       // frame may move with the stack's storage from here on.
       enter(*dict, ref != nullptr ? ref->ObjNum : 0, ref != nullptr ? ref->GenNum : 0, nodeIndex, place);
       continue;
@@ -261,6 +268,10 @@ void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMe
     if (node.KidsCut) {
       // Left naming the array, the node would show its pages to every other reader a second time.
       node.Dict->Add("Kids", Arena.NewArray());
+      changed(*node.Dict);
+    }
+    if (node.Dict->DictType() == "Page") {
+      node.Dict->Add("Type", Arena.NewName("Pages"));
       changed(*node.Dict);
     }
     if (!node.CountHolds) {

@@ -8,7 +8,8 @@
 // - a dictionary of /Type /Pages, or without /Type but with /Kids, is a node; /Type /Page, or no
 //   /Type and no /Kids, is a page; either also when written directly in /Kids;
 // - a node met again (a cycle, a node listed twice, a second node sharing one /Kids array) shows
-//   nothing more; a page listed again is shown again;
+//   nothing more, also where it is typed as a page (a root of /Type /Page listed in its own /Kids);
+//   a page listed again is shown again;
 // - any other kid (a reference to nothing, a number, another kind of object) is a blank page
 //   where its parent's /Count counts it (the first such kids of the node, as many as /Count
 //   exceeds the pages found below it), and is passed over where /Count leaves it out;
@@ -31,14 +32,17 @@ class TPDFStructure;
 
 // What a walk found out of order in a tree, by kind.
 struct TPageTreeMendings {
-  int BlankPages = 0;     // kids naming no page or node, counted by /Count: shown as blank pages
-  int PassedOver = 0;     // such kids /Count leaves out: passed over
-  int DirectPages = 0;    // pages written directly in /Kids
-  int DirectNodes = 0;    // nodes written directly in /Kids
-  int NodesMetAgain = 0;  // nodes met again: skipped
-  int WrongCounts = 0;    // nodes whose /Count is not the number of pages shown below them
+  int BlankPages = 0;      // kids naming no page or node, counted by /Count: shown as blank pages
+  int PassedOver = 0;      // such kids /Count leaves out: passed over
+  int DirectPages = 0;     // pages written directly in /Kids
+  int DirectNodes = 0;     // nodes written directly in /Kids
+  int NodesMetAgain = 0;   // nodes met again: skipped
+  int WrongCounts = 0;     // nodes whose /Count is not the number of pages shown below them
+  int NodesTypedPage = 0;  // nodes of /Type /Page (only a root can be one): typed /Pages
   bool Any() const {
-    return BlankPages + PassedOver + DirectPages + DirectNodes + NodesMetAgain + WrongCounts > 0;
+    return BlankPages + PassedOver + DirectPages + DirectNodes + NodesMetAgain + WrongCounts +
+               NodesTypedPage >
+           0;
   }
 };
 
@@ -135,7 +139,8 @@ struct TPageTreeMender {
 // Makes the tree show what Shape says, with Arena's objects: a blank becomes a page object of its
 // own and a direct page or node an object of its own in its place in /Kids, kids passed over leave
 // /Kids, a node whose /Kids array another node holds gets an empty one, every node's /Count is its
-// pages, every page and node below the root names its node as /Parent, the root names none.
+// pages and a node typed /Page is typed /Pages, every page and node below the root names its node
+// as /Parent, the root names none.
 // Shape's slots then all name their /Kids reference.
 void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMender& Mender);
 

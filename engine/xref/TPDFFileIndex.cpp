@@ -432,6 +432,18 @@ std::shared_ptr<const TPDFFileIndex> TPDFFileIndex::Build(TStream& Input) {
   return index;
 }
 
+TPDFDictionary* TPDFFileIndex::DecodeTrailer(std::string_view Text, TPDFStructure& Arena) const {
+  auto* trailer = PDFCast<TPDFDictionary>(Arena.Decode(Text, LargestNumber()));
+  if (trailer == nullptr || PDFCast<TPDFNull>(trailer->FindValueByKeyName("Encrypt", false)) == nullptr)
+    return trailer;
+  TPDFStructure scratch;
+  const auto* written = PDFCast<TPDFDictionary>(scratch.Decode(Text));
+  const auto* encrypt =
+      written != nullptr ? PDFCast<TPDFIndRef>(written->FindValueByKeyName("Encrypt", false)) : nullptr;
+  if (encrypt != nullptr) trailer->Add("Encrypt", Arena.NewIndirectRef(encrypt->ObjNum, encrypt->GenNum));
+  return trailer;
+}
+
 const TXRefEntry* TPDFFileIndex::Entry(int32_t Number) const {
   if (!Entries.empty()) {
     const auto found = Entries.find(Number);

@@ -10,9 +10,11 @@
 // document loader builds its object list from it over the whole source. It never changes once
 // built, so readers of the same unchanged file share it (the split of one file into many outputs
 // keeps it across calls).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,8 @@
 
 namespace zenta {
 
+class TPDFDictionary;
+class TPDFStructure;
 class TStream;
 
 struct TPDFFileIndex {
@@ -55,6 +59,14 @@ struct TPDFFileIndex {
   std::unordered_map<int32_t, TXRefEntry> Entries;
   std::vector<TXRefEntry> Table;
   int64_t TableLength = 0;  // largest reported number + 1
+  // The largest number the table reports (0 for none): a reference of the file to a larger one
+  // names nothing, and the file's text is read so (TPDFStructure::DecodeWithLength).
+  int32_t LargestNumber() const { return static_cast<int32_t>(std::max<int64_t>(TableLength - 1, 0)); }
+  // Text, one of Trailers, read into Arena as the file's objects are read, but for an /Encrypt
+  // reference past the table: it stays the reference to nothing it is, a protection the engine
+  // does not read (such a file is refused, so no object is ever numbered there). Nil when the
+  // text is no dictionary.
+  TPDFDictionary* DecodeTrailer(std::string_view Text, TPDFStructure& Arena) const;
   // Offsets of the in-use entries inside the file and the starts of the tables read, sorted and
   // unique: the offsets that end object texts.
   std::vector<int64_t> ObjectPositions;

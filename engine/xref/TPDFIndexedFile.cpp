@@ -136,9 +136,12 @@ TPDFObject* TPDFIndexedFile::ParseObject(int32_t ObjectNumber, TPDFStructure& Ar
 
   const std::string text = ObjectSource(ObjectNumber);
   if (text.empty()) return nullptr;
-  TPDFObject* result = ParseIndirectObjectBody(text, Arena, [this](TPDFIndRef& Reference) -> TPDFObject* {
-    return OnResolve ? OnResolve(Reference.ObjNum) : nullptr;
-  });
+  TPDFObject* result = ParseIndirectObjectBody(
+      text, Arena,
+      [this](TPDFIndRef& Reference) -> TPDFObject* {
+        return OnResolve ? OnResolve(Reference.ObjNum) : nullptr;
+      },
+      FIndex.LargestNumber());
   if (result != nullptr && OnDecryptObject) {
     const TXRefEntry* entry =
         ObjectNumber >= 1 && ObjectNumber < FIndex.TableLength ? FIndex.Entry(ObjectNumber) : nullptr;
@@ -199,7 +202,7 @@ TPDFObject* TPDFIndexedFile::ParseStreamHead(int32_t ObjectNumber, int32_t Gener
       if (body.substr(consumed).find("endobj") != std::string_view::npos) return nullptr;
       continue;
     }
-    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body));
+    auto* dictionary = PDFCast<TPDFDictionary>(Arena.Decode(body, FIndex.LargestNumber()));
     if (dictionary == nullptr) return nullptr;
     int64_t declared = -1;
     DeclaredStreamLength(

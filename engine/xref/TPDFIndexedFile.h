@@ -3,8 +3,8 @@
 // next larger one (positioned reads through a small block cache, never the whole file), the text of an object
 // inside an object stream (TPDFObjectStream, decoded once and held within a memory budget by a
 // TPDFObjectStreamCache), and the object
-// parsed from either through ParseIndirectObjectBody. The direct-access reader reads every object through it;
-// building the index checks the catalog through it.
+// parsed from either through ParseIndirectObjectBody, its references past the table read as null. The
+// direct-access reader reads every object through it; building the index checks the catalog through it.
 //
 // Nested fetches (a stream /Length or an object stream that leads back to itself) are cut.
 #include <cstdint>

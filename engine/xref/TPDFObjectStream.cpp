@@ -51,7 +51,7 @@ bool ReadObjectStreamHeader(std::string_view Header, int64_t Count, TPDFStructur
   try {
     size_t at = 0;
     for (int64_t read = 0; read < Count; ++read) {
-      TPDFObjectParser parser(Arena, Header.substr(at));
+      TPDFObjectParser parser(Arena, Header.substr(at), TPDFStructure::kAnyObjectNumber);
       size_t used = 0;
       TPDFObject* value = parser.ParseOne(used);
       if (value == nullptr) break;

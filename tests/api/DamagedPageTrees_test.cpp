@@ -198,6 +198,17 @@ std::vector<DamagedTree> DamagedTrees() {
     cases.push_back({"a cycle", tree.Bytes(), {"Page 1", "Page 2"}, &TPageTreeMendings::NodesMetAgain});
   }
   {
+    // A root of /Type /Page that lists itself among its pages: a node met again, never a page.
+    TreeFile tree;
+    const std::string first = tree.Page("Page 1", 2);
+    const std::string rest = tree.Page("Page 2", 2) + " " + tree.Page("Page 3", 2);
+    tree.Object(2, "<< /Type /Page /Kids [" + first + " 2 0 R " + rest + "] /Count 3 >>");
+    cases.push_back({"a root of /Type /Page listed in its own /Kids",
+                     tree.Bytes(),
+                     {"Page 1", "Page 2", "Page 3"},
+                     &TPageTreeMendings::NodesMetAgain});
+  }
+  {
     TreeFile tree;
     tree.Node(5, tree.Page("Page 1", 5) + " " + tree.Page("Page 2", 5), 2, 2);
     tree.Node(2, "5 0 R 5 0 R " + tree.Page("Page 3", 2), 3);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/TPDFDocument.h"
 #include "tests/api/CliRun.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -100,6 +101,57 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
   for (const char* name : {"none.pdf", "locked-out.pdf", "text-out.pdf", "gone-out.pdf"})
     EXPECT_FALSE(fs::exists(dir / name));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4);
+}
+
+// A root of /Type /Page that lists itself in /Kids is a node met again there, never a page of its
+// own: deleting page 2 deletes the second page written in /Kids, not the root with the catalog's
+// page tree.
+TEST(FolivaneCliDelete, ARootTypedAPageListedInItsOwnKidsIsNoPage) {
+  REQUIRE_CLI();
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  testenv::ScratchDir dir;
+  testpdf::TestPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2,
+             "<< /Type /Page /Kids [<< /Type /Page /MediaBox [0 0 100 50] >> 2 0 R << /Type /Page /MediaBox "
+             "[0 0 200 50] >> << /Type /Page /MediaBox [0 0 300 50] >>] /Count 3 >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 3 /Root 1 0 R"));
+  testenv::WriteFile(dir / "in.pdf", pdf.bytes);
+  const clirun::CliRun run =
+      clirun::Run({"delete", (dir / "in.pdf").string(), "", (dir / "out.pdf").string(), "2"});
+  ASSERT_EQ(run.exitCode, 0) << run.said << run.report;
+  const pdforacle::CheckResult check = pdforacle::QpdfCheck(dir / "out.pdf");
+  EXPECT_TRUE(check.ok) << check.output;
+  std::vector<double> widths;
+  for (const pdforacle::PageSize& size : pdforacle::PageSizes(dir / "out.pdf")) widths.push_back(size.width);
+  EXPECT_EQ(widths, (std::vector<double>{100, 300}));
+  zenta::TPDFDocument reloaded;
+  ASSERT_EQ(reloaded.LoadFromFile((dir / "out.pdf").u16string(), u""), zenta::TVRXLoadResult::lrOkay);
+  EXPECT_EQ(reloaded.PageCount(), 2);
+}
+
+// The fuzz target's inputs of that shape: what is left of each is read with a page by qpdf and the
+// engine (qpdf warns of its blank page written in /Kids without a /Type).
+TEST(FolivaneCliDelete, TheFuzzFindingsOfARootListedInItsOwnKidsKeepAPage) {
+  REQUIRE_CLI();
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_FINDINGS();
+  testenv::ScratchDir dir;
+  for (const char* name :
+       {"page_delete-root-page-in-own-kids-1.pdf", "page_delete-root-page-in-own-kids-2.pdf"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir / name;
+    const clirun::CliRun run =
+        clirun::Run({"delete", (testenv::FindingsDir() / name).string(), "", out.string(), "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.said << run.report;
+    const pdforacle::CheckResult check = pdforacle::QpdfCheck(out, true);
+    EXPECT_TRUE(check.ok) << check.output;
+    EXPECT_GE(pdforacle::PageCount(out), 1);
+    zenta::TPDFDocument reloaded;
+    ASSERT_EQ(reloaded.LoadFromFile(out.u16string(), u""), zenta::TVRXLoadResult::lrOkay);
+    EXPECT_GE(reloaded.PageCount(), 1);
+  }
 }
 
 }  // namespace

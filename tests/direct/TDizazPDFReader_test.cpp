@@ -494,6 +494,29 @@ TEST(TDizazPDFReader, HybridFileReadsCompressedObjects) {
   EXPECT_EQ(file->UsedObjectNumbers(), (std::vector<int32_t>{1, 2, 3, 5, 6}));
 }
 
+// References to numbers past the table name nothing, and read as null whichever way an object is
+// read: whole, by its head alone (a stream longer than a first read), or in the trailer.
+TEST(TDizazPDFReader, ReferencesPastTheTableReadAsNull) {
+  TestPdf pdf("%PDF-1.4\n");
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  pdf.Object(3, "<< /A [5 0 R 1 0 R] >>");
+  const std::string data(5000, 'x');
+  pdf.Object(4, "<< /Length 5000 /Ref 6 0 R >>\nstream\n" + data + "\nendstream");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R /Extra 5 0 R"));
+  Opened file(pdf.bytes);
+  auto* holder = PDFCast<TPDFDictionary>(file->GetCachedObject(3));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(Text(holder->FindValueByKeyName("A", false)), "[ null 1 0 R ]");
+  TPDFStructure arena;
+  std::optional<TPDFStoredRange> stored;
+  auto* head = PDFCast<TPDFStream>(file->GetObjectHead(4, arena, stored));
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(Text(head->Dictionary()->FindValueByKeyName("Ref", false)), "null");
+  EXPECT_EQ(Text(file->TrailerDict()->FindValueByKeyName("Extra", false)), "null");
+}
+
 TEST(TDizazPDFReader, CacheKeepsTheLastHundredObjects) {
   std::vector<std::string> extra;
   for (int n = 3; n <= 110; ++n) extra.push_back("[" + std::to_string(n) + " 1 R]");

@@ -124,6 +124,39 @@ TEST(TPDFDocumentTest, NewerSectionsWinAndFreeEntriesDeleteOlderObjects) {
   EXPECT_NE(doc.Trailer()->FindValueByKeyName("Root", false), nullptr);
 }
 
+// A reference of the file past its table names nothing, also once the document numbers new
+// objects there; a text the document makes itself keeps its references to them.
+TEST(TPDFDocumentTest, ReferencesPastTheTableNameNoNewObject) {
+  const std::string file = doctest::ClassicPdf(
+      {Plain(1, Obj(1, "<< /Type /Catalog /Pages 2 0 R >>")),
+       Plain(2, Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")),
+       Plain(3, Obj(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R 2 0 R] /Next 5 0 R >>"))},
+      "/Root 1 0 R /Extra 4 0 R");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(file, u""), TVRXLoadResult::lrOkay);
+  // Both made before anything is parsed: the numbers the file's references name.
+  EXPECT_EQ(doc.NewEmptyDictRef()->ObjNum, 4);
+  TPDFIndRef* made = doc.NewEmptyDictRef();
+  EXPECT_EQ(made->ObjNum, 5);
+  auto* page = PDFCast<TPDFDictionary>(doc.FindObj(3)->Obj());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FindValueByKeyName("Annots", false)->Output(), "[ null 2 0 R ]");
+  EXPECT_EQ(page->FindValueByKeyName("Next", false)->Output(), "null");
+  EXPECT_EQ(doc.Trailer()->FindValueByKeyName("Extra", false)->Output(), "null");
+
+  page->Add("Made", made);
+  doc.FindObj(3)->Recode();
+  page = PDFCast<TPDFDictionary>(doc.FindObj(3)->Obj());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FindValueByKeyName("Made", true), doc.FindObj(5)->Obj());
+
+  // An /Encrypt past the table is a protection the engine does not read, never a plain file.
+  TPDFDocument locked;
+  EXPECT_EQ(locked.LoadFromString(
+                doctest::ClassicPdf(WithCatalog({}), "/Root 1 0 R /Encrypt 9 0 R /ID [<01> <01>]"), u""),
+            TVRXLoadResult::lrWrongPassword);
+}
+
 TEST(TPDFDocumentTest, TableNumberedOneTooHighIsRenumbered) {
   std::string file = "%PDF-1.4\n";
   std::vector<size_t> offsets;

@@ -295,7 +295,8 @@ TEST_F(SelectedPage, ResourcesAreRegisteredWhereThePageInheritsThem) {
 // Copies of what a page inherits take the place of nulls and references to nothing of its own;
 // a value of its own stays.
 TEST_F(SelectedPage, InheritedAttributesAreCopiedOverValuesThatNameNothing) {
-  LoadPage("/Resources null /MediaBox 99 0 R /Rotate null /CropBox [0 0 50 60]", {},
+  LoadPage("/Resources null /MediaBox 99 0 R /Rotate null /CropBox [0 0 50 60]",
+           {Plain(9, Obj(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"))},
            "/Resources << /Font << /F1 9 0 R >> >> /MediaBox [0 0 200 300] /Rotate 90 /CropBox [0 0 1 1]");
   tree->SetPage(1);
   tree->CloneResources(false);

@@ -30,6 +30,10 @@ std::filesystem::path CorpusDir() {
   return dir.lexically_normal();
 }
 
+std::filesystem::path FindingsDir() {
+  return (std::filesystem::path(FOLIVANE_SOURCE_DIR) / ".." / "shared" / "fuzz-findings").lexically_normal();
+}
+
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "folivane-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -13,6 +13,8 @@ bool UnderCI();
 
 std::filesystem::path FixtureDir();
 std::filesystem::path CorpusDir();
+// The inputs the fuzz targets stopped on, beside the project as the fuzz replays find them.
+std::filesystem::path FindingsDir();
 
 // A fresh folder under the system temporary folder, removed with everything in it on destruction.
 class ScratchDir {
@@ -57,11 +59,14 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
     }                                                                           \
   } while (0)
 
-// The same for the shared real-world corpus.
-#define REQUIRE_CORPUS()                                                                \
-  do {                                                                                  \
-    if (!std::filesystem::is_directory(::testenv::CorpusDir())) {                       \
-      if (::testenv::UnderCI()) FAIL() << "corpus missing: " << ::testenv::CorpusDir(); \
-      GTEST_SKIP() << "corpus not present: " << ::testenv::CorpusDir();                 \
-    }                                                                                   \
+// The same for a folder of the shared folder beside the project: the real-world corpus, the fuzz
+// findings.
+#define REQUIRE_SHARED_FOLDER(Dir, What)                              \
+  do {                                                                \
+    if (!std::filesystem::is_directory(Dir)) {                        \
+      if (::testenv::UnderCI()) FAIL() << What " missing: " << (Dir); \
+      GTEST_SKIP() << What " not present: " << (Dir);                 \
+    }                                                                 \
   } while (0)
+#define REQUIRE_CORPUS() REQUIRE_SHARED_FOLDER(::testenv::CorpusDir(), "corpus")
+#define REQUIRE_FINDINGS() REQUIRE_SHARED_FOLDER(::testenv::FindingsDir(), "fuzz findings")

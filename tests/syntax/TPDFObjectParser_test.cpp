@@ -283,6 +283,19 @@ TEST(TPDFObjectParserTest, ReferenceArraysReserveOnlyTheirOwnSlots) {
   EXPECT_LT(outer->Reserved(), 100);
 }
 
+// A file's text is read with the largest number of its table: a reference past it names nothing
+// and reads as null, in the short form and in the long one alike; any other reference stays.
+TEST(TPDFObjectParserTest, ReferencesPastTheLargestNumberReadAsNull) {
+  TPDFStructure arena;
+  const std::string text = "[6 0 R 7 0 R 0007 2 R 1234567890 0 R 6 1 R 0 0 R [8 0 R]]";
+  EXPECT_EQ(arena.Decode(text, 6)->Output(), "[ 6 0 R null null null 6 1 R 0 0 R [ null ] ]");
+  EXPECT_EQ(arena.Decode(text)->Output(), "[ 6 0 R 7 0 R 7 2 R 1234567890 0 R 6 1 R 0 0 R [ 8 0 R ] ]");
+  auto* dictionary = PDFCast<TPDFDictionary>(arena.Decode("<< /K 8 0 R /L 6 0 R >>", 6));
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->FindValueByKeyName("K", false)->Output(), "null");
+  EXPECT_EQ(dictionary->FindValueByKeyName("L", false)->Output(), "6 0 R");
+}
+
 TEST(TPDFObjectParserTest, DecodeStringAndKillWhitespace) {
   struct Case {
     std::string source;
