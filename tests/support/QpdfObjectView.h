@@ -39,7 +39,6 @@ class QpdfObjectView {
   const Json* Object(const std::string& reference) const;
   const Json* Trailer() const { return trailer_; }
   const Json* Catalog() const { return Get(trailer_, "/Root"); }
-  const Json* Trailer() const { return trailer_; }
 
   // What the file breaks of the rules every output of the engine keeps, one line per fault (the
   // first few): every reference names a number below /Size (qpdf's largest object number too),
