@@ -318,6 +318,8 @@ int32_t TDizazPDFDocument::MadePage(int32_t NodeNum, int Index, TDizazPDFPageInd
       page = PDFCast<TPDFDictionary>(arena.Decode(direct->Output()));
   }
   if (page == nullptr) return 0;
+  // Taken for a page without saying so: readers warn about a page without /Type.
+  if (page->DictType() != "Page") page->Add("Type", arena.NewName("Page"));
   const int32_t number = AddLocalObject(page)->ObjNum;
   FMadePages.emplace(at, number);
   return number;

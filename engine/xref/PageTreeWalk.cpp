@@ -240,10 +240,20 @@ void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMe
     node.ObjNum = ref->ObjNum;
     node.GenNum = ref->GenNum;
   }
+  // A dictionary taken for a page without saying so says so: readers warn about a page without
+  // /Type.
+  const auto typePage = [&](TPDFDictionary& Page) {
+    if (Page.DictType() == "Page") return;
+    Page.Add("Type", Arena.NewName("Page"));
+    changed(Page);
+  };
   for (TPageTreeShape::TSlot& slot : Shape.Slots) {
     const TPageTreeShape::TNode& node = Shape.Nodes[static_cast<size_t>(slot.Node)];
     if (slot.Kind == TKind::kPage) {
-      if (slot.Page != nullptr) nameParent(*slot.Page, &node);
+      if (slot.Page != nullptr) {
+        typePage(*slot.Page);
+        nameParent(*slot.Page, &node);
+      }
       continue;
     }
     TPDFDictionary* page =
@@ -256,6 +266,7 @@ void MendPageTree(TPageTreeShape& Shape, TPDFStructure& Arena, const TPageTreeMe
       node.Kids->ReplaceNoKill(slot.Place, ref);
     changed(kidsHolder(node));
     slot = {TKind::kPage, ref->ObjNum, ref->GenNum, ref, page, slot.Node, slot.Place};
+    typePage(*page);
     nameParent(*page, &node);
   }
   for (const TPageTreeShape::TPlace& passed : Shape.PassedOver) {

@@ -105,7 +105,7 @@ TEST(FolivaneCliDelete, DeletesTheListedPagesAndRefusesWhatItCannotDo) {
 
 // A root of /Type /Page that lists itself in /Kids is a node met again there, never a page of its
 // own: deleting page 2 deletes the second page written in /Kids, not the root with the catalog's
-// page tree.
+// page tree. A page written there without /Type is given one, as readers expect of a page.
 TEST(FolivaneCliDelete, ARootTypedAPageListedInItsOwnKidsIsNoPage) {
   REQUIRE_CLI();
   REQUIRE_TOOL("qpdf");
@@ -114,7 +114,7 @@ TEST(FolivaneCliDelete, ARootTypedAPageListedInItsOwnKidsIsNoPage) {
   testpdf::TestPdf pdf;
   pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Object(2,
-             "<< /Type /Page /Kids [<< /Type /Page /MediaBox [0 0 100 50] >> 2 0 R << /Type /Page /MediaBox "
+             "<< /Type /Page /Kids [<< /MediaBox [0 0 100 50] >> 2 0 R << /Type /Page /MediaBox "
              "[0 0 200 50] >> << /Type /Page /MediaBox [0 0 300 50] >>] /Count 3 >>");
   pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 3 /Root 1 0 R"));
   testenv::WriteFile(dir / "in.pdf", pdf.bytes);
@@ -131,8 +131,8 @@ TEST(FolivaneCliDelete, ARootTypedAPageListedInItsOwnKidsIsNoPage) {
   EXPECT_EQ(reloaded.PageCount(), 2);
 }
 
-// The fuzz target's inputs of that shape: what is left of each is read with a page by qpdf and the
-// engine (qpdf warns of its blank page written in /Kids without a /Type).
+// The fuzz target's inputs of that shape: what is left of each, deleted or extracted, is read with
+// a page by qpdf, without a warning, and by the engine.
 TEST(FolivaneCliDelete, TheFuzzFindingsOfARootListedInItsOwnKidsKeepAPage) {
   REQUIRE_CLI();
   REQUIRE_TOOL("qpdf");
@@ -141,16 +141,19 @@ TEST(FolivaneCliDelete, TheFuzzFindingsOfARootListedInItsOwnKidsKeepAPage) {
   for (const char* name :
        {"page_delete-root-page-in-own-kids-1.pdf", "page_delete-root-page-in-own-kids-2.pdf"}) {
     SCOPED_TRACE(name);
-    const fs::path out = dir / name;
-    const clirun::CliRun run =
-        clirun::Run({"delete", (testenv::FindingsDir() / name).string(), "", out.string(), "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.said << run.report;
-    const pdforacle::CheckResult check = pdforacle::QpdfCheck(out, true);
-    EXPECT_TRUE(check.ok) << check.output;
-    EXPECT_GE(pdforacle::PageCount(out), 1);
-    zenta::TPDFDocument reloaded;
-    ASSERT_EQ(reloaded.LoadFromFile(out.u16string(), u""), zenta::TVRXLoadResult::lrOkay);
-    EXPECT_GE(reloaded.PageCount(), 1);
+    for (const char* command : {"delete", "extract"}) {
+      SCOPED_TRACE(command);
+      const fs::path out = dir / (std::string(command) + "-" + name);
+      const clirun::CliRun run = clirun::Run({command, (testenv::FindingsDir() / name).string(), "",
+                                              out.string(), std::string(command) == "delete" ? "2" : "1"});
+      ASSERT_EQ(run.exitCode, 0) << run.said << run.report;
+      const pdforacle::CheckResult check = pdforacle::QpdfCheck(out);
+      EXPECT_TRUE(check.ok) << check.output;
+      EXPECT_GE(pdforacle::PageCount(out), 1);
+      zenta::TPDFDocument reloaded;
+      ASSERT_EQ(reloaded.LoadFromFile(out.u16string(), u""), zenta::TVRXLoadResult::lrOkay);
+      EXPECT_GE(reloaded.PageCount(), 1);
+    }
   }
 }
 
