@@ -183,9 +183,14 @@ void TStagedOutputBatch::WaitForWrites() noexcept {
 
 namespace {
 
-bool Exists(const std::filesystem::path& Path) {
+// Renames From to To unless To is there; 0, or the error number (ENOENT: From is not there). One
+// call where the file system takes the flag, so a landing costs little more than plain renames.
+int RenameNoReplace(const std::filesystem::path& From, const std::filesystem::path& To) {
+  if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
   struct stat info {};
-  return ::lstat(Path.c_str(), &info) == 0;
+  if (::lstat(To.c_str(), &info) == 0) return EEXIST;
+  return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
 }
 
 // Where the file an output replaces waits while the batch lands: the output's own hidden name
@@ -221,16 +226,13 @@ TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
   size_t placed = 0;
   for (; placed < FPending.size(); ++placed) {
     const TPending& pending = FPending[placed];
-    int error = 0;
-    if (Exists(pending.TargetName)) {
-      aside[placed] = AsideName(pending.TemporaryName);
-      if (Exists(aside[placed]))
-        error = EEXIST;
-      else if (!registry.RenameUnlessOpen(pending.TargetName, aside[placed]))
-        error = errno;
-      if (error != 0) aside[placed].clear();
-    }
-    if (error == 0 && !registry.RenameUnlessOpen(pending.TemporaryName, pending.TargetName)) error = errno;
+    // The checks above refused a target that is a folder or open here; neither rename replaces
+    // anything, so a name taken on the way is refused, never overwritten.
+    aside[placed] = AsideName(pending.TemporaryName);
+    int error = RenameNoReplace(pending.TargetName, aside[placed]);
+    if (error != 0) aside[placed].clear();
+    if (error == ENOENT) error = 0;  // nothing there to keep
+    if (error == 0) error = RenameNoReplace(pending.TemporaryName, pending.TargetName);
     if (error == 0) continue;
     // Everything is set back before anything else, the latest first: this output's file aside
     // (its target left empty, never holding the output), then each output placed.
