@@ -283,7 +283,7 @@ TOutcome FinishFile(TPDFLibrary& Library, TArguments Arguments) {
   folivane::FinishSettings& settings = request.Settings;
   const folivane::SettingsValues& v = settings.values;
   // Before any work, with the code of the engine's refusal and the windows' words.
-  if (std::string problem = folivane::ProtectionPasswordProblem(v); !problem.empty())
+  if (std::string problem = folivane::ProtectionPasswordProblem(v, true); !problem.empty())
     return {0, kEncryptRefused, in, problem};
   if (v.textWatermark && !FontInstalled(v.font.name))
     return Refused(in, "The font \"" + v.font.name + "\" cannot be used for watermarks.");
@@ -357,7 +357,8 @@ TOutcome EncryptFile(TPDFLibrary& Library, TArguments Arguments) {
             "printhigh, \"all\" or \"none\""};
   const auto chosen = static_cast<folivane::TPDFEncryptStrength>(strength[0] - '0');
   for (const auto& [purpose, password] : {std::pair{"open", Arguments[3]}, std::pair{"edit", Arguments[4]}})
-    if (std::string problem = folivane::PasswordStrengthProblem(purpose, password, chosen); !problem.empty())
+    if (std::string problem = folivane::PasswordStrengthProblem(purpose, password, chosen, true);
+        !problem.empty())
       return {0, kEncryptRefused, in, problem};
   switch (TPDFLibrary::FileProtection(WideFromFileName(in))) {
     case TFileProtection::Unreadable:

@@ -40,7 +40,7 @@ std::string CodeReason(int32_t Code) {
     case zenta::zecAlreadyEncrypted:
       return "the file is protected already";
     case zenta::zecEncryptRefused:
-      return "the protection was refused: RC4 and AES 128-bit take passwords of Windows-1252 characters "
+      return "the protection was refused: RC4 and AES 128-bit take passwords of PDFDocEncoding characters "
              "only (AES 256-bit takes any)";
     case zenta::zecInputNotLoaded:
       return "the file cannot be opened, or it is not a PDF file the engine loads";
@@ -266,7 +266,7 @@ const TCommand kCommands[] = {
      false, 1},
     {"encrypt", "IN OUT STRENGTH USER OWNER [PERMISSIONS]",
      "Protects IN and saves it as OUT. STRENGTH: 0 RC4 40-bit, 1 RC4 128-bit, 2 AES 128-bit, 3 AES\n"
-     "256-bit. RC4 and AES 128-bit take passwords of Windows-1252 characters only; AES 256-bit\n"
+     "256-bit. RC4 and AES 128-bit take passwords of PDFDocEncoding characters only; AES 256-bit\n"
      "takes any, stored as UTF-8. PERMISSIONS, those granted, separated by commas: print, copy,\n"
      "change, notes, fill, access, assemble, printhigh; \"all\" (when left out) or \"none\".",
      5, 6, [](TTools& t, TArguments a) { return folivane_cli::EncryptFile(t.Library(), a); }, false, SIZE_MAX,

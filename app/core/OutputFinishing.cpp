@@ -136,27 +136,28 @@ bool AsksNothing(const FinishSettings& Settings) {
 }
 
 std::string PasswordStrengthProblem(std::string_view Purpose, const std::string& Password,
-                                    TPDFEncryptStrength Strength) {
+                                    TPDFEncryptStrength Strength, bool OffersAES256) {
   if (TPDFLibrary::StrengthTakesPassword(WideFromUtf8(Password), Strength)) return {};
   static constexpr const char* kStrengthNames[] = {"40-bit RC4", "128-bit RC4 (ARC-FOUR)", "128-bit AES",
                                                    "256-bit AES"};
   return "The password to " + std::string(Purpose) + " the document holds a character that " +
          kStrengthNames[static_cast<int>(Strength)] +
-         " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only "
-         "Windows-1252 characters (the letters, digits and signs of Western European languages), "
-         "256-bit AES any character.";
+         " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only the "
+         "characters of the PDF standard's own encoding, PDFDocEncoding (the letters, digits and signs of "
+         "Western European languages)" +
+         (OffersAES256 ? ", 256-bit AES any character." : ".");
 }
 
-std::string ProtectionPasswordProblem(const SettingsValues& Values) {
+std::string ProtectionPasswordProblem(const SettingsValues& Values, bool OffersAES256) {
   if (!Values.enabledPassword) return {};
   const TPDFEncryptStrength strength = StrengthOf(Values.algorithm);
   if (Values.requireOpenPassword) {
-    if (std::string problem = PasswordStrengthProblem("open", Values.openPassword, strength);
+    if (std::string problem = PasswordStrengthProblem("open", Values.openPassword, strength, OffersAES256);
         !problem.empty())
       return problem;
   }
   if (Values.requirePermissionPassword)
-    return PasswordStrengthProblem("edit", Values.permissionPassword, strength);
+    return PasswordStrengthProblem("edit", Values.permissionPassword, strength, OffersAES256);
   return {};
 }
 

@@ -25,13 +25,14 @@ struct FinishSettings {
 };
 
 // Why Password cannot protect at Strength, in a sentence that says which characters each
-// strength takes; empty when it can (TPDFLibrary::StrengthTakesPassword). Purpose: "open" for the
-// password to open the document, "edit" for the one to edit it.
+// strength on offer takes (256-bit AES only where OffersAES256: no window offers it); empty when
+// it can (TPDFLibrary::StrengthTakesPassword). Purpose: "open" for the password to open the
+// document, "edit" for the one to edit it.
 std::string PasswordStrengthProblem(std::string_view Purpose, const std::string& Password,
-                                    TPDFEncryptStrength Strength);
+                                    TPDFEncryptStrength Strength, bool OffersAES256 = false);
 // PasswordStrengthProblem for each password the settings protect with; empty when they protect
 // with none.
-std::string ProtectionPasswordProblem(const SettingsValues& Values);
+std::string ProtectionPasswordProblem(const SettingsValues& Values, bool OffersAES256 = false);
 
 // Why the settings cannot finish outputs, in a sentence for the user; empty when they can. Checked
 // before a run: a checked password box whose password is empty or whose repeat differs, or holds

@@ -110,7 +110,7 @@ class TPDFLibrary {
   // zecAlreadyEncrypted, zecEncryptRefused, zecPDFAMode).
   int32_t Encrypt(const WideString& Owner, const WideString& User, TPDFEncryptStrength Strength,
                   int32_t Permissions);
-  // Whether Encrypt takes Password at Strength (the engine's rule: Windows-1252 characters only
+  // Whether Encrypt takes Password at Strength (the engine's rule: PDFDocEncoding characters only
   // but for 256-bit AES, which takes any); asked before a run, so that none starts to be refused.
   static bool StrengthTakesPassword(const WideString& Password, TPDFEncryptStrength Strength);
   static int32_t EncodePermissions(bool CanPrint, bool CanCopy, bool CanChange, bool CanAddNotes,

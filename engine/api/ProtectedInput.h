@@ -7,8 +7,8 @@ namespace zenta {
 
 class TDizazPDFInfo;
 
-// A file without /Encrypt passes whatever the password. A protected one passes when Password (its
-// Windows-1252 bytes, for AES-256 files also its UTF-8 bytes) passes the user or the owner check:
+// A file without /Encrypt passes whatever the password. A protected one passes when Password (in
+// one of the byte forms PasswordCandidates gives) passes the user or the owner check:
 // the password is then handed over, so that the reader decrypts every object from then on.
 // Otherwise the code of the refusal: zecWrongPassword, or zecNotEncrypted for an /Encrypt
 // dictionary the standard security handler does not read.

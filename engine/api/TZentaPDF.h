@@ -180,10 +180,10 @@ class TZentaPDF {
   // Encrypts the selected document when it is saved next. Strength 0 RC4 40-bit, 1 RC4 128-bit,
   // 2 AES 128-bit, 3 AES 256-bit; Permissions from EncodePermissions. 1, or 0 with 601 (PDF/A),
   // 103 (encrypted already), 101 (strength), 102 (permissions) or 104 (refused; also a password
-  // with a character Windows-1252 lacks for strengths 0-2). An empty owner password stands for
+  // with a character PDFDocEncoding lacks for strengths 0-2). An empty owner password stands for
   // the user password.
   int32_t Encrypt(const WideString& Owner, const WideString& User, int32_t Strength, int32_t Permissions);
-  // Whether Encrypt takes Password at Strength: strengths 0-2 store it in Windows-1252, so every
+  // Whether Encrypt takes Password at Strength: strengths 0-2 store it in PDFDocEncoding, so every
   // character must have a byte there; 3 stores it as UTF-8 and takes any.
   static bool StrengthTakesPassword(const WideString& Password, int32_t Strength);
 

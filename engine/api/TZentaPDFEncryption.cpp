@@ -1,30 +1,18 @@
 // Encryption of the selected document.
 #include "engine/api/TZentaPDF.h"
-#include "engine/base/AnsiCodePage.h"
+#include "engine/base/SecureWipe.h"
 #include "engine/document/TPDFDocument.h"
+#include "engine/security/PasswordText.h"
 #include "engine/security/TPDFEncryption.h"
 
 namespace zenta {
-namespace {
-
-constexpr int32_t kAES256 = 3;
-
-// The password's bytes as the strength takes them: Windows-1252 for RC4 and AES-128 (false when a
-// character has no byte there: it would be lost), UTF-8 for AES-256.
-bool PasswordBytes(const WideString& Password, int32_t Strength, std::string& Bytes) {
-  if (Strength == kAES256) {
-    Bytes = Utf8FromWide(Password);
-    return true;
-  }
-  Bytes = AnsiFromWide(Password);
-  return WideFromAnsi(Bytes) == Password;
-}
-
-}  // namespace
 
 bool TZentaPDF::StrengthTakesPassword(const WideString& Password, int32_t Strength) {
+  if (Strength < 0 || Strength > 3) return false;
   std::string bytes;
-  return PasswordBytes(Password, Strength, bytes);
+  const bool takes = NewPasswordBytes(Password, static_cast<TPDFEncryptionStrength>(Strength), bytes);
+  SecureWipeString(bytes);
+  return takes;
 }
 
 int32_t TZentaPDF::EncryptionStatus() { return static_cast<int32_t>(SelDoc().GetEncrypted()); }
@@ -51,7 +39,8 @@ int32_t TZentaPDF::Encrypt(const WideString& Owner, const WideString& User, int3
     return 0;
   }
   std::string owner, user;
-  if (!PasswordBytes(Owner, Strength, owner) || !PasswordBytes(User, Strength, user)) {
+  const auto strength = static_cast<TPDFEncryptionStrength>(Strength);
+  if (!NewPasswordBytes(Owner, strength, owner) || !NewPasswordBytes(User, strength, user)) {
     FLastErrorCode = zecEncryptRefused;
     return 0;
   }
@@ -62,8 +51,8 @@ int32_t TZentaPDF::Encrypt(const WideString& Owner, const WideString& User, int3
     if ((bits & (16u << bit)) != 0) extra.Include(static_cast<TPDFExtraPermission>(bit));
   }
   if (Strength == 2) document.SetMinimumVersion("1.6");
-  if (Strength == kAES256) document.SetMinimumVersion("1.7");
-  if (!document.Encrypt(owner, user, static_cast<TPDFEncryptionStrength>(Strength), permissions, extra)) {
+  if (strength == TPDFEncryptionStrength::esAES256Bit) document.SetMinimumVersion("1.7");
+  if (!document.Encrypt(owner, user, strength, permissions, extra)) {
     FLastErrorCode = zecEncryptRefused;
     return 0;
   }

@@ -53,7 +53,7 @@ class TDizazPDFInfo {
   const TDizazPDFCrypt& Crypt() const { return *FCrypt; }
   // The password passes the user or the owner check (nothing changes).
   bool CheckPassword(const std::string& Password) const { return FCrypt->CheckPassword(Password); }
-  // The byte form of a typed password that passes (Windows-1252, for AES-256 also UTF-8).
+  // The byte form of a typed password that passes (of those PasswordCandidates gives).
   bool CheckPasswordText(const WideString& Password, std::string& Accepted) const {
     return FCrypt->CheckPasswordText(Password, Accepted);
   }

@@ -1,9 +1,8 @@
 #include "engine/security/TDizazPDFCrypt.h"
 
-#include "engine/base/AnsiCodePage.h"
 #include "engine/base/SecureWipe.h"
-#include "engine/base/UnicodeConversion.h"
 #include "engine/security/PDFPasswordChecks.h"
+#include "engine/security/PasswordText.h"
 #include "engine/security/TPlainAgain.h"
 #include "engine/syntax/TPDFObject.h"
 
@@ -40,20 +39,15 @@ bool TDizazPDFCrypt::CheckPassword(const std::string& Password) const {
 }
 
 bool TDizazPDFCrypt::CheckPasswordText(const WideString& Password, std::string& Accepted) const {
-  std::string bytes = AnsiFromWide(Password);
-  if (CheckPassword(bytes)) {
-    Accepted = std::move(bytes);
-    return true;
+  bool passed = false;
+  for (std::string& candidate : PasswordCandidates(Password, FHandler.Encryption().Algorithm)) {
+    if (!passed && CheckPassword(candidate)) {
+      Accepted = std::move(candidate);
+      passed = true;
+    }
+    SecureWipeString(candidate);
   }
-  SecureWipeString(bytes);
-  if (FHandler.Encryption().Algorithm != TPDFEncryptionAlgorithm::eaAES256) return false;
-  std::string utf8 = WideToUTF8(Password);
-  if (CheckPassword(utf8)) {
-    Accepted = std::move(utf8);
-    return true;
-  }
-  SecureWipeString(utf8);
-  return false;
+  return passed;
 }
 
 void TDizazPDFCrypt::SetPassword(const std::string& Password) { FHandler.TryPassword(Password); }

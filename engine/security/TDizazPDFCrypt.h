@@ -29,8 +29,8 @@ class TDizazPDFCrypt {
   bool IsOwnerPassword(const std::string& Password) const;
   // The user check, else the owner check.
   bool CheckPassword(const std::string& Password) const;
-  // The byte form of a password typed as text that passes: its Windows-1252 bytes, for revisions
-  // 5 and 6 also its UTF-8 bytes. False when neither passes.
+  // The byte form of a password typed as text that passes, of those PasswordCandidates tries.
+  // False when none passes.
   bool CheckPasswordText(const WideString& Password, std::string& Accepted) const;
   // A passing password is stored ("!" and the password) and its key put in force; a failing one
   // empties the stored password and leaves the key as it was.

@@ -1,13 +1,12 @@
 #include "engine/security/TPDFSecurityHandler.h"
 
-#include "engine/base/AnsiCodePage.h"
 #include "engine/base/SecureWipe.h"
-#include "engine/base/UnicodeConversion.h"
 #include "engine/security/AES256SecurityKeys.h"
 #include "engine/security/PDFEncryptionDictionary.h"
 #include "engine/security/PDFObjectCipher.h"
 #include "engine/security/PDFPasswordChecks.h"
 #include "engine/security/PDFPermissions.h"
+#include "engine/security/PasswordText.h"
 #include "engine/security/RC4SecurityKeys.h"
 
 namespace zenta {
@@ -97,14 +96,20 @@ bool TPDFSecurityHandler::TryPassword(const std::string& Password) {
 }
 
 bool TPDFSecurityHandler::TryPasswordText(const WideString& Password) {
-  std::string bytes = AnsiFromWide(Password);
-  bool passed = TryPassword(bytes);
-  if (!passed && FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
-    std::string utf8 = WideToUTF8(Password);
-    if (utf8 != bytes) passed = TryPassword(utf8);
-    SecureWipeString(utf8);
+  std::vector<std::string> candidates = PasswordCandidates(Password, FEncryption.Algorithm);
+  bool passed = false;
+  for (const std::string& candidate : candidates)
+    if (TryPassword(candidate)) {
+      passed = true;
+      break;
+    }
+  for (std::string& candidate : candidates) SecureWipeString(candidate);
+  // A password no form holds is still tried, and fails as a wrong one does.
+  if (candidates.empty()) {
+    FIsUserPassword = false;
+    FIsOwnerPassword = false;
+    ForgetPassword();
   }
-  SecureWipeString(bytes);
   return passed;
 }
 

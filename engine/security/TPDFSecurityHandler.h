@@ -4,8 +4,8 @@
 // direct-access copier each hold one; everything they share lives here, and the few points where
 // they differ are the flags of TPDFSecurityVariant.
 //
-// Passwords are byte strings (Windows-1252 for text typed by a user); TryPasswordText converts
-// text, and for revisions 5 and 6 tries its UTF-8 bytes as well.
+// Passwords are byte strings; TryPasswordText tries the byte forms of text typed by a user that
+// PasswordCandidates gives.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -115,7 +115,6 @@ class TPDFSecurityHandler {
  private:
   void ForgetPassword();
   void Commit(const std::string& Password);
-  bool TryEachForm(const WideString& Password);
 
   TPDFSecurityVariant FVariant;
   TPDFEncryption FEncryption;

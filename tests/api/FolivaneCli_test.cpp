@@ -407,7 +407,7 @@ TEST(FolivaneCliTest, UsageErrorsAndMissingInputsSayWhatIsWrong) {
 // A password the chosen strength cannot store is refused before any work, before IN is even
 // looked at, with the words the windows say: which characters each strength takes. The open and
 // the permissions password, for every command that protects; a password the strength stores
-// (Windows-1252's ë, € and ß for RC4) is taken. Nothing is written by a refusal.
+// (ë, € and ß for RC4) is taken. Nothing is written by a refusal.
 TEST(FolivaneCliTest, APasswordTheStrengthCannotStoreIsRefusedBeforeAnyWork) {
   REQUIRE_CLI();
   REQUIRE_FIXTURE_TOOLS();
@@ -417,8 +417,10 @@ TEST(FolivaneCliTest, APasswordTheStrengthCannotStoreIsRefusedBeforeAnyWork) {
   const std::string gone = (dir / "gone.pdf").string();
   const std::string out = (dir / "out.pdf").string();
   const std::string takes =
-      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only Windows-1252 "
-      "characters (the letters, digits and signs of Western European languages), 256-bit AES any character.";
+      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only the characters "
+      "of "
+      "the PDF standard's own encoding, PDFDocEncoding (the letters, digits and signs of Western European "
+      "languages), 256-bit AES any character.";
   const struct {
     std::vector<std::string> arguments;
     std::string refusal;  // after "The password to "

@@ -300,7 +300,7 @@ TEST(DocumentSecurity, FaultCatchers) {
   EXPECT_NE(ShowEncryption(first, "user").key, ShowEncryption(second, "user").key);
   for (const fs::path& file : {first, second}) EXPECT_TRUE(ShowEncryption(file, "owner").owner);
 
-  // Non-ASCII passwords are Windows-1252 bytes, as qpdf's hex-bytes mode gives them.
+  // Passwords given as bytes are stored as those bytes, as qpdf's hex-bytes mode gives them.
   for (TPDFEncryptionStrength strength : {es128Bit, esAES128Bit, esAES256Bit}) {
     const fs::path file = encryptedCopy("\xE9t\xE9-owner", "\xE9t\xE9", strength,
                                         "latin" + std::to_string(static_cast<int>(strength)) + ".pdf");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/security/AES256SecurityKeys.h"
+#include "engine/security/PasswordText.h"
 #include "engine/security/RC4SecurityKeys.h"
 #include "engine/security/TPDFSecurityHandler.h"
 
@@ -163,27 +164,65 @@ TEST(PasswordChecks, AES256PasswordsCountWithTheirFirst127Bytes) {
   EXPECT_FALSE(reader.CheckUserPassword(longPassword.substr(0, 126)));
 }
 
-// Text passwords are Windows-1252 bytes; AES-256 files also accept their UTF-8 bytes, as other
-// writers use them.
+// Text passwords of RC4 and AES-128 files are PDFDocEncoding bytes, and the Windows-1252 bytes this
+// program wrote before; AES-256 files take the Windows-1252 and the UTF-8 bytes. A form that cannot
+// hold every character is not tried: a password with a character neither has opens nothing, not a
+// file whose password holds "?" there.
 TEST(PasswordChecks, TextPasswords) {
   const WideString text = u"p\u00E9\u20AC";  // p, e acute, euro sign
+  const std::string pdfDoc = "p\xE9\xA0";
   const std::string cp1252 = "p\xE9\x80";
   const std::string utf8 = "p\xC3\xA9\xE2\x82\xAC";
   struct Case {
     TPDFEncryptionStrength strength;
+    WideString typed;
     std::string written;
     bool opens;
   };
-  const Case cases[] = {{es128Bit, cp1252, true},
-                        {es128Bit, utf8, false},
-                        {esAES256Bit, cp1252, true},
-                        {esAES256Bit, utf8, true}};
+  const Case cases[] = {{es128Bit, text, pdfDoc, true},
+                        {esAES128Bit, text, pdfDoc, true},
+                        {es128Bit, text, cp1252, true},
+                        {esAES128Bit, text, cp1252, true},
+                        {es128Bit, text, utf8, false},
+                        {esAES128Bit, u"\uFB01\u0141", "\x93\x95", true},  // fi, L with stroke
+                        {es128Bit, u"p\u00E9\u4E2D", "p\xE9?", false},
+                        {es128Bit, u"\uFFFD", "\x7F", false},
+                        {esAES256Bit, text, cp1252, true},
+                        {esAES256Bit, text, utf8, true},
+                        {esAES256Bit, text, pdfDoc, false}};
   for (const Case& c : cases) {
     TPDFSecurityHandler writer;
     ASSERT_TRUE(writer.Encrypt("owner", c.written, c.strength, {}, {}));
     TPDFSecurityHandler reader;
     Reopen(writer, reader);
-    EXPECT_EQ(reader.TryPasswordText(text), c.opens) << static_cast<int>(c.strength) << " " << c.written;
+    EXPECT_EQ(reader.TryPasswordText(c.typed), c.opens) << static_cast<int>(c.strength) << " " << c.written;
+    EXPECT_EQ(reader.IsUserPassword(), c.opens);
+  }
+}
+
+// New protection stores PDFDocEncoding bytes for RC4 and AES-128 and refuses a character that
+// encoding lacks; AES-256 stores UTF-8.
+TEST(PasswordChecks, NewPasswordBytes) {
+  const struct {
+    TPDFEncryptionStrength strength;
+    WideString typed;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {esStd, u"pass\u20AC", "pass\xA0"},
+      {es128Bit, u"a\u2014b\u201Cq\u201D",
+       "a\x84"
+       "b\x8Dq\x8E"},
+      {esAES128Bit, u"p\u00E4ssw\u00F6rd", "p\xE4ssw\xF6rd"},
+      {esAES128Bit, u"\u0141\u2212", "\x95\x8A"},
+      {esAES128Bit, u"\u00AD", nullptr},  // the soft hyphen has no code
+      {es128Bit, u"\u03A9", nullptr},
+      {esAES128Bit, u"\uFFFD", nullptr},
+      {esAES256Bit, u"\u03A9\u20AC", "\xCE\xA9\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "before";
+    EXPECT_EQ(NewPasswordBytes(c.typed, c.strength, bytes), c.stored != nullptr) << c.stored;
+    EXPECT_EQ(bytes, c.stored != nullptr ? c.stored : "");
   }
 }
 

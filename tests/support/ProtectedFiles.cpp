@@ -38,7 +38,8 @@ std::string LineValue(const std::string& Text, const std::string& Prefix) {
 
 QpdfView ShowEncryption(const fs::path& File, const std::string& Password, bool HexBytes) {
   std::vector<std::string> argv{"qpdf", "--show-encryption", "--show-encryption-key"};
-  if (HexBytes) argv.push_back("--password-mode=hex-bytes");
+  // Hex bytes are exactly those bytes: qpdf tries no other encodings of them.
+  if (HexBytes) argv.insert(argv.end(), {"--password-mode=hex-bytes", "--suppress-password-recovery"});
   argv.push_back("--password=" + Password);
   argv.push_back(File.string());
   const auto run = pdforacle::RunTool(argv);

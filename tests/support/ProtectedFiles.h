@@ -16,7 +16,8 @@ std::string Hex(const std::string& Bytes);
 // The rest of the first line of Text that begins with Prefix; empty when none does.
 std::string LineValue(const std::string& Text, const std::string& Prefix);
 
-// qpdf --show-encryption --show-encryption-key with a password (hex bytes with HexBytes).
+// qpdf --show-encryption --show-encryption-key with a password (with HexBytes: hex of exactly the
+// bytes to try, nothing else).
 struct QpdfView {
   bool accepted = false;  // the password opened the file
   bool owner = false;     // "Supplied password is owner password"

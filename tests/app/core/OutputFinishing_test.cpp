@@ -66,13 +66,16 @@ TEST(OutputFinishingTest, NothingAskedKeepsThePagesAndStampsDateAndMetadata) {
 }
 
 // Before a run, each password the settings protect with is asked of the engine's rule: 40-bit
-// and 128-bit RC4 and 128-bit AES store Windows-1252 characters (ë, €, ß among them), 256-bit AES
-// any. A refusal names the password, the strength, and what each strength takes; a password the
-// settings do not use is not asked about.
+// and 128-bit RC4 and 128-bit AES store PDFDocEncoding characters (ë, €, ß, ﬁ, Ł among them, not
+// the soft hyphen), 256-bit AES any; the words name only the strengths the windows offer. A refusal names the
+// password, the strength, and what each strength takes; a password the settings do not use is not asked
+// about.
 TEST(OutputFinishingTest, APasswordTheStrengthCannotStoreIsRefusedBeforeARun) {
   const std::string takes =
-      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only Windows-1252 "
-      "characters (the letters, digits and signs of Western European languages), 256-bit AES any character.";
+      " protection cannot store: 40-bit RC4, 128-bit RC4 (ARC-FOUR) and 128-bit AES take only the characters "
+      "of "
+      "the PDF standard's own encoding, PDFDocEncoding (the letters, digits and signs of Western European "
+      "languages).";
   const struct {
     const char* password;
     int algorithm;
@@ -85,7 +88,9 @@ TEST(OutputFinishingTest, APasswordTheStrengthCannotStoreIsRefusedBeforeARun) {
       {"\u4E2D\u6587", kAlgorithmRC4128, "128-bit RC4 (ARC-FOUR)"},
       {"\u4E2D\u6587", kAlgorithmAES128, "128-bit AES"},
       {"\u4E2D\u6587", kAlgorithmAES256, nullptr},
-      {"A\u0100", kAlgorithmAES128, "128-bit AES"},  // Latin Extended-A, not in Windows-1252
+      {"A\u0100", kAlgorithmAES128, "128-bit AES"},         // Latin Extended-A, not in PDFDocEncoding
+      {"\uFB01 \u0141 \u2212", kAlgorithmRC4128, nullptr},  // in PDFDocEncoding, not in Windows-1252
+      {"a\u00ADb", kAlgorithmAES128, "128-bit AES"},        // the soft hyphen: in Windows-1252 only
       {"\u03A9", kAlgorithmRC4128, "128-bit RC4 (ARC-FOUR)"},
   };
   for (const auto& c : cases) {

@@ -232,7 +232,9 @@ TEST_F(JoinWindowTest, APasswordTheStrengthCannotStoreStopsTheRunBeforeAnyWork) 
     const auto before = testenv::FolderContents(FDir.Path());
     const QString message = RefusedRunMessage(window);
     EXPECT_EQ(message.toStdString(), testing::RefusalOf(c, password));
-    EXPECT_TRUE(message.contains("take only Windows-1252 characters")) << message.toStdString();
+    EXPECT_TRUE(message.contains("take only the characters of the PDF standard's own encoding"))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("256-bit AES")) << "a strength the window does not offer";
     EXPECT_FALSE(fs::exists(FDir / "out"));
     EXPECT_EQ(testenv::FolderContents(FDir.Path()), before);
     EXPECT_TRUE(window.centralWidget()->isEnabled());

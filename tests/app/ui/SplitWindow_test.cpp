@@ -207,7 +207,7 @@ JobOutcome RunSplit(TfrmSplit& Window) {
 TEST_F(SplitWindowTest, APasswordTheStrengthCannotStoreStopsTheRunBeforeAnyWork) {
   REQUIRE_FIXTURE_TOOLS();
   pdffixture::WritePdf({.name = "Src", .pages = 3}, FDir / "a.pdf");
-  const std::string password = "Zo\u00EB \u03A9";  // Windows-1252 has the ë, not the Omega
+  const std::string password = "Zo\u00EB \u03A9";  // PDFDocEncoding has the ë, not the Omega
   const char* const modes[] = {"rdSplitEvery", "rdExtractpages", "rdRemovePages"};
   static_assert(std::size(modes) == std::size(testing::kStrengthRefusals));
   for (size_t k = 0; k < std::size(modes); ++k) {
@@ -229,7 +229,9 @@ TEST_F(SplitWindowTest, APasswordTheStrengthCannotStoreStopsTheRunBeforeAnyWork)
     EXPECT_TRUE(answers.allAnswered());
     EXPECT_EQ(title, "Split PDF");
     EXPECT_EQ(message.toStdString(), testing::RefusalOf(c, password));
-    EXPECT_TRUE(message.contains("take only Windows-1252 characters")) << message.toStdString();
+    EXPECT_TRUE(message.contains("take only the characters of the PDF standard's own encoding"))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("256-bit AES")) << "a strength the window does not offer";
     EXPECT_FALSE(fs::exists(FDir / "out"));
     EXPECT_EQ(testenv::FolderContents(FDir.Path()), before);
     EXPECT_TRUE(window.findChild<QPushButton*>("actCreatePDF")->isEnabled());
