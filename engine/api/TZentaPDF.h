@@ -128,7 +128,8 @@ class TZentaPDF {
   int32_t FirstListedPage(int32_t PageNumber);
   // Deletes PageCount pages from StartPage (clipped to the document; deleting every page keeps the
   // last). Nothing only the deleted pages used is saved afterwards. The page count left, 0 when
-  // nothing was deleted. Page 1 is selected afterwards.
+  // nothing was deleted, or with 900 when the catalog no longer reaches the pages left (the
+  // document must then not be saved). Page 1 is selected afterwards.
   int32_t DeletePages(int32_t StartPage, int32_t PageCount);
 
   // A font added to the selected document and selected: its handle, 0 when it cannot be made.

@@ -101,6 +101,11 @@ int32_t TZentaPDF::DeletePages(int32_t StartPage, int32_t PageCount) {
   SelDoc().DeletePages(StartPage, count);
   const int32_t after = Tree().PageCount();
   SelectPage(1);
+  // A deletion that left the catalog short of the pages kept would save a file without them.
+  if (!SelDoc().CatalogReachesPages()) {
+    FLastErrorCode = zecInternalError;
+    return 0;
+  }
   return after == before - count ? after : 0;
 }
 

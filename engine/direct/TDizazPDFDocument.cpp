@@ -402,7 +402,8 @@ bool TDizazPDFDocument::WalkPages(bool Mend, const TPageVisitor& Visit, int32_t&
              TPageTreeShape::TKidKind::kPage;
     };
   }
-  TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum, source);
+  TPageTreeShape shape = ReadPageTree(*FPagesDict, FPagesRef->ObjNum, FPagesRef->GenNum,
+                                      FRootRef != nullptr ? FRootRef->ObjNum : 0, source);
   FMendings = shape.Mendings;
   if (Mend) {
     // A copy of a page object made for each listing after the first: one page object, one place.

@@ -274,6 +274,10 @@ class TPDFDocument {
   int DeletePages(int StartPage, int PageCount);
   // The same for a list of page numbers (any order; repeats and numbers out of range ignored).
   int DeletePageList(const std::vector<int>& Pages);
+  // The catalog the trailer names shows, through its /Pages, exactly the pages of the tree, in
+  // order: what a save writes holds the pages kept. A walk of the tree in memory, asked after a
+  // deletion so that an output that lost them is never reported as written.
+  bool CatalogReachesPages();
   using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
   TPDFDeleteObjEvent OnDeleteObj;
   // Drops the object numbered (ObjNum, GenNum) from the document; nothing when there is none.

@@ -9,6 +9,7 @@
 #include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/syntax/TPDFStructure.h"
+#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -35,11 +36,37 @@ void NullReferencesTo(TPDFObject* Object, const std::unordered_set<int32_t>& Gon
 }  // namespace
 
 TPDFPageTree& TPDFDocument::PageTree() {
-  if (!FPageTree) FPageTree = std::make_unique<TPDFPageTree>(FStructure, FindPagesDict());
+  if (!FPageTree) {
+    const auto* root =
+        FTrailer != nullptr ? PDFCast<TPDFDictionary>(FTrailer->FindValueByKeyName("Root", true)) : nullptr;
+    const int32_t catalogNum = root != nullptr && root->IsIndirect() ? root->IndObjNum() : 0;
+    FPageTree = std::make_unique<TPDFPageTree>(FStructure, FindPagesDict(), catalogNum);
+  }
   return *FPageTree;
 }
 
 int TPDFDocument::PageCount() { return PageTree().PageCount(); }
+
+bool TPDFDocument::CatalogReachesPages() {
+  TPDFPageTree& tree = PageTree();
+  auto* root = PDFCast<TPDFDictionary>(TrailerValue("Root"));
+  auto* pages = root != nullptr ? PDFCast<TPDFDictionary>(root->FindValueByKeyName("Pages", true)) : nullptr;
+  if (pages == nullptr) return tree.PageCount() == 0;
+  TPageTreeSource source;
+  source.Resolve = [](TPDFObject* Value) -> TPDFObject* {
+    auto* ref = PDFCast<TPDFIndRef>(Value);
+    return ref != nullptr ? ref->Obj() : Value;
+  };
+  source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
+  const TPageTreeShape shape = ReadPageTree(*pages, pages->IsIndirect() ? pages->IndObjNum() : 0,
+                                            pages->IsIndirect() ? pages->IndGenNum() : 0,
+                                            root->IsIndirect() ? root->IndObjNum() : 0, source);
+  if (shape.Slots.size() != static_cast<size_t>(tree.PageCount())) return false;
+  for (size_t i = 0; i < shape.Slots.size(); ++i)
+    if (shape.Slots[i].Page == nullptr || shape.Slots[i].Page != tree.GetPage(static_cast<int>(i) + 1))
+      return false;
+  return true;
+}
 
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {
   std::vector<int> pages;

@@ -21,8 +21,11 @@ double NumberAt(const TPDFArray& Array, int Index) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages)
-    : FStructure(Structure), FPagesDict(Pages), FPainter(std::make_unique<TPDFPainter>(this)) {
+TPDFPageTree::TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages, int32_t CatalogNum)
+    : FStructure(Structure),
+      FPagesDict(Pages),
+      FCatalogNum(CatalogNum),
+      FPainter(std::make_unique<TPDFPainter>(this)) {
   FPainter->PDFPrecNum = FStructure.PDFPrecNum;
   FPainter->OnChange = [this](TPDFPainter&) { PainterChange(); };
   FAnnots.OnFindPage = [this](TPDFIndRef* Ref) { return FindPage(Ref); };
@@ -64,7 +67,7 @@ void TPDFPageTree::Reindex() {
   source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
   const bool numbered = FPagesDict->IsIndirect();
   TPageTreeShape shape = ReadPageTree(*FPagesDict, numbered ? FPagesDict->IndObjNum() : 0,
-                                      numbered ? FPagesDict->IndGenNum() : 0, source);
+                                      numbered ? FPagesDict->IndGenNum() : 0, FCatalogNum, source);
   TPageTreeMender mender;
   mender.OwnObject = [this](TPDFDictionary& Dict) { return Register(&Dict); };
   MendPageTree(shape, FStructure, mender);

@@ -46,8 +46,9 @@ class TPDFPageTree {
   };
 
   // New objects are numbered through the arena's OnNewIndObj event. Pages nil: a tree without
-  // pages. Page 1 is selected when there is one.
-  TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages);
+  // pages; CatalogNum: the number of the catalog above it (0: none), never one of its pages. Page
+  // 1 is selected when there is one.
+  TPDFPageTree(TPDFStructure& Structure, TPDFDictionary* Pages, int32_t CatalogNum);
   ~TPDFPageTree();
   TPDFPageTree(const TPDFPageTree&) = delete;
   TPDFPageTree& operator=(const TPDFPageTree&) = delete;
@@ -195,6 +196,7 @@ class TPDFPageTree {
 
   TPDFStructure& FStructure;
   TPDFDictionary* FPagesDict = nullptr;
+  int32_t FCatalogNum = 0;
   std::vector<TPageSlot> FSlots;
   std::vector<TPageTreeShape::TNode> FNodes;       // as the last walk met them, mended
   std::unordered_map<int32_t, int> FPageOfObject;  // object number -> first page number

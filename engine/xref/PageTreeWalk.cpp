@@ -35,7 +35,7 @@ std::optional<TPageTreeShape::TKidKind> TPageTreeShape::ClassifyText(std::string
   return TKidKind::kOther;
 }
 
-TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen,
+TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen, int32_t CatalogNum,
                             const TPageTreeSource& Source) {
   using TKind = TPageTreeShape::TKind;
   using TKidKind = TPageTreeShape::TKidKind;
@@ -68,6 +68,9 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
     stack.push_back({static_cast<int>(shape.Nodes.size()) - 1, 0, {}});
   };
   if (RootNum > 0) enteredNodes.insert(RootNum);
+  // The catalog is entered before the root: a catalog without /Type listed in /Kids would pass for
+  // a page, and deleting that page would take the catalog with it.
+  if (CatalogNum > 0) enteredNodes.insert(CatalogNum);
   enter(Root, RootNum, RootGen, -1, -1);
   while (!stack.empty()) {
     TFrame& frame = stack.back();
@@ -110,8 +113,9 @@ TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootG
       dropped.push_back(false);
       if (Kind != TKind::kBlank) ++shape.Nodes[static_cast<size_t>(nodeIndex)].Pages;
     };
-    // A kid naming a node the walk entered is a node met again, whatever it is typed: a root typed
-    // /Page that lists itself would otherwise show itself as one of its own pages.
+    // A kid naming a node the walk entered (or the catalog) is a node met again, whatever it is
+    // typed: a root typed /Page that lists itself would otherwise show itself as one of its own
+    // pages.
     if (ref != nullptr && enteredNodes.contains(ref->ObjNum)) {
       ++shape.Mendings.NodesMetAgain;
       shape.PassedOver.push_back({nodeIndex, place});

@@ -9,7 +9,8 @@
 //   /Type and no /Kids, is a page; either also when written directly in /Kids;
 // - a node met again (a cycle, a node listed twice, a second node sharing one /Kids array) shows
 //   nothing more, also where it is typed as a page (a root of /Type /Page listed in its own /Kids);
-//   a page listed again is shown again;
+//   so does a kid naming the catalog, which stands above the root whatever it looks like; a page
+//   listed again is shown again;
 // - any other kid (a reference to nothing, a number, another kind of object) is a blank page
 //   where its parent's /Count counts it (the first such kids of the node, as many as /Count
 //   exceeds the pages found below it), and is passed over where /Count leaves it out;
@@ -122,8 +123,9 @@ TInheritedValue FindInherited(TPDFDictionary& Page, std::span<TPDFDictionary* co
                               std::string_view Key,
                               const std::function<TPDFObject*(TPDFObject* Value)>& Resolve = {});
 
-// Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number).
-TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen,
+// Walks the tree below Root, numbered RootNum RootGen (0 0 when it has no number), of the catalog
+// numbered CatalogNum (0: none known).
+TPageTreeShape ReadPageTree(TPDFDictionary& Root, int32_t RootNum, int32_t RootGen, int32_t CatalogNum,
                             const TPageTreeSource& Source);
 
 // A blank 612 x 792 page in Arena, its /Parent Parent (none when 0).

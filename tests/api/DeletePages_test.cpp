@@ -2,9 +2,12 @@
 // deleted pages used is left in the file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/api/TZentaPDF.h"
+#include "engine/document/TPDFDocument.h"
+#include "engine/syntax/PDFObjects.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/support/PdfOracles.h"
 #include "tests/support/TestEnvironment.h"
@@ -77,6 +80,37 @@ TEST(DeletePagesTest, CountsOfTheDeletion) {
   TZentaPDF blank;  // one page: 1-1 deletes nothing
   EXPECT_EQ(blank.DeletePages(1, 1), 0);
   EXPECT_EQ(blank.PageCount(), 1);
+}
+
+// A deletion is answered with 0 and code 900 when the catalog no longer reaches the pages left,
+// whatever cut it off, so that no run saves such a file as a success. The tree held in memory is
+// cut off from the catalog behind its back, each way a file can lose its pages.
+TEST(DeletePagesTest, ACatalogThatNoLongerReachesThePagesLeftFailsTheDeletion) {
+  testenv::ScratchDir dir;
+  testenv::WriteFile(dir / "five.pdf", FivePages());
+  const struct {
+    const char* what;
+    std::function<void(TPDFDocument&)> cut;  // nullptr: nothing is cut
+  } cases[] = {
+      {"nothing cut", nullptr},
+      {"the trailer's /Root null",
+       [](TPDFDocument& Doc) { Doc.Trailer()->Add("Root", Doc.Structure().NewNull()); }},
+      {"the catalog's /Pages gone",
+       [](TPDFDocument& Doc) { Doc.GetRootDict()->DeleteEntryByKeyName("Pages"); }},
+      {"the catalog's /Pages another tree",
+       [](TPDFDocument& Doc) {
+         Doc.GetRootDict()->Add("Pages", Doc.Structure().Decode("<< /Type /Pages /Kids [] /Count 0 >>"));
+       }},
+      {"the catalog's object dropped", [](TPDFDocument& Doc) { Doc.DeleteIndObj(1, 0); }},
+  };
+  for (const auto& c : cases) {
+    apitest::TZentaPDFInside pdf;
+    ASSERT_EQ(pdf.LoadFromFile(W(dir / "five.pdf"), u""), 1);
+    ASSERT_EQ(pdf.PageCount(), 5);
+    if (c.cut) c.cut(pdf.SelDoc());
+    EXPECT_EQ(pdf.DeletePages(3, 1), c.cut ? 0 : 4) << c.what;
+    EXPECT_EQ(pdf.LastErrorCode(), c.cut ? zecInternalError : zecNone) << c.what;
+  }
 }
 
 TEST(DeletePagesTest, SavedFileKeepsKeptPagesAndLosesWhatOnlyDeletedPagesUsed) {

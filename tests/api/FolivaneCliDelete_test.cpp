@@ -131,6 +131,64 @@ TEST(FolivaneCliDelete, ARootTypedAPageListedInItsOwnKidsIsNoPage) {
   EXPECT_EQ(reloaded.PageCount(), 2);
 }
 
+// A catalog without /Type that its own page tree lists in /Kids, between two pages, is no page:
+// readers that take it for page 2 of 3 would lose both pages with it. Every road sees two pages:
+// deleting page 2 keeps the first, extracting page 2 writes the second, and a split writes both,
+// each file clean in qpdf with the catalog nowhere among its pages.
+TEST(FolivaneCliDelete, ACatalogListedInItsOwnKidsIsNoPage) {
+  REQUIRE_CLI();
+  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOL("pdfinfo");
+  testenv::ScratchDir dir;
+  testpdf::TestPdf pdf;
+  pdf.Object(1, "<< /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 1 0 R 4 0 R] /Count 3 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>");
+  pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 50] >>");
+  pdf.StartXRef(pdf.ClassicSection(pdf.InUseRows(), "/Size 5 /Root 1 0 R"));
+  const fs::path in = dir / "in.pdf";
+  testenv::WriteFile(in, pdf.bytes);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string report;
+    std::vector<std::vector<double>> widths;  // of each output's pages
+  } cases[] = {
+      {{"delete", in.string(), "", (dir / "deleted.pdf").string(), "2"},
+       "result 1\nLastErrorCode 0\n",
+       {{100}}},
+      {{"extract", in.string(), "", (dir / "extracted.pdf").string(), "2"},
+       "result 1\nLastErrorCode 0\n",
+       {{300}}},
+      {{"splitpages", in.string(), (dir / "piece%d.pdf").string()},
+       "result 2\nLastErrorCode 0\n",
+       {{100}, {300}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const clirun::CliRun run = clirun::Run(c.arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.said << run.report;
+    EXPECT_EQ(run.report, c.report);
+    std::vector<fs::path> outputs;
+    if (c.arguments[0] == "splitpages")
+      outputs = {dir / "piece1.pdf", dir / "piece2.pdf"};
+    else
+      outputs = {c.arguments[3]};
+    ASSERT_EQ(outputs.size(), c.widths.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      SCOPED_TRACE(outputs[i].filename().string());
+      const pdforacle::CheckResult check = pdforacle::QpdfCheck(outputs[i]);
+      EXPECT_TRUE(check.ok) << check.output;
+      std::vector<double> widths;
+      for (const pdforacle::PageSize& size : pdforacle::PageSizes(outputs[i])) widths.push_back(size.width);
+      EXPECT_EQ(widths, c.widths[i]);
+      zenta::TPDFDocument reloaded;
+      ASSERT_EQ(reloaded.LoadFromFile(outputs[i].u16string(), u""), zenta::TVRXLoadResult::lrOkay);
+      EXPECT_EQ(reloaded.PageCount(), static_cast<int>(c.widths[i].size()));
+    }
+  }
+  EXPECT_EQ(testenv::ReadFile(in), pdf.bytes);
+}
+
 // The fuzz target's inputs of that shape: what is left of each, deleted or extracted, is read with
 // a page by qpdf, without a warning, and by the engine.
 TEST(FolivaneCliDelete, TheFuzzFindingsOfARootListedInItsOwnKidsKeepAPage) {

@@ -27,7 +27,7 @@ class Objects {
       return ref != nullptr ? Find(ref->ObjNum) : Value;
     };
     source.FetchKid = [this](TPDFIndRef& Kid) { return Find(Kid.ObjNum); };
-    return ReadPageTree(*PDFCast<TPDFDictionary>(Find(2)), 2, 0, source);
+    return ReadPageTree(*PDFCast<TPDFDictionary>(Find(2)), 2, 0, 1, source);
   }
   // Key as page Slot of Shape shows it, as text; "-" when nothing holds it.
   std::string Shown(const TPageTreeShape& Shape, size_t Slot, std::string_view Key) const {
