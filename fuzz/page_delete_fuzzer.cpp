@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a document, selects every page and draws into it, deletes a middle
 // range and saves to memory: nothing may crash, hang or overrun; the tree must hold the pages it
-// had less those deleted, and the saved file must pass the saved-file check.
+// had less those deleted, the catalog must still reach them, and the saved file must pass the
+// saved-file check.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int first = pages / 3 + 1;
   const int count = pages / 3;
   const int deleted = doc.DeletePages(first, count);
-  if (deleted != count || tree.PageCount() != pages - count) std::abort();
+  if (deleted != count || tree.PageCount() != pages - count || !doc.CatalogReachesPages()) std::abort();
   const zenta::fuzzcheck::TSavedFacts facts = zenta::fuzzcheck::FactsOf(doc);
   const std::string saved = doc.SaveToString();
   if (saved.empty()) std::abort();
