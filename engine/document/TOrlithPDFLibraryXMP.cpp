@@ -151,13 +151,21 @@ std::vector<TCopy> CopiesOf(const pugi::xml_document& Doc, std::string_view Name
   return copies;
 }
 
+// The first element inside Node: the container of an rdf:Seq, rdf:Bag or rdf:Alt.
+pugi::xml_node InnerElement(pugi::xml_node Node) {
+  return Node.find_child([](pugi::xml_node Inner) { return Inner.type() == pugi::node_element; });
+}
+
+bool IsDefaultItem(pugi::xml_node Item) {
+  return std::string_view(Item.attribute("xml:lang").value()) == "x-default";
+}
+
 // The one value a copy states: an attribute's value, an element's text, the only item of an
 // rdf:Seq or rdf:Bag, the default item of an rdf:Alt (or its only one). None for a list of
 // several items, an rdf:Alt without a default, or an element holding other elements.
 std::optional<std::string> ValueOf(const TCopy& Copy) {
   if (Copy.Attribute) return std::string(Copy.Attribute.value());
-  const pugi::xml_node inner =
-      Copy.Element.find_child([](pugi::xml_node Node) { return Node.type() == pugi::node_element; });
+  const pugi::xml_node inner = InnerElement(Copy.Element);
   if (!inner) return std::string(Copy.Element.text().get());
   const bool alternatives = IsElement(inner, kNsRdf, "Alt");
   if (!alternatives && !IsElement(inner, kNsRdf, "Seq") && !IsElement(inner, kNsRdf, "Bag")) return {};
@@ -166,8 +174,7 @@ std::optional<std::string> ValueOf(const TCopy& Copy) {
     if (IsElement(item, kNsRdf, "li")) items.push_back(item);
   if (alternatives)
     for (pugi::xml_node item : items)
-      if (std::string_view(item.attribute("xml:lang").value()) == "x-default")
-        return std::string(item.text().get());
+      if (IsDefaultItem(item)) return std::string(item.text().get());
   if (items.size() == 1) return std::string(items.front().text().get());
   return {};
 }
@@ -181,6 +188,19 @@ std::optional<std::string> StatedValue(const pugi::xml_document& Doc, const TEle
     stated = std::move(value);
   }
   return stated;
+}
+
+// Every copy of the property states Value, and no rdf:Alt of it holds an item in another language
+// besides: such an item would go on translating another value.
+bool InStep(const pugi::xml_document& Doc, const TElement& Element, const std::string& Value) {
+  if (StatedValue(Doc, Element) != Value) return false;
+  for (const TCopy& copy : CopiesOf(Doc, Element.Namespace, Element.Local)) {
+    const pugi::xml_node inner = InnerElement(copy.Element);
+    if (!IsElement(inner, kNsRdf, "Alt")) continue;
+    for (pugi::xml_node item : inner.children())
+      if (IsElement(item, kNsRdf, "li") && !IsDefaultItem(item)) return false;
+  }
+  return true;
 }
 
 // Some copy of the property holds text that is not all blanks (an rdf:Alt or rdf:Bag holds it in
@@ -410,11 +430,16 @@ void TOrlithPDFLibraryXMP::SetProperty(TProperty Property, const WideString& Val
     StateValue(*FXMLDoc, kConformance, text.size() > 1 ? text.substr(1, 1) : std::string());
     return;
   }
-  if (StatedValue(*FXMLDoc, element) == text) return;
-  WriteElement(*FXMLDoc, element, text);
+  // The property's own element, and the others repeating it where the packet has them: all are
+  // rewritten unless every one of them is in step, even when the own element already is.
+  std::vector<const TElement*> stating{&element};
   for (const TAlsoKept& also : kAlsoKept)
     if (also.Property == Property && !CopiesOf(*FXMLDoc, also.Element.Namespace, also.Element.Local).empty())
-      WriteElement(*FXMLDoc, also.Element, text);
+      stating.push_back(&also.Element);
+  if (std::all_of(stating.begin(), stating.end(),
+                  [&](const TElement* Stating) { return InStep(*FXMLDoc, *Stating, text); }))
+    return;
+  for (const TElement* stated : stating) WriteElement(*FXMLDoc, *stated, text);
 }
 
 }  // namespace zenta

@@ -1,9 +1,9 @@
 #pragma once
 // A document's XMP metadata packet, kept in step with its document information: setting a
-// property to a value the packet does not state rewrites its element (every earlier copy, element
-// or attribute, in any rdf:Description goes first, and the other properties that repeat it where
-// the packet has them are rewritten too), and the packet is written with its xpacket wrapper and
-// 1023 blanks of padding.
+// property to a value not every copy of it states (nor of the properties repeating it) rewrites
+// its element (every earlier copy, element or attribute, in any rdf:Description goes first, and
+// the other properties that repeat it where the packet has them are rewritten too), and the
+// packet is written with its xpacket wrapper and 1023 blanks of padding.
 // Descriptions and properties are found by namespace name, whatever prefix a producer chose; no
 // entity or DTD is expanded; processing instructions are kept.
 #include <array>
@@ -47,10 +47,11 @@ class TOrlithPDFLibraryXMP {
   // instruction; UTF-8 without an XML declaration.
   std::string SaveToString() const;
 
-  // Rewrites the property's element unless every copy of it already states Value, whatever its
-  // form (an element's text, the one item of an rdf:Seq or rdf:Bag, the default of an rdf:Alt, an
-  // attribute); an empty Value is stated in the property's form too. Dates in PDF form are stored
-  // in XMP form; PDFAID's two characters are the part and the conformance.
+  // Rewrites the property's element, and the others repeating it, unless every copy of them
+  // already states Value, whatever its form (an element's text, the one item of an rdf:Seq or
+  // rdf:Bag, the default of an rdf:Alt, an attribute), and no rdf:Alt of them holds an item in
+  // another language; an empty Value is stated in the property's form too. Dates in PDF form are
+  // stored in XMP form; PDFAID's two characters are the part and the conformance.
   void SetProperty(TProperty Property, const WideString& Value);
   // The value every copy of the property states; empty when there is none or they differ.
   WideString Property(TProperty Property) const;

@@ -1,7 +1,7 @@
 // A change of the document information reaches every copy of the mirrored value in a producer's
 // packet, whatever its form (an element's text, an rdf:Seq, rdf:Bag or rdf:Alt, an attribute, two
-// copies in two rdf:Description blocks): exiftool reads in the saved packet what qpdf reads in
-// /Info, and the rest of the packet stays as the producer wrote it.
+// copies in two rdf:Description blocks, copies that disagree): exiftool reads in the saved packet
+// what qpdf reads in /Info, and the rest of the packet stays as the producer wrote it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,21 +48,34 @@ struct TForm {
   const char* what;
   std::string descriptions;
   bool inXMPMeta = true;  // rdf:RDF inside x:xmpmeta, which early producers leave out
+  // Every copy states what the source's /Info says, and no rdf:Alt holds another language: setting
+  // the values it has changes nothing.
+  bool inStep = true;
 };
+
+// The mirrored properties as producers write them, in three rdf:Description blocks: the title
+// goes between these two pieces, first in the third block.
+const std::string kPdfAndXmpElements =
+    "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+    "<pdf:Keywords>Old k1, Old k2</pdf:Keywords><pdf:Producer>Old producer</pdf:Producer>"
+    "</rdf:Description>"
+    "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+    "<xmp:CreatorTool>Old tool</xmp:CreatorTool><xmp:CreateDate>2020-01-01T10:00:00+02:00</xmp:CreateDate>"
+    "<xmp:ModifyDate>2020-01-02T10:00:00Z</xmp:ModifyDate></rdf:Description>"
+    "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
+const std::string kDcElementsBesideTheTitle =
+    "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator>"
+    "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
+    "<dc:subject><rdf:Bag><rdf:li>Old k1</rdf:li><rdf:li>Old k2</rdf:li></rdf:Bag></dc:subject>"
+    "</rdf:Description>";
+// A title whose default already is the title the "set" change gives.
+const std::string kSetTitleDefault = "<rdf:li xml:lang='x-default'>New title \xC3\xA9</rdf:li>";
+
 const TForm kForms[] = {
     {"elements as producers write them",
-     "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
-     "<pdf:Keywords>Old k1, Old k2</pdf:Keywords><pdf:Producer>Old producer</pdf:Producer>"
-     "</rdf:Description>"
-     "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
-     "<xmp:CreatorTool>Old tool</xmp:CreatorTool><xmp:CreateDate>2020-01-01T10:00:00+02:00</xmp:CreateDate>"
-     "<xmp:ModifyDate>2020-01-02T10:00:00Z</xmp:ModifyDate></rdf:Description>"
-     "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-     "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>"
-     "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator>"
-     "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
-     "<dc:subject><rdf:Bag><rdf:li>Old k1</rdf:li><rdf:li>Old k2</rdf:li></rdf:Bag></dc:subject>"
-     "</rdf:Description>"},
+     kPdfAndXmpElements +
+         "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></dc:title>" +
+         kDcElementsBesideTheTitle},
     {"attributes under prefixes of the producer's own, a Bag of authors, a title in two languages",
      "<rdf:Description rdf:about='' xmlns:P='http://ns.adobe.com/pdf/1.3/' "
      "xmlns:X='http://ns.adobe.com/xap/1.0/' P:Keywords='Old k1, Old k2' P:Producer='Old producer' "
@@ -73,7 +86,9 @@ const TForm kForms[] = {
      "<D:title><rdf:Alt><rdf:li xml:lang='de'>Old German title</rdf:li>"
      "<rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></D:title>"
      "<D:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></D:description>"
-     "</rdf:Description>"},
+     "</rdf:Description>",
+     // The German title is an item a set title leaves behind, even one set to the value it had.
+     true, false},
     {"copies in two places, and the pdf: names of early packets",
      "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' pdf:Producer='Old producer' "
      "pdf:Title='Old title' pdf:Author='Old author' pdf:Subject='Old subject' pdf:Creator='Old tool' "
@@ -105,6 +120,17 @@ const TForm kForms[] = {
      "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old subject</rdf:li></rdf:Alt></dc:description>"
      "</rdf:Description>",
      false},
+    // Copies out of step with /Info, and with each other, where the title's default already says
+    // the value a change sets: every copy is brought into step all the same.
+    {"the title's default the value set, beside an old title in another language",
+     kPdfAndXmpElements + "<dc:title><rdf:Alt>" + kSetTitleDefault +
+         "<rdf:li xml:lang='de'>Alter Titel</rdf:li></rdf:Alt></dc:title>" + kDcElementsBesideTheTitle,
+     true, false},
+    {"the title's default the value set, and an old pdf:Title attribute in another rdf:Description",
+     kPdfAndXmpElements + "<dc:title><rdf:Alt>" + kSetTitleDefault + "</rdf:Alt></dc:title>" +
+         kDcElementsBesideTheTitle +
+         "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' pdf:Title='Old title'/>",
+     true, false},
 };
 
 std::string PacketOf(const TForm& Form) {
@@ -173,6 +199,8 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
     for (const auto& change : kChanges) {
       SCOPED_TRACE(change.what);
       const bool changed = std::string(change.what) != "set as it was";
+      // A packet out of step is rewritten even where the information keeps its value.
+      const bool rewritten = changed || !form.inStep;
       TPDFDocument doc;
       ASSERT_EQ(doc.LoadFromFile(source.u16string(), u""), TVRXLoadResult::lrOkay);
       for (const auto& [key, value] : change.values) doc.SetInfo(key, value);
@@ -199,12 +227,12 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
         // gives from /Info as 0000:01:01).
         const bool date = kInfoDateTags.contains(mirror.key) && !info.at(mirror.key).empty();
         const std::string expected = date ? infoTag(kInfoDateTags.at(mirror.key)) : info.at(mirror.key);
-        // Copies in several places all say it; a changed value keeps no other language either.
+        // Copies in several places all say it; a rewritten value keeps no other language either.
         size_t stated = 0;
         for (const auto& [name, value] : tags) {
           if (name == mirror.tags.front()) ++stated;
           for (const std::string& tag : mirror.tags) {
-            if (name == tag || (changed && pdforacle::StatesMirror(name, tag))) {
+            if (name == tag || (rewritten && pdforacle::StatesMirror(name, tag))) {
               EXPECT_EQ(value, expected)
                   << name << " where /Info's " << mirror.key << " says \"" << expected << "\"\n"
                   << packet;
@@ -216,13 +244,13 @@ TEST(PacketFormsTest, EveryCopyOfAChangedKeySaysWhatTheInformationSays) {
       if (changed) {
         EXPECT_EQ(packet.find("Old"), std::string::npos) << packet;
       }
-      // What mirrors nothing is as the producer wrote it; a change to the value the packet
+      // What mirrors nothing is as the producer wrote it; a change to the value a packet in step
       // states leaves it all so.
       std::vector<std::pair<std::string, std::string>> kept, keptNow;
       for (const auto& tag : sourceTags)
-        if (!changed || !pdforacle::MirrorsInformation(tag.first)) kept.push_back(tag);
+        if (!rewritten || !pdforacle::MirrorsInformation(tag.first)) kept.push_back(tag);
       for (const auto& tag : tags)
-        if (tag.first.rfind("[XMP", 0) == 0 && (!changed || !pdforacle::MirrorsInformation(tag.first)))
+        if (tag.first.rfind("[XMP", 0) == 0 && (!rewritten || !pdforacle::MirrorsInformation(tag.first)))
           keptNow.push_back(tag);
       std::sort(kept.begin(), kept.end());
       std::sort(keptNow.begin(), keptNow.end());
