@@ -68,9 +68,10 @@ bool TFileShareRegistry::IsOpen(const std::filesystem::path& Path) {
   return ::stat(Path.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino);
 }
 
-bool TFileShareRegistry::RefusesRenameOverLocked(const std::filesystem::path& To) const {
+bool TFileShareRegistry::RefusesRenameOverLocked(const std::filesystem::path& To, bool& Taken) const {
   struct stat info {};
-  if (::lstat(To.c_str(), &info) != 0) return false;
+  Taken = ::lstat(To.c_str(), &info) == 0;
+  if (!Taken) return false;
   if (S_ISDIR(info.st_mode)) {
     errno = EISDIR;
     return true;
@@ -86,7 +87,7 @@ bool TFileShareRegistry::RefusesRenameOverLocked(const std::filesystem::path& To
 bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From,
                                           const std::filesystem::path& To) {
   std::lock_guard<std::mutex> guard(FLock);
-  if (RefusesRenameOverLocked(To)) return false;
+  if (bool taken = false; RefusesRenameOverLocked(To, taken)) return false;
   // A file moved away while open here would leave its reader on a name it no longer has.
   if (struct stat info{}; ::lstat(From.c_str(), &info) == 0 && IsOpenLocked(info.st_dev, info.st_ino)) {
     errno = EBUSY;
@@ -95,9 +96,9 @@ bool TFileShareRegistry::RenameUnlessOpen(const std::filesystem::path& From,
   return ::rename(From.c_str(), To.c_str()) == 0;
 }
 
-bool TFileShareRegistry::CanRenameOver(const std::filesystem::path& To) {
+bool TFileShareRegistry::CanRenameOver(const std::filesystem::path& To, bool& Taken) {
   std::lock_guard<std::mutex> guard(FLock);
-  return !RefusesRenameOverLocked(To);
+  return !RefusesRenameOverLocked(To, Taken);
 }
 
 }  // namespace zenta

@@ -35,8 +35,9 @@ class TFileShareRegistry {
   // delete, no open grants that. True when renamed; else false with errno set (EISDIR, EBUSY for
   // an open file, or the system's). Under the lock, so no open slips in between.
   bool RenameUnlessOpen(const std::filesystem::path& From, const std::filesystem::path& To);
-  // False when RenameUnlessOpen would refuse To now: a folder, or a file open here.
-  bool CanRenameOver(const std::filesystem::path& To);
+  // False when RenameUnlessOpen would refuse To now: a folder, or a file open here. Taken tells
+  // whether anything is at To (a link counts).
+  bool CanRenameOver(const std::filesystem::path& To, bool& Taken);
 
  private:
   struct TOpenFile {
@@ -47,7 +48,7 @@ class TFileShareRegistry {
   };
 
   bool IsOpenLocked(dev_t Device, ino_t Inode) const;
-  bool RefusesRenameOverLocked(const std::filesystem::path& To) const;
+  bool RefusesRenameOverLocked(const std::filesystem::path& To, bool& Taken) const;
 
   std::mutex FLock;
   std::unordered_map<int, TOpenFile> FOpens;  // by handle

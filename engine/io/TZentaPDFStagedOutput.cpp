@@ -100,8 +100,9 @@ void TZentaPDFStagedOutput::Commit() {
   // folder after the rename.
   const bool ordered = FSyncToDisk && FStream->RenameOrderedAfterData();
   if (TStagedOutputBatch* batch = TStagedOutputBatch::Collecting()) {
-    TStagedOutputBatch::TPending pending{nullptr, PathFromWide(FTemporaryName), PathFromWide(FTargetName),
-                                         FSyncToDisk && !ordered};
+    TStagedOutputBatch::TPending pending{
+        nullptr, PathFromWide(FTemporaryName), PathFromWide(FTargetName), FSyncToDisk && !ordered, {}};
+    if (struct stat info{}; ::fstat(FStream->Handle(), &info) == 0) pending.File = {info.st_dev, info.st_ino};
     if (ordered)
       FStream->StartWritingOutData();
     else if (FSyncToDisk)
@@ -193,23 +194,129 @@ int RenameNoReplace(const std::filesystem::path& From, const std::filesystem::pa
   return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
 }
 
-// Where the file an output replaces waits while the batch lands: the output's own hidden name
-// with "Old" for "Out", in the same folder, so that every rename stays on one file system.
+// Where the file an output replaces waits while the batch lands, where it cannot wait under the
+// output's own hidden name: that name with "Old" for "Out", in the same folder, so that every
+// rename stays on one file system.
 std::filesystem::path AsideName(const std::filesystem::path& TemporaryName) {
   std::string name = TemporaryName.filename().string();
   if (const size_t at = name.find("Out"); at != std::string::npos) name.replace(at, 3, "Old");
   return TemporaryName.parent_path() / name;
 }
 
+// A new file To with the bytes and permission bits of the regular file From: 0, or the error
+// number. Copied and Copy are From's look and To's.
+int CopyAside(const std::filesystem::path& From, const std::filesystem::path& To, struct stat& Copied,
+              struct stat& Copy) {
+  std::unique_ptr<TZentaPDFWideFileStream> copy;
+  errno = 0;
+  try {
+    TZentaPDFWideFileStream source(WideFromPath(From), TReadAside{});
+    copy = CreateNewWideFileStream(WideFromPath(To));
+    copy->CopyFrom(source, 0);
+    if (::fstat(source.Handle(), &Copied) != 0 || ::fstat(copy->Handle(), &Copy) != 0) {
+      const int error = errno;
+      throw EOSError(std::generic_category().message(error), error);
+    }
+    ::fchmod(copy->Handle(), Copied.st_mode & 07777);
+    return 0;
+  } catch (const Exception& error) {
+    // The opens raise without a number of their own; errno holds the system's.
+    const int number = error.SystemError() != 0 ? error.SystemError() : errno != 0 ? errno : EIO;
+    if (copy) {
+      copy.reset();
+      ::unlink(To.c_str());
+    }
+    return number;
+  }
+}
+
+// True when the rule of a sticky folder keeps this process from moving the file at Name: the
+// folder has the sticky bit and neither it nor the file is the process's (with the power to
+// override that, the system would not have refused).
+bool StickyFolderRefuses(const std::filesystem::path& Name) {
+  struct stat folder {};
+  struct stat file {};
+  if (::stat(Name.parent_path().c_str(), &folder) != 0 || ::lstat(Name.c_str(), &file) != 0) return false;
+  const uid_t self = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != self && file.st_uid != self;
+}
+
+// Makes the data of the file Name durable.
+void SyncFile(const std::filesystem::path& Name) {
+  const int handle = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (handle < 0) return;
+  while (::fsync(handle) != 0 && errno == EINTR) {
+  }
+  ::close(handle);
+}
+
 }  // namespace
+
+bool TStagedOutputBatch::Holds(const std::filesystem::path& Name, const TFileId& File) {
+  struct stat info {};
+  return ::lstat(Name.c_str(), &info) == 0 && TFileId{info.st_dev, info.st_ino} == File;
+}
+
+int TStagedOutputBatch::Replace(const TPending& Pending, TPlaced& Placed) {
+  const std::filesystem::path& from = Pending.TemporaryName;
+  const std::filesystem::path& to = Pending.TargetName;
+  // The output and the file at its target change places in one step: the name is never empty,
+  // and the file replaced waits under the output's hidden name.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    Placed = {TRoad::Exchanged, from, {}, {}};
+    return 0;
+  }
+  int error = errno;
+  // A file system without the flag says EINVAL (ENOSYS: a kernel without renameat2; EPERM: a
+  // sandbox that filters its flags, but not where a sticky folder's rule refused the move: a
+  // second name made there could not be removed again). There the file replaced gets a second
+  // name first, and one rename puts the output over it, which replaces it in one step too.
+  // Without hard links the second name is a copy, the same bytes and permission bits; taken back,
+  // the target holds the copy (a file of its own, no longer one with other names of the old file).
+  if (error == EINVAL || error == ENOSYS || (error == EPERM && !StickyFolderRefuses(to))) {
+    Placed = {TRoad::Linked, AsideName(from), {}, {}};
+    error = ::link(to.c_str(), Placed.Kept.c_str()) == 0 ? 0 : errno;
+    if (error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS) {
+      Placed.Road = TRoad::Copied;
+      struct stat copied {};
+      struct stat copy {};
+      error = CopyAside(to, Placed.Kept, copied, copy);
+      Placed.Copied = {copied.st_dev, copied.st_ino};
+      Placed.Copy = {copy.st_dev, copy.st_ino};
+    }
+    if (error == 0) {
+      if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+      error = errno;
+      ::unlink(Placed.Kept.c_str());
+    }
+  }
+  Placed = {};
+  return error;
+}
+
+int TStagedOutputBatch::Place(size_t Index, TPlaced& Placed) const {
+  const TPending& pending = FPending[Index];
+  if (pending.Replaces) {
+    if (const int error = Replace(pending, Placed); error != ENOENT) return error;
+    // The file looked at went: the name is taken as a free one.
+  }
+  // Where nothing was, the output takes the name only while it is free: a file that took it on
+  // the way is refused, never replaced, unless it is the batch's previous output of the name.
+  const int error = RenameNoReplace(pending.TemporaryName, pending.TargetName);
+  if (error != EEXIST) return error;
+  for (size_t earlier = Index; earlier-- > 0;)
+    if (FPending[earlier].TargetName == pending.TargetName)
+      return Holds(pending.TargetName, FPending[earlier].File) ? Replace(pending, Placed) : error;
+  return error;
+}
 
 TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
   TLanding landing;
   WaitForWrites();
   TFileShareRegistry& registry = TFileShareRegistry::Instance();
   if (FFailed.empty()) {
-    for (const TPending& pending : FPending)
-      if (!registry.CanRenameOver(pending.TargetName)) {
+    for (TPending& pending : FPending)
+      if (!registry.CanRenameOver(pending.TargetName, pending.Replaces)) {
         FFailed = WideFromPath(pending.TargetName);
         break;
       }
@@ -220,27 +327,16 @@ TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
     Discard();
     return landing;
   }
-  // Each output takes its target's name in two renames: the file there goes aside first, and
-  // stays there until every output is in place, so that a refusal on the way can set back all.
-  std::vector<std::filesystem::path> aside(FPending.size());
-  size_t placed = 0;
-  for (; placed < FPending.size(); ++placed) {
-    const TPending& pending = FPending[placed];
-    // The checks above refused a target that is a folder or open here; neither rename replaces
-    // anything, so a name taken on the way is refused, never overwritten.
-    aside[placed] = AsideName(pending.TemporaryName);
-    int error = RenameNoReplace(pending.TargetName, aside[placed]);
-    if (error != 0) aside[placed].clear();
-    if (error == ENOENT) error = 0;  // nothing there to keep
-    if (error == 0) error = RenameNoReplace(pending.TemporaryName, pending.TargetName);
+  // The checks above refused a target that is a folder or open here. Each file replaced stays
+  // under a hidden name until every output is in place, so that a refusal on the way can set back
+  // all.
+  std::vector<TPlaced> placed(FPending.size());
+  for (size_t count = 0; count < FPending.size(); ++count) {
+    const int error = Place(count, placed[count]);
     if (error == 0) continue;
-    // Everything is set back before anything else, the latest first: this output's file aside
-    // (its target left empty, never holding the output), then each output placed.
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> left;
-    if (!aside[placed].empty() && ::rename(aside[placed].c_str(), pending.TargetName.c_str()) != 0)
-      left.emplace_back(pending.TargetName, aside[placed]);
-    TakeBack(FPending, aside, placed, left);
-    const std::filesystem::path failed = pending.TargetName;
+    TLeft left;
+    TakeBack(placed, count, left);
+    const std::filesystem::path failed = FPending[count].TargetName;
     Discard();
     landing.Failed = WideFromPath(failed);
     landing.SystemError = error;
@@ -256,31 +352,60 @@ TStagedOutputBatch::TLanding TStagedOutputBatch::Land() {
   for (const std::filesystem::path& folder : folders) SyncFolder(WideFromPath(folder));
   // Every output is in place: the files they replaced go (one that stays is a hidden copy of the
   // user's old file, never a loss).
-  for (const std::filesystem::path& old : aside)
-    if (!old.empty()) ::unlink(old.c_str());
+  for (const TPlaced& one : placed)
+    if (!one.Kept.empty()) ::unlink(one.Kept.c_str());
   landing.Placed = FPending.size();
   FPending.clear();
   Discard();
   return landing;
 }
 
-void TStagedOutputBatch::TakeBack(
-    const std::vector<TPending>& Placed, const std::vector<std::filesystem::path>& Aside, size_t Count,
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& Left) {
+void TStagedOutputBatch::TakeBack(const std::vector<TPlaced>& Placed, size_t Count, TLeft& Left) {
   // The system's calls alone, not the sharing rules: what they touch is the batch's own output,
-  // and the user's file comes back whoever has that output open.
+  // and the user's file comes back whoever has that output open. A target whose name something
+  // else took since keeps what took it: a put-back never replaces what it did not place.
   for (size_t i = Count; i-- > 0;) {
-    const std::filesystem::path& target = Placed[i].TargetName;
-    const bool restored =
-        Aside[i].empty() ? ::unlink(target.c_str()) == 0 : ::rename(Aside[i].c_str(), target.c_str()) == 0;
-    if (!restored) Left.emplace_back(target, Aside[i]);
+    TPending& pending = FPending[i];
+    const TPlaced& placed = Placed[i];
+    const std::filesystem::path& target = pending.TargetName;
+    pending.TemporaryName.clear();  // gone, or holding the file replaced
+    if (!Holds(target, pending.File)) {
+      if (placed.Road != TRoad::New) Left.emplace_back(target, placed.Kept);
+      continue;
+    }
+    bool restored = false;
+    switch (placed.Road) {
+      case TRoad::New:
+        restored = ::unlink(target.c_str()) == 0;
+        break;
+      case TRoad::Exchanged:
+        restored = ::renameat2(AT_FDCWD, placed.Kept.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+        if (restored && Holds(placed.Kept, pending.File)) ::unlink(placed.Kept.c_str());
+        break;
+      case TRoad::Copied:
+        SyncFile(placed.Kept);  // the copy becomes the file replaced again: its data must stay
+        restored = ::rename(placed.Kept.c_str(), target.c_str()) == 0;
+        // Where the file replaced was the batch's previous output of the name, the copy stands for
+        // it now (an inode number freed on the way may be given again, so only that one is asked).
+        for (size_t earlier = i; restored && earlier-- > 0;)
+          if (FPending[earlier].TargetName == target) {
+            if (FPending[earlier].File == placed.Copied) FPending[earlier].File = placed.Copy;
+            break;
+          }
+        break;
+      case TRoad::Linked:
+        restored = ::rename(placed.Kept.c_str(), target.c_str()) == 0;
+        break;
+    }
+    if (!restored) Left.emplace_back(target, placed.Kept);
   }
 }
 
 void TStagedOutputBatch::Discard() noexcept {
   for (TPending& pending : FPending) {
     pending.Stream.reset();
-    TFileShareRegistry::Instance().UnlinkUnlessOpen(pending.TemporaryName);
+    if (!pending.TemporaryName.empty())
+      TFileShareRegistry::Instance().UnlinkUnlessOpen(pending.TemporaryName);
   }
   FPending.clear();
   FWriting.clear();

@@ -104,8 +104,9 @@ class TZentaPDFStagedOutput {
 // writes started when committed and waited for a group at a time, so that the waits overlap, and
 // each group's files are closed then: the batch keeps at most a group of files open, however many
 // outputs it holds. No output is renamed before its data's writes are done where it asked to
-// wait, so a crash still leaves each target as the old file or the new one, or the old file under
-// a hidden name beside it (".ZentaPDFOld...") while the landing replaces it.
+// wait, and no step of a landing leaves a target's name empty, so a crash leaves each target as
+// the old file or the new one; a file replaced may then remain beside it under a hidden name
+// (".ZentaPDFOut..." or ".ZentaPDFOld...").
 //
 //   TStagedOutputBatch batch;
 //   { const auto collecting = batch.Collect();  ... saves ... }
@@ -116,8 +117,8 @@ class TStagedOutputBatch {
   static constexpr size_t kGroupSize = 32;
 
   // A target a failed landing could not set back: Kept names the file it held, still beside it
-  // under a hidden name (the target then holds the output put there, or nothing); empty Kept: it
-  // held none, and the output put there stays.
+  // under a hidden name (the target then holds the output put there, or whatever took the name
+  // since); empty Kept: it held none, and the output put there stays.
   struct TNotRestored {
     WideString Target;
     WideString Kept;
@@ -125,7 +126,7 @@ class TStagedOutputBatch {
   // What Land did: every output is in place (Placed is the count), or none is: Failed names the
   // target that could not be replaced, SystemError the system's error number behind that (0 when
   // the look before any rename found a folder or a file open here), and every target is as it was
-  // but those NotRestored names.
+  // but those NotRestored names, and those another program took meanwhile: what took them stays.
   struct TLanding {
     size_t Placed = 0;
     WideString Failed;
@@ -158,10 +159,13 @@ class TStagedOutputBatch {
 
   // Puts every output in place, in the order committed (the later output of a name wins). First
   // every write asked for is waited for and every target looked at (a folder, a file open in this
-  // process): when one of them fails, no output lands. Then each file there is moved aside to a
-  // hidden name beside it and the output renamed to its name; the files aside go once every
-  // output is in place. A rename the system refuses takes the landing back, the latest first:
-  // each output placed gives way to the file it replaced, renamed back, or is removed where it
+  // process): when one of them fails, no output lands. Then each output whose target held a file
+  // changes places with it in one step (where the file system cannot swap two names, the file
+  // gets a second name first and one rename replaces it); one whose target was free takes the
+  // name in one step that replaces nothing, so a name taken on the way is refused. The files
+  // replaced wait under hidden names until every output is in place, then go. A step the system
+  // refuses changes nothing, and takes the landing back, the latest first: each output placed
+  // that its target still holds gives way to the file it replaced, or is removed where it
   // replaced none. The batch is empty afterwards.
   TLanding Land();
   // Removes every output waiting; no target changes.
@@ -169,23 +173,46 @@ class TStagedOutputBatch {
 
  private:
   friend class TZentaPDFStagedOutput;
+  // A file, told apart from whatever takes its name after it.
+  struct TFileId {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const TFileId&) const = default;
+  };
   struct TPending {
     std::unique_ptr<TZentaPDFWideFileStream> Stream;  // while its data's writes are under way
     std::filesystem::path TemporaryName;
     std::filesystem::path TargetName;
     bool SyncsFolder = false;  // the folder's new entry is made durable after the rename
+    TFileId File;              // the output's
+    bool Replaces = false;     // something was at the target when the landing looked
   };
+  // How an output took its target's name, and where the file it replaced waits (Kept).
+  enum class TRoad { New, Exchanged, Linked, Copied };
+  struct TPlaced {
+    TRoad Road = TRoad::New;
+    std::filesystem::path Kept;
+    // On the road Copied: the file Kept is a copy of, and Kept's own.
+    TFileId Copied;
+    TFileId Copy;
+  };
+  using TLeft = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
   // The batch collecting on this thread, or nullptr.
   static TStagedOutputBatch* Collecting();
   void Add(TPending Pending);
   // Waits for the writes under way and closes those files; a failure is kept in FFailed.
   void WaitForWrites() noexcept;
-  // Takes back the first Count outputs placed, the latest first; Aside[i] is the file output i
-  // replaced, moved aside (empty when none). Each target not set back goes to Left with its file
-  // aside.
-  static void TakeBack(const std::vector<TPending>& Placed, const std::vector<std::filesystem::path>& Aside,
-                       size_t Count,
-                       std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& Left);
+  // Puts output Index in its target's place, and tells in Placed how: 0, or the error number of
+  // the step refused, which changed nothing.
+  int Place(size_t Index, TPlaced& Placed) const;
+  // Puts Pending in the place of the file at its target, keeping that file: as Place; ENOENT
+  // when nothing is there.
+  static int Replace(const TPending& Pending, TPlaced& Placed);
+  // True when the name Name is File's (a link there is not followed).
+  static bool Holds(const std::filesystem::path& Name, const TFileId& File);
+  // Takes back the first Count outputs placed, the latest first, and forgets their temporary
+  // names. Each target not set back goes to Left with the file it held, kept aside.
+  void TakeBack(const std::vector<TPlaced>& Placed, size_t Count, TLeft& Left);
 
   std::vector<TPending> FPending;
   std::vector<size_t> FWriting;  // the outputs whose writes are under way

@@ -2,6 +2,7 @@
 // and the output written aside and renamed over its target only when complete.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/base/EngineExceptions.h"
@@ -316,159 +319,340 @@ TEST(StagedOutputBatchTest, ATargetThatCannotBeReplacedLandsNothing) {
   }
 }
 
-// A landing is all or nothing also when the system refuses a rename after every look passed: the
-// outputs placed before give way to the files they replaced (the same files, put back by rename),
-// new names are free again, a link still leads to its file, and nothing is left aside. Without a
-// refusal the same batch lands whole: through the link, each replaced file's mode kept.
-TEST(StagedOutputBatchTest, ARenameRefusedOnTheWaySetsEveryTargetBack) {
-  const auto isAside = [](const std::string& From) {
-    return From.find("/.ZentaPDFOut") != std::string::npos;
-  };
+// The roads a landing takes, by what the file system lacks: the rule gives each step the error
+// such a file system (or a sandbox, or an old kernel) gives it, else 0.
+struct LandingRoad {
+  const char* what;
+  int (*lacks)(const testenv::NameStep& Step);
+  bool swaps;  // the output and the file replaced change places
+  bool links;  // the file replaced gets a second name (else, without a swap, a copy)
+};
+const LandingRoad kRoads[] = {
+    {"a swap of the two names", [](const testenv::NameStep&) { return 0; }, true, false},
+    {"no swap: a second name",
+     [](const testenv::NameStep& Step) { return Step.flags & RENAME_EXCHANGE ? EINVAL : 0; }, false, true},
+    {"a sandbox refuses the swap",
+     [](const testenv::NameStep& Step) { return Step.flags & RENAME_EXCHANGE ? EPERM : 0; }, false, true},
+    {"a kernel without renameat2", [](const testenv::NameStep& Step) { return Step.flags != 0 ? ENOSYS : 0; },
+     false, true},
+    {"no swap and no hard links: a copy",
+     [](const testenv::NameStep& Step) {
+       return Step.flags & RENAME_EXCHANGE ? EINVAL : Step.link ? EPERM : 0;
+     },
+     false, false},
+};
+
+std::string Text(const char* Prefix, const std::string& Name) { return std::string(Prefix) + Name; }
+
+// A landing is all or nothing also when the system refuses a step after every look passed: the
+// outputs placed before give way to the files they replaced (the same files where the road keeps
+// them by name, the same bytes and mode where it copies them), new names are free again, a link
+// still leads to its file, and nothing is left aside. Without a refusal the same batch lands whole:
+// through the link, each replaced file's mode kept.
+TEST(StagedOutputBatchTest, AStepRefusedOnTheWaySetsEveryTargetBack) {
   struct Case {
     const char* what;
     const char* failed;  // the target refused, none for a landing that goes through
     int error;
-    std::function<bool(const fs::path& Dir, const std::string& From, const std::string& To)> refuses;
+    std::function<bool(const fs::path& Dir, const testenv::NameStep& Step)> refuses;
+    bool needsLinks = false;        // only where the road gives the file replaced a second name
+    const char* appears = nullptr;  // a name another program takes when the first step naming it comes
   };
   const Case cases[] = {
-      {"the file there does not move aside", "c.pdf", EPERM,
-       [](const fs::path& Dir, const std::string& From, const std::string&) {
-         return From == Dir / "c.pdf";
-       }},
       {"the output does not take its name", "c.pdf", EACCES,
-       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
-         return isAside(From) && To == Dir / "c.pdf";
-       }},
+       [](const fs::path& Dir, const testenv::NameStep& Step) { return Step.to == Dir / "c.pdf"; }},
+      {"the file there gets no second name", "c.pdf", EACCES,
+       [](const fs::path& Dir, const testenv::NameStep& Step) {
+         return Step.link && Step.from == Dir / "c.pdf";
+       },
+       true},
       {"a new name is refused", "new.pdf", EXDEV,
-       [](const fs::path& Dir, const std::string&, const std::string& To) { return To == Dir / "new.pdf"; }},
+       [](const fs::path& Dir, const testenv::NameStep& Step) { return Step.to == Dir / "new.pdf"; }},
+      {"a new name is taken on the way", "new.pdf", EEXIST, nullptr, false, "new.pdf"},
       {"nothing is refused", nullptr, 0, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testenv::ScratchDir dir;
-    fs::create_directory(dir / "real");
-    testenv::WriteFile(dir / "a.pdf", "old a");
-    testenv::WriteFile(dir / "b.pdf", "old b");
-    fs::permissions(dir / "b.pdf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    testenv::WriteFile(dir / "c.pdf", "old c");
-    testenv::WriteFile(dir / "real" / "linked.pdf", "old linked");
-    fs::create_symlink(dir / "real" / "linked.pdf", dir / "link.pdf");
-    const auto inode = [](const fs::path& File) {
-      struct stat info {};
-      EXPECT_EQ(::lstat(File.c_str(), &info), 0) << File;
-      return info.st_ino;
-    };
-    const std::vector<std::string> names = {"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real/linked.pdf"};
-    std::map<std::string, ino_t> inodes;
-    for (const std::string& name : names) inodes[name] = inode(dir / name);
-    TStagedOutputBatch batch;
-    {
-      const auto collecting = batch.Collect();
-      // a.pdf twice: its first output is replaced in turn, and set back first.
-      int made = 0;
-      for (const char* name : {"a.pdf", "link.pdf", "a.pdf", "b.pdf", "new.pdf", "c.pdf"}) {
-        TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
-        output.Stream().WriteString("new " + std::to_string(made++));
-        output.Commit();
+  for (const LandingRoad& road : kRoads)
+    for (const Case& c : cases) {
+      if (c.needsLinks && !road.links) continue;
+      SCOPED_TRACE(std::string(road.what) + ": " + c.what);
+      testenv::ScratchDir dir;
+      fs::create_directory(dir / "real");
+      testenv::WriteFile(dir / "a.pdf", "old a");
+      testenv::WriteFile(dir / "b.pdf", "old b");
+      fs::permissions(dir / "b.pdf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      testenv::WriteFile(dir / "c.pdf", "old c");
+      testenv::WriteFile(dir / "real" / "linked.pdf", "old linked");
+      fs::create_symlink(dir / "real" / "linked.pdf", dir / "link.pdf");
+      const auto inode = [](const fs::path& File) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(File.c_str(), &info), 0) << File;
+        return info.st_ino;
+      };
+      const std::vector<std::string> names = {"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real/linked.pdf"};
+      std::map<std::string, ino_t> inodes;
+      for (const std::string& name : names) inodes[name] = inode(dir / name);
+      TStagedOutputBatch batch;
+      {
+        const auto collecting = batch.Collect();
+        // a.pdf twice: its first output is replaced in turn, and set back first.
+        int made = 0;
+        for (const char* name : {"a.pdf", "link.pdf", "a.pdf", "b.pdf", "new.pdf", "c.pdf"}) {
+          TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+          output.Stream().WriteString("new " + std::to_string(made++));
+          output.Commit();
+        }
       }
-    }
-    const fs::path folder = fs::canonical(dir.Path());
-    testenv::ScopedRenameRule rule([&](const std::string& From, const std::string& To) {
-      return c.refuses && c.refuses(folder, From, To) ? c.error : 0;
-    });
-    const TStagedOutputBatch::TLanding landed = batch.Land();
-    EXPECT_TRUE(landed.NotRestored.empty());
-    if (c.failed == nullptr) {
-      EXPECT_EQ(landed.Placed, 6u);
-      EXPECT_TRUE(landed.Failed.empty());
-      EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "new 2");
-      EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "new 1");
+      const fs::path folder = fs::canonical(dir.Path());
+      testenv::ScopedRenameRule rule([&](const testenv::NameStep& Step) {
+        if (c.appears != nullptr && Step.to == folder / c.appears && !fs::exists(folder / c.appears))
+          testenv::WriteFile(folder / c.appears, "foreign");
+        if (const int lacking = road.lacks(Step); lacking != 0) return lacking;
+        return c.refuses && c.refuses(folder, Step) ? c.error : 0;
+      });
+      const TStagedOutputBatch::TLanding landed = batch.Land();
+      EXPECT_TRUE(landed.NotRestored.empty());
+      if (c.failed == nullptr) {
+        EXPECT_EQ(landed.Placed, 6u);
+        EXPECT_TRUE(landed.Failed.empty());
+        EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "new 2");
+        EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "new 1");
+        EXPECT_EQ(fs::status(dir / "b.pdf").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new 4");
+        EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+        EXPECT_EQ(FolderNames(dir.Path()),
+                  (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "link.pdf", "new.pdf", "real"}));
+        EXPECT_EQ(FolderNames(dir / "real"), std::set<std::string>{"linked.pdf"});
+        continue;
+      }
+      EXPECT_EQ(landed.Placed, 0u);
+      EXPECT_EQ(PathFromWide(landed.Failed), folder / c.failed);
+      EXPECT_EQ(landed.SystemError, c.error);
+      // A copy put back is a file of its own; every other road gives back the very file.
+      if (road.swaps || road.links) {
+        for (const std::string& name : names) EXPECT_EQ(inode(dir / name), inodes[name]) << name;
+      }
+      EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "old a");
+      EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "old b");
       EXPECT_EQ(fs::status(dir / "b.pdf").permissions(),
                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-      EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new 4");
+      EXPECT_EQ(testenv::ReadFile(dir / "c.pdf"), "old c");
+      EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "old linked");
       EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
-      EXPECT_EQ(FolderNames(dir.Path()),
-                (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "link.pdf", "new.pdf", "real"}));
+      std::set<std::string> left = {"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real"};
+      if (c.appears != nullptr) {
+        EXPECT_EQ(testenv::ReadFile(dir / c.appears), "foreign");
+        left.insert(c.appears);
+      }
+      EXPECT_EQ(FolderNames(dir.Path()), left);
       EXPECT_EQ(FolderNames(dir / "real"), std::set<std::string>{"linked.pdf"});
-      continue;
+      EXPECT_EQ(batch.Count(), 0u);
     }
-    EXPECT_EQ(landed.Placed, 0u);
-    EXPECT_EQ(PathFromWide(landed.Failed), folder / c.failed);
-    EXPECT_EQ(landed.SystemError, c.error);
-    for (const std::string& name : names) EXPECT_EQ(inode(dir / name), inodes[name]) << name;
-    EXPECT_EQ(testenv::ReadFile(dir / "a.pdf"), "old a");
-    EXPECT_EQ(testenv::ReadFile(dir / "b.pdf"), "old b");
-    EXPECT_EQ(testenv::ReadFile(dir / "c.pdf"), "old c");
-    EXPECT_EQ(testenv::ReadFile(dir / "real" / "linked.pdf"), "old linked");
-    EXPECT_EQ(FolderNames(dir.Path()),
-              (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "link.pdf", "real"}));
-    EXPECT_EQ(FolderNames(dir / "real"), std::set<std::string>{"linked.pdf"});
-    EXPECT_EQ(batch.Count(), 0u);
+}
+
+// No step of a landing, nor of its taking back, leaves the name of a file it replaces empty: after
+// every rename and link the system made, each such target is there.
+TEST(StagedOutputBatchTest, NoStepLeavesAReplacedTargetEmpty) {
+  const std::vector<std::string> replaced = {"a.pdf", "b.pdf", "c.pdf"};
+  for (const LandingRoad& road : kRoads)
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(road.what) + (refused ? ", taken back" : ""));
+      testenv::ScratchDir dir;
+      for (const std::string& name : replaced) testenv::WriteFile(dir / name, Text("old ", name));
+      TStagedOutputBatch batch;
+      {
+        const auto collecting = batch.Collect();
+        // A name twice, replaced and new: the later output replaces the earlier in turn.
+        for (const char* name : {"a.pdf", "new.pdf", "b.pdf", "a.pdf", "new.pdf", "c.pdf"}) {
+          TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+          output.Stream().WriteString(Text("new ", name));
+          output.Commit();
+        }
+      }
+      const fs::path folder = fs::canonical(dir.Path());
+      std::vector<std::string> empty;
+      int swaps = 0;
+      int links = 0;
+      testenv::ScopedRenameRule rule(
+          [&](const testenv::NameStep& Step) {
+            if (const int lacking = road.lacks(Step); lacking != 0) return lacking;
+            return refused && Step.to == folder / "c.pdf" ? EACCES : 0;
+          },
+          [&](const testenv::NameStep& Step, int Error) {
+            if (Error == 0) {
+              swaps += (Step.flags & RENAME_EXCHANGE) != 0;
+              links += Step.link;
+            }
+            for (const std::string& name : replaced)
+              if (struct stat info{}; ::lstat((folder / name).c_str(), &info) != 0)
+                empty.push_back(name + " after " + Step.from + " -> " + Step.to);
+          });
+      const TStagedOutputBatch::TLanding landed = batch.Land();
+      EXPECT_TRUE(empty.empty()) << empty.front();
+      EXPECT_EQ(swaps > 0, road.swaps);
+      EXPECT_EQ(links > 0, road.links);
+      EXPECT_EQ(landed.Placed, refused ? 0u : 6u);
+      EXPECT_TRUE(landed.NotRestored.empty());
+      for (const std::string& name : replaced)
+        EXPECT_EQ(testenv::ReadFile(dir / name), Text(refused ? "old " : "new ", name));
+      std::set<std::string> left(replaced.begin(), replaced.end());
+      if (!refused) {
+        EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new new.pdf");
+        left.insert("new.pdf");
+      }
+      EXPECT_EQ(FolderNames(dir.Path()), left);
+    }
+}
+
+// A landing stopped after any number of its steps (a crash, a kill, a power loss) leaves every
+// target whole: the old file or the new one, a new name holds its file or is free, and until the
+// landing is done every old file is still there, at its target or beside it under a hidden name.
+// Each landing runs in a child that ends at its step k.
+TEST(StagedOutputBatchTest, AStopAfterAnyStepLeavesEveryTargetWhole) {
+  ASSERT_EQ(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()), 1)
+      << "a forked child would find the locks of other threads held";
+  constexpr int kLanded = 0;
+  constexpr int kStopped = 3;
+  constexpr int kFailed = 4;
+  const std::vector<std::string> replaced = {"a.pdf", "b.pdf", "c.pdf"};
+  for (const LandingRoad& road : kRoads) {
+    SCOPED_TRACE(road.what);
+    int stopAt = 0;
+    for (;; ++stopAt) {
+      SCOPED_TRACE(stopAt);
+      ASSERT_LT(stopAt, 100) << "the landing never ends";
+      testenv::ScratchDir dir;
+      for (const std::string& name : replaced) testenv::WriteFile(dir / name, Text("old ", name));
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int status = kFailed;
+        try {
+          TStagedOutputBatch batch;
+          {
+            const auto collecting = batch.Collect();
+            for (const char* name : {"a.pdf", "new.pdf", "b.pdf", "c.pdf"}) {
+              TZentaPDFStagedOutput output(W(dir / name), false);
+              output.Stream().WriteString(Text("new ", name));
+              output.Commit();
+            }
+          }
+          int steps = 0;
+          testenv::ScopedRenameRule rule([&](const testenv::NameStep& Step) {
+            if (steps++ == stopAt) ::_exit(kStopped);
+            return road.lacks(Step);
+          });
+          if (batch.Land().Failed.empty()) status = kLanded;
+        } catch (...) {
+        }
+        ::_exit(status);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const int ended = WEXITSTATUS(status);
+      ASSERT_TRUE(ended == kLanded || ended == kStopped) << ended;
+      std::multiset<std::string> hidden;
+      for (const std::string& name : FolderNames(dir.Path()))
+        if (name[0] == '.') hidden.insert(testenv::ReadFile(dir / name));
+      for (const std::string& name : replaced) {
+        if (!fs::exists(dir / name)) {
+          ADD_FAILURE() << name << " is missing";
+          continue;
+        }
+        const std::string holds = testenv::ReadFile(dir / name);
+        EXPECT_TRUE(holds == Text("old ", name) || holds == Text("new ", name)) << name << ": " << holds;
+        if (ended == kStopped && holds != Text("old ", name)) {
+          EXPECT_EQ(hidden.count(Text("old ", name)), 1u) << name;
+        }
+      }
+      if (fs::exists(dir / "new.pdf")) {
+        EXPECT_EQ(testenv::ReadFile(dir / "new.pdf"), "new new.pdf");
+      }
+      if (ended == kLanded) {
+        for (const std::string& name : replaced) EXPECT_EQ(testenv::ReadFile(dir / name), Text("new ", name));
+        EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "new.pdf"}));
+        break;
+      }
+    }
+    EXPECT_GE(stopAt, 4);  // a step at least for each output
   }
 }
 
-// When putting a file back fails too, the landing says which target is not as it was and where
-// the file it held is: beside it, whole, under the hidden name given. Every other target is set
-// back.
-TEST(StagedOutputBatchTest, AFileThatCannotBePutBackIsNamedWithWhereItIs) {
-  const auto putBack = [](const std::string& From) {
-    return From.find("/.ZentaPDFOld") != std::string::npos;
-  };
+// A put-back never replaces a name something else took since the output was placed: what took it
+// stays, and where that name held a file of the user's, the landing says where the file is kept,
+// whole, under a hidden name beside it. A put-back the system refuses is named the same way. Every
+// other target is set back.
+TEST(StagedOutputBatchTest, ATargetNotSetBackIsNamedWithWhereItsFileIs) {
   struct Case {
     const char* what;
-    const char* stranded;  // the target not set back
-    const char* holds;     // what it holds then; nullptr: nothing
-    std::function<bool(const fs::path& Dir, const std::string& From, const std::string& To)> refuses;
+    const char* taken;     // the name another program takes when c.pdf's step comes, if any
+    const char* stranded;  // the target not set back, if any
+    bool putBackRefused;
   };
   const Case cases[] = {
-      {"an earlier output stays", "a.pdf", "new a.pdf",
-       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
-         return From == Dir / "c.pdf" || (putBack(From) && To == Dir / "a.pdf");
-       }},
-      {"the refused target stays empty", "c.pdf", nullptr,
-       [&](const fs::path& Dir, const std::string& From, const std::string& To) {
-         return To == Dir / "c.pdf" && (putBack(From) || From.find("/.ZentaPDFOut") != std::string::npos);
-       }},
+      {"the put-back is refused", nullptr, "a.pdf", true},
+      {"another program takes a replaced name", "a.pdf", "a.pdf", false},
+      {"another program takes a new name", "new.pdf", nullptr, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testenv::ScratchDir dir;
-    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
-      testenv::WriteFile(dir / name, std::string("old ") + name);
-    TStagedOutputBatch batch;
-    {
-      const auto collecting = batch.Collect();
-      for (const char* name : {"a.pdf", "new.pdf", "b.pdf", "c.pdf"}) {
-        TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
-        output.Stream().WriteString(std::string("new ") + name);
-        output.Commit();
+  for (const LandingRoad& road : kRoads)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(road.what) + ": " + c.what);
+      testenv::ScratchDir dir;
+      for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) testenv::WriteFile(dir / name, Text("old ", name));
+      if (c.taken != nullptr) testenv::WriteFile(dir / "foreign.tmp", "foreign");
+      TStagedOutputBatch batch;
+      {
+        const auto collecting = batch.Collect();
+        for (const char* name : {"a.pdf", "new.pdf", "b.pdf", "c.pdf"}) {
+          TZentaPDFStagedOutput output(W(dir / name), TSyncWhenReplacing{});
+          output.Stream().WriteString(Text("new ", name));
+          output.Commit();
+        }
       }
-    }
-    const fs::path folder = fs::canonical(dir.Path());
-    testenv::ScopedRenameRule rule([&](const std::string& From, const std::string& To) {
-      return c.refuses(folder, From, To) ? EPERM : 0;
-    });
-    const TStagedOutputBatch::TLanding landed = batch.Land();
-    EXPECT_EQ(landed.Placed, 0u);
-    EXPECT_EQ(PathFromWide(landed.Failed), folder / "c.pdf");
-    ASSERT_EQ(landed.NotRestored.size(), 1u);
-    EXPECT_EQ(PathFromWide(landed.NotRestored[0].Target), folder / c.stranded);
-    const fs::path kept = PathFromWide(landed.NotRestored[0].Kept);
-    EXPECT_EQ(kept.parent_path(), folder);
-    EXPECT_EQ(testenv::ReadFile(kept), std::string("old ") + c.stranded);
-    if (c.holds != nullptr) {
-      EXPECT_EQ(testenv::ReadFile(dir / c.stranded), c.holds);
-    } else {
-      EXPECT_FALSE(fs::exists(dir / c.stranded));
-    }
-    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
-      if (std::string(name) != c.stranded) {
-        EXPECT_EQ(testenv::ReadFile(dir / name), std::string("old ") + name);
+      const fs::path folder = fs::canonical(dir.Path());
+      int stepsToA = 0;
+      testenv::ScopedRenameRule rule([&](const testenv::NameStep& Step) {
+        if (const int lacking = road.lacks(Step); lacking != 0) return lacking;
+        if (Step.to == folder / "c.pdf") {
+          // Once: a refused swap (EPERM) is tried again by a second name.
+          if (c.taken != nullptr && fs::exists(folder / "foreign.tmp")) {
+            EXPECT_EQ(::rename((folder / "foreign.tmp").c_str(), (folder / c.taken).c_str()), 0);
+          }
+          return EPERM;
+        }
+        return Step.to == folder / "a.pdf" && ++stepsToA == 2 && c.putBackRefused ? EPERM : 0;
+      });
+      const TStagedOutputBatch::TLanding landed = batch.Land();
+      EXPECT_EQ(landed.Placed, 0u);
+      EXPECT_EQ(PathFromWide(landed.Failed), folder / "c.pdf");
+      EXPECT_EQ(landed.SystemError, EPERM);
+      std::set<std::string> left = {"a.pdf", "b.pdf", "c.pdf"};
+      if (c.taken != nullptr) {
+        left.insert(c.taken);
+        EXPECT_EQ(testenv::ReadFile(dir / c.taken), "foreign");
       }
-    std::set<std::string> left = {"a.pdf", "b.pdf", "c.pdf", kept.filename().string()};
-    if (c.holds == nullptr) left.erase(c.stranded);
-    EXPECT_EQ(FolderNames(dir.Path()), left);
-  }
+      for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        if (c.stranded == nullptr || std::string(name) != c.stranded) {
+          EXPECT_EQ(testenv::ReadFile(dir / name), Text("old ", name));
+        }
+      if (c.stranded == nullptr) {
+        EXPECT_TRUE(landed.NotRestored.empty());
+        EXPECT_EQ(FolderNames(dir.Path()), left);
+        continue;
+      }
+      ASSERT_EQ(landed.NotRestored.size(), 1u);
+      EXPECT_EQ(PathFromWide(landed.NotRestored[0].Target), folder / c.stranded);
+      const fs::path kept = PathFromWide(landed.NotRestored[0].Kept);
+      EXPECT_EQ(kept.parent_path(), folder);
+      EXPECT_EQ(kept.filename().string()[0], '.');
+      EXPECT_EQ(testenv::ReadFile(kept), Text("old ", c.stranded));
+      if (c.putBackRefused) {
+        EXPECT_EQ(testenv::ReadFile(dir / c.stranded), Text("new ", c.stranded));
+      }
+      left.insert(kept.filename().string());
+      EXPECT_EQ(FolderNames(dir.Path()), left);
+    }
 }
 
 // The file aside is private (0600) from its creation, so that nobody else can open it while it is

@@ -597,18 +597,19 @@ TEST_F(SplitJobTest, AFailedSplitReplacesNothing) {
       EXPECT_EQ(listing(), (std::set<std::string>{"piece-1-1.pdf", "piece-2-2.pdf"}));
     }
     {
-      // The system refuses to move the third piece's file aside, after every look passed: the
-      // two pieces placed give way to the files they replaced. Then the first of those files
-      // cannot be put back either, and the message says where it is.
+      // The system refuses to put the third piece in place, after every look passed: the two
+      // pieces placed give way to the files they replaced. Then the first of those files cannot
+      // be put back either (the second step naming it), and the message says where it is.
       const std::string pieces[] = {Out("piece-1-1.pdf"), Out("piece-2-2.pdf"), Out("piece-3-3.pdf")};
       for (const bool putBackFails : {false, true}) {
         SCOPED_TRACE(putBackFails);
         fs::remove_all(FDir / "out");
         fs::create_directories(FDir / "out");
         for (const std::string& piece : pieces) testenv::WriteFile(piece, old);
-        testenv::ScopedRenameRule refusal([&](const std::string& From, const std::string& To) {
-          const bool putBack = From.find("/.ZentaPDFOld") != std::string::npos;
-          return From == pieces[2] || (putBackFails && putBack && To == pieces[0]) ? EPERM : 0;
+        int stepsToFirst = 0;
+        testenv::ScopedRenameRule refusal([&](const testenv::NameStep& Step) {
+          const bool putBack = Step.to == pieces[0] && ++stepsToFirst == 2;
+          return Step.to == pieces[2] || (putBackFails && putBack) ? EPERM : 0;
         });
         Recorder recorder;
         std::vector<std::string> outputs;
