@@ -9,7 +9,6 @@
 #include "engine/syntax/PDFReferenceWalk.h"
 #include "engine/syntax/TPDFScratchArena.h"
 #include "engine/syntax/TPDFStructure.h"
-#include "engine/xref/PageTreeWalk.h"
 
 namespace zenta {
 namespace {
@@ -52,20 +51,7 @@ bool TPDFDocument::CatalogReachesPages() {
   auto* root = PDFCast<TPDFDictionary>(TrailerValue("Root"));
   auto* pages = root != nullptr ? PDFCast<TPDFDictionary>(root->FindValueByKeyName("Pages", true)) : nullptr;
   if (pages == nullptr) return tree.PageCount() == 0;
-  TPageTreeSource source;
-  source.Resolve = [](TPDFObject* Value) -> TPDFObject* {
-    auto* ref = PDFCast<TPDFIndRef>(Value);
-    return ref != nullptr ? ref->Obj() : Value;
-  };
-  source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
-  const TPageTreeShape shape = ReadPageTree(*pages, pages->IsIndirect() ? pages->IndObjNum() : 0,
-                                            pages->IsIndirect() ? pages->IndGenNum() : 0,
-                                            root->IsIndirect() ? root->IndObjNum() : 0, source);
-  if (shape.Slots.size() != static_cast<size_t>(tree.PageCount())) return false;
-  for (size_t i = 0; i < shape.Slots.size(); ++i)
-    if (shape.Slots[i].Page == nullptr || shape.Slots[i].Page != tree.GetPage(static_cast<int>(i) + 1))
-      return false;
-  return true;
+  return tree.ShownBelow(*pages, root->IsIndirect() ? root->IndObjNum() : 0);
 }
 
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {

@@ -59,15 +59,7 @@ void TPDFPageTree::Reindex() {
   FPageOfObject.clear();
   FMendings = TPageTreeMendings();
   if (FPagesDict == nullptr) return;
-  TPageTreeSource source;
-  source.Resolve = [](TPDFObject* Value) -> TPDFObject* {
-    auto* ref = PDFCast<TPDFIndRef>(Value);
-    return ref != nullptr ? ref->Obj() : Value;
-  };
-  source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
-  const bool numbered = FPagesDict->IsIndirect();
-  TPageTreeShape shape = ReadPageTree(*FPagesDict, numbered ? FPagesDict->IndObjNum() : 0,
-                                      numbered ? FPagesDict->IndGenNum() : 0, FCatalogNum, source);
+  TPageTreeShape shape = WalkBelow(*FPagesDict, FCatalogNum);
   TPageTreeMender mender;
   mender.OwnObject = [this](TPDFDictionary& Dict) { return Register(&Dict); };
   MendPageTree(shape, FStructure, mender);
@@ -88,6 +80,26 @@ void TPDFPageTree::Reindex() {
     FSlots[i].NextListing = listing;
     listing = static_cast<int>(i) + 1;
   }
+}
+
+TPageTreeShape TPDFPageTree::WalkBelow(TPDFDictionary& Pages, int32_t CatalogNum) {
+  TPageTreeSource source;
+  source.Resolve = [](TPDFObject* Value) -> TPDFObject* {
+    auto* ref = PDFCast<TPDFIndRef>(Value);
+    return ref != nullptr ? ref->Obj() : Value;
+  };
+  source.FetchKid = [](TPDFIndRef& Kid) { return Kid.Obj(); };
+  const bool numbered = Pages.IsIndirect();
+  return ReadPageTree(Pages, numbered ? Pages.IndObjNum() : 0, numbered ? Pages.IndGenNum() : 0, CatalogNum,
+                      source);
+}
+
+bool TPDFPageTree::ShownBelow(TPDFDictionary& Pages, int32_t CatalogNum) const {
+  const TPageTreeShape shape = WalkBelow(Pages, CatalogNum);
+  if (shape.Slots.size() != FSlots.size()) return false;
+  for (size_t i = 0; i < FSlots.size(); ++i)
+    if (shape.Slots[i].Page != FSlots[i].Page) return false;
+  return true;
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(int PageNum) const {

@@ -57,6 +57,9 @@ class TPDFPageTree {
   int PageCount() const { return static_cast<int>(FSlots.size()); }
   // nil outside 1..PageCount.
   TPDFDictionary* GetPage(int PageNum) const;
+  // A walk of the tree below Pages, of the catalog numbered CatalogNum, shows exactly this tree's
+  // pages, in order (nothing is mended).
+  bool ShownBelow(TPDFDictionary& Pages, int32_t CatalogNum) const;
   const TPageSlot* Slot(int PageNum) const;
   // What the last walk of the tree (at creation, and after every change of its shape) mended.
   const TPageTreeMendings& Mendings() const { return FMendings; }
@@ -172,6 +175,8 @@ class TPDFPageTree {
 
  private:
   void Reindex();
+  // The walk of the tree below Pages, its objects as the document holds them.
+  static TPageTreeShape WalkBelow(TPDFDictionary& Pages, int32_t CatalogNum);
   // A new empty stream marked /LC /aLVM holding Text, registered; its reference.
   TPDFIndRef* NewEngineLayer(std::string Text, TPDFStream** Stream = nullptr);
   TPDFIndRef* Register(TPDFObject* Obj);

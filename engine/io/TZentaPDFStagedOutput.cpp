@@ -23,15 +23,18 @@ namespace {
 // A name is drawn again when it is taken; a folder that refuses new files fails every attempt.
 constexpr int kNameAttempts = 8;
 
-// Makes a renamed entry of Folder durable. Some file systems cannot sync a folder; the rename
-// has happened by then, so this is done as well as the system allows.
-void SyncFolder(const WideString& Folder) {
-  const int handle = ::open(PathFromWide(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Makes what is at Name durable, opened with Flags besides: a folder's renamed entries, or a
+// file's data. Some file systems cannot sync a folder; the rename has happened by then, so this
+// is done as well as the system allows.
+void SyncName(const std::filesystem::path& Name, int Flags) {
+  const int handle = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | Flags);
   if (handle < 0) return;
   while (::fsync(handle) != 0 && errno == EINTR) {
   }
   ::close(handle);
 }
+
+void SyncFolder(const WideString& Folder) { SyncName(PathFromWide(Folder), O_DIRECTORY); }
 
 }  // namespace
 
@@ -241,15 +244,6 @@ bool StickyFolderRefuses(const std::filesystem::path& Name) {
   return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != self && file.st_uid != self;
 }
 
-// Makes the data of the file Name durable.
-void SyncFile(const std::filesystem::path& Name) {
-  const int handle = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (handle < 0) return;
-  while (::fsync(handle) != 0 && errno == EINTR) {
-  }
-  ::close(handle);
-}
-
 }  // namespace
 
 bool TStagedOutputBatch::Holds(const std::filesystem::path& Name, const TFileId& File) {
@@ -383,7 +377,7 @@ void TStagedOutputBatch::TakeBack(const std::vector<TPlaced>& Placed, size_t Cou
         if (restored && Holds(placed.Kept, pending.File)) ::unlink(placed.Kept.c_str());
         break;
       case TRoad::Copied:
-        SyncFile(placed.Kept);  // the copy becomes the file replaced again: its data must stay
+        SyncName(placed.Kept, O_NOFOLLOW);  // the copy becomes the file replaced again: its data must stay
         restored = ::rename(placed.Kept.c_str(), target.c_str()) == 0;
         // Where the file replaced was the batch's previous output of the name, the copy stands for
         // it now (an inode number freed on the way may be given again, so only that one is asked).
