@@ -20,6 +20,23 @@ void Run(const std::vector<std::string>& argv) {
   }
 }
 
+// Ghostscript's pdfwrite, its dates pinned in the past: a file dated from the clock would state the
+// very second an output made from it is written in, and whether a date is already stated changes
+// where a packet's rewritten date goes.
+void GhostscriptPdfWrite(std::vector<std::string> Arguments, const fs::path& Out) {
+  std::vector<std::string> argv = {"env",
+                                   "SOURCE_DATE_EPOCH=1262304000",
+                                   "gs",
+                                   "-q",
+                                   "-dNOPAUSE",
+                                   "-dBATCH",
+                                   "-dSAFER",
+                                   "-sDEVICE=pdfwrite",
+                                   "-sOutputFile=" + Out.string()};
+  argv.insert(argv.end(), Arguments.begin(), Arguments.end());
+  Run(argv);
+}
+
 std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
 std::string JsonString(const std::string& text) {
@@ -165,8 +182,7 @@ void MakeVariant(const fs::path& source, Variant variant, const fs::path& out) {
     case Variant::Truncated:
       return fromPlain({script[0], script[1], "damage", "truncated"});
     case Variant::Ghostscript:
-      return Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                  "-sOutputFile=" + out.string(), source.string()});
+      return GhostscriptPdfWrite({source.string()}, out);
     case Variant::Cairo:
       return Run({"pdftocairo", "-pdf", source.string(), out.string()});
     case Variant::MutoolClean:
@@ -175,9 +191,9 @@ void MakeVariant(const fs::path& source, Variant variant, const fs::path& out) {
 }
 
 void GhostscriptPages(const std::string& label, int pages, const fs::path& out) {
-  Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sLabel=" + label,
-       "-dPages=" + std::to_string(pages), "-sOutputFile=" + out.string(),
-       (testenv::FixtureDir() / "factory" / "labelled_pages.ps").string()});
+  GhostscriptPdfWrite({"-sLabel=" + label, "-dPages=" + std::to_string(pages),
+                       (testenv::FixtureDir() / "factory" / "labelled_pages.ps").string()},
+                      out);
 }
 
 void MutoolPages(const std::string& label, int pages, const fs::path& out) {
