@@ -327,6 +327,8 @@ class TPDFDocument {
   // The version, the trailer and the object list from the file index; false without a trailer.
   bool TakeIndex(const TPDFFileIndex& Index);
   void SortObjectIndex();
+  // /Root, its reference followed, without creating anything; nil when it is not a dictionary.
+  TPDFDictionary* FindCatalog() const;
   // /Root /Pages, references followed, without creating anything; nil when it is not a dictionary.
   TPDFDictionary* FindPagesDict() const;
   // The trailer's value of Key with one reference followed.

@@ -203,9 +203,12 @@ void TPDFDocument::SortObjectIndex() {
       });
 }
 
+TPDFDictionary* TPDFDocument::FindCatalog() const {
+  return FTrailer != nullptr ? PDFCast<TPDFDictionary>(FTrailer->FindValueByKeyName("Root", true)) : nullptr;
+}
+
 TPDFDictionary* TPDFDocument::FindPagesDict() const {
-  if (FTrailer == nullptr) return nullptr;
-  const auto* root = PDFCast<TPDFDictionary>(FTrailer->FindValueByKeyName("Root", true));
+  const TPDFDictionary* root = FindCatalog();
   return root != nullptr ? PDFCast<TPDFDictionary>(root->FindValueByKeyName("Pages", true)) : nullptr;
 }
 

@@ -32,15 +32,16 @@ void NullReferencesTo(TPDFObject* Object, const std::unordered_set<int32_t>& Gon
   });
 }
 
+// The object number of Dict, 0 when it has none.
+int32_t NumberOf(const TPDFDictionary* Dict) {
+  return Dict != nullptr && Dict->IsIndirect() ? Dict->IndObjNum() : 0;
+}
+
 }  // namespace
 
 TPDFPageTree& TPDFDocument::PageTree() {
-  if (!FPageTree) {
-    const auto* root =
-        FTrailer != nullptr ? PDFCast<TPDFDictionary>(FTrailer->FindValueByKeyName("Root", true)) : nullptr;
-    const int32_t catalogNum = root != nullptr && root->IsIndirect() ? root->IndObjNum() : 0;
-    FPageTree = std::make_unique<TPDFPageTree>(FStructure, FindPagesDict(), catalogNum);
-  }
+  if (!FPageTree)
+    FPageTree = std::make_unique<TPDFPageTree>(FStructure, FindPagesDict(), NumberOf(FindCatalog()));
   return *FPageTree;
 }
 
@@ -48,10 +49,9 @@ int TPDFDocument::PageCount() { return PageTree().PageCount(); }
 
 bool TPDFDocument::CatalogReachesPages() {
   TPDFPageTree& tree = PageTree();
-  auto* root = PDFCast<TPDFDictionary>(TrailerValue("Root"));
-  auto* pages = root != nullptr ? PDFCast<TPDFDictionary>(root->FindValueByKeyName("Pages", true)) : nullptr;
+  TPDFDictionary* pages = FindPagesDict();
   if (pages == nullptr) return tree.PageCount() == 0;
-  return tree.ShownBelow(*pages, root->IsIndirect() ? root->IndObjNum() : 0);
+  return tree.ShownBelow(*pages, NumberOf(FindCatalog()));
 }
 
 int TPDFDocument::DeletePages(int StartPage, int PageCount) {
